@@ -1,0 +1,2 @@
+CMakeFiles/dialdex_config.dir/config/placeholder.cpp.o: \
+ /work/main/config/placeholder.cpp /usr/include/stdc-predef.h

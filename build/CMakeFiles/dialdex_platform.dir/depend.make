@@ -1,0 +1,2 @@
+# Empty dependencies file for dialdex_platform.
+# This may be replaced when dependencies are built.

@@ -1,0 +1,37 @@
+#pragma once
+// The in-memory list of DIALDEX.DAT: at most 120 entries, numbered from 1 as
+// the page display shows them.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "door/bbs_record.h"
+
+namespace dialdex::door {
+
+inline constexpr int kMaxEntries = 120;
+inline constexpr int kEntriesPerPage = 10;
+
+struct BbsList {
+  std::vector<BbsRecord> entries;  // entries[0] is entry 1
+  std::int16_t count = 1;
+  std::int16_t currentPage = 1;
+  std::int16_t pageCount = 1;
+
+  BbsRecord& Entry(int n) { return entries[static_cast<std::size_t>(n - 1)]; }
+  const BbsRecord& Entry(int n) const { return entries[static_cast<std::size_t>(n - 1)]; }
+};
+
+// Reads prefix + "DIALDEX.DAT" into the list in file order (file errors end
+// the program with the run-time error).
+void Load(BbsList& list, const std::string& dataDir);
+// Quicksort by name, byte order, over entries lo..hi (16-bit unsigned indices).
+void Sort(BbsList& list, std::uint16_t lo, std::uint16_t hi);
+// Pages of ten for a number of entries; 0 for a count outside 1..120.
+int PagesFor(int entries);
+// Rewrites the list file whole from entries 1..count, in order.
+void SaveAll(const BbsList& list, const std::string& dataDir);
+
+std::string ListFileName(const std::string& dataDir);
+
+}  // namespace dialdex::door

@@ -1,0 +1,23 @@
+#pragma once
+// Everything one run of the door works on, owned by the Door and passed by
+// reference to each command.
+#include <string>
+
+#include "door/bbs_list.h"
+#include "host/host_session.h"
+#include "platform/crt.h"
+#include "platform/machine.h"
+#include "toolkit/door_config.h"
+
+namespace dialdex::door {
+
+struct DoorContext {
+  platform::Crt& crt;
+  platform::Machine& machine;
+  std::string dataDir;           // the first argument, a prefix joined by concatenation
+  toolkit::DoorConfig& config;   // read once after the welcome screen
+  BbsList& list;
+  host::HostSession& host;
+};
+
+}  // namespace dialdex::door

@@ -1,0 +1,105 @@
+#pragma once
+// DOS files on POSIX. The programs build DOS names by plain concatenation;
+// ResolveDosName maps one to a host path: '\' and '/' both separate, an
+// absolute Linux path is taken as it is, a drive letter maps to the directory
+// named by DIALDEX_DRIVE_<LETTER> (no mapping: error 3), each existing
+// component is matched without regard to letter case, and a new file takes its
+// name as written. Every operation answers a DOS error code (0 = success).
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace dialdex::platform {
+
+namespace dos_error {
+inline constexpr int kNone = 0, kInvalidFunction = 1, kFileNotFound = 2, kPathNotFound = 3, kTooManyFiles = 4,
+                     kAccessDenied = 5, kInvalidHandle = 6, kLockViolation = 33, kReadPastEnd = 100,
+                     kShortWrite = 101, kFileNotOpen = 103;
+}
+
+struct ResolvedName {
+  std::string hostPath;  // valid when error == 0
+  int error = 0;
+};
+
+// forCreate: the last component need not exist (it keeps its spelling when it
+// does not); the directories before it must.
+ResolvedName ResolveDosName(std::string_view dosName, bool forCreate = false);
+
+// DOS find-first with every attribute: true when a file or a directory of that
+// name exists. Wildcards ? and * in the last component match as DOS matches.
+bool FindFirst(std::string_view dosName);
+// As FindFirst, for ordinary files only; gives the size of the one found.
+bool FindFirstFile(std::string_view dosName, std::int64_t* size);
+
+int EraseFile(std::string_view dosName);
+
+// One open DOS file handle. Closed on destruction.
+class DosFile {
+ public:
+  DosFile() = default;
+  DosFile(const DosFile&) = delete;
+  DosFile& operator=(const DosFile&) = delete;
+  DosFile(DosFile&& other) noexcept;
+  DosFile& operator=(DosFile&& other) noexcept;
+  ~DosFile();
+
+  // Existing file, read/write, deny none.
+  int Open(std::string_view dosName);
+  // Existing file, read only (text files).
+  int OpenRead(std::string_view dosName);
+  // New file, or an existing one truncated.
+  int Create(std::string_view dosName);
+
+  // Reads up to count bytes; *got says how many came (0 at end of file).
+  int Read(void* buffer, std::size_t count, std::size_t* got);
+  // Reads exactly count bytes, or answers 100 (read past end).
+  int ReadExact(void* buffer, std::size_t count);
+  // Writes count bytes, or answers 101 (short write).
+  int Write(const void* buffer, std::size_t count);
+  int Seek(std::int64_t position);
+  int Size(std::int64_t* size);
+  int Position(std::int64_t* position);
+  int Sync();
+  int Close();
+
+  bool IsOpen() const { return fd_ >= 0; }
+  int Fd() const { return fd_; }
+  const std::string& Name() const { return name_; }  // the DOS name it was opened with
+
+ private:
+  int fd_ = -1;
+  std::string name_;
+};
+
+// A region lock of DOS function 5Ch as a non-blocking fcntl record lock:
+// 0, or 33 when another process holds the region.
+int LockRegion(int fd, bool lock, std::uint32_t offset, std::uint32_t length);
+
+// Replaces the file whole: the bytes go to a temporary file in the same
+// directory, are flushed to disk and renamed over the old file, which keeps
+// its permissions. On any failure the old file stays as it was.
+int ReplaceFile(std::string_view dosName, std::string_view bytes);
+
+// Text file reading: a line ends at CR, a LF after the CR belongs to the line
+// end, a LF alone does not end a line, Ctrl-Z ends the file, and a line keeps
+// at most 255 characters (the rest of it is passed over).
+class TextReader {
+ public:
+  int Open(std::string_view dosName);
+  // False at end of file.
+  bool ReadLine(std::string& line);
+  int Error() const { return error_; }
+  int Close() { return file_.Close(); }
+
+ private:
+  int Fill();
+  DosFile file_;
+  std::string buffer_;
+  std::size_t pos_ = 0;
+  bool eof_ = false;
+  int error_ = 0;
+};
+
+}  // namespace dialdex::platform

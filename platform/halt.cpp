@@ -1,0 +1,42 @@
+#include "platform/halt.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+namespace dialdex::platform {
+
+void Halt(int code) { throw HaltSignal{code}; }
+
+std::string_view DosErrorText(int code) {
+  switch (code) {
+    case 1: return "invalid function";
+    case 2: return "file not found";
+    case 3: return "path not found";
+    case 4: return "too many open files";
+    case 5: return "access denied";
+    case 6: return "invalid handle";
+    case 12: return "invalid file access code";
+    case 15: return "invalid drive";
+    case 18: return "no more files";
+    case 33: return "lock violation";
+    case 36: return "sharing buffer overflow";
+    case 100: return "disk read error (read past end of file)";
+    case 101: return "disk write error (disk full or short write)";
+    case 102: return "file not assigned";
+    case 103: return "file not open";
+    case 104: return "file not open for input";
+    case 105: return "file not open for output";
+    case 106: return "invalid numeric format";
+    default: return "I/O error";
+  }
+}
+
+void RunError(int code, std::string_view operation, std::string_view file) {
+  std::fprintf(stderr, "%s: run-time error %d: %.*s %.*s: %.*s\n", program_invocation_short_name, code,
+               static_cast<int>(operation.size()), operation.data(), static_cast<int>(file.size()), file.data(),
+               static_cast<int>(DosErrorText(code).size()), DosErrorText(code).data());
+  Halt(code);
+}
+
+}  // namespace dialdex::platform

@@ -1,0 +1,22 @@
+#pragma once
+// Program end. Whatever ends the program with an exit code calls Halt; the
+// exit steps (closing files, restoring the terminal, flushing the screen) are
+// destructors that run while HaltSignal unwinds to main or to a test harness.
+#include <string_view>
+
+namespace dialdex::platform {
+
+struct HaltSignal {
+  int code;
+};
+
+[[noreturn]] void Halt(int code);
+
+// A run-time I/O error: one line on stderr naming the operation and the file,
+// then Halt with the DOS/run-time error code as exit code.
+[[noreturn]] void RunError(int code, std::string_view operation, std::string_view file);
+
+// The text DOS and the run time give an error code ("file not found", ...).
+std::string_view DosErrorText(int code);
+
+}  // namespace dialdex::platform

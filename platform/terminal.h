@@ -1,0 +1,44 @@
+#pragma once
+// The caller's terminal on stdin/stdout: raw mode (only when stdin is a
+// terminal, restored on every way out), decoded keys, and the ANSI renderer.
+// End of input (EOF, EIO, SIGHUP) ends the program through Halt(1).
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "platform/crt.h"
+#include "platform/key_source.h"
+
+namespace dialdex::platform {
+
+enum class Charset { kCp437, kUtf8 };
+
+// DIALDEX_CHARSET=cp437|utf8, else UTF-8 when LC_ALL/LC_CTYPE/LANG name it.
+Charset CharsetFromEnvironment();
+
+class Terminal : public KeySource, public OutputSink {
+ public:
+  Terminal(int inFd = 0, int outFd = 1);
+  ~Terminal() override;  // restores the terminal mode
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  std::optional<std::uint8_t> NextByte(int timeoutMs) override;
+  void Present(const ScreenState& state) override;
+  void Invalidate() override;
+
+  // Around a child program: the terminal back in the mode it was found in and
+  // the system's default signal handling; Resume takes it back.
+  void Suspend();
+  void Resume();
+
+  Charset charset() const;
+  // Bytes written to the terminal so far (for benchmarks and tests).
+  std::uint64_t BytesSent() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace dialdex::platform
