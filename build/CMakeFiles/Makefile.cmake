@@ -127,6 +127,6 @@ set(CMAKE_DEPEND_INFO_FILES
   "CMakeFiles/dialdex_config.dir/DependInfo.cmake"
   "CMakeFiles/dialdex.dir/DependInfo.cmake"
   "CMakeFiles/dialdex-config.dir/DependInfo.cmake"
-  "tests/CMakeFiles/unit_tests.dir/DependInfo.cmake"
-  "tests/CMakeFiles/e2e_tests.dir/DependInfo.cmake"
+  "tests/CMakeFiles/unit_platform.dir/DependInfo.cmake"
+  "tests/CMakeFiles/e2e_harness.dir/DependInfo.cmake"
   )

@@ -39,13 +39,14 @@ file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/main/platform/*.cpp")
 set(OLD_GLOB
   "/work/main/platform/crt.cpp"
   "/work/main/platform/halt.cpp"
+  "/work/main/platform/machine.cpp"
   )
 if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
   message("-- GLOB mismatch!")
   file(TOUCH_NOCREATE "/work/main/build/CMakeFiles/cmake.verify_globs")
 endif()
 
-# bench_srcs at tests/CMakeLists.txt:23 (file)
+# bench_srcs at tests/CMakeLists.txt:41 (file)
 file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/main/tests/bench/*.cpp")
 set(OLD_GLOB
   )
@@ -54,20 +55,29 @@ if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
   file(TOUCH_NOCREATE "/work/main/build/CMakeFiles/cmake.verify_globs")
 endif()
 
-# e2e_srcs at tests/CMakeLists.txt:13 (file)
-file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/main/tests/e2e/*.cpp")
+# e2e_srcs at tests/CMakeLists.txt:31 (file)
+file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/main/tests/e2e/*_test.cpp")
 set(OLD_GLOB
-  "/work/main/tests/e2e/smoke_test.cpp"
   )
 if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
   message("-- GLOB mismatch!")
   file(TOUCH_NOCREATE "/work/main/build/CMakeFiles/cmake.verify_globs")
 endif()
 
-# unit_srcs at tests/CMakeLists.txt:6 (file)
-file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/main/tests/unit/*.cpp")
+# harness_srcs at tests/CMakeLists.txt:23 (file)
+file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/main/tests/e2e/harness/*.cpp")
 set(OLD_GLOB
-  "/work/main/tests/unit/crt_test.cpp"
+  "/work/main/tests/e2e/harness/placeholder.cpp"
+  )
+if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
+  message("-- GLOB mismatch!")
+  file(TOUCH_NOCREATE "/work/main/build/CMakeFiles/cmake.verify_globs")
+endif()
+
+# srcs at tests/CMakeLists.txt:11 (file)
+file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/main/tests/unit/platform/*.cpp")
+set(OLD_GLOB
+  "/work/main/tests/unit/platform/crt_test.cpp"
   )
 if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
   message("-- GLOB mismatch!")

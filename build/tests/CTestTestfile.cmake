@@ -4,5 +4,4 @@
 # 
 # This file includes the relevant testing commands required for 
 # testing this directory and lists subdirectories to be tested as well.
-include("/work/main/build/tests/unit_tests[1]_include.cmake")
-include("/work/main/build/tests/e2e_tests[1]_include.cmake")
+include("/work/main/build/tests/unit_platform[1]_include.cmake")

@@ -6,5 +6,5 @@ CXX_DEFINES =
 
 CXX_INCLUDES = -I/work/main
 
-CXX_FLAGS = -g -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion -std=c++20
+CXX_FLAGS = -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion -std=c++20
 

@@ -10,6 +10,7 @@ set(CMAKE_DEPENDS_LANGUAGES
 set(CMAKE_DEPENDS_DEPENDENCY_FILES
   "/work/main/platform/crt.cpp" "CMakeFiles/dialdex_platform.dir/platform/crt.cpp.o" "gcc" "CMakeFiles/dialdex_platform.dir/platform/crt.cpp.o.d"
   "/work/main/platform/halt.cpp" "CMakeFiles/dialdex_platform.dir/platform/halt.cpp.o" "gcc" "CMakeFiles/dialdex_platform.dir/platform/halt.cpp.o.d"
+  "/work/main/platform/machine.cpp" "CMakeFiles/dialdex_platform.dir/platform/machine.cpp.o" "gcc" "CMakeFiles/dialdex_platform.dir/platform/machine.cpp.o.d"
   )
 
 # Targets to which this target links.

@@ -97,19 +97,35 @@ CMakeFiles/dialdex_platform.dir/platform/halt.cpp.s: cmake_force
 	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/dialdex_platform.dir/platform/halt.cpp.s"
 	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/main/platform/halt.cpp -o CMakeFiles/dialdex_platform.dir/platform/halt.cpp.s
 
+CMakeFiles/dialdex_platform.dir/platform/machine.cpp.o: CMakeFiles/dialdex_platform.dir/flags.make
+CMakeFiles/dialdex_platform.dir/platform/machine.cpp.o: /work/main/platform/machine.cpp
+CMakeFiles/dialdex_platform.dir/platform/machine.cpp.o: CMakeFiles/dialdex_platform.dir/compiler_depend.ts
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build/CMakeFiles --progress-num=$(CMAKE_PROGRESS_3) "Building CXX object CMakeFiles/dialdex_platform.dir/platform/machine.cpp.o"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/dialdex_platform.dir/platform/machine.cpp.o -MF CMakeFiles/dialdex_platform.dir/platform/machine.cpp.o.d -o CMakeFiles/dialdex_platform.dir/platform/machine.cpp.o -c /work/main/platform/machine.cpp
+
+CMakeFiles/dialdex_platform.dir/platform/machine.cpp.i: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Preprocessing CXX source to CMakeFiles/dialdex_platform.dir/platform/machine.cpp.i"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -E /work/main/platform/machine.cpp > CMakeFiles/dialdex_platform.dir/platform/machine.cpp.i
+
+CMakeFiles/dialdex_platform.dir/platform/machine.cpp.s: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/dialdex_platform.dir/platform/machine.cpp.s"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/main/platform/machine.cpp -o CMakeFiles/dialdex_platform.dir/platform/machine.cpp.s
+
 # Object files for target dialdex_platform
 dialdex_platform_OBJECTS = \
 "CMakeFiles/dialdex_platform.dir/platform/crt.cpp.o" \
-"CMakeFiles/dialdex_platform.dir/platform/halt.cpp.o"
+"CMakeFiles/dialdex_platform.dir/platform/halt.cpp.o" \
+"CMakeFiles/dialdex_platform.dir/platform/machine.cpp.o"
 
 # External object files for target dialdex_platform
 dialdex_platform_EXTERNAL_OBJECTS =
 
 libdialdex_platform.a: CMakeFiles/dialdex_platform.dir/platform/crt.cpp.o
 libdialdex_platform.a: CMakeFiles/dialdex_platform.dir/platform/halt.cpp.o
+libdialdex_platform.a: CMakeFiles/dialdex_platform.dir/platform/machine.cpp.o
 libdialdex_platform.a: CMakeFiles/dialdex_platform.dir/build.make
 libdialdex_platform.a: CMakeFiles/dialdex_platform.dir/link.txt
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --bold --progress-dir=/work/main/build/CMakeFiles --progress-num=$(CMAKE_PROGRESS_3) "Linking CXX static library libdialdex_platform.a"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --bold --progress-dir=/work/main/build/CMakeFiles --progress-num=$(CMAKE_PROGRESS_4) "Linking CXX static library libdialdex_platform.a"
 	$(CMAKE_COMMAND) -P CMakeFiles/dialdex_platform.dir/cmake_clean_target.cmake
 	$(CMAKE_COMMAND) -E cmake_link_script CMakeFiles/dialdex_platform.dir/link.txt --verbose=$(VERBOSE)
 

@@ -1,0 +1,1 @@
+// The pty harness lives in this folder.
