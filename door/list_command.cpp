@@ -1,0 +1,173 @@
+#include "door/list_command.h"
+
+#include "door/text_list.h"
+#include "platform/child_program.h"
+#include "platform/dos_file.h"
+#include "platform/halt.h"
+#include "toolkit/screen_helpers.h"
+#include "toolkit/text.h"
+
+namespace dialdex::door {
+namespace {
+
+platform::Terminal* gTerminal = nullptr;
+
+class PlatformChildRunner : public ChildRunner {
+ public:
+  int Run(std::string_view path, std::string_view tail) override {
+    return platform::RunChildProgram(path, tail, gTerminal);
+  }
+};
+
+toolkit::CommandBarSetup BarSetup(std::string commandText, std::string descriptionText, std::string prompt) {
+  toolkit::CommandBarSetup setup;
+  setup.commandText = std::move(commandText);
+  setup.descriptionText = std::move(descriptionText);
+  setup.itemCount = 3;
+  setup.normalFg = 15;
+  setup.normalBg = 0;
+  setup.hotFg = 10;
+  setup.selectedFg = 15;
+  setup.selectedBg = 1;
+  setup.row = 23;
+  setup.prompt = std::move(prompt);
+  return setup;
+}
+
+// The screen the children see: rows 1-24 cleared (the status line stays),
+// cursor home.
+void ClearListWindow(platform::Crt& crt) {
+  toolkit::ResetColours(crt);
+  crt.Window(1, 1, 80, 24);
+  crt.ClrScr();
+  crt.GotoXY(1, 23);
+  crt.ClrEol();
+}
+
+// A child writes to the terminal behind the screen model's back: show what
+// the model holds before it starts, repaint all of it afterwards.
+void RunChild(platform::Crt& crt, ChildRunner& runner, const ChildCommand& command) {
+  crt.Flush();
+  runner.Run(command.program, command.tail);
+  crt.InvalidateTerminal();
+}
+
+}  // namespace
+
+ChildRunner& DefaultChildRunner() {
+  static PlatformChildRunner runner;
+  return runner;
+}
+
+void SetListCommandTerminal(platform::Terminal* terminal) { gTerminal = terminal; }
+
+toolkit::CommandBarSetup PackingBarSetup() {
+  return BarSetup("Arj Zip Lha", "Pack_list_using_ARJ Pack_list_using_ZIP Pack_list_using_LHA",
+                  "Packing Method Selection: ");
+}
+
+toolkit::CommandBarSetup ProtocolBarSetup() {
+  return BarSetup("Xmodem Ymodem Zmodem",
+                  "Send_list_using_Xmodem Send_list_using_Ymodem Send_list_using_Zmodem",
+                  "Transfer Protocol Selection: ");
+}
+
+ArchiverChoice ArchiverCommand(int choice, const toolkit::DoorConfig& config) {
+  const std::string& a = config.archiverPath;
+  const std::string& l = config.archivedListPath;
+  const std::string text = l + std::string(kTextListName);
+  switch (choice) {
+    case 1:
+      return {{a + "ARJ.EXE", "A " + l + "BBSLIST.ARJ " + text}, "ARJ"};
+    case 2:
+      return {{a + "PKZIP.EXE", l + "BBSLIST.ZIP " + text}, "ZIP"};
+    default:
+      return {{a + "LHA.EXE", "A " + l + "BBSLIST.LZH " + text}, "LZH"};
+  }
+}
+
+std::string_view ProtocolName(int choice) {
+  switch (choice) {
+    case 1: return "Xmodem";
+    case 2: return "Ymodem";
+    default: return "Zmodem";
+  }
+}
+
+std::optional<ChildCommand> DriverCommand(int choice, const toolkit::DoorConfig& config,
+                                          std::string_view archiveExt,
+                                          const std::function<bool(std::string_view)>& exists) {
+  const std::string& cmdLine = choice == 1   ? config.xmodemCmdLine
+                               : choice == 2 ? config.ymodemCmdLine
+                                             : config.zmodemCmdLine;
+  for (std::string_view driver : {"DSZ.COM", "DSZ.EXE", "GSZ.EXE"}) {
+    std::string program = config.protocolPath + std::string(driver);
+    if (!exists(program)) continue;
+    std::string tail = toolkit::LowerCase(cmdLine);
+    tail += ' ';
+    tail += config.archivedListPath;
+    tail += "BBSLIST.";
+    tail += archiveExt;
+    return ChildCommand{std::move(program), std::move(tail)};
+  }
+  return std::nullopt;
+}
+
+std::string PackList(DoorContext& ctx, toolkit::CommandBar& packingBar, ChildRunner& runner) {
+  platform::Crt& crt = ctx.crt;
+  const int choice = packingBar.Run();
+
+  ClearListWindow(crt);
+  crt.GotoXY(1, 1);
+  const ArchiverChoice archiver = ArchiverCommand(choice, ctx.config);
+  RunChild(crt, runner, archiver.command);
+
+  toolkit::ResetColours(crt);
+  crt.ClrScr();
+  crt.GotoXY(1, 23);
+  crt.ClrEol();
+
+  // Whatever the archiver did, the text file goes: only the archive is sent.
+  const std::string textName = ctx.config.archivedListPath + std::string(kTextListName);
+  if (int err = platform::EraseFile(textName)) platform::RunError(err, "erase", textName);
+  return archiver.archiveExt;
+}
+
+void SendList(DoorContext& ctx, toolkit::CommandBar& protocolBar, ChildRunner& runner,
+              std::string_view archiveExt) {
+  platform::Crt& crt = ctx.crt;
+  const int choice = protocolBar.Run();
+
+  ClearListWindow(crt);
+  crt.TextColor(15);
+  crt.Write("Begin your ");
+  crt.TextColor(10);
+  crt.Write(ProtocolName(choice));
+  crt.TextColor(15);
+  crt.Write(" download now..");
+
+  crt.GotoXY(1, 1);
+  // The driver talks to the line itself, so the host steps out of the way.
+  ctx.host.ExchangeConsoleVectors();
+  const auto driver = DriverCommand(choice, ctx.config, archiveExt, toolkit::FileExists);
+  if (driver) RunChild(crt, runner, *driver);
+  ctx.host.ExchangeConsoleVectors();
+}
+
+void RunListCommand(DoorContext& ctx) { RunListCommand(ctx, DefaultChildRunner()); }
+
+void RunListCommand(DoorContext& ctx, ChildRunner& runner) {
+  toolkit::CommandBar packingBar(ctx.crt, PackingBarSetup());
+  toolkit::CommandBar protocolBar(ctx.crt, ProtocolBarSetup());
+  WriteTextList(ctx);
+  const std::string archiveExt = PackList(ctx, packingBar, runner);
+  SendList(ctx, protocolBar, runner, archiveExt);
+
+  platform::Crt& crt = ctx.crt;
+  crt.GotoXY(1, 23);
+  toolkit::ResetColours(crt);
+  crt.GotoXY(1, 23);
+  crt.ClrEol();
+}
+
+}  // namespace dialdex::door

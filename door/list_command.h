@@ -1,0 +1,71 @@
+#pragma once
+// The List command: BBSLIST.TXT, packed with an archiver of the caller's
+// choice and sent with a transfer protocol of the caller's choice.
+//
+// Command tails are built only from the door's settings and fixed names;
+// nothing a caller typed (record fields included) ever reaches them.
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "door/door_context.h"
+#include "toolkit/command_bar.h"
+#include "toolkit/door_config.h"
+
+namespace dialdex::platform {
+class Terminal;
+}
+
+namespace dialdex::door {
+
+// How the command starts an outside program: the program's DOS path and its
+// command tail. The door reads nothing back.
+struct ChildRunner {
+  virtual ~ChildRunner() = default;
+  virtual int Run(std::string_view path, std::string_view tail) = 0;
+};
+
+// The runner the door uses: platform::RunChildProgram with the terminal set by
+// SetListCommandTerminal (none until then).
+ChildRunner& DefaultChildRunner();
+void SetListCommandTerminal(platform::Terminal* terminal);
+
+struct ChildCommand {
+  std::string program;
+  std::string tail;
+  friend bool operator==(const ChildCommand&, const ChildCommand&) = default;
+};
+
+struct ArchiverChoice {
+  ChildCommand command;
+  std::string archiveExt;  // "ARJ", "ZIP" or "LZH"
+};
+
+toolkit::CommandBarSetup PackingBarSetup();
+toolkit::CommandBarSetup ProtocolBarSetup();
+
+// Choice 1 ARJ, 2 ZIP, 3 LHA.
+ArchiverChoice ArchiverCommand(int choice, const toolkit::DoorConfig& config);
+// Choice 1 Xmodem, 2 Ymodem, 3 Zmodem.
+std::string_view ProtocolName(int choice);
+// The first of DSZ.COM, DSZ.EXE, GSZ.EXE in protocolPath that exists, with
+// the protocol's command line in small letters, a blank and the archive;
+// nothing when none of them exists.
+std::optional<ChildCommand> DriverCommand(int choice, const toolkit::DoorConfig& config,
+                                          std::string_view archiveExt,
+                                          const std::function<bool(std::string_view)>& exists);
+
+// Runs the packing bar and the chosen archiver, deletes BBSLIST.TXT (a
+// failure ends the door with its run-time I/O error); answers archiveExt.
+std::string PackList(DoorContext& ctx, toolkit::CommandBar& packingBar, ChildRunner& runner);
+// Runs the protocol bar, shows the download message, finds the driver and
+// runs it on the archive with the host out of the console path.
+void SendList(DoorContext& ctx, toolkit::CommandBar& protocolBar, ChildRunner& runner,
+              std::string_view archiveExt);
+
+// The whole command, up to the command loop's redraw.
+void RunListCommand(DoorContext& ctx);
+void RunListCommand(DoorContext& ctx, ChildRunner& runner);
+
+}  // namespace dialdex::door

@@ -1,0 +1,153 @@
+#include "door/text_list.h"
+
+#include <cstdint>
+
+#include "door/bbs_list.h"
+#include "platform/dos_file.h"
+#include "platform/halt.h"
+#include "toolkit/screen_helpers.h"
+#include "toolkit/text.h"
+
+namespace dialdex::door {
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+
+std::string Separator() {
+  std::string s(76, '\xC4');
+  s += '-';
+  return s;
+}
+
+std::string DoubleRule() { return std::string(75, '\xCD'); }
+
+class TextOut {
+ public:
+  explicit TextOut(std::string& out) : out_(out) {}
+  void Line(std::string_view text = {}) {
+    out_ += text;
+    out_ += kLineEnd;
+  }
+  template <std::size_t N>
+  void Field(std::string_view label, const FixedText<N>& value) {
+    out_ += label;
+    out_ += value.Str();
+    out_ += kLineEnd;
+  }
+
+ private:
+  std::string& out_;
+};
+
+}  // namespace
+
+std::string BuildTextList(const std::vector<BbsRecord>& records, std::string_view boardName) {
+  std::string text;
+  TextOut out(text);
+  const std::string separator = Separator();
+
+  out.Line(separator);
+  out.Line();
+  out.Line("Dialdex - BBS List");
+  out.Line();
+  out.Line(std::string("Compliments of: ").append(boardName).append(" BBS"));
+  out.Line();
+  out.Line(separator);
+  out.Line();
+
+  // The counter is 16 bits wide, as the number shown is.
+  std::int16_t counter = 0;
+  for (const BbsRecord& r : records) {
+    counter = static_cast<std::int16_t>(counter + 1);
+    // The header's last two lines stand in for the first block's opening.
+    if (counter != 1) {
+      out.Line(separator);
+      out.Line();
+    }
+    out.Line("Record #: " + toolkit::IntToText(counter));
+    out.Line();
+    out.Field("BBS Name: ", r.name);
+    out.Field("Phone #:  ", r.phone);
+    out.Field("Location: ", r.location);
+    out.Field("Baud:     ", r.baud);
+    out.Field("Hours:    ", r.hours);
+    out.Field("Sysop:    ", r.sysop);
+    out.Line();
+    out.Field("Storage:  ", r.storage);
+    out.Field("Network:  ", r.network);
+    out.Field("Net #:    ", r.netNumber);
+    out.Field("Software: ", r.software);
+    out.Line();
+    out.Field("Comment:  ", r.comment1);
+    out.Field("Comment:  ", r.comment2);
+    out.Line();
+    out.Field("Entered By: ", r.enteredBy);
+    out.Line();
+  }
+
+  out.Line(DoubleRule());
+  out.Line();
+  out.Line("Total Entries on file: " + toolkit::IntToText(counter));
+  out.Line();
+  out.Line("The Sysop is NOT responsible for inaccurate or mis-leading information");
+  out.Line("that may be contained within the list.");
+  out.Line();
+  out.Line("Compiled with Dialdex v1.01 - By Halvorsk.");
+  out.Line();
+  out.Line();
+  out.Line(DoubleRule());
+  return text;
+}
+
+namespace {
+
+std::vector<BbsRecord> ReadRecords(platform::DosFile& file, const std::string& name) {
+  std::int64_t size = 0;
+  if (int err = file.Size(&size)) platform::RunError(err, "read", name);
+  std::vector<BbsRecord> records;
+  const std::int64_t count = size / static_cast<std::int64_t>(kBbsRecordSize);
+  records.reserve(static_cast<std::size_t>(count));
+  for (std::int64_t i = 0; i < count; ++i) {
+    BbsRecord r;
+    if (int err = file.ReadExact(&r, kBbsRecordSize)) platform::RunError(err, "read", name);
+    records.push_back(r);
+  }
+  return records;
+}
+
+}  // namespace
+
+std::vector<BbsRecord> ReadListFileRecords(const std::string& dataDir) {
+  const std::string name = ListFileName(dataDir);
+  platform::DosFile file;
+  if (int err = file.Open(name)) platform::RunError(err, "open", name);
+  std::vector<BbsRecord> records = ReadRecords(file, name);
+  if (int err = file.Close()) platform::RunError(err, "close", name);
+  return records;
+}
+
+void WriteTextList(DoorContext& ctx) {
+  platform::Crt& crt = ctx.crt;
+  crt.GotoXY(1, 23);
+  toolkit::ResetColours(crt);
+  crt.GotoXY(1, 23);
+  crt.ClrEol();
+  crt.Write("Creating List...Please Wait.");
+  crt.Delay(250);
+
+  const std::string textName = ctx.config.archivedListPath + std::string(kTextListName);
+  platform::DosFile text;
+  if (int err = text.Create(textName)) platform::RunError(err, "create", textName);
+
+  const std::string listName = ListFileName(ctx.dataDir);
+  platform::DosFile list;
+  if (int err = list.Open(listName)) platform::RunError(err, "open", listName);
+  const std::vector<BbsRecord> records = ReadRecords(list, listName);
+
+  const std::string bytes = BuildTextList(records, ctx.host.BoardName());
+  if (int err = text.Write(bytes.data(), bytes.size())) platform::RunError(err, "write", textName);
+  if (int err = text.Close()) platform::RunError(err, "close", textName);
+  if (int err = list.Close()) platform::RunError(err, "close", listName);
+}
+
+}  // namespace dialdex::door

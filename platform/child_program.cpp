@@ -1,0 +1,132 @@
+#include "platform/child_program.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/dos_file.h"
+#include "platform/terminal.h"
+
+namespace dialdex::platform {
+namespace {
+
+constexpr std::size_t kMaxPath = 79;
+constexpr std::size_t kMaxTail = 126;
+
+std::vector<std::string> SplitAtBlanks(std::string_view tail) {
+  std::vector<std::string> words;
+  std::size_t i = 0;
+  while (i < tail.size()) {
+    while (i < tail.size() && tail[i] == ' ') ++i;
+    std::size_t start = i;
+    while (i < tail.size() && tail[i] != ' ') ++i;
+    if (i > start) words.emplace_back(tail.substr(start, i - start));
+  }
+  return words;
+}
+
+// In the child, before exec: the signal handling a freshly started program
+// expects, and none of the door's open files.
+void ResetChildState() {
+  for (int sig = 1; sig < NSIG; ++sig) {
+    if (sig == SIGKILL || sig == SIGSTOP) continue;
+    signal(sig, SIG_DFL);
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  // Close on exec rather than now: the pipe that reports a failed start must
+  // stay open until execv.
+  if (close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0) {
+    for (int fd = 3; fd < 1024; ++fd) fcntl(fd, F_SETFD, FD_CLOEXEC);
+  }
+}
+
+// The door only waits while its child runs: a Ctrl-C or Ctrl-\ from the
+// terminal (now in its original mode) is for the child, not the door.
+class IgnoreInterrupts {
+ public:
+  IgnoreInterrupts() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGINT, &ignore, &oldInt_);
+    sigaction(SIGQUIT, &ignore, &oldQuit_);
+  }
+  ~IgnoreInterrupts() {
+    sigaction(SIGINT, &oldInt_, nullptr);
+    sigaction(SIGQUIT, &oldQuit_, nullptr);
+  }
+  IgnoreInterrupts(const IgnoreInterrupts&) = delete;
+  IgnoreInterrupts& operator=(const IgnoreInterrupts&) = delete;
+
+ private:
+  struct sigaction oldInt_ {};
+  struct sigaction oldQuit_ {};
+};
+
+}  // namespace
+
+int RunChildProgram(std::string_view dosPath, std::string_view commandTail, Terminal* terminal) {
+  if (dosPath.size() > kMaxPath) dosPath = dosPath.substr(0, kMaxPath);
+  if (commandTail.size() > kMaxTail) commandTail = commandTail.substr(0, kMaxTail);
+
+  ResolvedName resolved = ResolveDosName(dosPath);
+  if (resolved.error != 0) return -1;
+
+  std::vector<std::string> args;
+  args.push_back(resolved.hostPath);
+  for (std::string& w : SplitAtBlanks(commandTail)) args.push_back(std::move(w));
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  if (terminal) terminal->Suspend();
+  std::fflush(nullptr);
+  int status = -1;
+  {
+    IgnoreInterrupts quiet;
+    int startPipe[2] = {-1, -1};
+    if (pipe2(startPipe, O_CLOEXEC) != 0) startPipe[0] = startPipe[1] = -1;
+    pid_t pid = fork();
+    if (pid == 0) {
+      ResetChildState();
+      execv(argv[0], argv.data());
+      int err = errno;
+      if (startPipe[1] >= 0) (void)!write(startPipe[1], &err, sizeof err);
+      _exit(127);
+    }
+    if (startPipe[1] >= 0) close(startPipe[1]);
+    bool started = pid > 0;
+    if (started && startPipe[0] >= 0) {
+      int err = 0;
+      ssize_t n;
+      do {
+        n = read(startPipe[0], &err, sizeof err);
+      } while (n < 0 && errno == EINTR);
+      started = n <= 0;  // end of file: execv succeeded
+    }
+    if (startPipe[0] >= 0) close(startPipe[0]);
+    if (pid > 0) {
+      int raw = 0;
+      pid_t got;
+      do {
+        got = waitpid(pid, &raw, 0);
+      } while (got < 0 && errno == EINTR);
+      if (got == pid && started) {
+        if (WIFEXITED(raw)) status = WEXITSTATUS(raw);
+        else if (WIFSIGNALED(raw)) status = 128 + WTERMSIG(raw);
+      }
+    }
+  }
+  if (terminal) terminal->Resume();
+  return status;
+}
+
+}  // namespace dialdex::platform
