@@ -1,1 +1,0 @@
-// The pty harness lives in this folder.
