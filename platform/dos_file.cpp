@@ -1,0 +1,613 @@
+#include "platform/dos_file.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace dialdex::platform {
+
+namespace {
+
+// errno to the DOS code a program of that era would have seen. `fallback`
+// covers the errors DOS has no name for (a read fault, a write fault).
+int DosCode(int err, int fallback = dos_error::kAccessDenied) {
+  switch (err) {
+    case 0: return dos_error::kNone;
+    case ENOENT: return dos_error::kFileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP: return dos_error::kPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+    case ETXTBSY:
+    case EEXIST: return dos_error::kAccessDenied;
+    case EMFILE:
+    case ENFILE: return dos_error::kTooManyFiles;
+    case EBADF: return dos_error::kInvalidHandle;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return dos_error::kShortWrite;
+    case EAGAIN: return dos_error::kLockViolation;
+    case ENOLCK: return 36;  // sharing buffer overflow
+    default: return fallback;
+  }
+}
+
+unsigned char Fold(unsigned char c) { return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 32) : c; }
+
+bool SameLetters(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t k = 0; k < a.size(); ++k)
+    if (Fold(static_cast<unsigned char>(a[k])) != Fold(static_cast<unsigned char>(b[k]))) return false;
+  return true;
+}
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+std::string Join(const std::string& dir, std::string_view name) {
+  if (dir.empty()) return std::string(name);
+  if (dir.back() == '/') return dir + std::string(name);
+  return dir + "/" + std::string(name);
+}
+
+// The directory to scan for a component of `dir` ("" is the current one).
+const char* ScanDir(const std::string& dir) { return dir.empty() ? "." : dir.c_str(); }
+
+enum class Lookup { kFound, kMissing, kUnreadable };
+
+// Finds `name` in the host directory `dir`: the exact spelling when it exists,
+// else the first entry (in byte order) equal to it without regard to case.
+Lookup FindEntry(const std::string& dir, std::string_view name, std::string* found) {
+  struct stat st;
+  std::string exact = Join(dir, name);
+  if (lstat(exact.c_str(), &st) == 0) {
+    *found = std::string(name);
+    return Lookup::kFound;
+  }
+  DIR* d = opendir(ScanDir(dir));
+  if (d == nullptr) return errno == ENOENT || errno == ENOTDIR ? Lookup::kMissing : Lookup::kUnreadable;
+  std::string best;
+  bool any = false;
+  while (dirent* e = readdir(d)) {
+    std::string_view entry = e->d_name;
+    if (SameLetters(entry, name) && (!any || entry < best)) {
+      best = std::string(entry);
+      any = true;
+    }
+  }
+  closedir(d);
+  if (!any) return Lookup::kMissing;
+  *found = best;
+  return Lookup::kFound;
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat st;
+  return stat(path.empty() ? "." : path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+struct SplitName {
+  std::string base;                     // host directory the components start from ("" = current)
+  std::vector<std::string> components;  // as written, empty ones dropped
+  bool trailingSeparator = false;
+  int error = 0;
+};
+
+SplitName Split(std::string_view dosName) {
+  SplitName out;
+  std::string_view rest = dosName;
+  if (rest.size() >= 2 && rest[1] == ':' && std::isalpha(static_cast<unsigned char>(rest[0]))) {
+    std::string var = "DIALDEX_DRIVE_";
+    var += static_cast<char>(Fold(static_cast<unsigned char>(rest[0])));
+    const char* dir = std::getenv(var.c_str());
+    if (dir == nullptr || *dir == '\0') {
+      out.error = dos_error::kPathNotFound;
+      return out;
+    }
+    out.base = dir;
+    rest.remove_prefix(2);
+  } else if (!rest.empty() && IsSeparator(rest[0])) {
+    out.base = "/";
+  }
+  std::size_t start = 0;
+  for (std::size_t k = 0; k <= rest.size(); ++k) {
+    if (k == rest.size() || IsSeparator(rest[k])) {
+      if (k > start) out.components.emplace_back(rest.substr(start, k - start));
+      start = k + 1;
+    }
+  }
+  out.trailingSeparator = !rest.empty() && IsSeparator(rest.back());
+  return out;
+}
+
+// Walks the first `upTo` components, each a directory matched without regard
+// to case. Answers the host directory reached.
+int WalkDirectories(const SplitName& split, std::size_t upTo, std::string* dir) {
+  std::string path = split.base;
+  for (std::size_t k = 0; k < upTo; ++k) {
+    const std::string& c = split.components[k];
+    std::string found;
+    if (c == "." || c == "..") {
+      found = c;
+    } else {
+      switch (FindEntry(path, c, &found)) {
+        case Lookup::kFound: break;
+        case Lookup::kMissing: return dos_error::kPathNotFound;
+        case Lookup::kUnreadable: return dos_error::kAccessDenied;
+      }
+    }
+    path = Join(path, found);
+    if (!IsDirectory(path)) return dos_error::kPathNotFound;
+  }
+  *dir = path;
+  return 0;
+}
+
+// DOS find-first name matching: the pattern and the name are compared as name
+// and extension (split at the last dot); '*' matches the rest of its part, '?'
+// one character or the end of the part.
+bool MatchPart(std::string_view pattern, std::string_view text) {
+  std::size_t t = 0;
+  for (std::size_t p = 0; p < pattern.size(); ++p) {
+    char pc = pattern[p];
+    if (pc == '*') return true;
+    if (pc == '?') {
+      if (t < text.size()) ++t;
+      continue;
+    }
+    if (t >= text.size() || Fold(static_cast<unsigned char>(pc)) != Fold(static_cast<unsigned char>(text[t])))
+      return false;
+    ++t;
+  }
+  return t == text.size();
+}
+
+void SplitExtension(std::string_view name, std::string_view* stem, std::string_view* ext) {
+  std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) {
+    *stem = name;
+    *ext = {};
+  } else {
+    *stem = name.substr(0, dot);
+    *ext = name.substr(dot + 1);
+  }
+}
+
+bool DosMatch(std::string_view pattern, std::string_view name) {
+  if (pattern == "*.*") return true;  // every name, with or without an extension
+  std::string_view ps, pe, ns, ne;
+  SplitExtension(pattern, &ps, &pe);
+  SplitExtension(name, &ns, &ne);
+  return MatchPart(ps, ns) && MatchPart(pe, ne);
+}
+
+bool HasWildcards(std::string_view s) { return s.find_first_of("?*") != std::string_view::npos; }
+
+// Finds the first entry matching the name's last component; `regularOnly`
+// skips directories and devices.
+bool Find(std::string_view dosName, bool regularOnly, std::int64_t* size) {
+  SplitName split = Split(dosName);
+  if (split.error != 0 || split.components.empty() || split.trailingSeparator) return false;
+  std::string dir;
+  if (WalkDirectories(split, split.components.size() - 1, &dir) != 0) return false;
+  const std::string& last = split.components.back();
+  auto accept = [&](const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return false;
+    if (regularOnly && !S_ISREG(st.st_mode)) return false;
+    if (size != nullptr) *size = static_cast<std::int64_t>(st.st_size);
+    return true;
+  };
+  if (!HasWildcards(last)) {
+    std::string found;
+    if (FindEntry(dir, last, &found) != Lookup::kFound) return false;
+    return accept(Join(dir, found));
+  }
+  DIR* d = opendir(ScanDir(dir));
+  if (d == nullptr) return false;
+  std::vector<std::string> names;
+  while (dirent* e = readdir(d)) {
+    std::string_view n = e->d_name;
+    if (n == "." || n == "..") continue;
+    if (DosMatch(last, n)) names.emplace_back(n);
+  }
+  closedir(d);
+  std::sort(names.begin(), names.end());
+  for (const std::string& n : names)
+    if (accept(Join(dir, n))) return true;
+  return false;
+}
+
+bool ReadOnlyOnDisk(const struct stat& st) { return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0; }
+
+}  // namespace
+
+ResolvedName ResolveDosName(std::string_view dosName, bool forCreate) {
+  ResolvedName out;
+  SplitName split = Split(dosName);
+  if (split.error != 0) {
+    out.error = split.error;
+    return out;
+  }
+  if (split.components.empty()) {
+    // "C:" or "\" alone: the directory itself.
+    if (split.base.empty() && dosName.empty()) {
+      out.error = dos_error::kFileNotFound;
+      return out;
+    }
+    out.hostPath = split.base.empty() ? "." : split.base;
+    return out;
+  }
+  // A name ending in a separator names a directory: every component must exist.
+  bool lastIsFile = !split.trailingSeparator;
+  std::size_t dirs = lastIsFile ? split.components.size() - 1 : split.components.size();
+  std::string dir;
+  if (int e = WalkDirectories(split, dirs, &dir); e != 0) {
+    out.error = e;
+    return out;
+  }
+  if (!lastIsFile) {
+    out.hostPath = dir.empty() ? "." : dir;
+    return out;
+  }
+  const std::string& last = split.components.back();
+  std::string found;
+  if (last == "." || last == "..") {
+    found = last;
+  } else {
+    switch (FindEntry(dir, last, &found)) {
+      case Lookup::kFound: break;
+      case Lookup::kMissing:
+        if (!forCreate) {
+          out.error = dos_error::kFileNotFound;
+          return out;
+        }
+        found = last;
+        break;
+      case Lookup::kUnreadable:
+        out.error = dos_error::kAccessDenied;
+        return out;
+    }
+  }
+  out.hostPath = Join(dir, found);
+  return out;
+}
+
+bool FindFirst(std::string_view dosName) { return Find(dosName, false, nullptr); }
+
+bool FindFirstFile(std::string_view dosName, std::int64_t* size) {
+  std::int64_t s = 0;
+  if (!Find(dosName, true, &s)) return false;
+  if (size != nullptr) *size = s;
+  return true;
+}
+
+int EraseFile(std::string_view dosName) {
+  ResolvedName r = ResolveDosName(dosName);
+  if (r.error != 0) return r.error;
+  struct stat st;
+  if (lstat(r.hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return dos_error::kAccessDenied;
+  if (unlink(r.hostPath.c_str()) != 0) return DosCode(errno);
+  return 0;
+}
+
+// ---- DosFile ----
+
+DosFile::DosFile(DosFile&& other) noexcept : fd_(other.fd_), name_(std::move(other.name_)) { other.fd_ = -1; }
+
+DosFile& DosFile::operator=(DosFile&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = other.fd_;
+    name_ = std::move(other.name_);
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+DosFile::~DosFile() { Close(); }
+
+namespace {
+
+int OpenExisting(std::string_view dosName, int flags, int* fd) {
+  ResolvedName r = ResolveDosName(dosName);
+  if (r.error != 0) return r.error;
+  struct stat st;
+  if (stat(r.hostPath.c_str(), &st) != 0) return DosCode(errno);
+  if (S_ISDIR(st.st_mode)) return dos_error::kAccessDenied;
+  // DOS refuses write access to a read-only file even for the super-user.
+  if ((flags & O_ACCMODE) != O_RDONLY && ReadOnlyOnDisk(st)) return dos_error::kAccessDenied;
+  int f = ::open(r.hostPath.c_str(), flags | O_CLOEXEC);
+  if (f < 0) return DosCode(errno);
+  *fd = f;
+  return 0;
+}
+
+}  // namespace
+
+int DosFile::Open(std::string_view dosName) {
+  Close();
+  int f = -1;
+  if (int e = OpenExisting(dosName, O_RDWR, &f); e != 0) return e;
+  fd_ = f;
+  name_ = std::string(dosName);
+  return 0;
+}
+
+int DosFile::OpenRead(std::string_view dosName) {
+  Close();
+  int f = -1;
+  if (int e = OpenExisting(dosName, O_RDONLY, &f); e != 0) return e;
+  fd_ = f;
+  name_ = std::string(dosName);
+  return 0;
+}
+
+int DosFile::Create(std::string_view dosName) {
+  Close();
+  ResolvedName r = ResolveDosName(dosName, true);
+  if (r.error != 0) return r.error;
+  struct stat st;
+  if (stat(r.hostPath.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode) || ReadOnlyOnDisk(st)) return dos_error::kAccessDenied;
+  }
+  int f = ::open(r.hostPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (f < 0) return DosCode(errno);
+  fd_ = f;
+  name_ = std::string(dosName);
+  return 0;
+}
+
+int DosFile::Read(void* buffer, std::size_t count, std::size_t* got) {
+  *got = 0;
+  if (fd_ < 0) return dos_error::kFileNotOpen;
+  auto* p = static_cast<char*>(buffer);
+  while (*got < count) {
+    ssize_t n = ::read(fd_, p + *got, count - *got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return DosCode(errno, dos_error::kReadPastEnd);
+    }
+    if (n == 0) break;
+    *got += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+int DosFile::ReadExact(void* buffer, std::size_t count) {
+  std::size_t got = 0;
+  if (int e = Read(buffer, count, &got); e != 0) return e;
+  return got == count ? 0 : dos_error::kReadPastEnd;
+}
+
+int DosFile::Write(const void* buffer, std::size_t count) {
+  if (fd_ < 0) return dos_error::kFileNotOpen;
+  const auto* p = static_cast<const char*>(buffer);
+  std::size_t done = 0;
+  while (done < count) {
+    ssize_t n = ::write(fd_, p + done, count - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return DosCode(errno, dos_error::kShortWrite);
+    }
+    if (n == 0) return dos_error::kShortWrite;
+    done += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+int DosFile::Seek(std::int64_t position) {
+  if (fd_ < 0) return dos_error::kFileNotOpen;
+  if (position < 0) return dos_error::kInvalidFunction;
+  if (::lseek(fd_, static_cast<off_t>(position), SEEK_SET) < 0) return DosCode(errno, dos_error::kInvalidFunction);
+  return 0;
+}
+
+int DosFile::Size(std::int64_t* size) {
+  if (fd_ < 0) return dos_error::kFileNotOpen;
+  struct stat st;
+  if (fstat(fd_, &st) != 0) return DosCode(errno);
+  *size = static_cast<std::int64_t>(st.st_size);
+  return 0;
+}
+
+int DosFile::Position(std::int64_t* position) {
+  if (fd_ < 0) return dos_error::kFileNotOpen;
+  off_t p = ::lseek(fd_, 0, SEEK_CUR);
+  if (p < 0) return DosCode(errno, dos_error::kInvalidFunction);
+  *position = static_cast<std::int64_t>(p);
+  return 0;
+}
+
+int DosFile::Sync() {
+  if (fd_ < 0) return dos_error::kFileNotOpen;
+  if (::fsync(fd_) != 0 && errno != EINVAL) return DosCode(errno, dos_error::kShortWrite);
+  return 0;
+}
+
+int DosFile::Close() {
+  if (fd_ < 0) return dos_error::kFileNotOpen;
+  int f = fd_;
+  fd_ = -1;
+  if (::close(f) != 0 && errno != EINTR) return DosCode(errno, dos_error::kShortWrite);
+  return 0;
+}
+
+// ---- Region locks ----
+
+// Open-file-description locks rather than classic POSIX record locks: a POSIX
+// lock belongs to the process, so closing ANY descriptor of the file (another
+// module opening and closing it for one read) silently drops every lock the
+// process holds on it, and two handles of one process never conflict. DOS
+// locks belong to the handle; OFD locks do too.
+int LockRegion(int fd, bool lock, std::uint32_t offset, std::uint32_t length) {
+  if (fd < 0) return dos_error::kInvalidHandle;
+  if (length == 0) return 0;  // an empty region: nothing to lock (fcntl would read 0 as "to the end")
+  int mode = fcntl(fd, F_GETFL);
+  if (mode < 0) return DosCode(errno, dos_error::kInvalidHandle);
+  struct flock fl;
+  std::memset(&fl, 0, sizeof fl);
+  // A handle opened for reading only can hold a shared lock, which still
+  // keeps writers out.
+  fl.l_type = static_cast<short>(!lock ? F_UNLCK : ((mode & O_ACCMODE) == O_RDONLY ? F_RDLCK : F_WRLCK));
+  fl.l_whence = SEEK_SET;
+  fl.l_start = static_cast<off_t>(offset);
+  fl.l_len = static_cast<off_t>(length);
+  fl.l_pid = 0;
+  for (;;) {
+    if (fcntl(fd, F_OFD_SETLK, &fl) == 0) return 0;
+    if (errno == EINTR) continue;
+    if (errno == EACCES || errno == EAGAIN) return dos_error::kLockViolation;
+    return DosCode(errno, dos_error::kInvalidFunction);
+  }
+}
+
+// ---- Whole-file replacement ----
+
+namespace {
+
+std::string DirectoryOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+int SyncDirectory(const std::string& dir) {
+  int d = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (d < 0) return DosCode(errno, dos_error::kShortWrite);
+  int rc = 0;
+  if (::fsync(d) != 0 && errno != EINVAL) rc = DosCode(errno, dos_error::kShortWrite);
+  ::close(d);
+  return rc;
+}
+
+}  // namespace
+
+int ReplaceFile(std::string_view dosName, std::string_view bytes) {
+  ResolvedName r = ResolveDosName(dosName, true);
+  if (r.error != 0) return r.error;
+  std::string target = r.hostPath;
+  struct stat old;
+  bool exists = lstat(target.c_str(), &old) == 0;
+  if (exists && S_ISLNK(old.st_mode)) {
+    // Replace what the link points at, and keep the link.
+    char* real = realpath(target.c_str(), nullptr);
+    if (real != nullptr) {
+      target = real;
+      std::free(real);
+    }
+    exists = stat(target.c_str(), &old) == 0;
+  }
+  if (exists && (S_ISDIR(old.st_mode) || ReadOnlyOnDisk(old))) return dos_error::kAccessDenied;
+
+  std::string dir = DirectoryOf(target);
+  std::string base = target.substr(target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1);
+  std::random_device rd;
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(rd()));
+    temp = (dir == "/" ? std::string("/") : dir + "/") + "." + base + "." + suffix + ".tmp";
+    fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0 && errno != EEXIST) return DosCode(errno);
+  }
+  if (fd < 0) return dos_error::kAccessDenied;
+
+  auto fail = [&](int code) {
+    if (fd >= 0) ::close(fd);
+    ::unlink(temp.c_str());
+    return code;
+  };
+  if (exists) {
+    if (fchmod(fd, old.st_mode & 07777) != 0) return fail(DosCode(errno));
+    // Only the super-user can give the file back to its owner; others keep theirs.
+    if ((old.st_uid != geteuid() || old.st_gid != getegid()) && fchown(fd, old.st_uid, old.st_gid) != 0 &&
+        errno != EPERM)
+      return fail(DosCode(errno));
+  }
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail(DosCode(errno, dos_error::kShortWrite));
+    }
+    if (n == 0) return fail(dos_error::kShortWrite);
+    done += static_cast<std::size_t>(n);
+  }
+  if (::fsync(fd) != 0 && errno != EINVAL) return fail(DosCode(errno, dos_error::kShortWrite));
+  int f = fd;
+  fd = -1;
+  if (::close(f) != 0 && errno != EINTR) return fail(DosCode(errno, dos_error::kShortWrite));
+  if (::rename(temp.c_str(), target.c_str()) != 0) return fail(DosCode(errno));
+  // The new name is only durable once the directory is.
+  return SyncDirectory(dir);
+}
+
+// ---- Text files ----
+
+int TextReader::Open(std::string_view dosName) {
+  buffer_.clear();
+  pos_ = 0;
+  eof_ = false;
+  error_ = file_.OpenRead(dosName);
+  return error_;
+}
+
+int TextReader::Fill() {
+  if (eof_ || error_ != 0) return error_;
+  buffer_.erase(0, pos_);
+  pos_ = 0;
+  char chunk[4096];
+  std::size_t got = 0;
+  error_ = file_.Read(chunk, sizeof chunk, &got);
+  if (error_ != 0) return error_;
+  if (got == 0) eof_ = true;
+  buffer_.append(chunk, got);
+  return 0;
+}
+
+bool TextReader::ReadLine(std::string& line) {
+  line.clear();
+  constexpr char kCtrlZ = 0x1A;
+  auto peek = [&](char* c) {
+    if (pos_ >= buffer_.size()) {
+      Fill();
+      if (pos_ >= buffer_.size()) return false;
+    }
+    *c = buffer_[pos_];
+    return true;
+  };
+  char c = 0;
+  if (!peek(&c) || c == kCtrlZ) return false;
+  for (;;) {
+    if (!peek(&c)) return error_ == 0;
+    if (c == kCtrlZ) {
+      // Leave the Ctrl-Z in place: it ends the file for the next call too.
+      return true;
+    }
+    ++pos_;
+    if (c == '\r') {
+      if (peek(&c) && c == '\n') ++pos_;
+      return true;
+    }
+    if (line.size() < 255) line.push_back(c);
+  }
+}
+
+}  // namespace dialdex::platform
