@@ -1,0 +1,119 @@
+#include "door/add_entries.h"
+
+#include "door/entry_form.h"
+#include "platform/dos_file.h"
+#include "toolkit/command_bar.h"
+#include "toolkit/screen_helpers.h"
+#include "toolkit/text.h"
+
+namespace dialdex::door {
+namespace {
+
+constexpr int kMessageRow = 24;
+
+// Row 24 blank, the cursor just after the blank written at column 1.
+void ClearMessageRow(platform::Crt& crt) {
+  crt.GotoXY(1, kMessageRow);
+  toolkit::ResetColours(crt);
+  crt.GotoXY(1, kMessageRow);
+  crt.ClrEol();
+}
+
+bool IsDuplicate(const BbsList& list, int upTo, const BbsRecord& candidate) {
+  for (int i = 1; i <= upTo; ++i) {
+    const BbsRecord& entry = list.Entry(i);
+    if (entry.name == candidate.name || entry.phone == candidate.phone) return true;
+  }
+  return false;
+}
+
+// The file in file order. A file with no records gives an empty list, so
+// that only the entries entered are written back.
+void LoadInFileOrder(BbsList& list, const std::string& dataDir) {
+  Load(list, dataDir);
+  std::int64_t size = 0;
+  if (platform::FindFirstFile(ListFileName(dataDir), &size) && size < static_cast<std::int64_t>(kBbsRecordSize)) {
+    list.count = 0;
+  }
+}
+
+void AppendSlot(BbsList& list) {
+  ++list.count;
+  if (list.entries.size() < static_cast<std::size_t>(list.count)) list.entries.resize(static_cast<std::size_t>(list.count));
+  list.Entry(list.count) = BbsRecord{};
+}
+
+void DropLastSlot(BbsList& list) {
+  list.Entry(list.count) = BbsRecord{};
+  --list.count;
+}
+
+}  // namespace
+
+void EnterNewEntry(DoorContext& ctx) {
+  platform::Crt& crt = ctx.crt;
+  BbsList& list = ctx.list;
+  const int number = list.count;
+
+  EntryTexts texts;
+  texts[1] = ctx.config.areaCode;  // phone
+  texts[6] = ctx.config.city;      // location
+
+  DrawEntryForm(crt, "Add Entry Mode", number);
+  EditEntryFields(crt, FormKind::kAdd, texts);
+
+  crt.TextColor(15);
+  crt.TextBackground(0);
+  crt.GotoXY(1, 20);
+  crt.ClrEol();
+  crt.GotoXY(1, kMessageRow);
+  crt.WriteChar(0);
+  crt.ClrEol();
+
+  // Compared as they would be stored, so nothing that reaches the file can
+  // equal an entry already there.
+  BbsRecord candidate;
+  StoreTexts(candidate, texts);
+  if (IsDuplicate(list, number - 1, candidate)) {
+    crt.Write(kAlreadyOnFileText);
+    crt.ReadKey();
+    DropLastSlot(list);
+    return;
+  }
+
+  if (toolkit::AskYesNo(crt, "Save Entry? ") == 1) {
+    candidate.enteredBy.Assign(ctx.host.Caller().UserName());
+    list.Entry(number) = candidate;
+  } else {
+    DropLastSlot(list);
+  }
+}
+
+void AddEntries(DoorContext& ctx) {
+  platform::Crt& crt = ctx.crt;
+  BbsList& list = ctx.list;
+  LoadInFileOrder(list, ctx.dataDir);
+
+  toolkit::ResetColours(crt);
+  crt.ClrScr();
+
+  while (true) {
+    if (list.count >= kMaxEntries) {
+      ClearMessageRow(crt);
+      crt.Write(kListFullText);
+      crt.ReadKey();
+      ClearMessageRow(crt);
+      break;
+    }
+    AppendSlot(list);
+    EnterNewEntry(ctx);
+    ClearMessageRow(crt);
+    if (list.count >= kMaxEntries) continue;  // full: say so instead of offering another
+    if (toolkit::AskYesNo(crt, "Add another BBS? ") != 1) break;
+    ClearMessageRow(crt);
+  }
+
+  SaveAll(list, ctx.dataDir);
+}
+
+}  // namespace dialdex::door

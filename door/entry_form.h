@@ -1,0 +1,43 @@
+#pragma once
+// The entry form shared by Add and Edit: the framed screen and the twelve
+// fields, in the order the caller fills them.
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "door/bbs_record.h"
+#include "platform/crt.h"
+
+namespace dialdex::door {
+
+enum class FormKind { kAdd, kEdit };
+
+struct EntryField {
+  std::string_view prompt;  // centred on row 20 in Add; empty: the last prompt stays
+  std::string_view label;   // empty: the column head of row 6 names the field
+  int labelColumn = 0, labelRow = 0;
+  int column = 0, row = 0;  // where the editor's bar starts
+  int maxLength = 0;
+  std::string (*get)(const BbsRecord&) = nullptr;
+  void (*set)(BbsRecord&, std::string_view) = nullptr;
+};
+
+inline constexpr std::size_t kEntryFieldCount = 12;
+using EntryTexts = std::array<std::string, kEntryFieldCount>;
+
+// The fields in editing order. The Edit form puts the description (label and
+// both comment lines) at column 4 instead of 7.
+const std::array<EntryField, kEntryFieldCount>& EntryFields(FormKind kind);
+
+// Clears the window and draws the title, the frame and the entry number.
+void DrawEntryForm(platform::Crt& crt, std::string_view title, int number);
+
+// Lets the caller edit every field in turn, with the prompts on row 20 in Add.
+void EditEntryFields(platform::Crt& crt, FormKind kind, EntryTexts& texts);
+
+// The entry's twelve texts in editing order.
+EntryTexts TextsOf(const BbsRecord& entry);
+// Each text upper-cased and cut to its field's capacity; enteredBy untouched.
+void StoreTexts(BbsRecord& entry, const EntryTexts& texts);
+
+}  // namespace dialdex::door

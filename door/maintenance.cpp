@@ -1,0 +1,125 @@
+#include "door/maintenance.h"
+
+#include "door/add_entries.h"
+#include "door/edit_entry.h"
+#include "door/find_entry.h"
+#include "door/kill_entry.h"
+#include "door/page_view.h"
+#include "door/permission.h"
+#include "door/prompt_number.h"
+#include "toolkit/field_editor.h"
+#include "toolkit/screen_helpers.h"
+
+namespace dialdex::door {
+namespace {
+
+constexpr int kBarRow = 23;
+
+void ClearBarRow(platform::Crt& crt) {
+  crt.GotoXY(1, kBarRow);
+  crt.ClrEol();
+}
+
+void Redraw(DoorContext& ctx) {
+  toolkit::ResetColours(ctx.crt);
+  ctx.crt.ClrScr();
+  ShowPage(ctx);
+}
+
+void Refuse(platform::Crt& crt, std::string_view message) {
+  toolkit::ResetColours(crt);
+  ClearBarRow(crt);
+  crt.Write(message);
+  crt.ReadKey();
+}
+
+// Asks on row 23 until the caller types something; the key starts empty.
+std::string AskSearchKey(platform::Crt& crt, std::string_view question) {
+  std::string key;
+  while (key.empty()) {
+    crt.GotoXY(1, kBarRow);
+    toolkit::ResetColours(crt);
+    ClearBarRow(crt);
+    crt.Write(question);
+    const std::string initial = key;
+    toolkit::EditText(crt, 20, key, initial, 15, 1, crt.WhereX() + 1, crt.WhereY());
+    crt.TextBackground(0);
+  }
+  ClearBarRow(crt);
+  return key;
+}
+
+}  // namespace
+
+void RunAddCommand(DoorContext& ctx) {
+  if (ctx.list.count >= kMaxEntries) {
+    toolkit::ResetColours(ctx.crt);
+    ctx.crt.GotoXY(1, 1);
+    ctx.crt.Write(kListFullText);
+    ctx.crt.ReadKey();
+    return;
+  }
+  AddEntries(ctx);
+  Redraw(ctx);
+}
+
+void RunEditCommand(DoorContext& ctx) {
+  platform::Crt& crt = ctx.crt;
+  toolkit::ResetColours(crt);
+  ClearBarRow(crt);
+  const int n = PromptNumber(crt, "Enter number to edit [1-", ctx.list.count);
+  if (n == 0) return;
+  if (MayChange(ctx.list.Entry(n), ctx.host.Caller())) {
+    EditEntry(ctx, n);
+    toolkit::ResetColours(crt);
+    ClearBarRow(crt);
+    if (toolkit::AskYesNo(crt, "Save changes? ") == 1) {
+      SaveAll(ctx.list, ctx.dataDir);
+      crt.WriteChar(0);
+      ClearBarRow(crt);
+      crt.Write("Changes Saved.");
+      crt.Delay(450);
+    }
+  } else {
+    Refuse(crt, "You are not permitted to EDIT this entry.  Press Any Key..");
+  }
+  Redraw(ctx);
+}
+
+void RunKillCommand(DoorContext& ctx) {
+  platform::Crt& crt = ctx.crt;
+  toolkit::ResetColours(crt);
+  if (ctx.list.count <= 1) {
+    Refuse(crt, "You may only EDIT this record.  Press Any Key..");
+    return;
+  }
+  const int n = PromptNumber(crt, "Enter Number to KILL [1-", ctx.list.count);
+  if (n == 0) return;
+  if (!MayChange(ctx.list.Entry(n), ctx.host.Caller())) {
+    Refuse(crt, "You are not permitted to KILL this entry.  Press Any Key..");
+    return;
+  }
+  ClearBarRow(crt);
+  if (toolkit::AskYesNo(crt, "Are you sure? ") == 1) KillEntry(ctx.list, ctx.dataDir, n);
+  Redraw(ctx);
+}
+
+void RunFindCommand(DoorContext& ctx, toolkit::CommandBar& searchBar) {
+  platform::Crt& crt = ctx.crt;
+  toolkit::ResetColours(crt);
+  ClearBarRow(crt);
+  switch (searchBar.Run()) {
+    case 1:
+      FindByName(ctx, AskSearchKey(crt, "Enter partial Name of entry to find:"));
+      break;
+    case 2:
+      FindByPhone(ctx, AskSearchKey(crt, "Enter partial Phone Number of entry to find:"));
+      break;
+    default:
+      break;
+  }
+  ClearBarRow(crt);
+  Redraw(ctx);
+}
+
+}  // namespace dialdex::door

@@ -1,0 +1,16 @@
+#include "door/permission.h"
+
+#include "toolkit/text.h"
+
+namespace dialdex::door {
+
+bool MayChange(const BbsRecord& entry, std::string_view callerName, bool sufficientAccess) {
+  if (sufficientAccess) return true;
+  return toolkit::UpperCase(entry.enteredBy.Str()) == callerName || toolkit::UpperCase(entry.sysop.Str()) == callerName;
+}
+
+bool MayChange(const BbsRecord& entry, const host::CallerSession& caller) {
+  return MayChange(entry, caller.callerName, caller.sufficientAccess);
+}
+
+}  // namespace dialdex::door
