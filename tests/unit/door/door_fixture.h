@@ -1,0 +1,200 @@
+#pragma once
+// An in-process door for unit tests: a fresh data directory, a scripted
+// keyboard, a screen model without a terminal, and the door's records wired
+// into a DoorContext exactly as the Door wires them.
+//
+//   class MyTest : public dialdex::door::testing::DoorFixture {};
+//   TEST_F(MyTest, Something) { WriteList(12); Type("q"); ... Row(8) ... }
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "door/bbs_list.h"
+#include "door/bbs_record.h"
+#include "door/door_context.h"
+#include "host/host_session.h"
+#include "platform/crt.h"
+#include "platform/dos_services.h"
+#include "platform/halt.h"
+#include "platform/key_source.h"
+#include "platform/machine.h"
+#include "toolkit/door_config.h"
+
+namespace dialdex::door::testing {
+
+// A directory under the system's temporary directory, removed with its content.
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "dialdex-unit-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& Path() const { return path_; }  // no trailing separator
+  std::string Prefix() const { return path_ + "/"; }  // as the door's data directory argument
+
+ private:
+  std::string path_;
+};
+
+class DoorFixture : public ::testing::Test {
+ protected:
+  TempDir temp;
+  platform::ScriptedKeys keys;
+  std::vector<int> delays;  // every Crt::Delay, in order
+  platform::Crt crt{keys, nullptr, platform::CrtOptions{[this](int ms) { delays.push_back(ms); }}};
+  platform::Machine machine;
+
+  // Runs before the host session's start-ups, which ask the DOS services.
+  bool servicesInstalled = (platform::InstallDosServices(machine), true);
+  // The host directory is the (empty) temp dir, so the host's files are
+  // absent: no status line, no time limit, empty caller names.
+  toolkit::DoorConfig config = MakeConfig(temp.Prefix());
+  BbsList list;
+  host::HostSession host{crt, machine, config};
+  DoorContext ctx{crt, machine, temp.Prefix(), config, list, host};
+
+  static toolkit::DoorConfig MakeConfig(const std::string& hostDir) {
+    toolkit::DoorConfig c;
+    c.hostPath = hostDir;
+    c.areaCode = "(555)";
+    c.city = "TESTVILLE, ON.";
+    c.killAccess = "100";
+    return c;
+  }
+
+  // --- list file -------------------------------------------------------
+
+  // Entry i (from 1) of a generated list. Names are zero-padded so that the
+  // sorted order is the numeric order.
+  static BbsRecord MakeRecord(int i) {
+    char num[8];
+    std::snprintf(num, sizeof num, "%03d", i);
+    BbsRecord r;
+    r.name.Assign(std::string("BOARD ") + num);
+    r.phone.Assign(std::string("(555)010-0") + num);
+    r.sysop.Assign(std::string("SYSOP ") + num);
+    r.storage.Assign(std::to_string(i * 10) + " MEGS");
+    r.hours.Assign("24 HOURS");
+    r.network.Assign("TESTNET");
+    r.netNumber.Assign(std::string("1:100/") + num);
+    r.comment1.Assign(std::string("COMMENT ONE OF ") + num);
+    r.comment2.Assign(std::string("COMMENT TWO OF ") + num);
+    r.software.Assign("TESTBOARD 1.0");
+    r.baud.Assign("14.4KBPS");
+    r.enteredBy.Assign(std::string("CALLER ") + num);
+    r.location.Assign("TESTVILLE, ON.");
+    return r;
+  }
+
+  std::string ListPath() const { return temp.Prefix() + "DIALDEX.DAT"; }
+
+  static std::string Bytes(const BbsRecord& r) {
+    return std::string(reinterpret_cast<const char*>(&r), kBbsRecordSize);
+  }
+
+  void WriteRecords(const std::vector<BbsRecord>& records) {
+    std::string bytes;
+    for (const auto& r : records) bytes += Bytes(r);
+    WriteListBytes(bytes);
+  }
+  // Entries MakeRecord(1..n) in file order.
+  void WriteList(int n) {
+    std::vector<BbsRecord> records;
+    for (int i = 1; i <= n; ++i) records.push_back(MakeRecord(i));
+    WriteRecords(records);
+  }
+  void WriteListBytes(std::string_view bytes) {
+    std::ofstream out(ListPath(), std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  std::string ReadListBytes() const {
+    std::ifstream in(ListPath(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  std::vector<BbsRecord> ReadRecords() const {
+    std::string bytes = ReadListBytes();
+    std::vector<BbsRecord> records(bytes.size() / kBbsRecordSize);
+    for (std::size_t k = 0; k < records.size(); ++k)
+      std::memcpy(&records[k], bytes.data() + k * kBbsRecordSize, kBbsRecordSize);
+    return records;
+  }
+
+  // The list as the session start leaves it (empty table, page 1).
+  void ResetList() {
+    list.entries.clear();
+    list.count = 1;
+    list.currentPage = 1;
+    list.pageCount = 1;
+  }
+
+  // --- keyboard and screen ---------------------------------------------
+
+  void Type(std::string_view bytes) { keys.Type(bytes); }
+  void TypeExtended(std::uint8_t scan) { keys.TypeExtended(scan); }
+
+  // Board name shown on row 4 of the list page.
+  void SetSystemName(const std::string& name) { host.Caller().systemName = name; }
+
+  // Columns from..to of a screen row as CP437 bytes.
+  std::string Row(int row, int from = 1, int to = 80) const {
+    std::string s;
+    for (int c = from; c <= to; ++c) s += static_cast<char>(crt.Screen().At(c, row).ch);
+    return s;
+  }
+  // The row with its trailing blanks removed.
+  std::string RowTrimmed(int row) const {
+    std::string s = Row(row);
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+  }
+  bool RowBlank(int row) const { return RowTrimmed(row).empty(); }
+  std::uint8_t Ch(int column, int row) const { return crt.Screen().At(column, row).ch; }
+  std::uint8_t Attr(int column, int row) const { return crt.Screen().At(column, row).attr; }
+  int Fg(int column, int row) const { return Attr(column, row) & 0x0F; }
+  int Bg(int column, int row) const { return (Attr(column, row) >> 4) & 0x07; }
+  // First column (from 1) where text starts on the row, 0 when absent.
+  int ColumnOf(int row, std::string_view text) const {
+    auto pos = Row(row).find(text);
+    return pos == std::string::npos ? 0 : static_cast<int>(pos) + 1;
+  }
+  std::string Dump() const {
+    std::string s;
+    for (int r = 1; r <= platform::kScreenRows; ++r) {
+      char head[8];
+      std::snprintf(head, sizeof head, "%2d|", r);
+      s += head + Row(r) + "|\n";
+    }
+    return s;
+  }
+
+  // Runs body; the exit code when it ends the program, -1 when it returns.
+  static int ExitCodeOf(const std::function<void()>& body) {
+    try {
+      body();
+    } catch (const platform::HaltSignal& h) {
+      return h.code;
+    }
+    return -1;
+  }
+};
+
+}  // namespace dialdex::door::testing
