@@ -1,0 +1,165 @@
+// dosadapt: stands in for the DOS archivers and transfer driver that the door
+// starts (ARJ.EXE, PKZIP.EXE, LHA.EXE, DSZ.COM), translating their DOS-style
+// command tails to Debian's arj, zip, lha and lrzsz. The small scripts in
+// adapters/ call it as "dosadapt arj|pkzip|lha|dsz TAIL-WORDS...".
+//
+// DOS names in the tail are resolved the way the door resolves them ('\' and
+// '/' both separate, names match without regard to letter case, C: maps to
+// DIALDEX_DRIVE_C). Files go into an archive under their base name.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/dos_file.h"
+#include "toolkit/text.h"
+
+namespace {
+
+using dialdex::platform::ResolveDosName;
+using dialdex::toolkit::LowerCase;
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "dosadapt: %s\n", message.c_str());
+  return 2;
+}
+
+std::string Absolute(const std::string& path) {
+  if (!path.empty() && path[0] == '/') return path;
+  std::vector<char> buf(4096);
+  if (!getcwd(buf.data(), buf.size())) return path;
+  return std::string(buf.data()) + "/" + path;
+}
+
+void SplitPath(const std::string& path, std::string& dir, std::string& base) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) {
+    dir = ".";
+    base = path;
+  } else {
+    dir = slash == 0 ? "/" : path.substr(0, slash);
+    base = path.substr(slash + 1);
+  }
+}
+
+std::vector<char*> Argv(std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  return argv;
+}
+
+// Runs the tool in dir and waits; its exit status, or 127 when it did not start.
+int RunIn(const std::string& dir, std::vector<std::string> args) {
+  std::fflush(nullptr);
+  pid_t pid = fork();
+  if (pid < 0) return Fail(std::string("fork: ") + std::strerror(errno));
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) {
+      std::fprintf(stderr, "dosadapt: %s: %s\n", dir.c_str(), std::strerror(errno));
+      _exit(126);
+    }
+    std::vector<char*> argv = Argv(args);
+    execvp(argv[0], argv.data());
+    std::fprintf(stderr, "dosadapt: %s: %s\n", argv[0], std::strerror(errno));
+    _exit(127);
+  }
+  int raw = 0;
+  while (waitpid(pid, &raw, 0) < 0) {
+    if (errno != EINTR) return Fail(std::string("wait: ") + std::strerror(errno));
+  }
+  if (WIFEXITED(raw)) return WEXITSTATUS(raw);
+  return 128 + (WIFSIGNALED(raw) ? WTERMSIG(raw) : 0);
+}
+
+// ARJ and LHA: COMMAND ARCHIVE FILE...; PKZIP: [-OPTIONS] ARCHIVE FILE...
+int Archive(const std::string& tool, const std::vector<std::string>& words) {
+  std::size_t i = 0;
+  std::string command = "a";
+  if (tool == "pkzip") {
+    // PKZIP adds by default; its switches mean nothing to zip.
+    while (i < words.size() && words[i].size() > 1 && words[i][0] == '-') ++i;
+  } else {
+    if (i >= words.size()) return Fail(tool + ": no command given");
+    command = LowerCase(words[i++]);
+    // Only adding is supported; jlha ignores a capital letter, so it is passed small.
+    if (command != "a" && command != "u") return Fail(tool + ": unsupported command " + words[i - 1]);
+  }
+  if (i >= words.size()) return Fail(tool + ": no archive given");
+  const auto archive = ResolveDosName(words[i++], true);
+  if (archive.error != 0) return Fail(tool + ": cannot resolve archive " + words[i - 1]);
+  const std::string archivePath = Absolute(archive.hostPath);
+  if (i >= words.size()) return Fail(tool + ": no file given");
+
+  int status = 0;
+  for (; i < words.size(); ++i) {
+    const auto file = ResolveDosName(words[i]);
+    if (file.error != 0) {
+      status = Fail(tool + ": file not found: " + words[i]);
+      continue;
+    }
+    std::string dir, base;
+    SplitPath(file.hostPath, dir, base);
+    std::vector<std::string> args;
+    if (tool == "arj") args = {"arj", command, "-y", archivePath, base};
+    else if (tool == "lha") args = {"lha", command, archivePath, base};
+    else args = {"zip", archivePath, base};
+    if (int s = RunIn(dir, std::move(args)); s != 0) status = s;
+  }
+  return status;
+}
+
+// DSZ: [port N] [speed N] [handshake X] ... sz|sb|sx [-OPTIONS] FILE...
+int Send(const std::vector<std::string>& words) {
+  std::size_t i = 0;
+  std::string verb;
+  // DSZ's line settings belong to a serial port; lrzsz works on its
+  // stdin/stdout, which is the caller's line already.
+  while (i < words.size()) {
+    const std::string w = LowerCase(words[i]);
+    if (w == "sz" || w == "sb" || w == "sx") {
+      verb = w;
+      ++i;
+      break;
+    }
+    if (w == "port" || w == "speed" || w == "handshake" || w == "ha") ++i;
+    ++i;
+  }
+  if (verb.empty()) return Fail("dsz: no send command (sz, sb or sx) given");
+
+  std::vector<std::string> args = {verb, "-b", "-q"};
+  std::vector<std::string> files;
+  for (; i < words.size(); ++i) {
+    const std::string w = LowerCase(words[i]);
+    if (w.size() > 1 && w[0] == '-') {
+      if (verb == "sx" && w == "-k") args.push_back("-k");
+      continue;  // DSZ's other switches differ from lrzsz's
+    }
+    const auto file = ResolveDosName(words[i]);
+    if (file.error != 0) return Fail("dsz: file not found: " + words[i]);
+    files.push_back(file.hostPath);
+  }
+  if (files.empty()) return Fail("dsz: no file given");
+  args.push_back("--");
+  for (std::string& f : files) args.push_back(std::move(f));
+
+  std::fflush(nullptr);
+  std::vector<char*> argv = Argv(args);
+  execvp(argv[0], argv.data());
+  return Fail(args[0] + ": " + std::strerror(errno));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Fail("usage: dosadapt arj|pkzip|lha|dsz WORDS...");
+  const std::string tool = LowerCase(argv[1]);
+  std::vector<std::string> words(argv + 2, argv + argc);
+  if (tool == "arj" || tool == "pkzip" || tool == "lha") return Archive(tool, words);
+  if (tool == "dsz") return Send(words);
+  return Fail("unknown tool " + tool);
+}
