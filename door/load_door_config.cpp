@@ -1,0 +1,23 @@
+#include "door/load_door_config.h"
+
+#include <string>
+
+#include "platform/dos_file.h"
+#include "platform/halt.h"
+
+namespace dialdex::door {
+
+void LoadDoorConfig(toolkit::DoorConfig& config) {
+  static constexpr char kName[] = "dialdex.cfg";
+  platform::TextReader reader;
+  if (int e = reader.Open(kName); e != 0) platform::RunError(e, "open", kName);
+  toolkit::DoorConfig read;
+  for (std::string* value : read.Lines()) {
+    if (!reader.ReadLine(*value)) break;  // missing lines stay empty
+  }
+  if (int e = reader.Error(); e != 0) platform::RunError(e, "read", kName);
+  if (int e = reader.Close(); e != 0) platform::RunError(e, "close", kName);
+  config = std::move(read);
+}
+
+}  // namespace dialdex::door

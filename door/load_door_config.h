@@ -1,0 +1,11 @@
+#pragma once
+// The door's read of its configuration file at start-up.
+#include "toolkit/door_config.h"
+
+namespace dialdex::door {
+
+// Reads "dialdex.cfg" from the current directory; any failure ends the door
+// with the run-time I/O error (2 when the file is missing).
+void LoadDoorConfig(toolkit::DoorConfig& config);
+
+}  // namespace dialdex::door
