@@ -1,0 +1,24 @@
+#pragma once
+// Code page 437 on the wire: the glyph each byte stands for, as UTF-8 for
+// Linux terminal emulators or as a raw byte for BBS terminals.
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace dialdex::platform {
+
+// The glyph of a CP437 byte as UTF-8. Every byte has one, including the
+// pictures of 01h-1Fh and 7Fh; 0 shows as a blank.
+std::string_view Cp437Glyph(std::uint8_t ch);
+
+// The byte to send a BBS terminal for a CP437 glyph. The bytes a terminal
+// would act on (below 20h, 7Fh) become a visible look-alike instead, and FFh
+// (a blank that telnet would take as IAC) becomes a space.
+std::uint8_t Cp437WireByte(std::uint8_t ch);
+
+// The CP437 byte showing a Unicode character, when there is one. Only
+// printable glyphs count: the pictures of the control bytes map to nothing,
+// so typed text can never turn into a control key.
+std::optional<std::uint8_t> Cp437FromUnicode(char32_t codePoint);
+
+}  // namespace dialdex::platform

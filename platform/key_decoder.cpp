@@ -1,0 +1,169 @@
+#include "platform/key_decoder.h"
+
+#include "platform/charset.h"
+#include "platform/key_source.h"
+
+namespace dialdex::platform {
+
+namespace {
+constexpr std::uint8_t kEsc = 0x1B, kCr = 0x0D, kLf = 0x0A, kEnter = 0x0D, kBackspace = 0x08;
+constexpr std::uint8_t kPgUp = 0x49, kPgDn = 0x51;
+}  // namespace
+
+void KeyDecoder::Extended(std::uint8_t scan) {
+  keys_.push_back(0);
+  keys_.push_back(scan);
+}
+
+std::optional<std::uint8_t> KeyDecoder::Next() {
+  if (keys_.empty()) return std::nullopt;
+  std::uint8_t key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+void KeyDecoder::Feed(std::uint8_t byte) {
+  if (afterCr_) {
+    afterCr_ = false;
+    if (state_ == State::kGround && (byte == kLf || byte == 0)) return;
+  }
+  switch (state_) {
+    case State::kGround: Ground(byte); return;
+    case State::kEscape:
+      if (byte == '[') {
+        state_ = State::kCsi;
+        params_.clear();
+      } else if (byte == 'O') {
+        state_ = State::kSs3;
+      } else {
+        // Not a sequence: the Escape key, then whatever followed it.
+        keys_.push_back(kEsc);
+        state_ = State::kGround;
+        Ground(byte);
+      }
+      return;
+    case State::kCsi:
+      if ((byte >= '0' && byte <= '9') || byte == ';') {
+        if (params_.size() < 16) params_ += static_cast<char>(byte);
+        return;
+      }
+      state_ = State::kGround;
+      if (byte >= 0x40 && byte <= 0x7E) {
+        FinishCsi(byte);
+      } else {
+        Ground(byte);  // a broken sequence; keep the byte that broke it
+      }
+      return;
+    case State::kSs3:
+      state_ = State::kGround;
+      switch (byte) {
+        case 'A': Extended(scan::kUp); break;
+        case 'B': Extended(scan::kDown); break;
+        case 'C': Extended(scan::kRight); break;
+        case 'D': Extended(scan::kLeft); break;
+        case 'H': Extended(scan::kHome); break;
+        case 'F': Extended(scan::kEnd); break;
+        default: break;  // function keys and the keypad: not ours
+      }
+      return;
+    case State::kExtended:
+      // Doorway mode: NUL and the scan code, passed on as they are.
+      state_ = State::kGround;
+      Extended(byte);
+      return;
+    case State::kUtf8:
+      if ((byte & 0xC0) != 0x80) {
+        state_ = State::kGround;  // broken character: drop it
+        Ground(byte);
+        return;
+      }
+      codePoint_ = (codePoint_ << 6) | (byte & 0x3F);
+      if (--utf8Left_ == 0) {
+        state_ = State::kGround;
+        if (auto ch = Cp437FromUnicode(codePoint_); ch && *ch >= 0x80) keys_.push_back(*ch);
+      }
+      return;
+  }
+}
+
+void KeyDecoder::Ground(std::uint8_t byte) {
+  if (byte == kEsc) {
+    state_ = State::kEscape;
+  } else if (byte == 0) {
+    state_ = State::kExtended;
+  } else if (byte == kCr) {
+    keys_.push_back(kEnter);
+    afterCr_ = true;
+  } else if (byte == 0x7F) {
+    // BBS terminals send it for Delete, Linux terminals for Backspace.
+    if (charset_ == Charset::kCp437) {
+      Extended(scan::kDel);
+    } else {
+      keys_.push_back(kBackspace);
+    }
+  } else if (byte >= 0x80 && charset_ == Charset::kUtf8) {
+    if ((byte & 0xE0) == 0xC0) {
+      codePoint_ = byte & 0x1F;
+      utf8Left_ = 1;
+    } else if ((byte & 0xF0) == 0xE0) {
+      codePoint_ = byte & 0x0F;
+      utf8Left_ = 2;
+    } else if ((byte & 0xF8) == 0xF0) {
+      codePoint_ = byte & 0x07;
+      utf8Left_ = 3;
+    } else {
+      return;  // a stray continuation byte
+    }
+    state_ = State::kUtf8;
+  } else {
+    keys_.push_back(byte);
+  }
+}
+
+void KeyDecoder::FinishCsi(std::uint8_t final) {
+  switch (final) {
+    case 'A': Extended(scan::kUp); return;
+    case 'B': Extended(scan::kDown); return;
+    case 'C': Extended(scan::kRight); return;
+    case 'D': Extended(scan::kLeft); return;
+    case 'H': Extended(scan::kHome); return;
+    case 'F':
+    case 'K': Extended(scan::kEnd); return;  // K: End on BBS terminals
+    case '@': Extended(scan::kIns); return;
+    case '~': break;
+    default: return;  // keys the programs do not know
+  }
+  // The first parameter says which key; a modifier after ';' does not matter.
+  int key = 0;
+  for (char c : params_) {
+    if (c == ';') break;
+    key = key * 10 + (c - '0');
+    if (key > 99) return;
+  }
+  switch (key) {
+    case 1:
+    case 7: Extended(scan::kHome); return;
+    case 2: Extended(scan::kIns); return;
+    case 3: Extended(scan::kDel); return;
+    case 4:
+    case 8: Extended(scan::kEnd); return;
+    case 5: Extended(kPgUp); return;
+    case 6: Extended(kPgDn); return;
+    default: return;
+  }
+}
+
+void KeyDecoder::TimeoutElapsed() {
+  afterCr_ = false;
+  switch (state_) {
+    case State::kEscape: keys_.push_back(kEsc); break;
+    case State::kCsi:
+    case State::kSs3:
+    case State::kExtended:
+    case State::kUtf8:
+    case State::kGround: break;
+  }
+  state_ = State::kGround;
+}
+
+}  // namespace dialdex::platform

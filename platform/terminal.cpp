@@ -1,0 +1,247 @@
+#include "platform/terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "platform/halt.h"
+#include "platform/key_decoder.h"
+#include "platform/renderer.h"
+
+namespace dialdex::platform {
+namespace {
+
+// How long the line must be quiet before a lone ESC counts as the Escape key:
+// long enough that a sequence split by the network is not torn apart.
+constexpr int kEscapeQuietMs = 150;
+
+// Signal handlers can reach only what lives outside any object: the mode to
+// put back and the fact that a signal came.
+volatile std::sig_atomic_t gSignalled = 0;
+volatile std::sig_atomic_t gHaveSavedMode = 0;
+int gTtyFd = -1;
+struct termios gSavedMode;
+
+void OnEndSignal(int /*sig*/) {
+  gSignalled = 1;
+  // Put the caller's terminal back now, in case the program never reaches
+  // its exit steps; tcsetattr may be called from a handler.
+  if (gHaveSavedMode) tcsetattr(gTtyFd, TCSANOW, &gSavedMode);
+}
+
+constexpr int kEndSignals[] = {SIGHUP, SIGINT, SIGTERM};
+
+bool NamesUtf8(std::string_view value) {
+  std::string lower;
+  for (char c : value) {
+    if (c != '-' && c != '_') lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  }
+  return lower.find("utf8") != std::string::npos;
+}
+
+}  // namespace
+
+Charset CharsetFromEnvironment() {
+  if (const char* forced = std::getenv("DIALDEX_CHARSET"); forced && *forced) {
+    std::string_view v = forced;
+    if (v == "cp437" || v == "CP437") return Charset::kCp437;
+    if (NamesUtf8(v)) return Charset::kUtf8;
+  }
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return NamesUtf8(value) ? Charset::kUtf8 : Charset::kCp437;
+  }
+  return Charset::kCp437;
+}
+
+struct Terminal::Impl {
+  int inFd;
+  int outFd;
+  Charset charset;
+  Renderer renderer;
+  KeyDecoder decoder;
+  bool isTty = false;
+  bool raw = false;
+  bool hungUp = false;
+  bool endOfInput = false;
+  bool wroteAnything = false;
+  struct termios original {};
+  std::uint64_t bytesSent = 0;
+  std::chrono::steady_clock::time_point lastInput = std::chrono::steady_clock::now();
+  struct sigaction previous[3] {};
+  struct sigaction previousPipe {};
+  bool handlersInstalled = false;
+  bool savedPrevious = false;  // the dispositions found at start, put back at the end
+
+  Impl(int in, int out) : inFd(in), outFd(out), charset(CharsetFromEnvironment()), renderer(charset), decoder(charset) {
+    isTty = isatty(inFd) == 1 && tcgetattr(inFd, &original) == 0;
+  }
+
+  void InstallHandlers() {
+    if (handlersInstalled) return;
+    struct sigaction sa {};
+    sa.sa_handler = OnEndSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = 0;  // no SA_RESTART: a wait must wake up and see the signal
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    for (int i = 0; i < 3; ++i) sigaction(kEndSignals[i], &sa, savedPrevious ? nullptr : &previous[i]);
+    // A caller gone while we write shows as EPIPE, not as a silent death.
+    sigaction(SIGPIPE, &ignore, savedPrevious ? nullptr : &previousPipe);
+    savedPrevious = true;
+    handlersInstalled = true;
+  }
+
+  void DefaultHandlers() {
+    if (!handlersInstalled) return;
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    for (int sig : kEndSignals) sigaction(sig, &dfl, nullptr);
+    sigaction(SIGPIPE, &dfl, nullptr);
+    handlersInstalled = false;
+  }
+
+  void RestoreHandlers() {
+    if (!savedPrevious) return;
+    for (int i = 0; i < 3; ++i) sigaction(kEndSignals[i], &previous[i], nullptr);
+    sigaction(SIGPIPE, &previousPipe, nullptr);
+    handlersInstalled = false;
+  }
+
+  void EnterRaw() {
+    if (!isTty || raw) return;
+    gTtyFd = inFd;
+    gSavedMode = original;
+    gHaveSavedMode = 1;
+    struct termios mode = original;
+    cfmakeraw(&mode);
+    mode.c_cc[VMIN] = 1;
+    mode.c_cc[VTIME] = 0;
+    if (tcsetattr(inFd, TCSANOW, &mode) == 0) raw = true;
+  }
+
+  void LeaveRaw() {
+    if (!raw) return;
+    tcsetattr(inFd, TCSADRAIN, &original);
+    raw = false;
+    gHaveSavedMode = 0;
+  }
+
+  void WriteAll(std::string_view bytes) {
+    while (!bytes.empty() && !hungUp) {
+      ssize_t n = ::write(outFd, bytes.data(), bytes.size());
+      if (n > 0) {
+        bytesSent += static_cast<std::uint64_t>(n);
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+        wroteAnything = true;
+      } else if (n < 0 && errno == EINTR) {
+        if (gSignalled) hungUp = true;
+      } else if (n < 0 && errno == EAGAIN) {
+        pollfd p{outFd, POLLOUT, 0};
+        poll(&p, 1, 1000);
+      } else {
+        // EPIPE, EIO: the caller is gone. Writes come from flushes that may
+        // run during the exit steps, so the end is reported by the next read.
+        hungUp = true;
+      }
+    }
+  }
+
+  int QuietLeftMs() const {
+    auto quiet = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - lastInput);
+    return std::max(0, kEscapeQuietMs - static_cast<int>(quiet.count()));
+  }
+
+  std::optional<std::uint8_t> NextByte(int timeoutMs) {
+    using Clock = std::chrono::steady_clock;
+    const bool forever = timeoutMs < 0;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(forever ? 0 : timeoutMs);
+    for (;;) {
+      if (auto key = decoder.Next()) return key;
+      if (gSignalled || hungUp || endOfInput) Halt(1);
+      if (decoder.Pending() && QuietLeftMs() == 0) {
+        decoder.TimeoutElapsed();
+        continue;
+      }
+      int wait = -1;
+      if (!forever) {
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        wait = static_cast<int>(std::max<long long>(0, left));
+      }
+      if (decoder.Pending()) wait = wait < 0 ? QuietLeftMs() : std::min(wait, QuietLeftMs());
+      pollfd p{inFd, POLLIN, 0};
+      int ready = poll(&p, 1, wait);
+      if (ready < 0) {
+        if (errno == EINTR) continue;
+        Halt(1);
+      }
+      if (ready == 0) {
+        if (decoder.Pending() && QuietLeftMs() == 0) continue;
+        if (!forever && Clock::now() >= deadline) return std::nullopt;
+        continue;
+      }
+      if (p.revents & POLLNVAL) Halt(1);
+      std::uint8_t buffer[256];
+      ssize_t n = ::read(inFd, buffer, sizeof buffer);
+      if (n > 0) {
+        lastInput = Clock::now();
+        for (ssize_t i = 0; i < n; ++i) decoder.Feed(buffer[i]);
+      } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        // End of input (EOF, EIO when the line dropped): what was typed
+        // before it still counts, then the caller is gone.
+        endOfInput = true;
+        decoder.TimeoutElapsed();
+      }
+    }
+  }
+};
+
+Terminal::Terminal(int inFd, int outFd) : impl_(std::make_unique<Impl>(inFd, outFd)) {
+  gSignalled = 0;
+  impl_->InstallHandlers();
+  impl_->EnterRaw();
+}
+
+Terminal::~Terminal() {
+  if (impl_->wroteAnything) impl_->WriteAll("\x1b[0m");  // leave the caller's colours as we found them
+  impl_->LeaveRaw();
+  impl_->RestoreHandlers();
+}
+
+std::optional<std::uint8_t> Terminal::NextByte(int timeoutMs) { return impl_->NextByte(timeoutMs); }
+
+void Terminal::Present(const ScreenState& state) {
+  if (impl_->hungUp) return;
+  std::string bytes = impl_->renderer.Render(state);
+  if (!bytes.empty()) impl_->WriteAll(bytes);
+}
+
+void Terminal::Invalidate() { impl_->renderer.Invalidate(); }
+
+void Terminal::Suspend() {
+  impl_->LeaveRaw();
+  impl_->DefaultHandlers();
+}
+
+void Terminal::Resume() {
+  impl_->InstallHandlers();
+  impl_->EnterRaw();
+  impl_->renderer.Invalidate();
+}
+
+Charset Terminal::charset() const { return impl_->charset; }
+
+std::uint64_t Terminal::BytesSent() const { return impl_->bytesSent; }
+
+}  // namespace dialdex::platform
