@@ -1,0 +1,1 @@
+// Shared pieces of the fuzz harnesses live in this folder.
