@@ -1,4 +1,7 @@
 #pragma once
+#include <string>
+#include <string_view>
+
 #include "door/door_context.h"
 
 namespace dialdex::door {
@@ -8,5 +11,16 @@ void ShowPage(DoorContext& ctx);
 void DrawHeader(DoorContext& ctx);
 void DrawEntryLine(DoorContext& ctx, int entry);
 void DrawFooter(DoorContext& ctx);
+
+// The frame the list page and the zoom view share (CP437, 78 columns each,
+// beginning with a blank).
+const std::string& TopFrameLine();
+const std::string& SeparatorLine();
+const std::string& BottomFrameLine();
+// The column heads row from the cursor: the heads in headColour, the bars in
+// yellow; ends the line.
+void DrawColumnHeads(platform::Crt& crt, int headColour);
+
+inline constexpr std::string_view kDoorTitle = "DIALDEX v1.01 - By Halvorsk";
 
 }  // namespace dialdex::door

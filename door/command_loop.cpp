@@ -1,0 +1,178 @@
+#include "door/command_loop.h"
+
+#include "door/help_screens.h"
+#include "door/list_command.h"
+#include "door/maintenance.h"
+#include "door/page_view.h"
+#include "door/prompt_number.h"
+#include "door/zoom_view.h"
+#include "toolkit/screen_helpers.h"
+
+namespace dialdex::door {
+namespace {
+
+constexpr int kBarRow = 23;
+
+toolkit::CommandBarSetup BarSetup(std::string commands, std::string descriptions, int items, std::string prompt) {
+  toolkit::CommandBarSetup s;
+  s.commandText = std::move(commands);
+  s.descriptionText = std::move(descriptions);
+  s.itemCount = items;
+  s.normalFg = 15;
+  s.normalBg = 0;
+  s.hotFg = 10;
+  s.selectedFg = 15;
+  s.selectedBg = 1;
+  s.row = kBarRow;
+  s.prompt = std::move(prompt);
+  return s;
+}
+
+void ClearBarRow(platform::Crt& crt) {
+  crt.GotoXY(1, kBarRow);
+  crt.ClrEol();
+}
+
+void Redraw(DoorContext& ctx) {
+  toolkit::ResetColours(ctx.crt);
+  ctx.crt.ClrScr();
+  ShowPage(ctx);
+}
+
+void RecountPages(BbsList& list) {
+  if (int pages = PagesFor(list.count); pages > 0) list.pageCount = static_cast<std::int16_t>(pages);
+}
+
+}  // namespace
+
+toolkit::CommandBarSetup MainBarSetup() {
+  return BarSetup("Next Prev Goto Zoom Add Edit Kill Find List Help Quit",
+                  "View_next_page View_previous_page Goto_a_specific_page Zoom-in_on_an_entry "
+                  "Add_a_new_entry_to_list Edit_an_entry_in_list Kill_an_entry_in_list Find_an_entry_in_list "
+                  "Create_a_list_for_download Help_me! Exit_Dialdex",
+                  11, "Command: ");
+}
+
+toolkit::CommandBarSetup SearchBarSetup() {
+  return BarSetup("Name Phone", "Search_by_partial_NAME Search_by_partial_PHONE_NUMBER", 2, "Search Key: ");
+}
+
+CommandLoop::CommandLoop(DoorContext& ctx)
+    : ctx_(ctx), mainBar_(ctx.crt, MainBarSetup()), searchBar_(ctx.crt, SearchBarSetup()) {}
+
+void CommandLoop::Run() {
+  quit_ = false;
+  ctx_.host.RefreshStatus();
+  while (!quit_) {
+    RecountPages(ctx_.list);
+    Carry(static_cast<Command>(mainBar_.Run()));
+  }
+  platform::Crt& crt = ctx_.crt;
+  crt.TextColor(15);
+  crt.TextBackground(0);
+  crt.Window(1, 1, 80, 25);
+  crt.WriteChar(0);
+  crt.ClrScr();
+}
+
+void CommandLoop::Carry(Command command) {
+  switch (command) {
+    case Command::kNext: Next(); return;  // paging leaves the status line alone
+    case Command::kPrev: Prev(); return;
+    case Command::kGoto: Goto(); break;
+    case Command::kZoom: Zoom(); break;
+    case Command::kAdd: Add(); break;
+    case Command::kEdit: RunEditCommand(ctx_); break;
+    case Command::kKill: RunKillCommand(ctx_); break;
+    case Command::kFind: RunFindCommand(ctx_, searchBar_); break;
+    case Command::kList: List(); break;
+    case Command::kHelp: Help(); break;
+    case Command::kQuit:
+      Quit();
+      if (quit_) return;
+      break;
+  }
+  ctx_.host.RefreshStatus();
+}
+
+void CommandLoop::Next() {
+  BbsList& list = ctx_.list;
+  if (list.currentPage == list.pageCount) return;
+  toolkit::ResetColours(ctx_.crt);
+  ctx_.crt.ClrScr();
+  if (list.currentPage < list.pageCount) ++list.currentPage;
+  ShowPage(ctx_);
+}
+
+void CommandLoop::Prev() {
+  BbsList& list = ctx_.list;
+  if (list.currentPage == 1) return;
+  toolkit::ResetColours(ctx_.crt);
+  ctx_.crt.ClrScr();
+  if (list.currentPage > 1) --list.currentPage;
+  ShowPage(ctx_);
+}
+
+void CommandLoop::Goto() {
+  platform::Crt& crt = ctx_.crt;
+  toolkit::ResetColours(crt);
+  ClearBarRow(crt);
+  const int page = PromptNumber(crt, "Goto which page? [1-", ctx_.list.pageCount);
+  if (page == 0) return;
+  ctx_.list.currentPage = static_cast<std::int16_t>(page);
+  Redraw(ctx_);
+  ClearBarRow(crt);
+}
+
+void CommandLoop::Zoom() {
+  platform::Crt& crt = ctx_.crt;
+  toolkit::ResetColours(crt);
+  ClearBarRow(crt);
+  const int entry = PromptNumber(crt, "Zoom-in on which entry? [1-", ctx_.list.count);
+  if (entry == 0) return;
+  ZoomEntry(ctx_, entry);
+  ClearBarRow(crt);
+  Redraw(ctx_);
+}
+
+void CommandLoop::Add() {
+  platform::Crt& crt = ctx_.crt;
+  if (ctx_.list.count >= kMaxEntries) {
+    toolkit::ResetColours(crt);
+    crt.GotoXY(1, 1);
+    // Stays over the title until the next redraw.
+    crt.Write("Maximum Number of Entries has been reached.  Press Any Key..");
+    crt.ReadKey();
+    return;
+  }
+  RunAddCommand(ctx_);
+}
+
+void CommandLoop::List() {
+  RunListCommand(ctx_);
+  toolkit::ResetColours(ctx_.crt);
+  ctx_.crt.ClrScr();
+  ctx_.host.RefreshStatus();
+  ShowPage(ctx_);
+}
+
+void CommandLoop::Help() {
+  toolkit::ResetColours(ctx_.crt);
+  ctx_.crt.ClrScr();
+  ShowHelp(ctx_);
+  Redraw(ctx_);
+}
+
+void CommandLoop::Quit() {
+  platform::Crt& crt = ctx_.crt;
+  crt.GotoXY(1, kBarRow);
+  toolkit::ResetColours(crt);
+  crt.ClrEol();
+  if (toolkit::AskYesNo(crt, "Are you sure you want to quit? ") == 1) {
+    quit_ = true;
+    return;
+  }
+  ShowPage(ctx_);  // over the old page, without clearing first
+}
+
+}  // namespace dialdex::door

@@ -1,0 +1,86 @@
+#include "door/door.h"
+
+#include <utility>
+
+#include "door/closing_screen.h"
+#include "door/command_loop.h"
+#include "door/load_door_config.h"
+#include "door/page_view.h"
+#include "door/welcome_screen.h"
+#include "platform/dos_file.h"
+#include "platform/halt.h"
+#include "toolkit/screen_helpers.h"
+#include "toolkit/video.h"
+
+namespace dialdex::door {
+
+BbsRecord DefaultEntry() {
+  BbsRecord r;
+  r.name.Assign("VANTREEL BBS");
+  r.phone.Assign("(555)010-2368");
+  r.sysop.Assign("HALVORSK");
+  r.storage.Assign("210 MEGS");
+  r.hours.Assign("24 HOURS");
+  r.network.Assign("KELNET");
+  r.netNumber.Assign("311:512/604");
+  r.comment1.Assign("A SEARCHLIGHT BBS SUPPORT SITE!");
+  r.comment2.Assign("");
+  r.software.Assign("SEARCHLIGHT 2.25");
+  r.baud.Assign("14.4KBPS");
+  r.enteredBy.Assign("HALVORSK");
+  r.location.Assign("BRELLTON, AB.");
+  return r;
+}
+
+Door::Door(platform::Crt& crt, platform::Machine& machine, std::string dataDir)
+    : crt_(crt),
+      machine_(machine),
+      dataDir_(std::move(dataDir)),
+      host_(crt, machine, config_),
+      ctx_{crt_, machine_, dataDir_, config_, list_, host_} {
+  // The host modules have started (multitasker, shared files, host
+  // configuration, console link, caller record); the video settings follow.
+  // Nothing reads them: the console draws through one screen model.
+  (void)toolkit::InitVideo(machine_);
+}
+
+void Door::CreateListIfMissing() {
+  const std::string name = ListFileName(dataDir_);
+  // Anything of that name, a directory included, counts as the list.
+  if (platform::FindFirst(name)) return;
+  platform::DosFile file;
+  if (int e = file.Create(name); e != 0) platform::RunError(e, "create", name);
+  const BbsRecord entry = DefaultEntry();
+  if (int e = file.Write(&entry, kBbsRecordSize); e != 0) platform::RunError(e, "write", name);
+  if (int e = file.Close(); e != 0) platform::RunError(e, "close", name);
+}
+
+void Door::Welcome() {
+  ShowWelcomeScreen(crt_);
+  crt_.ReadKey();  // one byte: an extended key leaves its scan code waiting
+}
+
+void Door::StartSession() {
+  list_.entries.clear();
+  list_.count = 1;
+  list_.currentPage = 1;
+  host::CallerSession& caller = host_.Caller();
+  caller.sufficientAccess = false;
+  caller.elapsedMinutes = 0;
+  crt_.Window(1, 1, 80, 25);
+  toolkit::ResetColours(crt_);
+  crt_.ClrScr();
+  host_.StartSession();
+}
+
+void Door::Run() {
+  CreateListIfMissing();
+  Welcome();
+  LoadDoorConfig(config_);
+  StartSession();
+  ShowPage(ctx_);
+  CommandLoop(ctx_).Run();
+  ShowClosingScreen(crt_);
+}
+
+}  // namespace dialdex::door

@@ -1,0 +1,47 @@
+#pragma once
+// One run of the door for one caller: the module start-ups, then the main
+// flow from the list file's first creation to the closing box.
+#include <string>
+
+#include "door/bbs_list.h"
+#include "door/door_context.h"
+#include "host/host_session.h"
+#include "platform/crt.h"
+#include "platform/machine.h"
+#include "toolkit/door_config.h"
+
+namespace dialdex::door {
+
+// The entry a new list file starts with.
+BbsRecord DefaultEntry();
+
+class Door {
+ public:
+  // Runs the module start-ups. dataDir is the first command-line argument
+  // (empty without one), joined to file names as it stands.
+  Door(platform::Crt& crt, platform::Machine& machine, std::string dataDir);
+  Door(const Door&) = delete;
+  Door& operator=(const Door&) = delete;
+
+  // The main flow. Returns after the closing screen (exit code 0); every other
+  // end goes through platform::Halt.
+  void Run();
+
+  // The main flow's steps, in order.
+  void CreateListIfMissing();
+  void Welcome();
+  void StartSession();
+
+  DoorContext& Context() { return ctx_; }
+
+ private:
+  platform::Crt& crt_;
+  platform::Machine& machine_;
+  std::string dataDir_;
+  toolkit::DoorConfig config_;
+  BbsList list_;
+  host::HostSession host_;  // keeps a reference to config_, read later
+  DoorContext ctx_;
+};
+
+}  // namespace dialdex::door

@@ -1,0 +1,30 @@
+#include "door/prompt_number.h"
+
+#include <string>
+
+#include "toolkit/field_editor.h"
+#include "toolkit/text.h"
+
+namespace dialdex::door {
+
+int PromptNumber(platform::Crt& crt, std::string_view lead, int upper) {
+  // Nothing to choose from (an empty list): give up without asking.
+  if (upper < 1) return 0;
+  int value = -1;
+  while (value < 0 || value > upper) {
+    crt.GotoXY(1, 23);
+    crt.ClrEol();
+    crt.Write(lead);
+    crt.Write(std::to_string(upper));
+    crt.Write("], 0 to Quit:");
+    std::string typed;
+    toolkit::EditDigits(crt, 3, typed, "", 15, 1, crt.WhereX() + 1, crt.WhereY());
+    crt.TextBackground(0);
+    // Blanks and digits only, so never negative; a text that does not
+    // convert reads as 0, which gives up.
+    value = toolkit::TextToInt(typed);
+  }
+  return value;
+}
+
+}  // namespace dialdex::door

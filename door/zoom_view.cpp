@@ -1,0 +1,132 @@
+#include "door/zoom_view.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "door/page_view.h"
+#include "toolkit/screen_helpers.h"
+
+namespace dialdex::door {
+namespace {
+
+constexpr int kLightGrey = 7, kLightBlue = 9, kLightGreen = 10, kLightCyan = 11, kYellow = 14, kWhite = 15, kRed = 4;
+constexpr std::uint8_t kVertical = 0xB3;
+constexpr int kTextColumn = 10;
+constexpr int kValueColumn = 38;
+
+// The right side of the current row, then the left side of the next one, so
+// every framed row has its sides before its content.
+void CloseRow(platform::Crt& crt) {
+  crt.GotoXY(78, crt.WhereY());
+  crt.TextColor(kYellow);
+  crt.WriteChar(kVertical);
+  crt.WriteLn();
+  crt.Write(" ");
+  crt.WriteChar(kVertical);
+}
+
+void At(platform::Crt& crt, int column) { crt.GotoXY(column, crt.WhereY()); }
+
+}  // namespace
+
+void ZoomEntry(DoorContext& ctx, int n) {
+  platform::Crt& crt = ctx.crt;
+  const BbsRecord& r = ctx.list.Entry(n);
+
+  toolkit::ResetColours(crt);
+  crt.ClrScr();
+  crt.TextColor(kWhite);
+  toolkit::WriteCentred(crt, kDoorTitle, 2, kWhite, 0);
+  toolkit::WriteCentred(crt, "Zoom Mode (Display Entire Record)", 3, kLightGreen, 0);
+
+  crt.TextColor(kYellow);
+  crt.GotoXY(1, 5);
+  crt.WriteLn(TopFrameLine());
+  DrawColumnHeads(crt, kLightBlue);
+  crt.WriteLn(SeparatorLine());
+  crt.Write(" ");
+  crt.WriteChar(kVertical);
+  crt.Write(" ");
+
+  // Row 8: the entry's page line.
+  crt.TextColor(kLightGrey);
+  At(crt, 4);
+  crt.Write(std::to_string(n));
+  crt.TextColor(kLightCyan);
+  At(crt, 10);
+  crt.WriteData(r.name.Str());
+  At(crt, 38);
+  crt.WriteData(r.phone.Str());
+  At(crt, 54);
+  crt.WriteData(r.baud.Str());
+  At(crt, 67);
+  crt.WriteData(r.storage.Str());
+  CloseRow(crt);
+  CloseRow(crt);  // row 9 stays empty
+
+  // Rows 10 to 15.
+  const std::array<std::pair<std::string_view, std::string>, 6> details = {{
+      {"Bulletin Board Sysop: ", r.sysop.Str()},
+      {"Bulletin Board Location: ", r.location.Str()},
+      {"Bulletin Board Hours: ", r.hours.Str()},
+      {"Primary Network Name: ", r.network.Str()},
+      {"Primary Network Number: ", r.netNumber.Str()},
+      {"Bulletin Board Software: ", r.software.Str()},
+  }};
+  for (const auto& [label, value] : details) {
+    crt.TextColor(kWhite);
+    At(crt, kTextColumn);
+    crt.Write(label);
+    crt.TextColor(kLightCyan);
+    At(crt, kValueColumn);
+    crt.WriteData(value);
+    CloseRow(crt);
+  }
+  CloseRow(crt);  // row 16
+
+  // Row 17: the heading ends its line first, then the right side goes back
+  // onto the same row.
+  crt.TextColor(kWhite);
+  At(crt, kTextColumn);
+  crt.Write("Additional Information about ");
+  crt.WriteData(r.name.Str());
+  crt.Write(":");
+  const int headingRow = crt.WhereY();
+  crt.WriteLn();
+  crt.GotoXY(78, headingRow);
+  CloseRow(crt);
+
+  crt.TextColor(kLightCyan);
+  At(crt, kTextColumn);
+  crt.WriteData(r.comment1.Str());
+  CloseRow(crt);
+  crt.TextColor(kLightCyan);
+  At(crt, kTextColumn);
+  crt.WriteData(r.comment2.Str());
+  CloseRow(crt);
+  CloseRow(crt);  // row 20
+
+  crt.TextColor(kWhite);
+  At(crt, kTextColumn);
+  crt.Write("Record Entered By: ");
+  crt.TextColor(kLightCyan);
+  crt.WriteData(r.enteredBy.Str());
+  CloseRow(crt);
+
+  // Row 22 has its left side already; only the right one is left.
+  At(crt, 78);
+  crt.TextColor(kYellow);
+  crt.WriteChar(kVertical);
+  crt.WriteLn();
+
+  crt.WriteLn(BottomFrameLine());
+  crt.TextColor(kWhite);
+  toolkit::WriteCentred(crt, "  Press ENTER to continue  ", 23, kWhite, kRed);
+  crt.GotoXY(53, 23);
+  crt.ReadKey();
+  crt.GotoXY(1, 1);
+  toolkit::ResetColours(crt);
+}
+
+}  // namespace dialdex::door
