@@ -1,5 +1,7 @@
 #include "toolkit/video.h"
 
+#include "platform/dos_services.h"
+
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -175,6 +177,13 @@ TEST_F(Video, InitVideoTellsMonochromeColourAndCgaApart) {
     EXPECT_EQ(video.pageOffset, 0);
     EXPECT_EQ(calls, c.calls);
   }
+}
+
+TEST_F(Video, StockServicesAnswerAsAVgaSoNoRetraceWait) {
+  InstallDosServices(machine);
+  VideoSettings video = InitVideo(machine);
+  EXPECT_EQ(video.videoSegment, 0xB800);
+  EXPECT_FALSE(video.snowCheck);
 }
 
 }  // namespace
