@@ -1,0 +1,293 @@
+#include "door/bbs_list.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "door/load_door_config.h"
+#include "platform/halt.h"
+
+using namespace dialdex::door;
+using dialdex::platform::HaltSignal;
+namespace fs = std::filesystem;
+
+namespace {
+
+BbsRecord Named(std::string_view name, std::string_view phone = "") {
+  BbsRecord r;
+  r.name.Assign(name);
+  r.phone.Assign(phone);
+  return r;
+}
+
+std::string Bytes(const std::vector<BbsRecord>& records) {
+  std::string s(records.size() * kBbsRecordSize, '\0');
+  if (!records.empty()) std::memcpy(s.data(), records.data(), s.size());
+  return s;
+}
+
+std::vector<std::string> NamesOf(const BbsList& list) {
+  std::vector<std::string> names;
+  for (int n = 1; n <= list.count; ++n) names.push_back(list.Entry(n).name.Str());
+  return names;
+}
+
+std::vector<BbsRecord> Numbered(int n) {
+  std::vector<BbsRecord> v;
+  for (int k = 1; k <= n; ++k) v.push_back(Named("BBS " + std::to_string(k), std::to_string(k)));
+  return v;
+}
+
+// The exit code a Halt would end the program with; -1 when it returned.
+template <typename F>
+int HaltCode(F&& f) {
+  try {
+    f();
+  } catch (const HaltSignal& h) {
+    return h.code;
+  }
+  return -1;
+}
+
+struct ListFile : ::testing::Test {
+  fs::path dir;
+  std::string prefix;
+  void SetUp() override {
+    char tmpl[] = "/tmp/bbslist.XXXXXX";
+    dir = mkdtemp(tmpl);
+    prefix = dir.string() + "/";
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  void Put(const std::string& name, std::string_view bytes) const {
+    std::ofstream((dir / name).string(), std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  std::string Get(const std::string& name) const {
+    std::ifstream in((dir / name).string(), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+};
+
+TEST(PagesFor, TenEntriesAPage) {
+  const std::pair<int, int> cases[] = {{-1, 0}, {0, 0}, {1, 1}, {10, 1}, {11, 2}, {20, 2}, {21, 3}, {111, 12}, {120, 12}, {121, 0}};
+  for (auto [entries, pages] : cases) EXPECT_EQ(PagesFor(entries), pages) << entries;
+}
+
+TEST_F(ListFile, LoadsRecordsInFileOrder) {
+  for (int n : {1, 10, 11, 120}) {
+    Put("DIALDEX.DAT", Bytes(Numbered(n)));
+    BbsList list;
+    list.entries = Numbered(50);  // a previous load is discarded
+    list.count = 50;
+    Load(list, prefix);
+    ASSERT_EQ(list.count, n);
+    EXPECT_EQ(list.entries.size(), static_cast<std::size_t>(n));
+    EXPECT_EQ(PagesFor(list.count), (n + 9) / 10);
+    EXPECT_EQ(list.Entry(1).name.Str(), "BBS 1");
+    EXPECT_EQ(list.Entry(n).phone.Str(), std::to_string(n));
+  }
+}
+
+TEST_F(ListFile, RecordsMadeElsewhereLoadSafely) {
+  // A length byte past the capacity reads as the capacity; bytes past the
+  // text are carried through a rewrite untouched.
+  BbsRecord odd = Named("ODD");
+  odd.name.length = 200;
+  std::memset(odd.name.chars.data(), 'N', odd.name.chars.size());
+  BbsRecord junk = Named("JUNK");
+  junk.comment1.chars[60] = '#';
+  Put("DIALDEX.DAT", Bytes({odd, junk}));
+  BbsList list;
+  Load(list, prefix);
+  ASSERT_EQ(list.count, 2);
+  EXPECT_EQ(list.Entry(1).name.Str(), std::string(25, 'N'));
+  EXPECT_EQ(list.Entry(2).comment1.Str(), "");
+  SaveAll(list, prefix);
+  EXPECT_EQ(Get("DIALDEX.DAT"), Bytes({odd, junk}));
+}
+
+TEST_F(ListFile, EmptyFileLoadsAsNoEntries) {
+  Put("DIALDEX.DAT", "");
+  BbsList list;
+  list.entries = Numbered(3);
+  list.count = 3;
+  Load(list, prefix);
+  EXPECT_EQ(list.count, 0);
+  EXPECT_TRUE(list.entries.empty());
+  EXPECT_EQ(PagesFor(list.count), 0);
+  Sort(list, 1, static_cast<std::uint16_t>(list.count));  // nothing to sort, nothing touched
+  list.entries.push_back(Named("FIRST"));  // as Add does
+  list.count = 1;
+  SaveAll(list, prefix);
+  EXPECT_EQ(Get("DIALDEX.DAT"), Bytes({Named("FIRST")}));
+}
+
+TEST_F(ListFile, TornLastRecordEndsWithReadError) {
+  Put("DIALDEX.DAT", Bytes(Numbered(3)) + "x");
+  BbsList list;
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(HaltCode([&] { Load(list, prefix); }), 100);
+  std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("read"), std::string::npos) << err;
+  EXPECT_NE(err.find(prefix + "DIALDEX.DAT"), std::string::npos) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+}
+
+TEST_F(ListFile, MoreThan120EntriesAreRefusedUntouched) {
+  const std::string bytes = Bytes(Numbered(121));
+  Put("DIALDEX.DAT", bytes);
+  BbsList list;
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(HaltCode([&] { Load(list, prefix); }), 1);
+  std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find(prefix + "DIALDEX.DAT"), std::string::npos) << err;
+  EXPECT_NE(err.find("121"), std::string::npos) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_EQ(Get("DIALDEX.DAT"), bytes);
+}
+
+TEST_F(ListFile, FileErrorsEndWithTheDosCode) {
+  BbsList list;
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(HaltCode([&] { Load(list, prefix); }), 2);                 // missing file
+  EXPECT_EQ(HaltCode([&] { Load(list, prefix + "NODIR\\"); }), 3);     // missing directory
+  unsetenv("DIALDEX_DRIVE_X");
+  EXPECT_EQ(HaltCode([&] { Load(list, "X:\\"); }), 3);                 // no drive mapping
+  list.entries = Numbered(2);
+  list.count = 2;
+  EXPECT_EQ(HaltCode([&] { SaveAll(list, prefix + "NODIR\\"); }), 3);
+  std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("open " + prefix + "DIALDEX.DAT"), std::string::npos) << err;
+  EXPECT_NE(err.find("X:\\DIALDEX.DAT"), std::string::npos) << err;
+}
+
+TEST_F(ListFile, NamesMatchWithoutCaseAndPrefixesJoinAsTheyStand) {
+  Put("dialdex.dat", Bytes(Numbered(2)));
+  BbsList list;
+  Load(list, prefix);
+  EXPECT_EQ(list.count, 2);
+  list.count = 1;
+  SaveAll(list, prefix);  // rewrites the file under its own spelling
+  EXPECT_EQ(Get("dialdex.dat"), Bytes(Numbered(1)));
+  EXPECT_FALSE(fs::exists(dir / "DIALDEX.DAT.tmp"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+
+  EXPECT_EQ(ListFileName("C:\\LISTS"), "C:\\LISTSDIALDEX.DAT");
+  EXPECT_EQ(ListFileName(""), "DIALDEX.DAT");
+  setenv("DIALDEX_DRIVE_C", dir.c_str(), 1);
+  fs::create_directory(dir / "LISTS");
+  SaveAll(list, "C:\\LISTS");
+  EXPECT_EQ(Get("LISTSDIALDEX.DAT"), Bytes(Numbered(1)));
+  EXPECT_TRUE(fs::is_empty(dir / "LISTS"));
+  unsetenv("DIALDEX_DRIVE_C");
+}
+
+TEST_F(ListFile, SaveAllAfterSortWritesTheSortedList) {
+  Put("DIALDEX.DAT", Bytes({Named("C"), Named("A"), Named("B")}));
+  BbsList list;
+  Load(list, prefix);
+  SaveAll(list, prefix);
+  EXPECT_EQ(Get("DIALDEX.DAT"), Bytes({Named("C"), Named("A"), Named("B")}));
+  Sort(list, 1, static_cast<std::uint16_t>(list.count));
+  SaveAll(list, prefix);
+  EXPECT_EQ(Get("DIALDEX.DAT"), Bytes({Named("A"), Named("B"), Named("C")}));
+}
+
+BbsList ListOf(const std::vector<BbsRecord>& records) {
+  BbsList list;
+  list.entries = records;
+  list.count = static_cast<std::int16_t>(records.size());
+  return list;
+}
+
+TEST(ListSort, ByteOrderShorterPrefixFirst) {
+  struct Case {
+    std::vector<std::string> in, out;
+  } cases[] = {
+      {{"ABC", "AB", "B"}, {"AB", "ABC", "B"}},
+      {{"apple", "Zebra", "ZZ", "a"}, {"ZZ", "Zebra", "a", "apple"}},  // no case folding
+      {{"\x80" "X", "zz", "~"}, {"zz", "~", "\x80" "X"}},               // bytes compare unsigned
+      {{"", "A", ""}, {"", "", "A"}},
+      {{"ONLY"}, {"ONLY"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<BbsRecord> records;
+    for (const auto& n : c.in) records.push_back(Named(n));
+    BbsList list = ListOf(records);
+    Sort(list, 1, static_cast<std::uint16_t>(list.count));
+    EXPECT_EQ(NamesOf(list), c.out);
+  }
+}
+
+TEST(ListSort, EqualNamesBothStayInTheOrderTheExchangesLeave) {
+  // X(1), A, X(2): the first pass swaps slots 1 and 2, the second pass over
+  // slots 2..3 swaps the two X records; a stable sort would not.
+  BbsList list = ListOf({Named("X", "1"), Named("A"), Named("X", "2")});
+  Sort(list, 1, 3);
+  EXPECT_EQ(NamesOf(list), (std::vector<std::string>{"A", "X", "X"}));
+  EXPECT_EQ(list.Entry(2).phone.Str(), "2");
+  EXPECT_EQ(list.Entry(3).phone.Str(), "1");
+}
+
+TEST(ListSort, WholeRecordsMoveAndOnlyTheRangeIsSorted) {
+  std::mt19937 rng(7);
+  std::vector<BbsRecord> records;
+  for (int k = 0; k < 120; ++k) {
+    std::string name;
+    for (int c = 0; c < 1 + static_cast<int>(rng() % 4); ++c) name += static_cast<char>('A' + rng() % 3);
+    records.push_back(Named(name, std::to_string(k)));
+  }
+  BbsList list = ListOf(records);
+  Sort(list, 11, 120);
+  for (int n = 1; n <= 10; ++n) EXPECT_EQ(list.Entry(n).phone.Str(), std::to_string(n - 1));
+  for (int n = 12; n <= 120; ++n) EXPECT_LE(list.Entry(n - 1).name.Str(), list.Entry(n).name.Str());
+  // Every record is still there exactly once, its fields together.
+  std::vector<std::string> seen;
+  for (const BbsRecord& r : list.entries) seen.push_back(r.phone.Str() + ":" + r.name.Str());
+  std::vector<std::string> expected;
+  for (const BbsRecord& r : records) expected.push_back(r.phone.Str() + ":" + r.name.Str());
+  std::sort(seen.begin(), seen.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(seen, expected);
+}
+
+struct DoorConfigLoad : ListFile {
+  fs::path old;
+  void SetUp() override {
+    ListFile::SetUp();
+    old = fs::current_path();
+    fs::current_path(dir);
+  }
+  void TearDown() override {
+    fs::current_path(old);
+    ListFile::TearDown();
+  }
+};
+
+TEST_F(DoorConfigLoad, ReadsDialdexCfgFromTheCurrentDirectory) {
+  dialdex::toolkit::DoorConfig cfg;
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(HaltCode([&] { LoadDoorConfig(cfg); }), 2);
+  std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("dialdex.cfg"), std::string::npos) << err;
+
+  Put("DIALDEX.CFG", "C:\\SL\\\r\n\r\n\r\n\r\n\r\n\r\n\r\n(613)\r\nOTTAWA\r\n");
+  LoadDoorConfig(cfg);
+  EXPECT_EQ(cfg.hostPath, "C:\\SL\\");
+  EXPECT_EQ(cfg.areaCode, "(613)");
+  EXPECT_EQ(cfg.city, "OTTAWA");
+  EXPECT_EQ(cfg.killAccess, "");
+}
+
+}  // namespace

@@ -1,0 +1,146 @@
+// A rewrite of the list that dies half-way (the node's process killed, a
+// write refused) must leave a whole list behind: the old one or the new one.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "door/bbs_list.h"
+#include "platform/dos_file.h"
+#include "platform/halt.h"
+
+using namespace dialdex::door;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+BbsList FullList(char fill) {
+  BbsList list;
+  for (int k = 0; k < kMaxEntries; ++k) {
+    BbsRecord r;
+    r.name.Assign(std::string(25, fill));
+    r.comment1.Assign(std::string(65, fill));
+    r.comment2.Assign(std::to_string(k));
+    list.entries.push_back(r);
+  }
+  list.count = kMaxEntries;
+  return list;
+}
+
+std::string BytesOf(const BbsList& list) {
+  std::string s(list.entries.size() * kBbsRecordSize, '\0');
+  std::memcpy(s.data(), list.entries.data(), s.size());
+  return s;
+}
+
+struct TornWrite : ::testing::Test {
+  fs::path dir;
+  std::string prefix;
+  void SetUp() override {
+    char tmpl[] = "/tmp/tornwrite.XXXXXX";
+    dir = mkdtemp(tmpl);
+    prefix = dir.string() + "/";
+  }
+  void TearDown() override { fs::remove_all(dir); }
+};
+
+// A child rewrites the list over and over, alternating two full lists; it is
+// killed at random moments. After every kill, and while it runs, the file is
+// exactly one of the two lists.
+TEST_F(TornWrite, KilledRewriterLeavesAWholeList) {
+  const BbsList a = FullList('A'), b = FullList('B');
+  const std::string bytesA = BytesOf(a), bytesB = BytesOf(b);
+  SaveAll(a, prefix);
+  std::mt19937 rng(20261222);
+  int torn = 0, reads = 0, sawA = 0, sawB = 0;
+  for (int round = 0; round < 50; ++round) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      try {
+        for (int k = 0;; ++k) SaveAll(k % 2 == 0 ? b : a, prefix);
+      } catch (...) {
+      }
+      _exit(3);
+    }
+    auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(rng() % 20000);
+    while (std::chrono::steady_clock::now() < until) {
+      // A reader on another node: always a whole old or whole new list.
+      std::string now = Slurp(dir / "DIALDEX.DAT");
+      ++reads;
+      if (now == bytesA) ++sawA;
+      else if (now == bytesB) ++sawB;
+      else ++torn;
+    }
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the rewriter ended by itself: " << status;
+    std::string after = Slurp(dir / "DIALDEX.DAT");
+    ASSERT_TRUE(after == bytesA || after == bytesB) << "round " << round << ": " << after.size() << " bytes";
+    BbsList loaded;
+    Load(loaded, prefix);
+    EXPECT_EQ(loaded.count, kMaxEntries);
+  }
+  EXPECT_EQ(torn, 0) << "of " << reads << " reads";
+  // The rewrites really ran while the reader looked.
+  EXPECT_GT(sawA, 0);
+  EXPECT_GT(sawB, 0);
+  // Only temporaries of killed rewrites may lie beside the list, never in its place.
+  for (const auto& e : fs::directory_iterator(dir)) {
+    std::string n = e.path().filename().string();
+    EXPECT_TRUE(n == "DIALDEX.DAT" || n.rfind(".DIALDEX.DAT.", 0) == 0) << n;
+  }
+}
+
+// The disk fills up half-way through the rewrite (a file size limit stands in
+// for it): the door ends with the write error and the old list is untouched.
+TEST_F(TornWrite, FailedWriteKeepsTheOldList) {
+  BbsList small;
+  small.entries = FullList('S').entries;
+  small.entries.resize(3);
+  small.count = 3;
+  SaveAll(small, prefix);
+  const std::string before = Slurp(dir / "DIALDEX.DAT");
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit lim{8192, 8192};
+    setrlimit(RLIMIT_FSIZE, &lim);
+    int fd = ::open("/dev/null", O_WRONLY);
+    dup2(fd, 2);  // the run-time error line is expected; keep the test output clean
+    try {
+      SaveAll(FullList('F'), prefix);
+    } catch (const dialdex::platform::HaltSignal& h) {
+      _exit(h.code);
+    }
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 101);
+  EXPECT_EQ(Slurp(dir / "DIALDEX.DAT"), before);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
+}  // namespace
