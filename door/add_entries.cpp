@@ -1,7 +1,6 @@
 #include "door/add_entries.h"
 
 #include "door/entry_form.h"
-#include "platform/dos_file.h"
 #include "toolkit/command_bar.h"
 #include "toolkit/screen_helpers.h"
 #include "toolkit/text.h"
@@ -11,7 +10,7 @@ namespace {
 
 constexpr int kMessageRow = 24;
 
-// Row 24 blank, the cursor just after the blank written at column 1.
+// Row 24 blank in white on black, the cursor at its start.
 void ClearMessageRow(platform::Crt& crt) {
   crt.GotoXY(1, kMessageRow);
   toolkit::ResetColours(crt);
@@ -27,16 +26,6 @@ bool IsDuplicate(const BbsList& list, int upTo, const BbsRecord& candidate) {
   return false;
 }
 
-// The file in file order. A file with no records gives an empty list, so
-// that only the entries entered are written back.
-void LoadInFileOrder(BbsList& list, const std::string& dataDir) {
-  Load(list, dataDir);
-  std::int64_t size = 0;
-  if (platform::FindFirstFile(ListFileName(dataDir), &size) && size < static_cast<std::int64_t>(kBbsRecordSize)) {
-    list.count = 0;
-  }
-}
-
 void AppendSlot(BbsList& list) {
   ++list.count;
   if (list.entries.size() < static_cast<std::size_t>(list.count)) list.entries.resize(static_cast<std::size_t>(list.count));
@@ -44,8 +33,8 @@ void AppendSlot(BbsList& list) {
 }
 
 void DropLastSlot(BbsList& list) {
-  list.Entry(list.count) = BbsRecord{};
   --list.count;
+  list.entries.resize(static_cast<std::size_t>(list.count));
 }
 
 }  // namespace
@@ -92,7 +81,9 @@ void EnterNewEntry(DoorContext& ctx) {
 void AddEntries(DoorContext& ctx) {
   platform::Crt& crt = ctx.crt;
   BbsList& list = ctx.list;
-  LoadInFileOrder(list, ctx.dataDir);
+  // File order, not the sorted order shown: new entries go after the file's
+  // own. A file with no records loads as an empty list.
+  Load(list, ctx.dataDir);
 
   toolkit::ResetColours(crt);
   crt.ClrScr();

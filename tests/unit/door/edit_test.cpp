@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include "door/edit_entry.h"
+#include "door/maintenance.h"
+#include "tests/unit/door/door_fixture.h"
+
+namespace dialdex::door {
+namespace {
+
+constexpr int kFields = 12;
+
+class EditTest : public testing::DoorFixture {
+ protected:
+  void SetUp() override { host.Caller().SetUserName("Editing Caller"); }
+
+  // One entry as another program might have stored it: small letters, and
+  // texts longer than the form lets anyone type.
+  static BbsRecord Stored() {
+    BbsRecord r = MakeRecord(1);
+    r.name.Assign("small board");
+    r.phone.Assign("(555)abc-defg");
+    r.baud.Assign("14.4kbps");
+    r.storage.Assign("1234567890");  // 10, the form allows 9
+    r.sysop.Assign("some sysop");
+    r.software.Assign("software of 25 letters!!!");  // 25, the form allows 20
+    r.location.Assign("some town");
+    r.hours.Assign("all hours");
+    r.network.Assign("fidonet");
+    r.netNumber.Assign("1:2/3");
+    r.comment1.Assign("first comment");
+    r.comment2.Assign("second comment");
+    r.enteredBy.Assign("someone else");
+    return r;
+  }
+
+  void LoadStored() {
+    WriteRecords({Stored()});
+    Load(list, ctx.dataDir);
+  }
+};
+
+TEST_F(EditTest, EnterThroughEveryFieldUpperCasesTheEntryAndMakesTheEditorItsEnterer) {
+  LoadStored();
+  const std::string before = ReadListBytes();
+  Type(std::string(kFields, '\r'));
+  EditEntry(ctx, 1);
+
+  const BbsRecord& e = list.Entry(1);
+  EXPECT_EQ(e.name.Str(), "SMALL BOARD");
+  EXPECT_EQ(e.phone.Str(), "(555)ABC-DEFG");
+  EXPECT_EQ(e.baud.Str(), "14.4KBPS");
+  EXPECT_EQ(e.storage.Str(), "1234567890") << "a longer stored text is kept whole";
+  EXPECT_EQ(e.sysop.Str(), "SOME SYSOP");
+  EXPECT_EQ(e.software.Str(), "SOFTWARE OF 25 LETTERS!!!");
+  EXPECT_EQ(e.location.Str(), "SOME TOWN");
+  EXPECT_EQ(e.hours.Str(), "ALL HOURS");
+  EXPECT_EQ(e.network.Str(), "FIDONET");
+  EXPECT_EQ(e.netNumber.Str(), "1:2/3");
+  EXPECT_EQ(e.comment1.Str(), "FIRST COMMENT");
+  EXPECT_EQ(e.comment2.Str(), "SECOND COMMENT");
+  EXPECT_EQ(e.enteredBy.Str(), "Editing Caller");
+  EXPECT_EQ(ReadListBytes(), before) << "EditEntry changes the list in memory only";
+}
+
+TEST_F(EditTest, TheEditFormShowsTheEntryWithoutPrompts) {
+  LoadStored();
+  // Halted in the second comment line: every earlier bar is on the screen.
+  Type(std::string(kFields - 1, '\r'));
+  ASSERT_EQ(ExitCodeOf([&] { EditEntry(ctx, 1); }), 1);
+
+  EXPECT_EQ(RowTrimmed(3), std::string(32, ' ') + "Edit Entry Mode");
+  EXPECT_EQ(Row(8, 4, 4), "1");
+  EXPECT_EQ(Row(8, 67, 76), "1234567890") << "shown whole" << Dump();
+  EXPECT_EQ(Row(10, 56, 80).substr(0, 25), "SOFTWARE OF 25 LETTERS!!!");
+  EXPECT_TRUE(RowBlank(20)) << "no prompts in Edit";
+  EXPECT_EQ(ColumnOf(16, "Extended Description (Maximum 65 Chars/Line, 2 Lines:"), 4);
+  EXPECT_EQ(ColumnOf(17, "FIRST COMMENT"), 5);
+  EXPECT_EQ(ColumnOf(18, "SECOND COMMENT"), 5);
+  EXPECT_EQ(Attr(4, 18), 0x1F);
+}
+
+TEST_F(EditTest, HoursTypedBeyondTwentyAreCutWhenStored) {
+  LoadStored();
+  // To the hours field, clear it, type 25 letters, Enter through the rest.
+  std::string script(7, '\r');
+  script += std::string(9, '\b') + "ABCDEFGHIJKLMNOPQRSTUVWXY\r";
+  script += std::string(4, '\r');
+  Type(script);
+  EditEntry(ctx, 1);
+  EXPECT_EQ(list.Entry(1).hours.Str(), "ABCDEFGHIJKLMNOPQRST");
+}
+
+class EditCommandTest : public EditTest {
+ protected:
+  void SetUp() override {
+    EditTest::SetUp();
+    host.Caller().callerName = "SOME SYSOP";  // the stored sysop, upper-cased
+  }
+};
+
+TEST_F(EditCommandTest, NoAtSaveChangesLeavesTheFileUntouched) {
+  LoadStored();
+  const std::string before = ReadListBytes();
+  Type("1\r" + std::string(kFields, '\r') + "N");
+  RunEditCommand(ctx);
+  EXPECT_EQ(ReadListBytes(), before);
+  EXPECT_EQ(list.Entry(1), Stored()) << "the redraw reloads the entry as it was";
+  EXPECT_TRUE(delays.empty());
+}
+
+TEST_F(EditCommandTest, YesAtSaveChangesWritesTheListAndSaysSo) {
+  LoadStored();
+  Type("1\r" + std::string(kFields, '\r') + "Y");
+  RunEditCommand(ctx);
+  auto records = ReadRecords();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].name.Str(), "SMALL BOARD");
+  EXPECT_EQ(records[0].enteredBy.Str(), "Editing Caller");
+  EXPECT_EQ(delays, std::vector<int>{450});
+}
+
+TEST_F(EditCommandTest, ARefusedEditSaysSoAndChangesNothing) {
+  LoadStored();
+  host.Caller().callerName = "Some Sysop";  // mixed case never matches
+  const std::string before = ReadListBytes();
+  Type("1\r");
+  ASSERT_EQ(ExitCodeOf([&] { RunEditCommand(ctx); }), 1);
+  EXPECT_EQ(ColumnOf(23, "You are not permitted to EDIT this entry.  Press Any Key.."), 1) << Dump();
+
+  Type("1\r ");
+  RunEditCommand(ctx);
+  EXPECT_EQ(ReadListBytes(), before);
+}
+
+TEST_F(EditCommandTest, ZeroGivesUpWithoutARedraw) {
+  LoadStored();
+  Type("0\r");
+  RunEditCommand(ctx);
+  EXPECT_TRUE(RowBlank(1)) << Dump();
+}
+
+}  // namespace
+}  // namespace dialdex::door
