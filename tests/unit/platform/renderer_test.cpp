@@ -1,0 +1,453 @@
+#include "platform/renderer.h"
+
+#include <gtest/gtest.h>
+#include <vterm.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/charset.h"
+#include "platform/crt.h"
+
+using namespace dialdex::platform;
+
+namespace {
+
+int PcFromAnsi(int ansi) { return ((ansi & 1) << 2) | (ansi & 2) | ((ansi & 4) >> 2); }
+bool Blank(std::uint8_t ch) { return ch == ' ' || ch == 0; }
+
+char32_t FirstCodePoint(std::string_view s) {
+  auto b = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(s[i])); };
+  if (b(0) < 0x80) return b(0);
+  if ((b(0) & 0xE0) == 0xC0) return ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
+  return ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
+}
+
+// What a terminal shows in one cell, in the model's terms.
+struct Shown {
+  char32_t glyph;
+  int fg;  // PC colour 0-15
+  int bg;  // 0-7
+  bool blink;
+};
+
+// The caller's side as a Linux terminal emulator sees it.
+class Emulator {
+ public:
+  Emulator() : vt_(vterm_new(kScreenRows, kScreenColumns), vterm_free) {
+    vterm_set_utf8(vt_.get(), 1);
+    screen_ = vterm_obtain_screen(vt_.get());
+    vterm_screen_reset(screen_, 1);
+  }
+  void Feed(std::string_view bytes) { vterm_input_write(vt_.get(), bytes.data(), bytes.size()); }
+  Shown At(int column, int row) const {
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
+    int fgIndex = VTERM_COLOR_IS_INDEXED(&cell.fg) ? cell.fg.indexed.idx : 7;
+    int bgIndex = VTERM_COLOR_IS_INDEXED(&cell.bg) ? cell.bg.indexed.idx : 0;
+    int fg = PcFromAnsi(fgIndex & 7) | ((fgIndex >= 8 || cell.attrs.bold) ? 8 : 0);
+    return Shown{cell.chars[0] == 0 ? U' ' : cell.chars[0], fg, PcFromAnsi(bgIndex & 7), cell.attrs.blink != 0};
+  }
+  std::pair<int, int> Cursor() const {
+    VTermPos pos{};
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_.get()), &pos);
+    return {pos.col + 1, pos.row + 1};
+  }
+
+ private:
+  std::unique_ptr<VTerm, void (*)(VTerm*)> vt_;
+  VTermScreen* screen_;
+};
+
+// A BBS terminal on raw CP437: it goes to the next line as soon as column 80
+// is written and scrolls when that happens on row 25. It knows only the
+// sequences an ANSI BBS terminal can be relied on for and notes anything else.
+class BbsTerminal {
+ public:
+  struct Glyph {
+    std::uint8_t ch = ' ';
+    int fg = 7, bg = 0;
+    bool blink = false;
+  };
+  Glyph cells[kScreenRows][kScreenColumns];
+  int column = 1, row = 1;
+  int scrolls = 0;
+  std::vector<std::string> faults;
+
+  void Feed(std::string_view bytes) {
+    for (char c : bytes) Byte(static_cast<std::uint8_t>(c));
+  }
+
+ private:
+  enum { kText, kEsc, kCsi } state_ = kText;
+  std::string params_;
+  int fg_ = 7, bg_ = 0;
+  bool bright_ = false, blink_ = false;
+  bool homeDue_ = false;
+
+  void Fault(const std::string& what) { faults.push_back(what + " at " + std::to_string(column) + "," + std::to_string(row)); }
+
+  void Byte(std::uint8_t b) {
+    if (state_ == kEsc) {
+      if (b != '[') Fault("ESC without [");
+      state_ = kCsi;
+      params_.clear();
+      return;
+    }
+    if (state_ == kCsi) {
+      if ((b >= '0' && b <= '9') || b == ';') {
+        params_ += static_cast<char>(b);
+        return;
+      }
+      state_ = kText;
+      Sequence(b);
+      return;
+    }
+    if (b == 0x1B) {
+      state_ = kEsc;
+      return;
+    }
+    if (homeDue_) Fault("CSI 2J not followed by CSI H");
+    if (b < 0x20 || b == 0x7F) {
+      Fault("control byte " + std::to_string(b));
+      return;
+    }
+    cells[row - 1][column - 1] = Glyph{b, fg_ | (bright_ ? 8 : 0), bg_, blink_};
+    if (++column > kScreenColumns) {
+      column = 1;
+      if (++row > kScreenRows) {
+        row = kScreenRows;
+        ++scrolls;
+        for (int r = 0; r + 1 < kScreenRows; ++r)
+          for (int c = 0; c < kScreenColumns; ++c) cells[r][c] = cells[r + 1][c];
+        for (auto& g : cells[kScreenRows - 1]) g = Glyph{' ', fg_, bg_, false};
+      }
+    }
+  }
+
+  std::vector<int> Params() const {
+    std::vector<int> out;
+    std::string cur;
+    for (char c : params_ + ";") {
+      if (c == ';') {
+        out.push_back(cur.empty() ? -1 : std::stoi(cur));
+        cur.clear();
+      } else {
+        cur += c;
+      }
+    }
+    return out;
+  }
+
+  void Sequence(std::uint8_t final) {
+    std::vector<int> p = Params();
+    if (homeDue_ && !(final == 'H' && params_.empty())) Fault("CSI 2J not followed by CSI H");
+    homeDue_ = false;
+    switch (final) {
+      case 'H':
+        row = p[0] < 1 ? 1 : p[0];
+        column = p.size() < 2 || p[1] < 1 ? 1 : p[1];
+        if (row > kScreenRows || column > kScreenColumns) Fault("position off screen");
+        break;
+      case 'K':
+        if (!params_.empty()) Fault("CSI K with parameters");
+        for (int c = column; c <= kScreenColumns; ++c) cells[row - 1][c - 1] = Glyph{' ', fg_, bg_, false};
+        break;
+      case 'J':
+        if (params_ != "2") Fault("CSI J other than 2J");
+        for (auto& line : cells)
+          for (auto& g : line) g = Glyph{' ', fg_, bg_, false};
+        column = row = 1;
+        homeDue_ = true;
+        break;
+      case '@':
+        if (!params_.empty()) Fault("CSI @ with parameters");
+        for (int c = kScreenColumns; c > column; --c) cells[row - 1][c - 1] = cells[row - 1][c - 2];
+        cells[row - 1][column - 1] = Glyph{' ', fg_, bg_, false};
+        break;
+      case 'm':
+        for (int v : p) {
+          if (v == 0) {
+            fg_ = 7, bg_ = 0, bright_ = blink_ = false;
+          } else if (v == 1) {
+            bright_ = true;
+          } else if (v == 5) {
+            blink_ = true;
+          } else if (v >= 30 && v <= 37) {
+            fg_ = PcFromAnsi(v - 30);
+          } else if (v >= 40 && v <= 47) {
+            bg_ = PcFromAnsi(v - 40);
+          } else {
+            Fault("SGR " + std::to_string(v));
+          }
+        }
+        break;
+      default: Fault(std::string("sequence ") + static_cast<char>(final));
+    }
+  }
+};
+
+// Compares what a terminal shows with the model: glyph, colours and blink;
+// a blank cell shows only its background.
+template <typename ShownAt>
+std::string Mismatches(const ScreenGrid& model, ShownAt shownAt, std::pair<int, int> cursor, int cursorColumn,
+                       int cursorRow) {
+  std::string out;
+  int listed = 0;
+  for (int r = 1; r <= kScreenRows; ++r) {
+    for (int c = 1; c <= kScreenColumns; ++c) {
+      const Cell& want = model.At(c, r);
+      Shown got = shownAt(c, r, want.ch);
+      bool ok = got.bg == ((want.attr >> 4) & 7);
+      if (!Blank(want.ch)) {
+        ok = ok && got.fg == (want.attr & 0x0F) && got.blink == ((want.attr & 0x80) != 0) &&
+             got.glyph == FirstCodePoint(Cp437Glyph(want.ch));
+      } else {
+        ok = ok && got.glyph == U' ';
+      }
+      if (!ok && listed++ < 5) {
+        out += "cell " + std::to_string(c) + "," + std::to_string(r) + " wants ch " + std::to_string(want.ch) +
+               " attr " + std::to_string(want.attr) + ", shows U+" + std::to_string(got.glyph) + " fg " +
+               std::to_string(got.fg) + " bg " + std::to_string(got.bg) + " blink " + std::to_string(got.blink) + "\n";
+      }
+    }
+  }
+  if (cursor != std::make_pair(cursorColumn, cursorRow)) {
+    out += "cursor at " + std::to_string(cursor.first) + "," + std::to_string(cursor.second) + ", wants " +
+           std::to_string(cursorColumn) + "," + std::to_string(cursorRow) + "\n";
+  }
+  return out;
+}
+
+// Renders every flush of a Crt into both kinds of terminal.
+class TwoTerminals : public OutputSink {
+ public:
+  void Present(const ScreenState& state) override {
+    std::string utf8 = utf8Renderer.Render(state);
+    std::string cp437 = cp437Renderer.Render(state);
+    emulator.Feed(utf8);
+    bbs.Feed(cp437);
+    bytes += utf8.size();
+  }
+  void Invalidate() override {
+    utf8Renderer.Invalidate();
+    cp437Renderer.Invalidate();
+    // Whatever a child program left there: the repaint must not rely on it.
+    emulator.Feed("\x1b[1;44mleft over\r\n by a child \x1b[5;31m program");
+    bbs.Feed("\x1b[12;1H\x1b[1;44mleft over by a child \x1b[5;31m program");
+  }
+
+  Renderer utf8Renderer{Charset::kUtf8};
+  Renderer cp437Renderer{Charset::kCp437};
+  Emulator emulator;
+  BbsTerminal bbs;
+  std::size_t bytes = 0;
+};
+
+std::string CheckBoth(TwoTerminals& t, const Crt& crt) {
+  std::string vt = Mismatches(
+      crt.Screen(), [&](int c, int r, std::uint8_t) { return t.emulator.At(c, r); }, t.emulator.Cursor(),
+      crt.CursorColumn(), crt.CursorRow());
+  std::string bbs = Mismatches(
+      crt.Screen(),
+      [&](int c, int r, std::uint8_t want) {
+        const auto& g = t.bbs.cells[r - 1][c - 1];
+        // The BBS terminal shows the byte sent for the glyph, a stand-in for control pictures.
+        char32_t glyph = g.ch == Cp437WireByte(want) && !Blank(want) ? FirstCodePoint(Cp437Glyph(want))
+                         : g.ch == ' '                              ? U' '
+                                                                    : FirstCodePoint(Cp437Glyph(g.ch)) + 0x100000;
+        return Shown{glyph, g.fg, g.bg, g.blink};
+      },
+      {t.bbs.column, t.bbs.row}, crt.CursorColumn(), crt.CursorRow());
+  std::string out;
+  if (!vt.empty()) out += "emulator:\n" + vt;
+  if (!bbs.empty()) out += "BBS terminal:\n" + bbs;
+  if (t.bbs.scrolls) out += "BBS terminal scrolled " + std::to_string(t.bbs.scrolls) + " times\n";
+  for (const auto& f : t.bbs.faults) out += "BBS terminal: " + f + "\n";
+  return out;
+}
+
+std::string RandomText(std::mt19937& rng, bool controls) {
+  std::uniform_int_distribution<int> length(1, 130), pick(0, 99), any(0, 255), printable(0x20, 0x7E);
+  std::string s;
+  int n = length(rng);
+  for (int i = 0; i < n; ++i) {
+    int k = pick(rng);
+    if (controls && k < 8) {
+      static constexpr char kControls[] = {7, 8, 10, 13};
+      s += kControls[k % 4];
+    } else if (k < 30) {
+      s += static_cast<char>(any(rng));
+    } else if (k < 40) {
+      s += ' ';
+    } else {
+      s += static_cast<char>(printable(rng));
+    }
+  }
+  return s;
+}
+
+void RandomStep(std::mt19937& rng, Crt& crt) {
+  std::uniform_int_distribution<int> op(0, 99), col(1, 82), row(1, 26), colour(0, 31), bg(0, 7), byte(0, 255);
+  int k = op(rng);
+  if (k < 6) {
+    int l = col(rng) % 80 + 1, t = row(rng) % 25 + 1;
+    int r = std::min(80, l + col(rng) % 80), b = std::min(25, t + row(rng) % 25);
+    crt.Window(l, t, r, b);
+  } else if (k < 9) {
+    crt.Window(1, 1, 80, k == 6 ? 24 : 25);
+  } else if (k < 20) {
+    crt.GotoXY(col(rng), row(rng));
+  } else if (k < 30) {
+    crt.TextColor(colour(rng));
+  } else if (k < 36) {
+    crt.TextBackground(bg(rng));
+  } else if (k < 50) {
+    crt.Write(RandomText(rng, true));
+  } else if (k < 58) {
+    crt.WriteData(RandomText(rng, false));
+  } else if (k < 61) {
+    crt.ClrScr();
+  } else if (k < 67) {
+    crt.ClrEol();
+  } else if (k < 75) {
+    // The corner cases of a BBS terminal: the last column and the last row.
+    crt.Window(1, 1, 80, 25);
+    crt.GotoXY(78 + op(rng) % 3, op(rng) % 2 ? 25 : row(rng) % 25 + 1);
+    crt.WriteData(std::string(static_cast<std::size_t>(1 + op(rng) % 3), static_cast<char>(byte(rng) % 2 ? 'X' : byte(rng))));
+  } else if (k < 80) {
+    crt.PokeCell(op(rng) % 3 ? 80 : col(rng) % 80 + 1, op(rng) % 2 ? 25 : row(rng) % 25 + 1,
+                 static_cast<std::uint8_t>(byte(rng)), static_cast<std::uint8_t>(byte(rng)));
+  } else if (k < 82) {
+    crt.InvalidateTerminal();
+  } else {
+    crt.Flush();
+  }
+}
+
+TEST(RendererTerminals, RandomConsoleSessionsShowTheModelExactly) {
+  std::size_t totalBytes = 0;
+  for (unsigned seed = 1; seed <= 400; ++seed) {
+    std::mt19937 rng(seed);
+    TwoTerminals terminals;
+    ScriptedKeys keys;
+    Crt crt{keys, &terminals, CrtOptions{[](int) {}}};
+    for (int step = 0; step < 60; ++step) {
+      RandomStep(rng, crt);
+      if (step % 7 == 6 || step == 59) {
+        crt.Flush();
+        std::string faults = CheckBoth(terminals, crt);
+        ASSERT_TRUE(faults.empty()) << "seed " << seed << " step " << step << "\n" << faults;
+      }
+    }
+    totalBytes += terminals.bytes;
+  }
+  EXPECT_GT(totalBytes, 0u);
+}
+
+struct RendererFixture : ::testing::Test {
+  ScriptedKeys keys;
+  Crt crt{keys, nullptr, CrtOptions{[](int) {}}};
+  Renderer renderer{Charset::kCp437};
+  BbsTerminal bbs;
+  ScreenState State() const { return ScreenState{crt.Screen(), crt.CursorColumn(), crt.CursorRow()}; }
+  std::string Render() {
+    std::string bytes = renderer.Render(State());
+    bbs.Feed(bytes);
+    return bytes;
+  }
+};
+
+TEST_F(RendererFixture, SendsOnlyTheDifference) {
+  crt.Write("Hello");
+  std::string first = Render();
+  EXPECT_EQ(first.rfind("\x1b[0;37;40m\x1b[2J\x1b[H", 0), 0u) << "the terminal's content is unknown at first";
+  EXPECT_EQ(Render(), "") << "nothing changed, nothing sent";
+
+  crt.GotoXY(2, 1);
+  crt.Write("a");
+  EXPECT_EQ(Render(), "\x1b[1;2Ha");  // the cursor was left behind the new glyph already
+
+  crt.GotoXY(40, 10);
+  crt.TextColor(14);
+  crt.TextBackground(1);
+  crt.Write("X");
+  EXPECT_EQ(Render(), "\x1b[10;40H\x1b[1;33;44mX");
+
+  crt.TextColor(4);
+  crt.Write("Y");  // bright goes off only by a reset, then the rest is sent again
+  EXPECT_EQ(Render(), "\x1b[0;31;44mY");
+
+  renderer.Invalidate();
+  EXPECT_NE(Render().find("\x1b[2J\x1b[H"), std::string::npos) << "after Invalidate the repaint is full";
+  EXPECT_TRUE(bbs.faults.empty()) << bbs.faults.front();
+}
+
+TEST_F(RendererFixture, BlankTailsGoByEraseToEndOfLine) {
+  crt.TextBackground(1);
+  crt.ClrScr();
+  Render();
+  crt.TextBackground(0);
+  crt.GotoXY(10, 5);
+  crt.ClrEol();
+  EXPECT_EQ(Render(), "\x1b[5;10H\x1b[40m\x1b[K");  // ClrEol leaves the cursor there
+}
+
+TEST_F(RendererFixture, AFullScreenOfGlyphsNeverScrollsABbsTerminal) {
+  crt.Window(1, 1, 80, 25);
+  for (int r = 1; r <= 25; ++r)
+    for (int c = 1; c <= 80; ++c)
+      crt.PokeCell(c, r, static_cast<std::uint8_t>(0x20 + (c + r) % 200), static_cast<std::uint8_t>(0x1E + r));
+  std::string bytes = Render();
+  EXPECT_EQ(bbs.scrolls, 0);
+  EXPECT_TRUE(bbs.faults.empty()) << bbs.faults.front();
+  for (int r = 1; r <= 25; ++r)
+    for (int c = 1; c <= 80; ++c)
+      ASSERT_EQ(bbs.cells[r - 1][c - 1].ch, Cp437WireByte(crt.Screen().At(c, r).ch)) << c << "," << r;
+  // Every cell of column 80 is followed by a new position before anything else is written.
+  EXPECT_EQ(bytes.find("\x1b[25;80H"), std::string::npos) << "the last cell is never reached by writing";
+}
+
+TEST_F(RendererFixture, StoredControlBytesReachTheWireAsVisibleGlyphs) {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+  crt.WriteData(all);
+  std::string bytes = Render();
+  EXPECT_TRUE(bbs.faults.empty()) << bbs.faults.front();
+  std::string plain;  // the wire without its escape sequences
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == 0x1B) {
+      while (i < bytes.size() && !std::isalpha(static_cast<unsigned char>(bytes[i])) && bytes[i] != '@') ++i;
+      continue;
+    }
+    plain += bytes[i];
+  }
+  for (char c : plain) {
+    auto b = static_cast<std::uint8_t>(c);
+    EXPECT_TRUE(b >= 0x20 && b != 0x7F && b != 0xFF) << "byte " << int(b) << " on the wire";
+  }
+}
+
+TEST(Charset, GlyphTableCoversEveryByte) {
+  EXPECT_EQ(Cp437Glyph(0x00), " ");
+  EXPECT_EQ(Cp437Glyph(0x01), "☺");
+  EXPECT_EQ(Cp437Glyph(0x1F), "▼");
+  EXPECT_EQ(Cp437Glyph(0x7F), "⌂");
+  EXPECT_EQ(Cp437Glyph(0xB3), "│");
+  EXPECT_EQ(Cp437Glyph(0xFE), "■");
+  for (int b = 0; b < 256; ++b) {
+    auto ch = static_cast<std::uint8_t>(b);
+    ASSERT_FALSE(Cp437Glyph(ch).empty()) << b;
+    if (b >= 0x20 && b != 0x7F) {
+      EXPECT_EQ(Cp437FromUnicode(FirstCodePoint(Cp437Glyph(ch))), ch) << b;
+    }
+    auto wire = Cp437WireByte(ch);
+    EXPECT_TRUE(wire >= 0x20 && wire != 0x7F) << b;
+  }
+  EXPECT_EQ(Cp437FromUnicode(U'☺'), std::nullopt) << "typed pictures never become control keys";
+  EXPECT_EQ(Cp437FromUnicode(U'€'), std::nullopt);
+}
+
+}  // namespace
