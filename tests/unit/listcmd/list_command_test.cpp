@@ -1,0 +1,294 @@
+// The List command: the archiver and driver command lines, the order of its
+// steps, and what it leaves on screen and on disk.
+#include "door/list_command.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <set>
+
+#include "door/text_list.h"
+#include "host/host_link.h"
+#include "unit/door/door_fixture.h"
+#include "unit/listcmd/list_records.h"
+
+namespace dialdex::door {
+namespace {
+
+using platform::FarPtr;
+
+TEST(ArchiverCommand, ProgramTailAndExtensionForEachChoice) {
+  toolkit::DoorConfig empty;
+  toolkit::DoorConfig set;
+  set.archiverPath = "C:\\ARC\\";
+  set.archivedListPath = "D:\\LIST\\";
+  struct Case {
+    const toolkit::DoorConfig* config;
+    int choice;
+    ChildCommand command;
+    const char* ext;
+  } cases[] = {
+      {&empty, 1, {"ARJ.EXE", "A BBSLIST.ARJ BBSLIST.TXT"}, "ARJ"},
+      {&empty, 2, {"PKZIP.EXE", "BBSLIST.ZIP BBSLIST.TXT"}, "ZIP"},
+      {&empty, 3, {"LHA.EXE", "A BBSLIST.LZH BBSLIST.TXT"}, "LZH"},
+      {&set, 1, {"C:\\ARC\\ARJ.EXE", "A D:\\LIST\\BBSLIST.ARJ D:\\LIST\\BBSLIST.TXT"}, "ARJ"},
+      {&set, 2, {"C:\\ARC\\PKZIP.EXE", "D:\\LIST\\BBSLIST.ZIP D:\\LIST\\BBSLIST.TXT"}, "ZIP"},
+      {&set, 3, {"C:\\ARC\\LHA.EXE", "A D:\\LIST\\BBSLIST.LZH D:\\LIST\\BBSLIST.TXT"}, "LZH"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command.program);
+    const ArchiverChoice got = ArchiverCommand(c.choice, *c.config);
+    EXPECT_EQ(got.command, c.command);
+    EXPECT_EQ(got.archiveExt, c.ext);
+  }
+}
+
+TEST(DriverCommand, FirstDriverFoundWithTheLowerCasedCommandLine) {
+  toolkit::DoorConfig config;
+  config.xmodemCmdLine = "PORT 1 SX -K";
+  config.ymodemCmdLine = "SB";
+  config.zmodemCmdLine = "Port 2 Speed 38400 HA ON SZ -M _\xC4#!";
+  config.archivedListPath = "E:\\OUT\\";
+  std::set<std::string> present;
+  auto exists = [&](std::string_view name) { return present.count(std::string(name)) != 0; };
+
+  EXPECT_EQ(DriverCommand(3, config, "ZIP", exists), std::nullopt);
+
+  present = {"DSZ.COM", "DSZ.EXE", "GSZ.EXE"};
+  EXPECT_EQ(DriverCommand(1, config, "ARJ", exists),
+            (ChildCommand{"DSZ.COM", "port 1 sx -k E:\\OUT\\BBSLIST.ARJ"}));
+  EXPECT_EQ(DriverCommand(2, config, "LZH", exists), (ChildCommand{"DSZ.COM", "sb E:\\OUT\\BBSLIST.LZH"}));
+  // Letters A-Z only: digits, blanks, punctuation and high bytes stay.
+  EXPECT_EQ(DriverCommand(3, config, "ZIP", exists),
+            (ChildCommand{"DSZ.COM", "port 2 speed 38400 ha on sz -m _\xC4#! E:\\OUT\\BBSLIST.ZIP"}));
+
+  config.protocolPath = "C:\\DSZ\\";
+  present = {"C:\\DSZ\\GSZ.EXE", "C:\\DSZ\\DSZ.EXE"};
+  EXPECT_EQ(DriverCommand(2, config, "ZIP", exists)->program, "C:\\DSZ\\DSZ.EXE");
+  present = {"C:\\DSZ\\GSZ.EXE", "C:\\DSZ\\DSZ.COM"};
+  EXPECT_EQ(DriverCommand(2, config, "ZIP", exists)->program, "C:\\DSZ\\DSZ.COM");
+  present = {"C:\\DSZ\\GSZ.EXE"};
+  EXPECT_EQ(DriverCommand(2, config, "ZIP", exists)->program, "C:\\DSZ\\GSZ.EXE");
+}
+
+TEST(ListBars, SetUpAsTheDoorsOtherBars) {
+  const auto packing = PackingBarSetup();
+  EXPECT_EQ(packing.commandText, "Arj Zip Lha");
+  EXPECT_EQ(packing.descriptionText, "Pack_list_using_ARJ Pack_list_using_ZIP Pack_list_using_LHA");
+  EXPECT_EQ(packing.prompt, "Packing Method Selection: ");
+  const auto protocol = ProtocolBarSetup();
+  EXPECT_EQ(protocol.commandText, "Xmodem Ymodem Zmodem");
+  EXPECT_EQ(protocol.descriptionText, "Send_list_using_Xmodem Send_list_using_Ymodem Send_list_using_Zmodem");
+  EXPECT_EQ(protocol.prompt, "Transfer Protocol Selection: ");
+  for (const auto& s : {packing, protocol}) {
+    EXPECT_EQ(s.itemCount, 3);
+    EXPECT_EQ(s.row, 23);
+    EXPECT_EQ((std::vector<int>{s.normalFg, s.normalBg, s.hotFg, s.selectedFg, s.selectedBg}),
+              (std::vector<int>{15, 0, 10, 15, 1}));
+  }
+}
+
+// What each child would have been started with, and what the door had done
+// by then.
+struct Started {
+  std::string path, tail;
+  bool textListPresent = false;
+  std::string textList;
+  std::string row23;
+  int row23Fg11 = -1;  // colour of the protocol's name
+  FarPtr video;        // live INT 10h vector while the child runs
+};
+
+class RecordingRunner : public ChildRunner {
+ public:
+  RecordingRunner(const platform::Crt& crt, const platform::Machine& machine, std::string textPath)
+      : crt_(crt), machine_(machine), textPath_(std::move(textPath)) {}
+  int Run(std::string_view path, std::string_view tail) override {
+    Started s;
+    s.path = path;
+    s.tail = tail;
+    s.textListPresent = std::filesystem::exists(textPath_);
+    if (s.textListPresent) s.textList = testing::ReadFile(textPath_);
+    for (int c = 1; c <= 80; ++c) s.row23 += static_cast<char>(crt_.Screen().At(c, 23).ch);
+    while (!s.row23.empty() && s.row23.back() == ' ') s.row23.pop_back();
+    s.row23Fg11 = crt_.Screen().At(12, 23).attr & 0x0F;
+    s.video = machine_.GetVector(0x10);
+    started.push_back(s);
+    if (onRun) onRun();
+    return 0;
+  }
+  std::vector<Started> started;
+  std::function<void()> onRun;
+
+ private:
+  const platform::Crt& crt_;
+  const platform::Machine& machine_;
+  std::string textPath_;
+};
+
+class ListCommandTest : public testing::DoorFixture {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directory(temp.Prefix() + "LISTS");
+    std::filesystem::create_directory(temp.Prefix() + "DSZ");
+    config.archiverPath = "ARC\\";
+    config.archivedListPath = temp.Prefix() + "lists\\";
+    config.protocolPath = temp.Prefix() + "dsz\\";
+    config.xmodemCmdLine = "SX";
+    config.ymodemCmdLine = "SB";
+    config.zmodemCmdLine = "PORT 1 SZ";
+    WriteRecords({testing::NorthernLights()});
+    crt.Window(1, 1, 80, 24);
+  }
+  std::string TextPath() const { return temp.Prefix() + "LISTS/BBSLIST.TXT"; }
+  void Touch(const std::string& relative) { testing::WriteFile(temp.Prefix() + relative, ""); }
+
+  RecordingRunner runner{crt, machine, TextPath()};
+};
+
+TEST_F(ListCommandTest, ZipThenZmodemPacksDeletesAndSends) {
+  Touch("DSZ/GSZ.EXE");
+  Touch("DSZ/DSZ.COM");
+  Type("ZZ");
+  RunListCommand(ctx, runner);
+
+  ASSERT_EQ(runner.started.size(), 2u);
+  const Started& archiver = runner.started[0];
+  EXPECT_EQ(archiver.path, "ARC\\PKZIP.EXE");
+  EXPECT_EQ(archiver.tail, config.archivedListPath + "BBSLIST.ZIP " + config.archivedListPath + "BBSLIST.TXT");
+  ASSERT_TRUE(archiver.textListPresent);
+  std::string expected = testing::Fixture("one.txt");
+  const std::string board = "TEST BOARD BBS";
+  expected.replace(expected.find(board), board.size(), " BBS");  // no host: empty board name
+  EXPECT_EQ(archiver.textList, expected);
+  EXPECT_EQ(archiver.row23, "");  // rows 1-24 cleared for the archiver
+
+  const Started& driver = runner.started[1];
+  EXPECT_EQ(driver.path, config.protocolPath + "DSZ.COM");
+  EXPECT_EQ(driver.tail, "port 1 sz " + config.archivedListPath + "BBSLIST.ZIP");
+  EXPECT_FALSE(driver.textListPresent);  // only the archive is ever sent
+  EXPECT_EQ(driver.row23, "Begin your Zmodem download now..");
+  EXPECT_EQ(driver.row23Fg11, 10);
+
+  // The end of the command: row 23 cleared, window rows 1-24, white on black.
+  EXPECT_TRUE(RowBlank(23)) << Dump();
+  EXPECT_EQ(crt.WindowBottom(), 24);
+  EXPECT_EQ(crt.TextAttr(), 0x0F);
+  EXPECT_FALSE(std::filesystem::exists(TextPath()));
+}
+
+TEST_F(ListCommandTest, EachArchiverAndProtocolByItsKey) {
+  Touch("DSZ/DSZ.EXE");
+  struct Case {
+    const char* keys;
+    const char* archiver;
+    const char* cmdLine;
+    const char* archive;
+    const char* message;
+  } cases[] = {
+      {"AX", "ARC\\ARJ.EXE", "sx ", "BBSLIST.ARJ", "Begin your Xmodem download now.."},
+      {"LY", "ARC\\LHA.EXE", "sb ", "BBSLIST.LZH", "Begin your Ymodem download now.."},
+      {"zz", "ARC\\PKZIP.EXE", "port 1 sz ", "BBSLIST.ZIP", "Begin your Zmodem download now.."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    runner.started.clear();
+    Type(c.keys);
+    RunListCommand(ctx, runner);
+    ASSERT_EQ(runner.started.size(), 2u);
+    EXPECT_EQ(runner.started[0].path, c.archiver);
+    EXPECT_EQ(runner.started[1].tail, c.cmdLine + config.archivedListPath + c.archive);
+    EXPECT_EQ(runner.started[1].row23, c.message);
+  }
+}
+
+TEST_F(ListCommandTest, NoDriverFoundRunsNothingAndSaysNothing) {
+  Touch("DSZ/SZ.EXE");  // not one of the three names
+  Type("AZ");
+  RunListCommand(ctx, runner);
+  ASSERT_EQ(runner.started.size(), 1u);
+  EXPECT_EQ(runner.started[0].path, "ARC\\ARJ.EXE");
+  for (int row = 1; row <= 24; ++row) EXPECT_TRUE(RowBlank(row)) << Dump();
+}
+
+TEST_F(ListCommandTest, CallersTextNeverReachesACommandLine) {
+  BbsRecord hostile = testing::NorthernLights();
+  hostile.name.Assign("X; rm -rf ~ `id` $(id) |&");
+  hostile.comment1.Assign("  BBSLIST.TXT \"a b\" 'c' > /etc/passwd \\ C:\\");
+  hostile.enteredBy.Assign("-rf --command sh");
+  WriteRecords({hostile, hostile});
+  Touch("DSZ/DSZ.COM");
+  Type("LZ");
+  RunListCommand(ctx, runner);
+  ASSERT_EQ(runner.started.size(), 2u);
+  EXPECT_EQ(runner.started[0].tail,
+            "A " + config.archivedListPath + "BBSLIST.LZH " + config.archivedListPath + "BBSLIST.TXT");
+  EXPECT_EQ(runner.started[1].tail, "port 1 sz " + config.archivedListPath + "BBSLIST.LZH");
+  // The text went into the list file, and nowhere else.
+  EXPECT_NE(runner.started[0].textList.find("BBS Name: X; rm -rf ~ `id` $(id) |&\r\n"), std::string::npos);
+}
+
+TEST_F(ListCommandTest, TextListGoneBeforeDeletionEndsTheDoor) {
+  Touch("DSZ/DSZ.COM");
+  runner.onRun = [&] { std::filesystem::remove(TextPath()); };
+  Type("ZZ");
+  EXPECT_EQ(ExitCodeOf([&] { RunListCommand(ctx, runner); }), 2);
+  EXPECT_EQ(runner.started.size(), 1u);  // no driver after the failure
+}
+
+// A node whose host carries the console: the host steps out of the console
+// path around the driver, never around an archiver.
+TEST_F(ListCommandTest, HostConsoleVectorsExchangedAroundTheDriverOnly) {
+  const FarPtr hostHook{0x0100, 0xC800}, keptVideo{0x1111, 0xF000}, keptKeys{0x2222, 0xF000};
+  const FarPtr services{0x0000, 0xC900};
+  const std::uint16_t blockSegment = 0x9000;
+  machine.SetVector(host::kSignatureVector, host::kHostSignature);
+  machine.SetVector(host::kHostServiceVector, services);
+  machine.SetHandler(services, [&](platform::Registers& r) {
+    if (r.ax == 199) {
+      r.cx = 0x736C;
+      r.ax = blockSegment;
+      r.bx = 0;
+    }
+  });
+  const std::uint32_t block = platform::Machine::Linear(blockSegment, 0);
+  machine.PokeByte(block + host::info_offset::exchangeEnabled, 1);
+  machine.PokeWord(block + host::info_offset::keptVideoVector, keptVideo.offset);
+  machine.PokeWord(block + host::info_offset::keptVideoVector + 2, keptVideo.segment);
+  machine.PokeWord(block + host::info_offset::keptKeyboardVector, keptKeys.offset);
+  machine.PokeWord(block + host::info_offset::keptKeyboardVector + 2, keptKeys.segment);
+  machine.SetVector(0x10, hostHook);
+  const FarPtr liveKeys = machine.GetVector(0x16);
+
+  host::HostSession hostedSession{crt, machine, config};
+  DoorContext hosted{crt, machine, temp.Prefix(), config, list, hostedSession};
+  Touch("DSZ/DSZ.COM");
+  Type("AZ");
+  RunListCommand(hosted, runner);
+
+  ASSERT_EQ(runner.started.size(), 2u);
+  EXPECT_EQ(runner.started[0].video, hostHook);
+  EXPECT_EQ(runner.started[1].video, keptVideo);
+  EXPECT_EQ(machine.GetVector(0x10), hostHook);
+  EXPECT_EQ(machine.GetVector(0x16), liveKeys);
+}
+
+// The door's own runner over real programs: a missing archiver leaves no
+// trace, the text list is deleted all the same and the driver still starts.
+TEST_F(ListCommandTest, MissingArchiverStillDeletesAndStartsTheDriver) {
+  const std::string log = temp.Prefix() + "driver.log";
+  testing::WriteFile(temp.Prefix() + "DSZ/dsz.com",
+                     "#!/bin/sh\n"
+                     "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + log + "'\n"
+                     "[ -e '" + TextPath() + "' ] && echo TEXT-LIST-STILL-THERE >> '" + log + "'\n");
+  ::chmod((temp.Prefix() + "DSZ/dsz.com").c_str(), 0755);
+  config.archiverPath = temp.Prefix() + "NOARC\\";
+  Type("AZ");
+  RunListCommand(ctx);
+  EXPECT_FALSE(std::filesystem::exists(TextPath()));
+  EXPECT_EQ(testing::ReadFile(log), "port\n1\nsz\n" + config.archivedListPath + "BBSLIST.ARJ\n");
+}
+
+}  // namespace
+}  // namespace dialdex::door

@@ -1,0 +1,102 @@
+// BBSLIST.TXT against hand-written files, and how the door writes it.
+#include "door/text_list.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "unit/door/door_fixture.h"
+#include "unit/listcmd/list_records.h"
+
+namespace dialdex::door {
+namespace {
+
+using testing::Fixture;
+
+struct FixtureCase {
+  const char* file;
+  std::vector<BbsRecord> records;
+  const char* boardName;
+};
+
+TEST(BuildTextList, MatchesHandWrittenFilesByteForByte) {
+  const FixtureCase cases[] = {
+      {"empty.txt", {}, "TEST BOARD"},
+      {"one.txt", {testing::NorthernLights()}, "TEST BOARD"},
+      // File order, not name order: the list is not sorted for this file.
+      {"three.txt", {testing::ZuluTime(), testing::AlphaCentral(), testing::MikesPlace()}, "TEST BOARD"},
+      {"comment65.txt", {testing::FullFields()}, "TEST BOARD"},
+      // Longer than the 30 characters the screens show, and " BBS" is added anyway.
+      {"board_bbs.txt", {testing::NorthernLights()}, "THE LONG DISTANCE CALLERS HIDEAWAY BBS"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    EXPECT_EQ(BuildTextList(c.records, c.boardName), Fixture(c.file));
+  }
+}
+
+TEST(BuildTextList, StoredBytesPassThroughUnchanged) {
+  // Control and high bytes in a field are data; the file carries them as they are.
+  BbsRecord r = testing::NorthernLights();
+  r.comment1.Assign(std::string("A\x1A" "B\r\x00\xC4", 6));
+  const std::string text = BuildTextList({r}, "X");
+  EXPECT_NE(text.find(std::string("Comment:  A\x1A" "B\r\x00\xC4\r\n", 18)), std::string::npos);
+  EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+}
+
+class WriteTextListTest : public testing::DoorFixture {
+ protected:
+  std::string TextPath() const { return temp.Prefix() + "LISTS/BBSLIST.TXT"; }
+  void SetUp() override {
+    std::filesystem::create_directory(temp.Prefix() + "LISTS");
+    // DOS-style setting, matched without regard to case.
+    config.archivedListPath = temp.Prefix() + "lists\\";
+  }
+};
+
+TEST_F(WriteTextListTest, WritesTheListFileInFileOrderNotTheListInMemory) {
+  WriteRecords({testing::ZuluTime(), testing::AlphaCentral(), testing::MikesPlace()});
+  // A stale, longer file of the same name is replaced, not appended to.
+  testing::WriteFile(TextPath(), std::string(5000, 'x'));
+  list.entries = {testing::NorthernLights()};
+  list.count = 1;
+
+  WriteTextList(ctx);
+
+  // Without a host the board name is empty; the rest is the three-entry file.
+  std::string expected = Fixture("three.txt");
+  const std::string board = "Compliments of: TEST BOARD BBS";
+  expected.replace(expected.find(board), board.size(), "Compliments of:  BBS");
+  EXPECT_EQ(testing::ReadFile(TextPath()), expected);
+  ASSERT_EQ(list.entries.size(), 1u);
+  EXPECT_EQ(list.entries[0], testing::NorthernLights());
+}
+
+TEST_F(WriteTextListTest, ShowsTheWaitMessageOnRow23AndWaits250ms) {
+  WriteList(1);
+  crt.Window(1, 1, 80, 24);
+  crt.GotoXY(1, 23);
+  crt.TextColor(14);
+  crt.Write(std::string(80, '#'));
+
+  WriteTextList(ctx);
+
+  EXPECT_EQ(RowTrimmed(23), "Creating List...Please Wait.");
+  EXPECT_EQ(Fg(1, 23), 15);
+  EXPECT_EQ(Bg(1, 23), 0);
+  EXPECT_EQ(Fg(40, 23), 15);  // cleared in white on black
+  EXPECT_EQ(delays, std::vector<int>{250});
+}
+
+TEST_F(WriteTextListTest, FileErrorsEndTheDoorWithTheirCode) {
+  WriteList(1);
+  config.archivedListPath = temp.Prefix() + "NO_SUCH_DIR\\";
+  EXPECT_EQ(ExitCodeOf([&] { WriteTextList(ctx); }), 3);
+
+  config.archivedListPath = temp.Prefix() + "lists\\";
+  std::filesystem::remove(ListPath());
+  EXPECT_EQ(ExitCodeOf([&] { WriteTextList(ctx); }), 2);
+}
+
+}  // namespace
+}  // namespace dialdex::door
