@@ -1,0 +1,251 @@
+#include "platform/key_decoder.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "platform/halt.h"
+#include "platform/terminal.h"
+
+using namespace dialdex::platform;
+
+namespace {
+
+std::string Drain(KeyDecoder& d) {
+  std::string out;
+  while (auto k = d.Next()) out += static_cast<char>(*k);
+  return out;
+}
+
+std::string Decode(Charset charset, std::string_view input, std::size_t split = std::string_view::npos) {
+  KeyDecoder d(charset);
+  std::string out;
+  for (std::size_t i = 0; i < input.size(); ++i) {
+    if (i == split) out += Drain(d);  // what the first read gave
+    d.Feed(static_cast<std::uint8_t>(input[i]));
+  }
+  out += Drain(d);
+  d.TimeoutElapsed();
+  return out + Drain(d);
+}
+
+std::string Ext(std::uint8_t scan) { return std::string(1, '\0') + static_cast<char>(scan); }
+
+struct Case {
+  std::string input;
+  std::string keys;
+};
+
+std::vector<Case> Sequences() {
+  return {
+      {"\x1b[A", Ext(0x48)},  {"\x1b[B", Ext(0x50)},  {"\x1b[C", Ext(0x4D)},   {"\x1b[D", Ext(0x4B)},
+      {"\x1b[H", Ext(0x47)},  {"\x1b[F", Ext(0x4F)},  {"\x1b[K", Ext(0x4F)},   {"\x1b[@", Ext(0x52)},
+      {"\x1b[1~", Ext(0x47)}, {"\x1b[2~", Ext(0x52)}, {"\x1b[3~", Ext(0x53)},  {"\x1b[4~", Ext(0x4F)},
+      {"\x1b[5~", Ext(0x49)}, {"\x1b[6~", Ext(0x51)}, {"\x1bOH", Ext(0x47)},   {"\x1bOF", Ext(0x4F)},
+      {"\x1bOA", Ext(0x48)},  {"\x1b[1;5C", Ext(0x4D)},
+      {Ext(0x4B), Ext(0x4B)},  // doorway mode: NUL and scan code as they come
+      {Ext(0x53), Ext(0x53)},
+  };
+}
+
+TEST(KeyDecoder, TerminalSequencesBecomeExtendedKeysWholeOrSplit) {
+  for (Charset charset : {Charset::kCp437, Charset::kUtf8}) {
+    for (const Case& c : Sequences()) {
+      for (std::size_t split = 0; split <= c.input.size(); ++split) {
+        EXPECT_EQ(Decode(charset, c.input + "x", split), c.keys + "x")
+            << "input " << testing::PrintToString(c.input) << " split at " << split;
+      }
+    }
+  }
+}
+
+TEST(KeyDecoder, EnterEscapeAndDelete) {
+  const std::vector<std::tuple<Charset, std::string, std::string>> cases = {
+      {Charset::kCp437, "\r", "\r"},
+      {Charset::kCp437, "\r\n", "\r"},
+      {Charset::kCp437, std::string("\r\0", 2), "\r"},
+      // The NUL after CR belongs to the Enter: the next byte is a plain key.
+      {Charset::kCp437, std::string("\r\0H", 3), "\rH"},
+      {Charset::kCp437, "\r\r\n", "\r\r"},
+      {Charset::kCp437, "\n", "\n"},
+      {Charset::kCp437, "\x1b", "\x1b"},
+      {Charset::kCp437, "\x1b\x1b[A", "\x1b" + Ext(0x48)},
+      {Charset::kCp437, "\x1bq", "\x1bq"},
+      {Charset::kCp437, "\x1b[Z", ""},  // a key the programs do not know is dropped whole
+      {Charset::kCp437, "\x7f", Ext(0x53)},
+      {Charset::kUtf8, "\x7f", "\b"},
+      {Charset::kCp437, "\x08", "\b"},
+      {Charset::kCp437, "\x82\xDB", "\x82\xDB"},  // a BBS terminal types CP437 itself
+      {Charset::kUtf8, "\xC3\xA9", "\x82"},       // é
+      {Charset::kUtf8, "\xE2\x96\x88", "\xDB"},   // █
+      {Charset::kUtf8, "\xE2\x82\xAC!", "!"},     // € has no CP437 glyph
+      {Charset::kUtf8, "\xE2\x98\xBA", ""},       // ☺ must not become Ctrl-A
+      {Charset::kUtf8, "\xC3" "a", "a"},          // a broken character is dropped
+  };
+  for (const auto& [charset, input, keys] : cases) {
+    for (std::size_t split = 0; split <= input.size(); ++split) {
+      EXPECT_EQ(Decode(charset, input, split), keys)
+          << (charset == Charset::kUtf8 ? "utf8 " : "cp437 ") << testing::PrintToString(input) << " split " << split;
+    }
+  }
+}
+
+TEST(KeyDecoder, LoneEscapeWaitsForTheQuietTime) {
+  KeyDecoder d(Charset::kUtf8);
+  d.Feed(0x1B);
+  EXPECT_EQ(d.Next(), std::nullopt);
+  EXPECT_TRUE(d.Pending());
+  d.TimeoutElapsed();
+  EXPECT_EQ(d.Next(), 0x1B);
+  EXPECT_FALSE(d.Pending());
+
+  // Enter, then a quiet time, then a doorway key: the NUL is the key's again.
+  d.Feed('\r');
+  EXPECT_EQ(d.Next(), '\r');
+  d.TimeoutElapsed();
+  d.Feed(0);
+  d.Feed(0x48);
+  EXPECT_EQ(Drain(d), Ext(0x48));
+}
+
+// The terminal over a pty, as the door runs under a BBS host.
+struct PtyTerminal : ::testing::Test {
+  int master = -1, slave = -1;
+  void SetUp() override {
+    struct winsize ws {};
+    ws.ws_row = 25;
+    ws.ws_col = 80;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &ws), 0);
+  }
+  void TearDown() override {
+    if (master >= 0) close(master);
+    if (slave >= 0) close(slave);
+  }
+  void Type(std::string_view s) const { ASSERT_EQ(write(master, s.data(), s.size()), static_cast<ssize_t>(s.size())); }
+  std::string ReadMaster() const {
+    std::string out;
+    char buf[4096];
+    for (;;) {
+      pollfd p{master, POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0) break;
+      ssize_t n = read(master, buf, sizeof buf);
+      if (n <= 0) break;
+      out.append(buf, static_cast<std::size_t>(n));
+    }
+    return out;
+  }
+};
+
+TEST_F(PtyTerminal, RawModeWhileRunningRestoredAtTheEnd) {
+  struct termios before {};
+  tcgetattr(slave, &before);
+  {
+    Terminal terminal(slave, slave);
+    struct termios during {};
+    tcgetattr(slave, &during);
+    EXPECT_EQ(during.c_lflag & (ICANON | ECHO | ISIG), 0u);
+    terminal.Suspend();
+    struct termios suspended {};
+    tcgetattr(slave, &suspended);
+    EXPECT_EQ(suspended.c_lflag, before.c_lflag) << "a child program gets the terminal as it was found";
+    terminal.Resume();
+    tcgetattr(slave, &during);
+    EXPECT_EQ(during.c_lflag & ICANON, 0u);
+  }
+  struct termios after {};
+  tcgetattr(slave, &after);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(after.c_oflag, before.c_oflag);
+}
+
+TEST_F(PtyTerminal, KeysTimeOutsAndPresent) {
+  setenv("DIALDEX_CHARSET", "utf8", 1);
+  Terminal terminal(slave, slave);
+  EXPECT_EQ(terminal.charset(), Charset::kUtf8);
+
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(terminal.NextByte(50), std::nullopt);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(45));
+
+  Type("\x1b[");
+  Type("D\r\n\x1b");
+  EXPECT_EQ(terminal.NextByte(-1), 0);
+  EXPECT_EQ(terminal.NextByte(-1), 0x4B);
+  EXPECT_EQ(terminal.NextByte(-1), '\r');
+  EXPECT_EQ(terminal.NextByte(-1), 0x1B) << "a lone ESC arrives after the quiet time";
+
+  ScreenState state;
+  for (Cell& c : state.grid.cells) c = Cell{'x', 0x1E};
+  terminal.Present(state);
+  std::string shown = ReadMaster();
+  EXPECT_EQ(terminal.BytesSent(), shown.size());
+  EXPECT_GT(shown.size(), 2000u);
+  terminal.Present(state);
+  EXPECT_EQ(terminal.BytesSent(), shown.size()) << "an unchanged screen sends nothing";
+  terminal.Invalidate();
+  terminal.Present(state);
+  EXPECT_EQ(terminal.BytesSent(), 2 * shown.size()) << "repainted in full";
+  unsetenv("DIALDEX_CHARSET");
+}
+
+TEST_F(PtyTerminal, HangUpEndsTheProgramWithCodeOne) {
+  Terminal terminal(slave, slave);
+  Type("a");
+  EXPECT_EQ(terminal.NextByte(-1), 'a');
+  close(master);
+  master = -1;
+  try {
+    terminal.NextByte(-1);
+    FAIL() << "no halt";
+  } catch (const HaltSignal& h) {
+    EXPECT_EQ(h.code, 1);
+  }
+}
+
+TEST(Terminal, EndOfInputOnAPipeHaltsAfterTheLastKey) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  int out = open("/dev/null", O_WRONLY);
+  ASSERT_EQ(write(fds[1], "q\x1b", 2), 2);
+  close(fds[1]);
+  {
+    Terminal terminal(fds[0], out);
+    EXPECT_EQ(terminal.NextByte(-1), 'q');
+    EXPECT_EQ(terminal.NextByte(-1), 0x1B);
+    EXPECT_THROW(terminal.NextByte(-1), HaltSignal);
+  }
+  close(fds[0]);
+  close(out);
+}
+
+TEST(Terminal, CharsetFromEnvironment) {
+  const std::vector<std::tuple<const char*, const char*, const char*, const char*, Charset>> cases = {
+      {nullptr, nullptr, nullptr, nullptr, Charset::kCp437},
+      {nullptr, nullptr, nullptr, "en_US.UTF-8", Charset::kUtf8},
+      {nullptr, nullptr, "C", "en_US.UTF-8", Charset::kCp437},   // LC_CTYPE before LANG
+      {nullptr, "de_DE.utf8", "C", nullptr, Charset::kUtf8},     // LC_ALL first
+      {nullptr, "", "C.UTF-8", nullptr, Charset::kUtf8},         // empty ones do not count
+      {"cp437", "en_US.UTF-8", nullptr, nullptr, Charset::kCp437},
+      {"utf8", "C", nullptr, nullptr, Charset::kUtf8},
+  };
+  for (const auto& [forced, all, ctype, lang, want] : cases) {
+    auto set = [](const char* name, const char* value) { value ? setenv(name, value, 1) : unsetenv(name); };
+    set("DIALDEX_CHARSET", forced);
+    set("LC_ALL", all);
+    set("LC_CTYPE", ctype);
+    set("LANG", lang);
+    EXPECT_EQ(CharsetFromEnvironment(), want) << (forced ? forced : "-") << " " << (all ? all : "-") << " "
+                                              << (ctype ? ctype : "-") << " " << (lang ? lang : "-");
+  }
+  unsetenv("DIALDEX_CHARSET");
+}
+
+}  // namespace
