@@ -1,0 +1,99 @@
+// Child programs started for real: name resolution, argument splitting, the
+// length limits, the exit status and the state a child starts in.
+#include "platform/child_program.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "unit/door/door_fixture.h"
+#include "unit/listcmd/list_records.h"
+
+namespace dialdex::platform {
+namespace {
+
+using door::testing::ReadFile;
+using door::testing::TempDir;
+using door::testing::WriteFile;
+
+class ChildProgramTest : public ::testing::Test {
+ protected:
+  TempDir temp;
+  std::string Log() const { return temp.Prefix() + "args.log"; }
+  // A program that writes each of its arguments on a line of the log.
+  std::string MakeEcho(const std::string& relative) {
+    const std::string path = temp.Prefix() + relative;
+    WriteFile(path, "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > '" + Log() + "'\nexit 7\n");
+    ::chmod(path.c_str(), 0755);
+    return path;
+  }
+};
+
+TEST_F(ChildProgramTest, ResolvesTheDosNameAndSplitsTheTailAtBlanks) {
+  ::mkdir((temp.Prefix() + "Arc").c_str(), 0755);
+  MakeEcho("Arc/pkzip.exe");
+  const int status = RunChildProgram(temp.Prefix() + "ARC\\PKZIP.EXE", "  A   x\\Y.ZIP *.TXT;$(id) ", nullptr);
+  EXPECT_EQ(status, 7);
+  // No shell: wildcards, separators and substitutions arrive as typed.
+  EXPECT_EQ(ReadFile(Log()), "[A]\n[x\\Y.ZIP]\n[*.TXT;$(id)]\n");
+}
+
+TEST_F(ChildProgramTest, TailCutAt126AndPathAt79) {
+  // The program's own name is 79 characters; the path given runs past it.
+  std::string name = temp.Prefix();
+  name += std::string(79 - name.size(), 'P');
+  ASSERT_EQ(name.size(), 79u);
+  MakeEcho(name.substr(temp.Prefix().size()));
+
+  const std::string tail = std::string(120, 'a') + " bcdefghij";  // 131 characters
+  EXPECT_EQ(RunChildProgram(name + "IGNORED.EXE", tail, nullptr), 7);
+  EXPECT_EQ(ReadFile(Log()), "[" + std::string(120, 'a') + "]\n[bcdef]\n");
+}
+
+TEST_F(ChildProgramTest, MinusOneWhenTheProgramCannotStart) {
+  EXPECT_EQ(RunChildProgram(temp.Prefix() + "NOPE.EXE", "x", nullptr), -1);
+  WriteFile(temp.Prefix() + "PLAIN.EXE", "not a program");
+  ::chmod((temp.Prefix() + "PLAIN.EXE").c_str(), 0644);
+  EXPECT_EQ(RunChildProgram(temp.Prefix() + "PLAIN.EXE", "x", nullptr), -1);
+}
+
+TEST_F(ChildProgramTest, ChildStartsWithDefaultSignalsAndNoneOfTheDoorsFiles) {
+  const std::string probe = temp.Prefix() + "PROBE.EXE";
+  const int fd = ::open("/dev/null", O_RDONLY);  // without close-on-exec
+  ASSERT_GE(fd, 3);
+  WriteFile(probe, "#!/bin/sh\n"
+                   "grep -E '^Sig(Ign|Blk)' /proc/$$/status > '" + Log() + "'\n"
+                   "[ -e /proc/$$/fd/" + std::to_string(fd) + " ] && echo LEAKED >> '" + Log() + "'\n"
+                   "exit 0\n");
+  ::chmod(probe.c_str(), 0755);
+
+  struct sigaction ignore {}, oldTerm {}, oldPipe {};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGTERM, &ignore, &oldTerm);
+  ::sigaction(SIGPIPE, &ignore, &oldPipe);
+  sigset_t block, oldMask;
+  sigemptyset(&block);
+  sigaddset(&block, SIGUSR1);
+  ::sigprocmask(SIG_BLOCK, &block, &oldMask);
+
+  const int status = RunChildProgram(probe, "", nullptr);
+
+  ::sigprocmask(SIG_SETMASK, &oldMask, nullptr);
+  ::sigaction(SIGTERM, &oldTerm, nullptr);
+  ::sigaction(SIGPIPE, &oldPipe, nullptr);
+  ::close(fd);
+
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ReadFile(Log()), "SigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\n");
+  // The door's own handling is back after the child.
+  struct sigaction now {};
+  ::sigaction(SIGINT, nullptr, &now);
+  EXPECT_NE(now.sa_handler, SIG_IGN);
+}
+
+}  // namespace
+}  // namespace dialdex::platform
