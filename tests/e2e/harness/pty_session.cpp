@@ -10,6 +10,7 @@
 #include <vterm.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -390,11 +391,15 @@ int PtySession::WaitExit(int timeoutMs) {
   auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {
     if (ReapIfExited()) {
-      // Take what it wrote before it went.
+      // Take what it wrote before it went: the pty hands the last bytes to
+      // the master side a moment after the child has exited, so read on until
+      // the slave's end shows (EIO). A grandchild still holding the slave
+      // would keep it open, hence the bound.
+      auto drainUntil = std::min(deadline, Clock::now() + std::chrono::milliseconds(2000));
       while (master_ >= 0 && !eof_) {
-        size_t before = output_.size();
-        Pump(0);
-        if (output_.size() == before) break;
+        int drainLeft = MsUntil(drainUntil);
+        if (drainLeft <= 0) break;
+        Pump(drainLeft);
       }
       if (WIFEXITED(status_)) return WEXITSTATUS(status_);
       if (WIFSIGNALED(status_)) return 128 + WTERMSIG(status_);
