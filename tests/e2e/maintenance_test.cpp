@@ -1,0 +1,158 @@
+// Adding, editing and killing entries through the door as a caller would,
+// with the list file read back byte for byte afterwards.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "door/bbs_record.h"
+#include "e2e/harness/pty_session.h"
+
+namespace dialdex::e2e {
+namespace {
+
+using door::BbsRecord;
+using door::kBbsRecordSize;
+
+BbsRecord Board(const std::string& name, const std::string& phone) {
+  BbsRecord r;
+  r.name.Assign(name);
+  r.phone.Assign(phone);
+  r.location.Assign("TESTVILLE, ON.");
+  return r;
+}
+
+std::string Bytes(const std::vector<BbsRecord>& records) {
+  std::string bytes;
+  for (const auto& r : records) bytes.append(reinterpret_cast<const char*>(&r), kBbsRecordSize);
+  return bytes;
+}
+
+// Keys for one whole entry form: name, the phone after the area code, hours.
+std::string EntryKeys(const std::string& name, const std::string& phoneTail, const std::string& hours = "") {
+  return name + "\r" + phoneTail + "\r" + "\r\r\r\r\r" + hours + "\r" + "\r\r\r\r";
+}
+
+// A board without host files: the caller's name is empty, and so is the
+// enterer of every entry added here, so the caller may change them.
+class Maintenance : public ::testing::Test {
+ protected:
+  void Start(const std::vector<BbsRecord>& records) {
+    dir_ = MakeTempDir();
+    WriteFile(dir_ + "/dialdex.cfg", std::string("\r\n\r\n\r\n\r\n\r\n\r\n\r\n(555)\r\nTESTVILLE, ON.\r\n100\r\n"));
+    WriteFile(ListPath(), Bytes(records));
+    session_ = std::make_unique<PtySession>(LaunchOptions{DIALDEX_BIN_DIR "/dialdex", {dir_ + "/"}, dir_, {}});
+    ASSERT_TRUE(S().WaitForText("Press Any Key...")) << S().Dump();
+    S().Send(" ");
+    ASSERT_TRUE(S().WaitForRow(23, "Command:")) << S().Dump();
+  }
+  void Quit() {
+    S().Send("Q");
+    ASSERT_TRUE(S().WaitForRow(23, "Are you sure you want to quit?")) << S().Dump();
+    S().Send("Y");
+    EXPECT_EQ(S().WaitExit(), 0) << S().Dump();
+  }
+  // A fresh form is up when the name's prompt shows; its number on row 8.
+  void ExpectForm(int number) {
+    ASSERT_TRUE(S().WaitForRow(20, "Enter Bulletin Board Name")) << S().Dump();
+    EXPECT_EQ(S().RowText(8).find(Cp437ToUtf8(" \xB3 " + std::to_string(number) + " ")), 0u) << S().Dump();
+  }
+  void AnswerAddAnother(const char* answer) {
+    ASSERT_TRUE(S().WaitForRow(23, "Add another BBS?")) << S().Dump();
+    S().Send(answer);
+  }
+  std::string ListPath() const { return dir_ + "/DIALDEX.DAT"; }
+  PtySession& S() { return *session_; }
+
+  std::string dir_;
+  std::unique_ptr<PtySession> session_;
+};
+
+TEST_F(Maintenance, OneAddKeepsTheEntriesEnteredAfterTheOldOnesAndRefusesDuplicates) {
+  const std::vector<BbsRecord> old = {Board("ZULU BOARD", "(555)010-0002"), Board("ALPHA BOARD", "(555)010-0001")};
+  ASSERT_NO_FATAL_FAILURE(Start(old));
+  S().Send("A");
+
+  ASSERT_NO_FATAL_FAILURE(ExpectForm(3));
+  S().Send(EntryKeys("first board", "111-1111"));
+  ASSERT_TRUE(S().WaitForRow(23, "Save Entry?")) << S().Dump();
+  S().Send("Y");
+  AnswerAddAnother("Y");
+
+  // The same name in small letters, then another name with a known phone.
+  for (const std::string& keys : {EntryKeys("alpha board", "999-9999"), EntryKeys("NEW BOARD", "010-0002")}) {
+    ASSERT_NO_FATAL_FAILURE(ExpectForm(4));
+    S().Send(keys);
+    ASSERT_TRUE(S().WaitForRow(24, "That BBS is already on file.  Press Any Key..")) << S().Dump();
+    S().Send(" ");
+    AnswerAddAnother("Y");
+  }
+
+  ASSERT_NO_FATAL_FAILURE(ExpectForm(4));
+  S().Send(EntryKeys("not saved", "222-2222"));
+  ASSERT_TRUE(S().WaitForRow(23, "Save Entry?")) << S().Dump();
+  S().Send("N");
+  AnswerAddAnother("Y");
+
+  ASSERT_NO_FATAL_FAILURE(ExpectForm(4));
+  S().Send(EntryKeys("second board", "333-3333", "open 24 hours, 7 days/wk."));
+  ASSERT_TRUE(S().WaitForRow(12, "OPEN 24 HOURS, 7 DAYS/WK.")) << "shown whole while typed\n" << S().Dump();
+  ASSERT_TRUE(S().WaitForRow(23, "Save Entry?")) << S().Dump();
+  S().Send("Y");
+  AnswerAddAnother("Y");
+
+  ASSERT_NO_FATAL_FAILURE(ExpectForm(5));
+  S().Send(EntryKeys("third board", "444-4444"));
+  ASSERT_TRUE(S().WaitForRow(23, "Save Entry?")) << S().Dump();
+  S().Send("Y");
+  AnswerAddAnother("N");
+
+  // The page lists all five, sorted.
+  ASSERT_TRUE(S().WaitForRow(12, "ZULU BOARD")) << S().Dump();
+  EXPECT_NE(S().RowText(8).find("ALPHA BOARD"), std::string::npos);
+  ASSERT_NO_FATAL_FAILURE(Quit());
+
+  std::vector<BbsRecord> expected = old;
+  expected.push_back(Board("FIRST BOARD", "(555)111-1111"));
+  expected.push_back(Board("SECOND BOARD", "(555)333-3333"));
+  expected.back().hours.Assign("OPEN 24 HOURS, 7 DAY");
+  expected.push_back(Board("THIRD BOARD", "(555)444-4444"));
+  EXPECT_EQ(ReadFile(ListPath()), Bytes(expected));
+}
+
+TEST_F(Maintenance, KillWritesTheRestInTheDisplayedOrder) {
+  ASSERT_NO_FATAL_FAILURE(Start({Board("CHARLIE", "(555)3"), Board("ALPHA", "(555)1"), Board("BRAVO", "(555)2")}));
+  S().Send("K");
+  ASSERT_TRUE(S().WaitForRow(23, "Enter Number to KILL [1-3], 0 to Quit:")) << S().Dump();
+  S().Send("1\r");
+  ASSERT_TRUE(S().WaitForRow(23, "Are you sure?")) << S().Dump();
+  S().Send("Y");
+  ASSERT_TRUE(S().WaitUntil([&] { return S().RowText(8).find("BRAVO") != std::string::npos; })) << S().Dump();
+  EXPECT_NE(S().RowText(9).find("CHARLIE"), std::string::npos) << S().Dump();
+  ASSERT_TRUE(S().WaitForRow(23, "Command:")) << S().Dump();
+  ASSERT_NO_FATAL_FAILURE(Quit());
+  EXPECT_EQ(ReadFile(ListPath()), Bytes({Board("BRAVO", "(555)2"), Board("CHARLIE", "(555)3")}));
+}
+
+TEST_F(Maintenance, EditSavesTheEntryUpperCased) {
+  BbsRecord small = Board("small board", "(555)5");
+  small.sysop.Assign("some sysop");
+  ASSERT_NO_FATAL_FAILURE(Start({small, Board("OTHER", "(555)6")}));
+  S().Send("E");
+  ASSERT_TRUE(S().WaitForRow(23, "Enter number to edit [1-2], 0 to Quit:")) << S().Dump();
+  S().Send("2\r");
+  ASSERT_TRUE(S().WaitForText("Edit Entry Mode")) << S().Dump();
+  S().Send(std::string(12, '\r'));
+  ASSERT_TRUE(S().WaitForRow(23, "Save changes?")) << S().Dump();
+  S().Send("Y");
+  ASSERT_TRUE(S().WaitForRow(23, "Command:")) << S().Dump();
+  ASSERT_NO_FATAL_FAILURE(Quit());
+
+  BbsRecord edited = Board("SMALL BOARD", "(555)5");
+  edited.sysop.Assign("SOME SYSOP");
+  EXPECT_EQ(ReadFile(ListPath()), Bytes({Board("OTHER", "(555)6"), edited})) << "saved in the displayed order";
+}
+
+}  // namespace
+}  // namespace dialdex::e2e
