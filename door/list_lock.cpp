@@ -1,0 +1,132 @@
+#include "door/list_lock.h"
+
+#include <algorithm>
+#include <thread>
+
+#include "platform/halt.h"
+
+namespace dialdex::door {
+
+namespace {
+
+constexpr auto kRetryPause = std::chrono::milliseconds(5);
+
+// The record's texts, length-prefixed, so that equal keys mean equal records
+// (the bytes past each text do not count, as for operator==).
+std::string KeyOf(const BbsRecord& r) {
+  std::string key;
+  auto add = [&key](const auto& text) {
+    key += static_cast<char>(text.Size());
+    key.append(text.chars.data(), text.Size());
+  };
+  add(r.name), add(r.phone), add(r.sysop), add(r.storage), add(r.hours), add(r.network), add(r.netNumber);
+  add(r.comment1), add(r.comment2), add(r.software), add(r.baud), add(r.enteredBy), add(r.location);
+  return key;
+}
+
+std::vector<std::string> SortedKeys(const BbsList& list) {
+  std::vector<std::string> keys;
+  for (int n = 1; n <= list.count; ++n) keys.push_back(KeyOf(list.Entry(n)));
+  std::sort(keys.begin(), keys.end());
+  return keys;
+}
+
+// The shown list, when the file still holds exactly its entries (in any
+// order); else the current records in the order a redraw would show them.
+BbsList InShownOrder(BbsList current, const BbsList& shown) {
+  if (shown.count >= 0 && static_cast<std::size_t>(shown.count) <= shown.entries.size() &&
+      current.count == shown.count && SortedKeys(current) == SortedKeys(shown)) {
+    BbsList same = shown;
+    same.entries.resize(static_cast<std::size_t>(shown.count));
+    return same;
+  }
+  Sort(current, 1, static_cast<std::uint16_t>(current.count));
+  return current;
+}
+
+int FindRecord(const BbsList& list, const BbsRecord& wanted, int preferred = 0) {
+  if (preferred >= 1 && preferred <= list.count && list.Entry(preferred) == wanted) return preferred;
+  for (int n = 1; n <= list.count; ++n)
+    if (list.Entry(n) == wanted) return n;
+  return 0;
+}
+
+void Give(BbsList&& list, BbsList* written) {
+  if (written == nullptr) return;
+  written->entries = std::move(list.entries);
+  written->count = list.count;
+}
+
+}  // namespace
+
+std::string ListLockFileName(const std::string& dataDir) { return dataDir + "DIALDEX.LCK"; }
+
+ListFileLock::ListFileLock(const std::string& dataDir, std::chrono::milliseconds patience) {
+  const std::string name = ListLockFileName(dataDir);
+  int e = file_.Open(name);
+  if (e == platform::dos_error::kFileNotFound) e = file_.Create(name);
+  if (e != 0) platform::RunError(e, "open", name);
+  const auto giveUp = std::chrono::steady_clock::now() + patience;
+  for (;;) {
+    e = platform::LockRegion(file_.Fd(), true, 0, 1);
+    if (e == 0) return;
+    if (e != platform::dos_error::kLockViolation || std::chrono::steady_clock::now() >= giveUp) {
+      file_.Close();
+      platform::RunError(e, "lock", name);
+    }
+    std::this_thread::sleep_for(kRetryPause);
+  }
+}
+
+ListFileLock::~ListFileLock() {
+  // Closing the handle drops its lock too; unlocking first says so plainly.
+  platform::LockRegion(file_.Fd(), false, 0, 1);
+  file_.Close();
+}
+
+int AppendEntries(const std::string& dataDir, const std::vector<BbsRecord>& entries, BbsList* written) {
+  ListFileLock lock(dataDir);
+  BbsList current;
+  Load(current, dataDir);
+  int room = kMaxEntries - current.count;
+  int take = std::min(room < 0 ? 0 : room, static_cast<int>(entries.size()));
+  if (take > 0) {
+    current.entries.insert(current.entries.end(), entries.begin(), entries.begin() + take);
+    current.count = static_cast<std::int16_t>(current.count + take);
+    SaveAll(current, dataDir);
+  }
+  Give(std::move(current), written);
+  return take;
+}
+
+bool KillMatching(const std::string& dataDir, const BbsList& shown, int k, BbsList* written) {
+  if (k < 1 || k > shown.count || static_cast<std::size_t>(k) > shown.entries.size()) return false;
+  const BbsRecord chosen = shown.Entry(k);
+  ListFileLock lock(dataDir);
+  BbsList current;
+  Load(current, dataDir);
+  BbsList ordered = InShownOrder(std::move(current), shown);
+  int at = FindRecord(ordered, chosen, k);
+  if (at == 0 || ordered.count <= 1) return false;
+  ordered.entries.erase(ordered.entries.begin() + (at - 1));
+  ordered.count = static_cast<std::int16_t>(ordered.count - 1);
+  SaveAll(ordered, dataDir);
+  Give(std::move(ordered), written);
+  return true;
+}
+
+bool ReplaceMatching(const std::string& dataDir, const BbsRecord& before, const BbsRecord& after,
+                     const BbsList& shown, BbsList* written) {
+  ListFileLock lock(dataDir);
+  BbsList current;
+  Load(current, dataDir);
+  BbsList ordered = InShownOrder(std::move(current), shown);
+  int at = FindRecord(ordered, before);
+  if (at == 0) return false;
+  ordered.Entry(at) = after;
+  SaveAll(ordered, dataDir);
+  Give(std::move(ordered), written);
+  return true;
+}
+
+}  // namespace dialdex::door

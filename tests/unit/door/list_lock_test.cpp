@@ -1,0 +1,277 @@
+#include "door/list_lock.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/halt.h"
+
+using namespace dialdex::door;
+using dialdex::platform::HaltSignal;
+namespace fs = std::filesystem;
+
+namespace {
+
+BbsRecord Rec(std::string_view name, std::string_view phone = "") {
+  BbsRecord r;
+  r.name.Assign(name);
+  r.phone.Assign(phone);
+  return r;
+}
+
+std::string Bytes(const std::vector<BbsRecord>& records) {
+  std::string s(records.size() * kBbsRecordSize, '\0');
+  if (!records.empty()) std::memcpy(s.data(), records.data(), s.size());
+  return s;
+}
+
+std::vector<std::string> Names(const std::vector<BbsRecord>& records) {
+  std::vector<std::string> v;
+  for (const BbsRecord& r : records) v.push_back(r.name.Str());
+  return v;
+}
+
+using Strings = std::vector<std::string>;
+
+template <typename F>
+int HaltCode(F&& f) {
+  try {
+    f();
+  } catch (const HaltSignal& h) {
+    return h.code;
+  }
+  return -1;
+}
+
+// Runs f in a child process; answers its pid. The child's exit code is f's
+// result, or the Halt code.
+template <typename F>
+pid_t Spawn(F&& f) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    int code = 0;
+    try {
+      code = f();
+    } catch (const HaltSignal& h) {
+      code = h.code;
+    } catch (...) {
+      code = 99;
+    }
+    _exit(code);
+  }
+  return pid;
+}
+
+int Reap(pid_t pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+struct ListLock : ::testing::Test {
+  fs::path dir;
+  std::string prefix;
+  void SetUp() override {
+    char tmpl[] = "/tmp/listlock.XXXXXX";
+    dir = mkdtemp(tmpl);
+    prefix = dir.string() + "/";
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  void PutList(const std::vector<BbsRecord>& records) const {
+    std::string b = Bytes(records);
+    std::ofstream((dir / "DIALDEX.DAT").string(), std::ios::binary).write(b.data(), static_cast<std::streamsize>(b.size()));
+  }
+  std::vector<BbsRecord> FileList() const {
+    BbsList l;
+    Load(l, prefix);
+    return l.entries;
+  }
+  std::string FileBytes() const {
+    std::ifstream in((dir / "DIALDEX.DAT").string(), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  // The list as this node's last redraw showed it.
+  BbsList Shown() const {
+    BbsList l;
+    Load(l, prefix);
+    Sort(l, 1, static_cast<std::uint16_t>(l.count));
+    return l;
+  }
+};
+
+TEST_F(ListLock, ExclusiveBetweenProcessesAndHandles) {
+  int held[2], release[2];
+  ASSERT_EQ(pipe(held), 0);
+  ASSERT_EQ(pipe(release), 0);
+  pid_t child = Spawn([&] {
+    ListFileLock lock(prefix);
+    (void)!write(held[1], "h", 1);
+    char c;
+    (void)!read(release[0], &c, 1);
+    return 0;
+  });
+  char c;
+  ASSERT_EQ(read(held[0], &c, 1), 1);
+  EXPECT_TRUE(fs::exists(dir / "DIALDEX.LCK"));
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(HaltCode([&] { ListFileLock lock(prefix, std::chrono::milliseconds(30)); }), 33);
+  std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find(prefix + "DIALDEX.LCK"), std::string::npos) << err;
+
+  // A waiter gets the lock as soon as the holder lets go.
+  auto start = std::chrono::steady_clock::now();
+  std::thread letGo([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    (void)!write(release[1], "r", 1);
+  });
+  {
+    ListFileLock lock(prefix);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(90));
+    // Within one process a second hold waits like any other node.
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(HaltCode([&] { ListFileLock again(prefix, std::chrono::milliseconds(20)); }), 33);
+    ::testing::internal::GetCapturedStderr();
+  }
+  letGo.join();
+  EXPECT_EQ(Reap(child), 0);
+  { ListFileLock lock(prefix, std::chrono::milliseconds(0)); }  // free again
+  for (int fd : {held[0], held[1], release[0], release[1]}) close(fd);
+}
+
+TEST_F(ListLock, AppendGoesAfterTheCurrentFileAndStopsAt120) {
+  PutList({Rec("C"), Rec("A")});
+  BbsList written;
+  EXPECT_EQ(AppendEntries(prefix, {Rec("NEW1"), Rec("NEW2")}, &written), 2);
+  EXPECT_EQ(Names(FileList()), (Strings{"C", "A", "NEW1", "NEW2"}));
+  EXPECT_EQ(written.count, 4);
+  EXPECT_EQ(Names(written.entries), (Strings{"C", "A", "NEW1", "NEW2"}));
+
+  std::vector<BbsRecord> many;
+  for (int k = 0; k < 118; ++k) many.push_back(Rec("R" + std::to_string(k)));
+  PutList(many);
+  EXPECT_EQ(AppendEntries(prefix, {Rec("X1"), Rec("X2"), Rec("X3")}), 2);
+  auto now = FileList();
+  ASSERT_EQ(now.size(), 120u);
+  EXPECT_EQ(now[119].name.Str(), "X2");
+  struct stat before, after;
+  stat((dir / "DIALDEX.DAT").c_str(), &before);
+  EXPECT_EQ(AppendEntries(prefix, {Rec("X4")}), 0);
+  stat((dir / "DIALDEX.DAT").c_str(), &after);
+  EXPECT_EQ(before.st_ino, after.st_ino);  // not rewritten
+
+  PutList({});
+  EXPECT_EQ(AppendEntries(prefix, {Rec("FIRST")}), 1);  // an empty list made elsewhere
+  EXPECT_EQ(Names(FileList()), (Strings{"FIRST"}));
+}
+
+TEST_F(ListLock, KillOnAnUnchangedFileWritesTheShownOrder) {
+  PutList({Rec("C"), Rec("A"), Rec("D"), Rec("B")});
+  BbsList shown = Shown();  // A B C D
+  BbsList written;
+  ASSERT_TRUE(KillMatching(prefix, shown, 1, &written));
+  EXPECT_EQ(Names(FileList()), (Strings{"B", "C", "D"}));
+  EXPECT_EQ(written.count, 3);
+  shown = Shown();
+  ASSERT_TRUE(KillMatching(prefix, shown, 3));  // the last entry just goes
+  EXPECT_EQ(Names(FileList()), (Strings{"B", "C"}));
+}
+
+TEST_F(ListLock, KillAppliesToTheFileAsItIsNow) {
+  PutList({Rec("C"), Rec("A"), Rec("B")});
+  BbsList shown = Shown();  // A B C
+  // Meanwhile another node added E and killed A.
+  PutList({Rec("C"), Rec("B"), Rec("E")});
+  ASSERT_TRUE(KillMatching(prefix, shown, 3));  // C
+  EXPECT_EQ(Names(FileList()), (Strings{"B", "E"}));
+  // The entry shown as 1 (A) is gone already: nothing is touched.
+  const std::string bytes = FileBytes();
+  EXPECT_FALSE(KillMatching(prefix, shown, 1));
+  EXPECT_EQ(FileBytes(), bytes);
+  // Changed elsewhere (same name, another phone): not the record the caller chose.
+  PutList({Rec("B", "1"), Rec("E")});
+  BbsList old = Shown();
+  PutList({Rec("B", "2"), Rec("E")});
+  EXPECT_FALSE(KillMatching(prefix, old, 1));
+  EXPECT_EQ(Names(FileList()), (Strings{"B", "E"}));
+  // Never the file's last record, nor a number outside the shown list.
+  PutList({Rec("E")});
+  EXPECT_FALSE(KillMatching(prefix, old, 2));
+  EXPECT_FALSE(KillMatching(prefix, old, 0));
+  EXPECT_FALSE(KillMatching(prefix, old, 3));
+  EXPECT_EQ(Names(FileList()), (Strings{"E"}));
+}
+
+TEST_F(ListLock, EditReplacesOnlyTheRecordStillAsShown) {
+  PutList({Rec("B"), Rec("A"), Rec("C")});
+  BbsList shown = Shown();  // A B C
+  BbsRecord before = shown.Entry(2), after = Rec("BB", "555");
+  BbsList written;
+  ASSERT_TRUE(ReplaceMatching(prefix, before, after, shown, &written));
+  EXPECT_EQ(Names(FileList()), (Strings{"A", "BB", "C"}));  // the shown order
+  EXPECT_EQ(written.Entry(2).phone.Str(), "555");
+
+  // Another node changed A meanwhile and added D: editing A is refused and
+  // nothing is overwritten; editing C keeps their changes.
+  shown = Shown();
+  PutList({Rec("A", "NEW"), Rec("BB", "555"), Rec("C"), Rec("D")});
+  const std::string bytes = FileBytes();
+  EXPECT_FALSE(ReplaceMatching(prefix, shown.Entry(1), Rec("A", "MINE"), shown));
+  EXPECT_EQ(FileBytes(), bytes);
+  ASSERT_TRUE(ReplaceMatching(prefix, shown.Entry(3), Rec("CC"), shown));
+  auto now = FileList();
+  EXPECT_EQ(Names(now), (Strings{"A", "BB", "CC", "D"}));
+  EXPECT_EQ(now[0].phone.Str(), "NEW");
+}
+
+// Eight nodes at once: four append ten entries each, four kill ten
+// different entries each, each from its own stale copy of the list. Every
+// append and every kill must survive.
+TEST_F(ListLock, ConcurrentNodesLoseNothing) {
+  std::vector<BbsRecord> start;
+  for (int k = 0; k < 40; ++k) start.push_back(Rec("OLD" + std::to_string(k)));
+  PutList(start);
+  const BbsList stale = Shown();
+  std::vector<pid_t> nodes;
+  for (int node = 0; node < 4; ++node) {
+    nodes.push_back(Spawn([&, node] {
+      for (int k = 0; k < 10; ++k) {
+        if (AppendEntries(prefix, {Rec("NEW" + std::to_string(node) + "-" + std::to_string(k))}) != 1) return 1;
+      }
+      return 0;
+    }));
+    nodes.push_back(Spawn([&, node] {
+      for (int k = 0; k < 10; ++k) {
+        std::string victim = "OLD" + std::to_string(node * 10 + k);
+        int shownAt = 0;
+        for (int n = 1; n <= stale.count; ++n)
+          if (stale.Entry(n).name.Str() == victim) shownAt = n;
+        if (!KillMatching(prefix, stale, shownAt)) return 2;
+      }
+      return 0;
+    }));
+  }
+  for (pid_t p : nodes) EXPECT_EQ(Reap(p), 0);
+  std::multiset<std::string> names;
+  for (const BbsRecord& r : FileList()) names.insert(r.name.Str());
+  std::multiset<std::string> expected;
+  for (int node = 0; node < 4; ++node)
+    for (int k = 0; k < 10; ++k) expected.insert("NEW" + std::to_string(node) + "-" + std::to_string(k));
+  EXPECT_EQ(names, expected);
+}
+
+}  // namespace
