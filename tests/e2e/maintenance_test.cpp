@@ -154,5 +154,24 @@ TEST_F(Maintenance, EditSavesTheEntryUpperCased) {
   EXPECT_EQ(ReadFile(ListPath()), Bytes({Board("OTHER", "(555)6"), edited})) << "saved in the displayed order";
 }
 
+TEST_F(Maintenance, FindOffersEachMatchAndYesShowsTheEntry) {
+  ASSERT_NO_FATAL_FAILURE(Start({Board("BBS ONE", "(555)1"), Board("ALPHA BBS", "(555)2")}));
+  S().Send("F");
+  ASSERT_TRUE(S().WaitForRow(23, "Search Key:")) << S().Dump();
+  S().Send("N");
+  ASSERT_TRUE(S().WaitForRow(23, "Enter partial Name of entry to find:")) << S().Dump();
+  S().Send("bbs\r");
+  ASSERT_TRUE(S().WaitForRow(23, "Display info for ALPHA BBS ? ")) << S().Dump();
+  S().Send("N");
+  ASSERT_TRUE(S().WaitForRow(23, "Display info for BBS ONE ? ")) << S().Dump();
+  S().Send("Y");
+  ASSERT_TRUE(S().WaitForRow(3, "Zoom Mode (Display Entire Record)")) << S().Dump();
+  EXPECT_NE(S().RowText(8).find("BBS ONE"), std::string::npos);
+  S().Send(" ");
+  ASSERT_TRUE(S().WaitForRow(23, "Command:")) << S().Dump();
+  EXPECT_EQ(S().Output().find("Search Complete."), std::string::npos);
+  ASSERT_NO_FATAL_FAILURE(Quit());
+}
+
 }  // namespace
 }  // namespace dialdex::e2e
