@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <random>
 #include <vector>
 
@@ -495,6 +496,26 @@ int SyncDirectory(const std::string& dir) {
   return rc;
 }
 
+std::string TempPrefix(const std::string& base) { return "." + base + "."; }
+
+// A rewrite killed half-way leaves its temporary behind. One older than an
+// hour is certainly no rewrite in progress (those take milliseconds).
+void RemoveStaleTemporaries(const std::string& dir, const std::string& base) {
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return;
+  const std::string prefix = TempPrefix(base);
+  const time_t cutoff = time(nullptr) - 3600;
+  while (dirent* e = readdir(d)) {
+    std::string_view n = e->d_name;
+    if (n.size() != prefix.size() + 12 || n.substr(0, prefix.size()) != prefix || n.substr(n.size() - 4) != ".tmp")
+      continue;
+    std::string path = (dir == "/" ? std::string("/") : dir + "/") + std::string(n);
+    struct stat st;
+    if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_mtime < cutoff) ::unlink(path.c_str());
+  }
+  closedir(d);
+}
+
 }  // namespace
 
 int ReplaceFile(std::string_view dosName, std::string_view bytes) {
@@ -522,7 +543,7 @@ int ReplaceFile(std::string_view dosName, std::string_view bytes) {
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     char suffix[16];
     std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(rd()));
-    temp = (dir == "/" ? std::string("/") : dir + "/") + "." + base + "." + suffix + ".tmp";
+    temp = (dir == "/" ? std::string("/") : dir + "/") + TempPrefix(base) + suffix + ".tmp";
     fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0 && errno != EEXIST) return DosCode(errno);
   }
@@ -555,6 +576,7 @@ int ReplaceFile(std::string_view dosName, std::string_view bytes) {
   fd = -1;
   if (::close(f) != 0 && errno != EINTR) return fail(DosCode(errno, dos_error::kShortWrite));
   if (::rename(temp.c_str(), target.c_str()) != 0) return fail(DosCode(errno));
+  RemoveStaleTemporaries(dir, base);
   // The new name is only durable once the directory is.
   return SyncDirectory(dir);
 }

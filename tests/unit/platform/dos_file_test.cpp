@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -266,6 +267,16 @@ TEST_F(DosFileTest, ReplaceFileKeepsModeAndLeavesNoTemporary) {
   ASSERT_EQ(ReplaceFile("Q:\\LISTS\\NEW.DAT", ""), 0);  // a new file keeps its spelling
   EXPECT_EQ(Listing(dir.path / "Lists"), (std::vector<std::string>{"BBSLIST.TXT", "NEW.DAT", "dialdex.dat"}));
   EXPECT_EQ(ReplaceFile("Q:\\NOWHERE\\NEW.DAT", "x"), 3);
+
+  // Temporaries of rewrites killed long ago are swept; a recent one may be a
+  // rewrite in progress on another node and stays.
+  Put(dir / "Lists/.dialdex.dat.0badf00d.tmp", "old");
+  Put(dir / "Lists/.dialdex.dat.12345678.tmp", "recent");
+  fs::last_write_time(dir.path / "Lists/.dialdex.dat.0badf00d.tmp",
+                      fs::file_time_type::clock::now() - std::chrono::hours(2));
+  ASSERT_EQ(ReplaceFile("Q:\\LISTS\\DIALDEX.DAT", "again"), 0);
+  EXPECT_EQ(Listing(dir.path / "Lists"),
+            (std::vector<std::string>{".dialdex.dat.12345678.tmp", "BBSLIST.TXT", "NEW.DAT", "dialdex.dat"}));
   EXPECT_EQ(ReplaceFile("R:\\NEW.DAT", "x"), 3);
 }
 
