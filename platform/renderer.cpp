@@ -72,7 +72,9 @@ struct Writer {
   // Writes one cell at the cursor, which stands at column c of this row.
   void Put(int c, const Cell& cell) {
     if (IsBlank(cell)) {
-      SetBackground(Background(cell.attr));
+      // When the background must change anyway, take the blank's own colours:
+      // the text after it was most likely written with them.
+      if (!pen || Background(*pen) != Background(cell.attr)) SetPen(cell.attr);
       Glyph(' ');
       line[c] = Cell{' ', *pen};
     } else {
@@ -156,6 +158,24 @@ void Renderer::Invalidate() {
 }
 
 std::string Renderer::Render(const ScreenState& state) {
+  Renderer changes = *this;
+  std::string out = changes.Draw(state);
+  if (shadow_) {
+    // When most of the screen changes, clearing it and drawing what is not
+    // blank can be shorter than going over the old content.
+    Renderer repaint = *this;
+    repaint.Invalidate();
+    std::string full = repaint.Draw(state);
+    if (full.size() < out.size()) {
+      *this = std::move(repaint);
+      return full;
+    }
+  }
+  *this = std::move(changes);
+  return out;
+}
+
+std::string Renderer::Draw(const ScreenState& state) {
   std::string out;
   if (!shadow_) {
     // Clear in the background most of the screen uses, so it needs no more.

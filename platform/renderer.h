@@ -31,6 +31,8 @@ class Renderer {
   static bool LooksSame(const Cell& a, const Cell& b);
 
  private:
+  std::string Draw(const ScreenState& state);
+
   Charset charset_;
   std::optional<ScreenGrid> shadow_;  // nothing until the first full clear
   std::optional<std::uint8_t> pen_;   // attribute the terminal writes with
