@@ -1,0 +1,137 @@
+#include "e2e/harness/transfer.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+
+namespace dialdex::e2e {
+namespace {
+
+std::string LinkOf(const std::string& path) {
+  char buf[512];
+  ssize_t n = ::readlink(path.c_str(), buf, sizeof buf - 1);
+  return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
+}
+
+// The pty master the session holds: the one of our descriptors whose slave
+// is the program's standard input. The session keeps it private, and the
+// transfer borrows it only while the session is not in use.
+int MasterOf(const PtySession& session) {
+  const std::string slave = LinkOf("/proc/" + std::to_string(session.Pid()) + "/fd/0");
+  DIR* dir = ::opendir("/proc/self/fd");
+  if (!dir) return -1;
+  int found = -1;
+  while (dirent* e = ::readdir(dir)) {
+    const int fd = std::atoi(e->d_name);
+    if (fd < 3 || !::isatty(fd)) continue;
+    char name[128];
+    if (::ptsname_r(fd, name, sizeof name) == 0 && slave == name) {
+      found = fd;
+      break;
+    }
+  }
+  ::closedir(dir);
+  return found;
+}
+
+// Writes all of bytes to a non-blocking descriptor.
+bool WriteAll(int fd, const char* bytes, std::size_t n) {
+  while (n > 0) {
+    ssize_t w = ::write(fd, bytes, n);
+    if (w > 0) {
+      bytes += w;
+      n -= static_cast<std::size_t>(w);
+    } else if (w < 0 && (errno == EAGAIN || errno == EINTR)) {
+      pollfd p{fd, POLLOUT, 0};
+      ::poll(&p, 1, 100);
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+ReceiveResult ReceiveOverLine(PtySession& session, const std::vector<std::string>& argv, const std::string& dir,
+                              int timeoutMs) {
+  ReceiveResult result;
+  const int master = MasterOf(session);
+  if (master < 0) throw std::runtime_error("ReceiveOverLine: no pty master for the session");
+
+  int pair[2];
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
+    throw std::runtime_error("ReceiveOverLine: socketpair");
+  const std::string logPath = dir + "/.receiver.log";
+
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(dir.c_str()) != 0) _exit(126);
+    int log = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(pair[1], 0);
+    ::dup2(pair[1], 1);
+    if (log >= 0) ::dup2(log, 2);
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    ::execvp(args[0], args.data());
+    _exit(127);
+  }
+  ::close(pair[1]);
+  const int ours = pair[0];
+  ::fcntl(ours, F_SETFL, ::fcntl(ours, F_GETFL) | O_NONBLOCK);
+
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  bool receiverOpen = true;
+  int status = 0;
+  bool reaped = false;
+  char buf[8192];
+  while (!reaped) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      ::close(ours);
+      result.exitCode = -1;
+      result.log = ReadFile(logPath);
+      return result;
+    }
+    pollfd fds[2] = {{master, POLLIN, 0}, {ours, static_cast<short>(receiverOpen ? POLLIN : 0), 0}};
+    int n = ::poll(fds, 2, 50);
+    if (n > 0 && (fds[0].revents & POLLIN)) {
+      ssize_t r = ::read(master, buf, sizeof buf);
+      if (r > 0 && receiverOpen) WriteAll(ours, buf, static_cast<std::size_t>(r));
+    }
+    if (n > 0 && (fds[1].revents & (POLLIN | POLLHUP))) {
+      ssize_t r = ::read(ours, buf, sizeof buf);
+      if (r > 0) WriteAll(master, buf, static_cast<std::size_t>(r));
+      else if (r == 0 || (errno != EAGAIN && errno != EINTR)) receiverOpen = false;
+    }
+    // Once the receiver has gone, what it still wrote is passed on first.
+    if (::waitpid(pid, &status, WNOHANG) == pid) {
+      for (;;) {
+        ssize_t r = ::read(ours, buf, sizeof buf);
+        if (r <= 0) break;
+        WriteAll(master, buf, static_cast<std::size_t>(r));
+      }
+      reaped = true;
+    }
+  }
+  ::close(ours);
+  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.log = ReadFile(logPath);
+  ::unlink(logPath.c_str());
+  return result;
+}
+
+}  // namespace dialdex::e2e

@@ -1,0 +1,151 @@
+// The List command end to end: the door under a pty with the shipped
+// adapters over the real archivers, the caller's side receiving with real
+// lrzsz, the archive unpacked with the real tool.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "e2e/harness/pty_session.h"
+#include "e2e/harness/transfer.h"
+#include "unit/listcmd/list_records.h"
+
+namespace dialdex::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Crlf(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const auto& l : lines) s += l + "\r\n";
+  return s;
+}
+
+void Install(const std::string& from, const std::string& to) {
+  fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+  ::chmod(to.c_str(), 0755);
+}
+
+// Runs a shell command; its exit status.
+int Shell(const std::string& command) {
+  int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct Transfer {
+  const char* archiverKey;
+  const char* protocolKey;
+  const char* protocol;
+  const char* archive;               // as made in the list directory
+  std::vector<std::string> receiver;  // the caller's program
+  const char* unpack;                 // %s: the received file; unpacks into ./out
+};
+
+class ListCommandE2e : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(dir_ + "/arc");
+    fs::create_directories(dir_ + "/Dsz");
+    fs::create_directories(dir_ + "/LISTS");
+    const std::string adapters = DIALDEX_SOURCE_DIR "/adapters/";
+    for (const char* name : {"ARJ.EXE", "PKZIP.EXE", "LHA.EXE"}) Install(adapters + name, dir_ + "/arc/" + name);
+    Install(adapters + "DSZ.COM", dir_ + "/Dsz/DSZ.COM");
+    // Settings as dialdex-config writes them: capitals and DOS separators.
+    WriteFile(dir_ + "/DIALDEX.CFG", Crlf({"", "DSZ\\", "PORT 1 SPEED 38400 HA ON SZ", "PORT 1 SB",
+                                            "PORT 1 SX -K", "ARC\\", "LISTS\\", "(555)", "TOWN, AB.", "100"}));
+    std::string dat;
+    for (const auto& r : {door::testing::ZuluTime(), door::testing::AlphaCentral(), door::testing::MikesPlace()})
+      dat.append(reinterpret_cast<const char*>(&r), door::kBbsRecordSize);
+    WriteFile(dir_ + "/DIALDEX.DAT", dat);
+    // No host files here: the board name is empty.
+    expectedText_ = door::testing::Fixture("three.txt");
+    const std::string board = "TEST BOARD BBS";
+    expectedText_.replace(expectedText_.find(board), board.size(), " BBS");
+
+    session_ = std::make_unique<PtySession>(LaunchOptions{
+        DIALDEX_BIN_DIR "/dialdex", {}, dir_, {{"DIALDEX_DOSADAPT", DIALDEX_BIN_DIR "/dosadapt"}}});
+    ASSERT_TRUE(S().WaitForText("Press Any Key")) << S().Dump();
+    S().Send("\r");
+    ASSERT_TRUE(S().WaitForRow(23, "Quit")) << S().Dump();
+  }
+
+  PtySession& S() { return *session_; }
+
+  std::array<std::string, 25> Rows() {
+    std::array<std::string, 25> rows;
+    for (int r = 1; r <= 25; ++r) rows[static_cast<std::size_t>(r - 1)] = S().RowText(r);
+    return rows;
+  }
+
+  void RunTransfer(const Transfer& t) {
+    SCOPED_TRACE(std::string(t.archive) + " by " + t.protocol);
+    const auto before = Rows();
+    const std::size_t outputBefore = S().Output().size();
+
+    S().Send("l");
+    ASSERT_TRUE(S().WaitForRow(23, "Packing Method Selection: ")) << S().Dump();
+    S().Send(t.archiverKey);
+    ASSERT_TRUE(S().WaitForRow(23, "Transfer Protocol Selection: ")) << S().Dump();
+    // The archiver wrote on the terminal; the door has painted over all of it.
+    EXPECT_NE(S().Output().find("BBSLIST.TXT", outputBefore), std::string::npos);
+    for (int r = 1; r <= 22; ++r) EXPECT_EQ(S().RowText(r), std::string(80, ' ')) << S().Dump();
+    EXPECT_FALSE(fs::exists(dir_ + "/LISTS/BBSLIST.TXT"));
+    ASSERT_TRUE(fs::exists(dir_ + "/LISTS/" + t.archive));
+
+    S().Send(t.protocolKey);
+    ASSERT_TRUE(S().WaitForRow(23, std::string("Begin your ") + t.protocol + " download now..")) << S().Dump();
+    EXPECT_EQ(S().Cell(12, 23).fg, 10);
+
+    const std::string inbox = MakeTempDir();
+    const ReceiveResult got = ReceiveOverLine(S(), t.receiver, inbox);
+    ASSERT_EQ(got.exitCode, 0) << got.log;
+
+    // Back on the page, drawn whole over whatever the transfer left behind.
+    ASSERT_TRUE(S().WaitUntil([&] {
+      return S().RowText(23).find("Quit") != std::string::npos && S().RowText(1) == before[0];
+    })) << S().Dump();
+    const auto after = Rows();
+    for (int r = 1; r <= 22; ++r) EXPECT_EQ(after[static_cast<std::size_t>(r - 1)], before[static_cast<std::size_t>(r - 1)]) << "row " << r << "\n" << S().Dump();
+
+    // The caller unpacks what arrived and finds the list.
+    std::string received;
+    for (const auto& e : fs::directory_iterator(inbox)) received = e.path().filename().string();
+    ASSERT_FALSE(received.empty());
+    char command[512];
+    std::snprintf(command, sizeof command, t.unpack, received.c_str());
+    ASSERT_EQ(Shell("cd '" + inbox + "' && mkdir out && " + command + " >/dev/null 2>&1"), 0) << command;
+    EXPECT_EQ(ReadFile(inbox + "/out/BBSLIST.TXT"), expectedText_);
+    fs::remove_all(inbox);
+  }
+
+  std::string dir_ = MakeTempDir();
+  std::string expectedText_;
+  std::unique_ptr<PtySession> session_;
+};
+
+TEST_F(ListCommandE2e, EachArchiverAndEachProtocolReachTheCaller) {
+  const Transfer transfers[] = {
+      {"z", "z", "Zmodem", "BBSLIST.ZIP", {"rz", "-b"}, "unzip -d out %s"},
+      {"a", "y", "Ymodem", "BBSLIST.ARJ", {"rb", "-b"}, "arj e -y %s out/"},
+      {"l", "x", "Xmodem", "BBSLIST.LZH", {"rx", "-b", "BBSLIST.LZH"}, "lha xw=out %s"},
+  };
+  for (const auto& t : transfers) RunTransfer(t);
+  // Every archive stays in the list directory; the text list never does.
+  for (const char* name : {"BBSLIST.ZIP", "BBSLIST.ARJ", "BBSLIST.LZH"})
+    EXPECT_TRUE(fs::exists(dir_ + "/LISTS/" + name)) << name;
+  EXPECT_FALSE(fs::exists(dir_ + "/LISTS/BBSLIST.TXT"));
+
+  S().Send("q");
+  ASSERT_TRUE(S().WaitForRow(23, "Are you sure you want to quit?")) << S().Dump();
+  S().Send("y");
+  EXPECT_EQ(S().WaitExit(), 0) << S().Dump();
+  fs::remove_all(dir_);
+}
+
+}  // namespace
+}  // namespace dialdex::e2e
