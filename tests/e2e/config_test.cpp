@@ -76,6 +76,12 @@ class ConfigProgram : public ::testing::Test {
     return S().WaitExit();
   }
 
+  void TearDown() override {
+    session_.reset();
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+
   std::string dir_ = MakeTempDir();
   std::unique_ptr<PtySession> session_;
 };

@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -110,7 +109,6 @@ struct PtySession::Vt {
   VTerm* vt = nullptr;
   VTermScreen* screen = nullptr;
   VTermState* state = nullptr;
-  int* master = nullptr;
 };
 
 namespace {
@@ -203,7 +201,6 @@ PtySession::PtySession(const LaunchOptions& options) {
   vterm_state_set_bold_highbright(vt_->state, 1);
   vt_->screen = vterm_obtain_screen(vt_->vt);
   vterm_screen_reset(vt_->screen, 1);
-  vt_->master = &master_;
   vterm_output_set_callback(vt_->vt, OnVtOutput, &master_);
 }
 
