@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -208,6 +209,29 @@ TEST_F(PtyTerminal, HangUpEndsTheProgramWithCodeOne) {
   } catch (const HaltSignal& h) {
     EXPECT_EQ(h.code, 1);
   }
+}
+
+TEST_F(PtyTerminal, TerminationSignalRestoresTheModeAndEndsLikeAHangUp) {
+  struct termios before {};
+  tcgetattr(slave, &before);
+  struct sigaction old {};
+  sigaction(SIGTERM, nullptr, &old);
+  {
+    Terminal terminal(slave, slave);
+    raise(SIGTERM);
+    struct termios now {};
+    tcgetattr(slave, &now);
+    EXPECT_EQ(now.c_lflag, before.c_lflag) << "put back at once, whatever the program does next";
+    try {
+      terminal.NextByte(-1);
+      FAIL() << "no halt";
+    } catch (const HaltSignal& h) {
+      EXPECT_EQ(h.code, 1);
+    }
+  }
+  struct sigaction after {};
+  sigaction(SIGTERM, nullptr, &after);
+  EXPECT_EQ(after.sa_handler, old.sa_handler);
 }
 
 TEST(Terminal, EndOfInputOnAPipeHaltsAfterTheLastKey) {
