@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "e2e/harness/pty_session.h"
 #include "e2e/harness/transfer.h"
+#include "host/host_config.h"
 #include "unit/listcmd/list_records.h"
 
 namespace dialdex::e2e {
@@ -37,6 +39,48 @@ int Shell(const std::string& command) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+constexpr const char* kBoardName = "THE LONG DISTANCE CALLERS HIDEAWAY BBS";
+
+void Put(std::string& b, std::size_t at, unsigned value, int bytes) {
+  for (int i = 0; i < bytes; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+void PutText(std::string& b, std::size_t at, const std::string& text) {
+  b[at] = static_cast<char>(text.size());
+  b.replace(at + 1, text.size(), text);
+}
+
+// The host's files for node 1 of 1 with one caller, logged on now.
+void WriteHostFiles(const std::string& dir) {
+  namespace o = host::config_offset;
+  std::string config(host::kHostConfigSize, '\0');
+  PutText(config, o::boardName, kBoardName);
+  Put(config, o::node, 1, 2);
+  Put(config, o::nodeCount, 1, 2);
+  Put(config, o::version, host::kRequiredVersion, 2);
+  PutText(config, o::dataDir, "HOST\\");
+  Put(config, o::userRecordNumber, 1, 4);
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  Put(config, o::logonTime, static_cast<unsigned>(local.tm_hour), 1);
+  Put(config, o::logonTime + 1, static_cast<unsigned>(local.tm_min), 1);
+  Put(config, o::ansi, 1, 1);
+  Put(config, o::timeLimit, 60, 2);
+  Put(config, o::statusFg, 15, 1);
+  Put(config, o::statusBg, 1, 1);
+  WriteFile(dir + "/CONFIG.SL2", config);
+
+  std::string users(12, '\0');
+  Put(users, 2, 256, 2);  // record size
+  Put(users, 4, 12, 4);   // where the records start
+  std::string record(256, '\0');
+  PutText(record, 17, "ANN CALLER");
+  Put(record, 206, 20, 2);
+  Put(record, 208, 10, 2);
+  WriteFile(dir + "/USER.SL2", users + record);
+  WriteFile(dir + "/NODES.SL2", std::string(2 * host::kNodeRecordSize, '\0'));
+}
+
 struct Transfer {
   const char* archiverKey;
   const char* protocolKey;
@@ -52,26 +96,29 @@ class ListCommandE2e : public ::testing::Test {
     fs::create_directories(dir_ + "/arc");
     fs::create_directories(dir_ + "/Dsz");
     fs::create_directories(dir_ + "/LISTS");
+    fs::create_directories(dir_ + "/HOST");
+    WriteHostFiles(dir_ + "/HOST");
     const std::string adapters = DIALDEX_SOURCE_DIR "/adapters/";
     for (const char* name : {"ARJ.EXE", "PKZIP.EXE", "LHA.EXE"}) Install(adapters + name, dir_ + "/arc/" + name);
     Install(adapters + "DSZ.COM", dir_ + "/Dsz/DSZ.COM");
     // Settings as dialdex-config writes them: capitals and DOS separators.
-    WriteFile(dir_ + "/DIALDEX.CFG", Crlf({"", "DSZ\\", "PORT 1 SPEED 38400 HA ON SZ", "PORT 1 SB",
+    WriteFile(dir_ + "/DIALDEX.CFG", Crlf({"HOST\\", "DSZ\\", "PORT 1 SPEED 38400 HA ON SZ", "PORT 1 SB",
                                             "PORT 1 SX -K", "ARC\\", "LISTS\\", "(555)", "TOWN, AB.", "100"}));
     std::string dat;
     for (const auto& r : {door::testing::ZuluTime(), door::testing::AlphaCentral(), door::testing::MikesPlace()})
       dat.append(reinterpret_cast<const char*>(&r), door::kBbsRecordSize);
     WriteFile(dir_ + "/DIALDEX.DAT", dat);
-    // No host files here: the board name is empty.
+    // The board's name at its full length, longer than the screens show it.
     expectedText_ = door::testing::Fixture("three.txt");
-    const std::string board = "TEST BOARD BBS";
-    expectedText_.replace(expectedText_.find(board), board.size(), " BBS");
+    const std::string board = "TEST BOARD";
+    expectedText_.replace(expectedText_.find(board), board.size(), kBoardName);
 
     session_ = std::make_unique<PtySession>(LaunchOptions{
         DIALDEX_BIN_DIR "/dialdex", {}, dir_, {{"DIALDEX_DOSADAPT", DIALDEX_BIN_DIR "/dosadapt"}}});
     ASSERT_TRUE(S().WaitForText("Press Any Key")) << S().Dump();
     S().Send("\r");
     ASSERT_TRUE(S().WaitForRow(23, "Quit")) << S().Dump();
+    ASSERT_TRUE(S().WaitForRow(25, "ANN CALLER")) << S().Dump();
   }
 
   PtySession& S() { return *session_; }
@@ -107,10 +154,16 @@ class ListCommandE2e : public ::testing::Test {
 
     // Back on the page, drawn whole over whatever the transfer left behind.
     ASSERT_TRUE(S().WaitUntil([&] {
-      return S().RowText(23).find("Quit") != std::string::npos && S().RowText(1) == before[0];
+      return S().RowText(23).find("Quit") != std::string::npos && S().RowText(1) == before[0] &&
+             S().RowText(25).find("ANN CALLER") != std::string::npos;
     })) << S().Dump();
     const auto after = Rows();
-    for (int r = 1; r <= 22; ++r) EXPECT_EQ(after[static_cast<std::size_t>(r - 1)], before[static_cast<std::size_t>(r - 1)]) << "row " << r << "\n" << S().Dump();
+    for (int r = 1; r <= 22; ++r)
+      EXPECT_EQ(after[static_cast<std::size_t>(r - 1)], before[static_cast<std::size_t>(r - 1)])
+          << "row " << r << "\n" << S().Dump();
+    // The status line as before (its minutes may have moved on).
+    EXPECT_EQ(after[24].substr(0, 30), before[24].substr(0, 30)) << S().Dump();
+    EXPECT_EQ(S().Cell(1, 25).bg, 1);
 
     // The caller unpacks what arrived and finds the list.
     std::string received;
