@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -49,26 +50,26 @@ void ResetChildState() {
 }
 
 // The door only waits while its child runs: a Ctrl-C or Ctrl-\ from the
-// terminal (now in its original mode) is for the child, not the door.
-class IgnoreInterrupts {
+// terminal (now in its original mode) is for the child, not the door. A hang-up
+// ends the child; the door sees it on its next read of the line and ends
+// through its exit steps instead of dying in the middle of the wait.
+class WaitQuietly {
  public:
-  IgnoreInterrupts() {
+  WaitQuietly() {
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
-    sigaction(SIGINT, &ignore, &oldInt_);
-    sigaction(SIGQUIT, &ignore, &oldQuit_);
+    for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &ignore, &old_[i]);
   }
-  ~IgnoreInterrupts() {
-    sigaction(SIGINT, &oldInt_, nullptr);
-    sigaction(SIGQUIT, &oldQuit_, nullptr);
+  ~WaitQuietly() {
+    for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &old_[i], nullptr);
   }
-  IgnoreInterrupts(const IgnoreInterrupts&) = delete;
-  IgnoreInterrupts& operator=(const IgnoreInterrupts&) = delete;
+  WaitQuietly(const WaitQuietly&) = delete;
+  WaitQuietly& operator=(const WaitQuietly&) = delete;
 
  private:
-  struct sigaction oldInt_ {};
-  struct sigaction oldQuit_ {};
+  static constexpr std::array<int, 3> kSignals = {SIGINT, SIGQUIT, SIGHUP};
+  std::array<struct sigaction, 3> old_{};
 };
 
 }  // namespace
@@ -91,7 +92,7 @@ int RunChildProgram(std::string_view dosPath, std::string_view commandTail, Term
   std::fflush(nullptr);
   int status = -1;
   {
-    IgnoreInterrupts quiet;
+    WaitQuietly quiet;
     int startPipe[2] = {-1, -1};
     if (pipe2(startPipe, O_CLOEXEC) != 0) startPipe[0] = startPipe[1] = -1;
     pid_t pid = fork();

@@ -200,5 +200,19 @@ TEST_F(ListCommandE2e, EachArchiverAndEachProtocolReachTheCaller) {
   fs::remove_all(dir_);
 }
 
+// The caller drops the line while the driver waits for the receiver: the
+// driver ends with the line, and the door ends as for any hang-up.
+TEST_F(ListCommandE2e, HangUpDuringTheTransferEndsTheDoorAsAHangUp) {
+  S().Send("l");
+  ASSERT_TRUE(S().WaitForRow(23, "Packing Method Selection: ")) << S().Dump();
+  S().Send("z");
+  ASSERT_TRUE(S().WaitForRow(23, "Transfer Protocol Selection: ")) << S().Dump();
+  S().Send("z");
+  ASSERT_TRUE(S().WaitForRow(23, "Begin your Zmodem download now..")) << S().Dump();
+  S().HangUp();
+  EXPECT_EQ(S().WaitExit(20000), 1);
+  fs::remove_all(dir_);
+}
+
 }  // namespace
 }  // namespace dialdex::e2e
