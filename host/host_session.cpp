@@ -77,10 +77,12 @@ bool HostSession::Impl::ReadCallerRecord() {
   std::size_t count = userFile.recordSize < caller.userRecord.size() ? userFile.recordSize : caller.userRecord.size();
   std::int64_t position = static_cast<std::int64_t>(userFile.dataOffset) +
                           static_cast<std::int64_t>(n - 1) * userFile.recordSize;
-  if (position + static_cast<std::int64_t>(count) > std::numeric_limits<std::int32_t>::max()) return false;
+  // The whole record must lie in the file, though at most 256 bytes of it are read.
+  std::int64_t end = position + userFile.recordSize;
+  if (end > std::numeric_limits<std::int32_t>::max()) return false;
   std::int64_t size = 0;
   if (int e = userFile.file.Size(&size); e != 0) platform::RunError(e, "size", userFile.file.Name());
-  if (position + static_cast<std::int64_t>(count) > size) return false;
+  if (end > size) return false;
 
   caller.userRecord.fill(0);
   shared.ReadRecord(userFile, n, caller.userRecord.data(), count);

@@ -1,0 +1,278 @@
+#include "host/host_session.h"
+
+#include <gtest/gtest.h>
+#include <utime.h>
+
+#include <filesystem>
+
+#include "host/host_config.h"
+#include "host/host_stand_in.h"
+#include "platform/dos_file.h"
+#include "host_test_support.h"
+#include "platform/halt.h"
+
+using namespace dialdex::host;
+using namespace dialdex::host::testing;
+using dialdex::platform::Crt;
+using dialdex::platform::CrtOptions;
+using dialdex::platform::HaltSignal;
+using dialdex::platform::InstallDosServices;
+using dialdex::platform::ScriptedKeys;
+
+namespace {
+
+struct SessionFixture : ::testing::Test {
+  SessionFixture() {
+    InstallDosServices(machine);
+    fakes.Answer(0x21, [this](Registers& r) {
+      if (r.ah() != 0x2C) return false;
+      r.set_ch(static_cast<std::uint8_t>(now.hour));
+      r.set_cl(static_cast<std::uint8_t>(now.minute));
+      r.dx = 0;
+      return true;
+    });
+    files.dataDir = dir.Path() + "/";
+    files.logonHour = 10;
+    files.logonMinute = 0;
+    files.timeLimit = 60;
+    files.flagS = files.flagC = true;
+    door.hostPath = dir.Path();
+  }
+  void WriteFiles() { ASSERT_TRUE(WriteHostFiles(dir.Path(), "", files)); }
+  std::unique_ptr<HostSession> Start() {
+    WriteFiles();
+    auto s = std::make_unique<HostSession>(crt, machine, door);
+    s->StartSession();
+    return s;
+  }
+  int HaltCode(const std::function<void()>& f) {
+    try {
+      f();
+    } catch (const HaltSignal& h) {
+      return h.code;
+    }
+    return -1;
+  }
+  void AgeConfigFile() {
+    utimbuf old{946684800, 946684800};  // 2000-01-01
+    utime((dir / "CONFIG.SL2").c_str(), &old);
+  }
+  bool ConfigWrittenSinceAged() { return std::filesystem::last_write_time(dir / "CONFIG.SL2") > Aged(); }
+  static std::filesystem::file_time_type Aged() {
+    return std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 365);
+  }
+  std::string Row(int row) const { return ScreenRow(crt.Screen(), row); }
+  bool RowBlank(int row) const { return Row(row) == std::string(80, ' '); }
+
+  TempDir dir;
+  Machine machine;
+  FakeInterrupts fakes{machine};
+  ScriptedKeys keys;
+  Crt crt{keys, nullptr, CrtOptions{[](int) {}}};
+  dialdex::toolkit::DoorConfig door;
+  StandInHostFiles files;
+  ClockTime now{10, 5};
+};
+
+}  // namespace
+
+TEST_F(SessionFixture, RefreshDrawsTheStatusLineOnRow25AndWritesTheConfigBack) {
+  files.statusFg = 14;
+  files.statusBg = 1;
+  auto s = Start();
+  EXPECT_EQ(s->Caller().callerName, "");  // taken at the first refresh
+  crt.Window(1, 1, 80, 24);
+  crt.GotoXY(10, 10);
+  AgeConfigFile();
+  s->RefreshStatus();
+  std::string expected = " User: ANN CALLER                Access:  20/ 10  Time: 5/  60 Node 1  SaCnl ";
+  EXPECT_EQ(Row(25), expected + "   ");
+  EXPECT_EQ(crt.Screen().At(1, 25).attr, 0x1E);
+  EXPECT_EQ(crt.Screen().At(77, 25).attr, 0x1E);
+  EXPECT_EQ(crt.WindowTop(), 1);
+  EXPECT_EQ(crt.WindowBottom(), 24);
+  EXPECT_EQ(crt.WhereX(), 1);
+  EXPECT_EQ(crt.WhereY(), 1);
+  EXPECT_EQ(crt.TextAttr(), 0x1E);  // the status colours stay in force
+  EXPECT_EQ(s->Caller().callerName, "ANN CALLER");
+  EXPECT_EQ(s->Caller().elapsedMinutes, 5);
+  EXPECT_TRUE(ConfigWrittenSinceAged());
+}
+
+TEST_F(SessionFixture, BlinkingStatusColour) {
+  files.statusFg = 16 + 14;
+  files.statusBg = 9;  // backgrounds keep their low three bits
+  auto s = Start();
+  s->RefreshStatus();
+  EXPECT_EQ(crt.Screen().At(2, 25).attr, 0x9E);
+}
+
+TEST_F(SessionFixture, SessionStartTakesTheBoardNameAndClosesTheFiles) {
+  files.boardName = "THE VERY LONG NAME OF A BOARD THAT GOES ON";
+  auto s = Start();
+  EXPECT_EQ(s->Caller().systemName, "THE VERY LONG NAME OF A BOARD ");
+  EXPECT_EQ(s->BoardName(), files.boardName);
+  EXPECT_FALSE(s->Caller().sufficientAccess);
+  // Nothing of the host is held open: another program may replace the files.
+  EXPECT_TRUE(std::filesystem::remove(dir / "USER.SL2"));
+  EXPECT_TRUE(RowBlank(25));
+}
+
+TEST_F(SessionFixture, CallerWithoutAnsiIsRefused) {
+  files.ansi = 0;
+  WriteFiles();
+  HostSession s{crt, machine, door};
+  EXPECT_EQ(HaltCode([&] { s.StartSession(); }), 1);
+  EXPECT_EQ(Row(1).substr(0, 28), "This program REQUIRES Ansi. ");
+  EXPECT_EQ(crt.WhereX(), 28);  // no line end
+
+  // ... and the same at a refresh when the host changes the flag later.
+  files.ansi = 1;
+  WriteFiles();
+  HostSession later{crt, machine, door};
+  later.StartSession();
+  files.ansi = 0;
+  WriteFiles();
+  crt.ClrScr();
+  AgeConfigFile();
+  EXPECT_EQ(HaltCode([&] { later.RefreshStatus(); }), 1);
+  EXPECT_EQ(Row(1).substr(0, 27), "This program REQUIRES Ansi.");
+  EXPECT_FALSE(ConfigWrittenSinceAged());  // nothing is written back
+}
+
+TEST_F(SessionFixture, TimeUsedUpEndsTheSessionAfterWritingTheConfigBack) {
+  for (std::int16_t limit : {std::int16_t{5}, std::int16_t{0}, std::int16_t{-3}}) {
+    files.timeLimit = limit;
+    auto s = Start();
+    crt.ClrScr();
+    AgeConfigFile();
+    EXPECT_EQ(HaltCode([&] { s->RefreshStatus(); }), 1) << limit;
+    EXPECT_EQ(Row(1).substr(0, 21), "Time Limit Exceeded! ");
+    EXPECT_TRUE(RowBlank(25));  // no status line
+    EXPECT_TRUE(ConfigWrittenSinceAged());
+  }
+  files.timeLimit = 6;  // one minute left
+  auto s = Start();
+  EXPECT_NO_THROW(s->RefreshStatus());
+}
+
+TEST_F(SessionFixture, LogOnBeforeMidnightCountsOn) {
+  files.logonHour = 23;
+  files.logonMinute = 50;
+  files.timeLimit = 30;
+  now = ClockTime{0, 10};
+  auto s = Start();
+  s->RefreshStatus();
+  EXPECT_EQ(s->Caller().elapsedMinutes, 20);
+  EXPECT_EQ(Row(25).substr(50, 13), "Time: 20/  30");
+}
+
+TEST_F(SessionFixture, AccessFlagFollowsTheKillAccessSetting) {
+  struct Case {
+    std::int16_t access;
+    const char* killAccess;
+    bool sufficient;
+  };
+  const Case cases[] = {{0, "", true}, {20, "50", false}, {50, "50", true}, {20, "$14", true}, {20, "x", true},
+                        {-1, "", false}};
+  for (const Case& c : cases) {
+    files.users = {StandInUser{"ANN CALLER", c.access, 0}};
+    door.killAccess = c.killAccess;
+    auto s = Start();
+    s->RefreshStatus();
+    EXPECT_EQ(s->Caller().sufficientAccess, c.sufficient) << c.access << " " << c.killAccess;
+  }
+}
+
+TEST_F(SessionFixture, UnusableUserRecordsGiveNoCallerAndNoStatusLine) {
+  struct Case {
+    const char* what;
+    std::int32_t recordNumber;
+    std::uint16_t recordSize;
+    std::int32_t dataOffset;
+    bool cutFile;  // the file ends after 512 bytes
+  };
+  const Case cases[] = {{"record number 0", 0, 256, 12, false},
+                        {"record number past the end", 2, 256, 12, false},
+                        {"record size 0", 1, 0, 12, false},
+                        {"record larger than the file", 1, 60000, 12, true},
+                        {"first record past the end", 1, 256, 100000, true},
+                        {"negative offset", 1, 256, -20, false}};
+  for (const Case& c : cases) {
+    files.userRecordNumber = c.recordNumber;
+    files.userRecordSize = c.recordSize;
+    files.userDataOffset = c.dataOffset;
+    WriteFiles();
+    if (c.cutFile) std::filesystem::resize_file(dir / "USER.SL2", 512);
+    HostSession s{crt, machine, door};
+    crt.Window(1, 1, 80, 25);
+    crt.ClrScr();
+    EXPECT_NO_THROW(s.StartSession()) << c.what;
+    EXPECT_EQ(s.Caller().systemName, "") << c.what;
+    EXPECT_NO_THROW(s.RefreshStatus()) << c.what;
+    EXPECT_EQ(s.Caller().callerName, "") << c.what;
+    EXPECT_TRUE(RowBlank(25)) << c.what;
+    EXPECT_EQ(ScreenText(crt.Screen()).find_first_not_of(" \n"), std::string::npos) << c.what;
+  }
+}
+
+TEST_F(SessionFixture, NameLongerThanTheRecordIsCutAtItsEnd) {
+  files.userRecordSize = 30;
+  files.users = {StandInUser{"", 0, 0}};
+  WriteFiles();
+  {
+    // A length byte of 200 in a 30-byte record: 12 name bytes follow it.
+    std::fstream f(dir / "USER.SL2", std::ios::binary | std::ios::in | std::ios::out);
+    f.seekp(12 + 17);
+    f << static_cast<char>(200) << "ABCDEFGHIJKL";
+  }
+  HostSession s{crt, machine, door};
+  s.StartSession();
+  s.RefreshStatus();
+  EXPECT_EQ(s.Caller().callerName, "ABCDEFGHIJKL");
+}
+
+TEST_F(SessionFixture, LongRecordsAreReadToTheImagesSize) {
+  files.userRecordSize = 400;
+  files.users = {StandInUser{"FIRST", 1, 1}, StandInUser{"SECOND ONE", 7, 3}};
+  files.userRecordNumber = 2;
+  auto s = Start();
+  s->RefreshStatus();
+  EXPECT_EQ(s->Caller().callerName, "SECOND ONE");
+  EXPECT_EQ(s->Caller().AccessLevel(), 7);
+  EXPECT_EQ(s->Caller().SecondLevel(), 3);
+}
+
+TEST_F(SessionFixture, WithoutHostFilesNothingIsDrawnOrChecked) {
+  HostSession s{crt, machine, door};
+  s.StartSession();
+  s.RefreshStatus();
+  EXPECT_EQ(s.Caller().systemName, "");
+  EXPECT_EQ(s.Caller().callerName, "");
+  EXPECT_FALSE(s.Caller().sufficientAccess);
+  EXPECT_EQ(ScreenText(crt.Screen()).find_first_not_of(" \n"), std::string::npos);
+}
+
+TEST_F(SessionFixture, StatusLineGoesToTheLocalScreenOnlyUnderAHost) {
+  auto host = InstallResidentHost(machine);
+  const FarPtr video = machine.GetVector(0x10);
+  auto s = Start();
+  crt.Write("page");
+  s->RefreshStatus();
+  EXPECT_EQ(ScreenRow(crt.Screen(), 25, 1, 11), " User: ANN ");
+  EXPECT_EQ(ScreenRow(crt.CallerScreen(), 25), std::string(80, ' '));
+  EXPECT_EQ(ScreenRow(crt.CallerScreen(), 1, 1, 4), "page");
+  EXPECT_EQ(machine.GetVector(0x10), video);  // the host's hooks are back
+}
+
+TEST_F(SessionFixture, UserFileClosedOnTheWayOut) {
+  files.nodeCount = 2;  // multinode: locks are real
+  WriteFiles();
+  {
+    auto s = std::make_unique<HostSession>(crt, machine, door);
+    s->StartSession();
+  }
+  dialdex::platform::DosFile f;
+  ASSERT_EQ(f.Open(dir / "USER.SL2"), 0);
+  EXPECT_EQ(dialdex::platform::LockRegion(f.Fd(), true, 0, 12), 0);
+}
