@@ -127,8 +127,8 @@ struct Writer {
         PutLastCell(target[c], target[c - 1]);
         continue;
       }
-      if (cursorRow == row && column > 0 && column < c) {
-        // Rewriting the unchanged cells up to c may be cheaper than a jump.
+      if (cursorRow == row && column > 0 && column < c && c - column < static_cast<int>(Cup(c, row).size())) {
+        // Rewriting the few unchanged cells up to c may be cheaper than a jump.
         Writer bridge = *this;
         bridge.out.clear();
         for (int g = column; g < c; ++g) bridge.Put(g, target[g]);

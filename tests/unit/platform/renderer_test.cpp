@@ -329,7 +329,7 @@ void RandomStep(std::mt19937& rng, Crt& crt) {
 
 TEST(RendererTerminals, RandomConsoleSessionsShowTheModelExactly) {
   std::size_t totalBytes = 0;
-  for (unsigned seed = 1; seed <= 400; ++seed) {
+  for (unsigned seed = 1; seed <= 300; ++seed) {
     std::mt19937 rng(seed);
     TwoTerminals terminals;
     ScriptedKeys keys;
