@@ -1,6 +1,7 @@
 #include "door/add_entries.h"
 
 #include "door/entry_form.h"
+#include "door/list_lock.h"
 #include "toolkit/command_bar.h"
 #include "toolkit/screen_helpers.h"
 #include "toolkit/text.h"
@@ -84,6 +85,7 @@ void AddEntries(DoorContext& ctx) {
   // File order, not the sorted order shown: new entries go after the file's
   // own. A file with no records loads as an empty list.
   Load(list, ctx.dataDir);
+  const int before = list.count;
 
   toolkit::ResetColours(crt);
   crt.ClrScr();
@@ -104,7 +106,18 @@ void AddEntries(DoorContext& ctx) {
     ClearMessageRow(crt);
   }
 
-  SaveAll(list, ctx.dataDir);
+  const std::vector<BbsRecord> added(list.entries.begin() + before, list.entries.begin() + list.count);
+  if (added.empty()) return;
+  BbsList written;
+  const int appended = AppendEntries(ctx.dataDir, added, &written);
+  list.entries = std::move(written.entries);
+  list.count = written.count;
+  if (appended < static_cast<int>(added.size())) {
+    ClearMessageRow(crt);
+    crt.Write(kSomeNotAddedText);
+    crt.ReadKey();
+    ClearMessageRow(crt);
+  }
 }
 
 }  // namespace dialdex::door

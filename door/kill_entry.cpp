@@ -1,15 +1,16 @@
 #include "door/kill_entry.h"
 
+#include "door/list_lock.h"
+
 namespace dialdex::door {
 
-void KillEntry(BbsList& list, const std::string& dataDir, int k) {
-  SaveAll(list, dataDir);
-  Load(list, dataDir);
-  for (int i = k; i < list.count; ++i) list.Entry(i) = list.Entry(i + 1);
-  --list.count;
-  list.entries.resize(static_cast<std::size_t>(list.count));
-  SaveAll(list, dataDir);
+bool KillEntry(BbsList& list, const std::string& dataDir, int k) {
+  BbsList written;
+  if (!KillMatching(dataDir, list, k, &written)) return false;
+  list.entries = std::move(written.entries);
+  list.count = written.count;
   if (list.count % kEntriesPerPage == 0 && list.currentPage > 1) --list.currentPage;
+  return true;
 }
 
 }  // namespace dialdex::door

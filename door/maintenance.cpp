@@ -4,6 +4,7 @@
 #include "door/edit_entry.h"
 #include "door/find_entry.h"
 #include "door/kill_entry.h"
+#include "door/list_lock.h"
 #include "door/page_view.h"
 #include "door/permission.h"
 #include "door/prompt_number.h"
@@ -14,6 +15,10 @@ namespace dialdex::door {
 namespace {
 
 constexpr int kBarRow = 23;
+
+// Another node changed the entry between this caller's redraw and the change.
+constexpr std::string_view kNotSavedText = "Another caller changed that entry.  Changes NOT saved.  Press Any Key..";
+constexpr std::string_view kNotKilledText = "Another caller changed that entry.  Nothing was killed.  Press Any Key..";
 
 void ClearBarRow(platform::Crt& crt) {
   crt.GotoXY(1, kBarRow);
@@ -70,15 +75,21 @@ void RunEditCommand(DoorContext& ctx) {
   const int n = PromptNumber(crt, "Enter number to edit [1-", ctx.list.count);
   if (n == 0) return;
   if (MayChange(ctx.list.Entry(n), ctx.host.Caller())) {
+    const BbsList shown = ctx.list;
     EditEntry(ctx, n);
     toolkit::ResetColours(crt);
     ClearBarRow(crt);
     if (toolkit::AskYesNo(crt, "Save changes? ") == 1) {
-      SaveAll(ctx.list, ctx.dataDir);
-      crt.WriteChar(0);
-      ClearBarRow(crt);
-      crt.Write("Changes Saved.");
-      crt.Delay(450);
+      // Only the edited entry is written over the file as it is now, and only
+      // while it still holds the entry as this caller saw it.
+      if (ReplaceMatching(ctx.dataDir, shown.Entry(n), ctx.list.Entry(n), shown)) {
+        crt.WriteChar(0);
+        ClearBarRow(crt);
+        crt.Write("Changes Saved.");
+        crt.Delay(450);
+      } else {
+        Refuse(crt, kNotSavedText);
+      }
     }
   } else {
     Refuse(crt, "You are not permitted to EDIT this entry.  Press Any Key..");
@@ -100,7 +111,9 @@ void RunKillCommand(DoorContext& ctx) {
     return;
   }
   ClearBarRow(crt);
-  if (toolkit::AskYesNo(crt, "Are you sure? ") == 1) KillEntry(ctx.list, ctx.dataDir, n);
+  if (toolkit::AskYesNo(crt, "Are you sure? ") == 1 && !KillEntry(ctx.list, ctx.dataDir, n)) {
+    Refuse(crt, kNotKilledText);
+  }
   Redraw(ctx);
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+
 #include "door/add_entries.h"
 #include "door/maintenance.h"
 #include "tests/unit/door/door_fixture.h"
@@ -167,6 +170,64 @@ TEST_F(AddTest, TheAddCommandRefusesAFullListOnRowOne) {
   RunAddCommand(ctx);
   EXPECT_EQ(ColumnOf(1, "Maximum Number of Entries has been reached.  Press Any Key.."), 1) << Dump();
   EXPECT_EQ(ReadListBytes(), before);
+}
+
+// Keys as typed, with something done on another node just before a chosen one.
+class KeysWithInterlude : public platform::KeySource {
+ public:
+  KeysWithInterlude(std::string script, std::size_t at, std::function<void()> interlude)
+      : script_(std::move(script)), at_(at), interlude_(std::move(interlude)) {}
+  std::optional<std::uint8_t> NextByte(int) override {
+    if (next_ == at_) interlude_();
+    if (next_ >= script_.size()) platform::Halt(1);
+    return static_cast<std::uint8_t>(script_[next_++]);
+  }
+
+ private:
+  std::string script_;
+  std::size_t at_, next_ = 0;
+  std::function<void()> interlude_;
+};
+
+class AddBesideOtherNodesTest : public AddTest {
+ protected:
+  // Runs the Add on a keyboard of its own; `meanwhile` changes the file just
+  // before the No to "Add another BBS? ", the script's last key. Gives the
+  // exit code as ExitCodeOf does, and keeps the screen.
+  int AddWhile(const std::string& script, const std::function<void()>& meanwhile) {
+    KeysWithInterlude otherKeys(script, script.size() - 1, meanwhile);
+    platform::Crt otherCrt{otherKeys, nullptr, platform::CrtOptions{[](int) {}}};
+    DoorContext otherCtx{otherCrt, machine, ctx.dataDir, config, list, host};
+    int code = ExitCodeOf([&] { AddEntries(otherCtx); });
+    for (int c = 1; c <= 80; ++c) row24 += static_cast<char>(otherCrt.Screen().At(c, 24).ch);
+    return code;
+  }
+  std::string row24;
+};
+
+TEST_F(AddBesideOtherNodesTest, EntriesAddedMeanwhileElsewhereAreKept) {
+  WriteList(2);
+  const BbsRecord other = MakeRecord(50);
+  EXPECT_EQ(AddWhile(EntryKeys("MINE", "123-4567") + "YN",
+                     [&] { WriteRecords({MakeRecord(1), MakeRecord(2), other}); }),
+            -1);
+  auto records = ReadRecords();
+  ASSERT_EQ(records.size(), 4u);
+  EXPECT_EQ(records[2], other);
+  EXPECT_EQ(records[3].name.Str(), "MINE");
+}
+
+TEST_F(AddBesideOtherNodesTest, EntriesThatNoLongerFitAreRefused) {
+  WriteList(118);
+  // Halts at the message's key: the file is written by then.
+  EXPECT_EQ(AddWhile(EntryKeys("FITS", "111-1111") + "YY" + EntryKeys("TOO MANY", "222-2222") + "YN",
+                     [&] { WriteList(119); }),
+            1);
+  EXPECT_EQ(row24.find(kSomeNotAddedText), 0u) << row24;
+  auto records = ReadRecords();
+  ASSERT_EQ(records.size(), 120u);
+  EXPECT_EQ(records[118], MakeRecord(119));
+  EXPECT_EQ(records[119].name.Str(), "FITS");
 }
 
 }  // namespace

@@ -119,6 +119,31 @@ TEST_F(EditCommandTest, YesAtSaveChangesWritesTheListAndSaysSo) {
   EXPECT_EQ(delays, std::vector<int>{450});
 }
 
+TEST_F(EditCommandTest, OnlyTheEditedEntryIsWrittenOverOtherNodesChanges) {
+  LoadStored();
+  WriteRecords({MakeRecord(7), Stored()});  // added on another node since the redraw
+  Type("1\r" + std::string(kFields, '\r') + "Y");
+  RunEditCommand(ctx);
+  auto records = ReadRecords();
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0], MakeRecord(7));
+  EXPECT_EQ(records[1].name.Str(), "SMALL BOARD");
+  EXPECT_EQ(delays, std::vector<int>{450});
+}
+
+TEST_F(EditCommandTest, AnEntryChangedElsewhereIsNotOverwritten) {
+  LoadStored();
+  BbsRecord changed = Stored();
+  changed.hours.Assign("CHANGED ELSEWHERE");
+  WriteRecords({changed});
+  const std::string before = ReadListBytes();
+  Type("1\r" + std::string(kFields, '\r') + "Y");
+  ASSERT_EQ(ExitCodeOf([&] { RunEditCommand(ctx); }), 1);
+  EXPECT_EQ(ColumnOf(23, "Another caller changed that entry.  Changes NOT saved.  Press Any Key.."), 1) << Dump();
+  EXPECT_EQ(ReadListBytes(), before);
+  EXPECT_TRUE(delays.empty());
+}
+
 TEST_F(EditCommandTest, ARefusedEditSaysSoAndChangesNothing) {
   LoadStored();
   host.Caller().callerName = "Some Sysop";  // mixed case never matches

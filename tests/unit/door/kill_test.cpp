@@ -65,6 +65,24 @@ TEST_F(KillTest, TheFileAfterwardsHoldsTheRestInTheDisplayedOrder) {
   }
 }
 
+TEST_F(KillTest, OtherNodesChangesAreKept) {
+  WriteList(3);
+  Display();
+
+  // Another node changed entry 2: nothing is killed, the file stays theirs.
+  BbsRecord changed = MakeRecord(2);
+  changed.comment1.Assign("CHANGED ELSEWHERE");
+  WriteRecords({MakeRecord(1), changed, MakeRecord(3)});
+  EXPECT_FALSE(KillEntry(list, ctx.dataDir, 2));
+  EXPECT_EQ(ReadRecords(), (std::vector<BbsRecord>{MakeRecord(1), changed, MakeRecord(3)}));
+
+  // Another node added one: it stays, and the rest comes out sorted.
+  Display();
+  WriteRecords({MakeRecord(9), MakeRecord(1), changed, MakeRecord(3)});
+  EXPECT_TRUE(KillEntry(list, ctx.dataDir, 1));
+  EXPECT_EQ(ReadRecords(), (std::vector<BbsRecord>{changed, MakeRecord(3), MakeRecord(9)}));
+}
+
 class KillCommandTest : public KillTest {};
 
 TEST_F(KillCommandTest, TheOnlyEntryIsNeverOffered) {
@@ -90,6 +108,18 @@ TEST_F(KillCommandTest, APermittedCallerKillsAfterYes) {
   RunKillCommand(ctx);
   EXPECT_EQ(ReadRecords(), Records({1, 3}));
   EXPECT_EQ(list.count, 2);
+}
+
+TEST_F(KillCommandTest, AnEntryChangedElsewhereIsNotKilled) {
+  WriteList(3);
+  Display();
+  host.Caller().sufficientAccess = true;
+  WriteList(2);  // another node killed entry 3 meanwhile
+  const std::string before = ReadListBytes();
+  Type("3\rY");
+  ASSERT_EQ(ExitCodeOf([&] { RunKillCommand(ctx); }), 1);
+  EXPECT_EQ(ColumnOf(23, "Another caller changed that entry.  Nothing was killed.  Press Any Key.."), 1) << Dump();
+  EXPECT_EQ(ReadListBytes(), before);
 }
 
 TEST_F(KillCommandTest, ARefusedKillSaysSo) {
