@@ -7,6 +7,7 @@
 #include "door/page_view.h"
 #include "door/prompt_number.h"
 #include "door_fixture.h"
+#include "host/host_stand_in.h"
 
 namespace dialdex::door {
 namespace {
@@ -191,6 +192,47 @@ TEST_F(CommandLoopTest, EmptyListGivesUpOrRefusesAtOnce) {
   EXPECT_EQ(ExitCodeOf([&] { loop.Carry(Command::kNext); }), -1);
   EXPECT_EQ(ExitCodeOf([&] { loop.Carry(Command::kPrev); }), -1);
   EXPECT_EQ(list.currentPage, 1);
+}
+
+TEST_F(CommandLoopTest, StatusLineIsRefreshedAfterEveryCommandButPaging) {
+  host::StandInHostFiles files;
+  files.dataDir = temp.Prefix();
+  files.timeLimit = 1440;  // never used up, whatever the clock says
+  ASSERT_TRUE(host::WriteHostFiles(temp.Path(), "", files));
+  ShowList(25, 1);
+  auto clearStatus = [&] { crt.PokeCell(2, 25, ' ', 0x07); };
+  auto statusShown = [&] { return Ch(2, 25) == 'U'; };  // " User: ..."
+
+  clearStatus();
+  loop.Carry(Command::kNext);
+  loop.Carry(Command::kPrev);
+  EXPECT_FALSE(statusShown());
+  EXPECT_EQ(list.currentPage, 1);
+
+  for (Command c : {Command::kGoto, Command::kZoom}) {
+    clearStatus();
+    Type("0\r");
+    loop.Carry(c);
+    EXPECT_TRUE(statusShown()) << static_cast<int>(c) << "\n" << Dump();
+  }
+  clearStatus();
+  Type("n");
+  loop.Carry(Command::kQuit);
+  EXPECT_TRUE(statusShown());
+  EXPECT_EQ(host.Caller().callerName, "ANN CALLER");
+}
+
+TEST_F(CommandLoopTest, TimeUsedUpEndsTheDoorAtTheNextRefresh) {
+  host::StandInHostFiles files;
+  files.dataDir = temp.Prefix();
+  files.timeLimit = 0;
+  ASSERT_TRUE(host::WriteHostFiles(temp.Path(), "", files));
+  ShowList(25, 1);
+  loop.Carry(Command::kNext);  // paging does not look at the clock
+  EXPECT_EQ(list.currentPage, 2);
+  Type("0\r");
+  EXPECT_EQ(ExitCodeOf([&] { loop.Carry(Command::kGoto); }), 1);
+  EXPECT_EQ(RowTrimmed(1), "Time Limit Exceeded!");
 }
 
 }  // namespace

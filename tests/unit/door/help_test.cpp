@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "door_fixture.h"
+#include "host/host_stand_in.h"
 
 namespace dialdex::door {
 namespace {
@@ -110,6 +111,29 @@ TEST_F(HelpTest, TrailingBlanksAreKeptAndAnyKeyMovesOn) {
   EXPECT_TRUE(returned);
   EXPECT_TRUE(keys.Empty());
   for (int row = 1; row <= 24; ++row) EXPECT_TRUE(RowBlank(row)) << row;
+}
+
+TEST_F(HelpTest, EveryScreenRefreshesTheStatusLine) {
+  host::StandInHostFiles files;
+  files.dataDir = temp.Prefix();
+  files.timeLimit = 1440;
+  ASSERT_TRUE(host::WriteHostFiles(temp.Path(), "", files));
+  for (int screen = 0; screen < 3; ++screen) {
+    SCOPED_TRACE(screen + 1);
+    crt.PokeCell(2, 25, ' ', 0x07);
+    ShowAfter(screen);
+    EXPECT_EQ(Row(25, 2, 17), "User: ANN CALLER");
+    EXPECT_EQ(crt.WindowBottom(), 24);
+  }
+  // Drawn after the refresh, the screens keep their colours.
+  EXPECT_EQ(Fg(1, 6), 14);
+
+  files.timeLimit = 0;
+  ASSERT_TRUE(host::WriteHostFiles(temp.Path(), "", files));
+  crt.ClrScr();
+  ShowAfter(0);
+  EXPECT_FALSE(returned);
+  EXPECT_EQ(RowTrimmed(1), "Time Limit Exceeded!");
 }
 
 }  // namespace
