@@ -260,8 +260,13 @@ TEST(Terminal, CharsetFromEnvironment) {
       {"cp437", "en_US.UTF-8", nullptr, nullptr, Charset::kCp437},
       {"utf8", "C", nullptr, nullptr, Charset::kUtf8},
   };
+  auto set = [](const char* name, const char* value) { value ? setenv(name, value, 1) : unsetenv(name); };
+  std::vector<std::pair<const char*, std::optional<std::string>>> saved;
+  for (const char* name : {"DIALDEX_CHARSET", "LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* v = std::getenv(name);
+    saved.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
+  }
   for (const auto& [forced, all, ctype, lang, want] : cases) {
-    auto set = [](const char* name, const char* value) { value ? setenv(name, value, 1) : unsetenv(name); };
     set("DIALDEX_CHARSET", forced);
     set("LC_ALL", all);
     set("LC_CTYPE", ctype);
@@ -269,7 +274,7 @@ TEST(Terminal, CharsetFromEnvironment) {
     EXPECT_EQ(CharsetFromEnvironment(), want) << (forced ? forced : "-") << " " << (all ? all : "-") << " "
                                               << (ctype ? ctype : "-") << " " << (lang ? lang : "-");
   }
-  unsetenv("DIALDEX_CHARSET");
+  for (const auto& [name, value] : saved) set(name, value ? value->c_str() : nullptr);
 }
 
 }  // namespace
