@@ -93,6 +93,7 @@ struct Transfer {
 class ListCommandE2e : public ::testing::Test {
  protected:
   void SetUp() override {
+    ASSERT_TRUE(fs::exists(DIALDEX_BIN_DIR "/dosadapt")) << "build the dosadapt target first";
     fs::create_directories(dir_ + "/arc");
     fs::create_directories(dir_ + "/Dsz");
     fs::create_directories(dir_ + "/LISTS");
