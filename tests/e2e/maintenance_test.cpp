@@ -2,6 +2,7 @@
 // with the list file read back byte for byte afterwards.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,13 +35,53 @@ std::string EntryKeys(const std::string& name, const std::string& phoneTail, con
   return name + "\r" + phoneTail + "\r" + "\r\r\r\r\r" + hours + "\r" + "\r\r\r\r";
 }
 
-// A board without host files: the caller's name is empty, and so is the
-// enterer of every entry added here, so the caller may change them.
+void Put16(std::string& image, std::size_t at, int value) {
+  image[at] = static_cast<char>(value & 0xFF);
+  image[at + 1] = static_cast<char>((value >> 8) & 0xFF);
+}
+void PutText(std::string& image, std::size_t at, const std::string& text) {
+  image[at] = static_cast<char>(text.size());
+  image.replace(at + 1, text.size(), text);
+}
+
+// The host's files for one caller on node 1 who logged on just now, with
+// ANSI and a day's time.
+void WriteHostFiles(const std::string& dir, const std::string& userName, int accessLevel) {
+  std::string config(6858, '\0');
+  PutText(config, 0, "TEST BOARD");
+  Put16(config, 57, 1);   // node
+  Put16(config, 59, 1);   // node count
+  Put16(config, 61, 200); // version
+  PutText(config, 155, dir + "/");
+  config[616] = 1;        // the caller's record number
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  config[684] = static_cast<char>(local.tm_hour);
+  config[685] = static_cast<char>(local.tm_min);
+  config[693] = 1;          // ANSI
+  Put16(config, 695, 1440); // time limit
+  WriteFile(dir + "/CONFIG.SL2", config);
+  WriteFile(dir + "/NODES.SL2", std::string(256, '\0'));
+
+  std::string user(12 + 256, '\0');
+  Put16(user, 2, 256);  // record size
+  user[4] = 12;         // first record's offset
+  PutText(user, 12 + 17, userName);
+  Put16(user, 12 + 206, accessLevel);
+  WriteFile(dir + "/USER.SL2", user);
+}
+
+// A board of its own in a fresh directory. Without host files the caller's
+// name is empty, and so is the enterer of every entry added then, so such a
+// caller may change them.
 class Maintenance : public ::testing::Test {
  protected:
-  void Start(const std::vector<BbsRecord>& records) {
+  void Start(const std::vector<BbsRecord>& records, const std::string& userName = "", int accessLevel = 0) {
     dir_ = MakeTempDir();
-    WriteFile(dir_ + "/dialdex.cfg", std::string("\r\n\r\n\r\n\r\n\r\n\r\n\r\n(555)\r\nTESTVILLE, ON.\r\n100\r\n"));
+    if (!userName.empty()) WriteHostFiles(dir_, userName, accessLevel);
+    WriteFile(dir_ + "/dialdex.cfg",
+              dir_ + "/\r\n\r\n\r\n\r\n\r\n\r\n\r\n(555)\r\nTESTVILLE, ON.\r\n100\r\n");
     WriteFile(ListPath(), Bytes(records));
     session_ = std::make_unique<PtySession>(LaunchOptions{DIALDEX_BIN_DIR "/dialdex", {dir_ + "/"}, dir_, {}});
     ASSERT_TRUE(S().WaitForText("Press Any Key...")) << S().Dump();
@@ -171,6 +212,72 @@ TEST_F(Maintenance, FindOffersEachMatchAndYesShowsTheEntry) {
   ASSERT_TRUE(S().WaitForRow(23, "Command:")) << S().Dump();
   EXPECT_EQ(S().Output().find("Search Complete."), std::string::npos);
   ASSERT_NO_FATAL_FAILURE(Quit());
+}
+
+TEST_F(Maintenance, TheEntererOrSysopByNameOrEnoughAccessMayKill) {
+  struct Case {
+    const char* userName;
+    int access;
+    const char* enteredBy;
+    const char* sysop;
+    bool permitted;
+  } cases[] = {
+      {"JOE CALLER", 10, "JOE CALLER", "SOMEONE", true},
+      {"JOE CALLER", 10, "SOMEONE", "joe caller", true},   // the sysop stored in small letters
+      {"Joe Caller", 10, "SOMEONE", "JOE CALLER", false},  // a caller's name in mixed case never matches
+      {"Joe Caller", 10, "Joe Caller", "SOMEONE", false},
+      {"Joe Caller", 100, "SOMEONE", "ANYONE", true},       // the configured access level
+      {"JOE CALLER", 99, "SOMEONE", "ANYONE", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.userName) + " " + std::to_string(c.access) + " on " + c.enteredBy + "/" + c.sysop);
+    BbsRecord target = Board("A TARGET", "(555)1");
+    target.enteredBy.Assign(c.enteredBy);
+    target.sysop.Assign(c.sysop);
+    ASSERT_NO_FATAL_FAILURE(Start({Board("OTHER", "(555)2"), target}, c.userName, c.access));
+    ASSERT_TRUE(S().WaitForRow(25, "User: " + std::string(c.userName))) << S().Dump();
+    S().Send("K");
+    ASSERT_TRUE(S().WaitForRow(23, "Enter Number to KILL [1-2], 0 to Quit:")) << S().Dump();
+    S().Send("1\r");
+    if (c.permitted) {
+      ASSERT_TRUE(S().WaitForRow(23, "Are you sure?")) << S().Dump();
+      S().Send("N");
+    } else {
+      ASSERT_TRUE(S().WaitForRow(23, "You are not permitted to KILL this entry.  Press Any Key..")) << S().Dump();
+      S().Send(" ");
+    }
+    ASSERT_TRUE(S().WaitForRow(23, "Command:")) << S().Dump();
+    ASSERT_NO_FATAL_FAILURE(Quit());
+  }
+}
+
+TEST_F(Maintenance, AddAndEditRecordTheCallersNameAsTheHostHasIt) {
+  ASSERT_NO_FATAL_FAILURE(Start({Board("OTHER", "(555)2")}, "Joe Caller", 100));
+  ASSERT_TRUE(S().WaitForRow(25, "User: Joe Caller")) << S().Dump();
+  S().Send("A");
+  ASSERT_NO_FATAL_FAILURE(ExpectForm(2));
+  S().Send(EntryKeys("new board", "123-4567"));
+  ASSERT_TRUE(S().WaitForRow(23, "Save Entry?")) << S().Dump();
+  S().Send("Y");
+  AnswerAddAnother("N");
+  ASSERT_TRUE(S().WaitForRow(8, "NEW BOARD")) << S().Dump();
+  ASSERT_TRUE(S().WaitForRow(23, "Command:")) << S().Dump();
+
+  S().Send("E");
+  ASSERT_TRUE(S().WaitForRow(23, "Enter number to edit [1-2], 0 to Quit:")) << S().Dump();
+  S().Send("2\r");
+  ASSERT_TRUE(S().WaitForText("Edit Entry Mode")) << S().Dump();
+  S().Send(std::string(12, '\r'));
+  ASSERT_TRUE(S().WaitForRow(23, "Save changes?")) << S().Dump();
+  S().Send("Y");
+  ASSERT_TRUE(S().WaitForRow(23, "Command:")) << S().Dump();
+  ASSERT_NO_FATAL_FAILURE(Quit());
+
+  BbsRecord added = Board("NEW BOARD", "(555)123-4567");
+  added.enteredBy.Assign("Joe Caller");
+  BbsRecord edited = Board("OTHER", "(555)2");
+  edited.enteredBy.Assign("Joe Caller");
+  EXPECT_EQ(ReadFile(ListPath()), Bytes({added, edited}));
 }
 
 }  // namespace
