@@ -29,7 +29,7 @@ bool IsDuplicate(const BbsList& list, int upTo, const BbsRecord& candidate) {
 
 void AppendSlot(BbsList& list) {
   ++list.count;
-  if (list.entries.size() < static_cast<std::size_t>(list.count)) list.entries.resize(static_cast<std::size_t>(list.count));
+  list.entries.resize(static_cast<std::size_t>(list.count));
   list.Entry(list.count) = BbsRecord{};
 }
 

@@ -11,7 +11,8 @@ inline constexpr std::string_view kAlreadyOnFileText = "That BBS is already on f
 // Shown on row 24 when an Add fills the list: no further entry is begun.
 inline constexpr std::string_view kListFullText = "Maximum Number of Entries has been reached.  Press Any Key..";
 // Other nodes filled the list while the caller was typing.
-inline constexpr std::string_view kSomeNotAddedText = "The list is full.  Some entries were not added.  Press Any Key..";
+inline constexpr std::string_view kSomeNotAddedText =
+    "The list is full.  Some entries were not added.  Press Any Key..";
 
 // Reads the list file afresh (file order), takes entries until the caller
 // answers No to "Add another BBS? " or the list is full, then appends them
