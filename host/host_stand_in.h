@@ -7,52 +7,11 @@
 #include <deque>
 #include <memory>
 #include <string>
-#include <vector>
 
+#include "host/host_stand_in_files.h"
 #include "platform/machine.h"
 
 namespace dialdex::host {
-
-struct StandInUser {
-  std::string name;
-  std::int16_t accessLevel = 0;
-  std::int16_t secondLevel = 0;
-};
-
-struct StandInHostFiles {
-  // CONFIG.SL2
-  std::string boardName = "STAND-IN BOARD";
-  std::int16_t node = 1;
-  std::int16_t nodeCount = 1;
-  std::int16_t version = 200;
-  std::string dataDir;  // as CONFIG.SL2 stores it: empty or ending in a separator
-  std::int32_t userRecordNumber = 1;
-  std::uint8_t logonHour = 0;
-  std::uint8_t logonMinute = 0;
-  std::uint8_t ansi = 1;
-  std::int16_t timeLimit = 60;
-  bool flagA = false, flagNl = false, flagC = false, flagS = false, flagI = false;
-  std::uint8_t waitMethod = 0;
-  std::uint8_t statusFg = 15;
-  std::uint8_t statusBg = 1;
-  std::size_t configSize = 6858;  // other sizes make a malformed file for tests
-
-  // USER.SL2
-  std::vector<StandInUser> users = {StandInUser{"ANN CALLER", 20, 10}};
-  std::uint16_t userRecordSize = 256;
-  std::int32_t userDataOffset = 12;
-
-  // NODES.SL2: this many 128-byte records; negative: nodeCount + 1.
-  int nodeRecords = -1;
-};
-
-std::string BuildConfigImage(const StandInHostFiles& values);
-std::string BuildUserFile(const StandInHostFiles& values);
-std::string BuildNodesFile(const StandInHostFiles& values);
-
-// Writes CONFIG.SL2 into configDir and USER.SL2 and NODES.SL2 into dataDir
-// (both POSIX directories; dataDir empty: configDir). False on any failure.
-bool WriteHostFiles(const std::string& configDir, const std::string& dataDir, const StandInHostFiles& values);
 
 struct ResidentHostOptions {
   bool answersInfoRequest = true;  // service 199

@@ -1,0 +1,129 @@
+#pragma once
+// The host stand-in's files: CONFIG.SL2, USER.SL2 and NODES.SL2 in the host's
+// byte layouts, built from a few values. Header-only, so that tests which do
+// not link the host library (the end-to-end tests) can write them too.
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "host/host_config.h"
+
+namespace dialdex::host {
+
+struct StandInUser {
+  std::string name;
+  std::int16_t accessLevel = 0;
+  std::int16_t secondLevel = 0;
+};
+
+struct StandInHostFiles {
+  // CONFIG.SL2
+  std::string boardName = "STAND-IN BOARD";
+  std::int16_t node = 1;
+  std::int16_t nodeCount = 1;
+  std::int16_t version = 200;
+  std::string dataDir;  // as CONFIG.SL2 stores it: empty or ending in a separator
+  std::int32_t userRecordNumber = 1;
+  std::uint8_t logonHour = 0;
+  std::uint8_t logonMinute = 0;
+  std::uint8_t ansi = 1;
+  std::int16_t timeLimit = 60;
+  bool flagA = false, flagNl = false, flagC = false, flagS = false, flagI = false;
+  std::uint8_t waitMethod = 0;
+  std::uint8_t statusFg = 15;
+  std::uint8_t statusBg = 1;
+  std::size_t configSize = 6858;  // other sizes make a malformed file for tests
+
+  // USER.SL2
+  std::vector<StandInUser> users = {StandInUser{"ANN CALLER", 20, 10}};
+  std::uint16_t userRecordSize = 256;
+  std::int32_t userDataOffset = 12;
+
+  // NODES.SL2: this many 128-byte records; negative: nodeCount + 1.
+  int nodeRecords = -1;
+};
+
+namespace stand_in_detail {
+inline void PutByte(std::string& b, std::size_t at, std::uint8_t v) {
+  if (at < b.size()) b[at] = static_cast<char>(v);
+}
+inline void PutWord(std::string& b, std::size_t at, std::int32_t v) {
+  PutByte(b, at, static_cast<std::uint8_t>(v & 0xFF));
+  PutByte(b, at + 1, static_cast<std::uint8_t>((v >> 8) & 0xFF));
+}
+inline void PutDword(std::string& b, std::size_t at, std::int32_t v) {
+  auto u = static_cast<std::uint32_t>(v);
+  PutWord(b, at, static_cast<std::int32_t>(u & 0xFFFF));
+  PutWord(b, at + 2, static_cast<std::int32_t>(u >> 16));
+}
+inline void PutText(std::string& b, std::size_t at, const std::string& text) {
+  std::size_t n = text.size() < 255 ? text.size() : 255;
+  PutByte(b, at, static_cast<std::uint8_t>(n));
+  for (std::size_t i = 0; i < n; ++i) PutByte(b, at + 1 + i, static_cast<std::uint8_t>(text[i]));
+}
+
+inline bool WriteWhole(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out);
+}
+
+}  // namespace stand_in_detail
+
+inline std::string BuildConfigImage(const StandInHostFiles& v) {
+  namespace o = config_offset;
+  std::string b(v.configSize, '\0');
+  stand_in_detail::PutText(b, o::boardName, v.boardName);
+  stand_in_detail::PutWord(b, o::node, v.node);
+  stand_in_detail::PutWord(b, o::nodeCount, v.nodeCount);
+  stand_in_detail::PutWord(b, o::version, v.version);
+  stand_in_detail::PutText(b, o::dataDir, v.dataDir);
+  stand_in_detail::PutDword(b, o::userRecordNumber, v.userRecordNumber);
+  stand_in_detail::PutByte(b, o::logonTime, v.logonHour);
+  stand_in_detail::PutByte(b, o::logonTime + 1, v.logonMinute);
+  stand_in_detail::PutByte(b, o::ansi, v.ansi);
+  stand_in_detail::PutWord(b, o::timeLimit, v.timeLimit);
+  stand_in_detail::PutByte(b, o::flagA, v.flagA);
+  stand_in_detail::PutByte(b, o::flagNl, v.flagNl);
+  stand_in_detail::PutByte(b, o::flagC, v.flagC);
+  stand_in_detail::PutByte(b, o::flagS, v.flagS);
+  stand_in_detail::PutByte(b, o::waitMethod, v.waitMethod);
+  stand_in_detail::PutByte(b, o::statusFg, v.statusFg);
+  stand_in_detail::PutByte(b, o::statusBg, v.statusBg);
+  stand_in_detail::PutByte(b, o::flagI, v.flagI);
+  return b;
+}
+
+inline std::string BuildUserFile(const StandInHostFiles& v) {
+  std::string header(12, '\0');
+  stand_in_detail::PutWord(header, 2, v.userRecordSize);
+  stand_in_detail::PutDword(header, 4, v.userDataOffset);
+  std::size_t start = v.userDataOffset > 12 ? static_cast<std::size_t>(v.userDataOffset) : 12;
+  std::string b = header + std::string(start - 12, '\0');
+  for (const StandInUser& u : v.users) {
+    std::string record(v.userRecordSize, '\0');
+    stand_in_detail::PutText(record, 17, u.name);
+    stand_in_detail::PutWord(record, 206, u.accessLevel);
+    stand_in_detail::PutWord(record, 208, u.secondLevel);
+    b += record;
+  }
+  return b;
+}
+
+inline std::string BuildNodesFile(const StandInHostFiles& v) {
+  int records = v.nodeRecords >= 0 ? v.nodeRecords : v.nodeCount + 1;
+  if (records < 0) records = 0;
+  return std::string(static_cast<std::size_t>(records) * kNodeRecordSize, '\0');
+}
+
+// Writes CONFIG.SL2 into configDir and USER.SL2 and NODES.SL2 into dataDir
+// (both POSIX directories; dataDir empty: configDir). False on any failure.
+inline bool WriteHostFiles(const std::string& configDir, const std::string& dataDir, const StandInHostFiles& values) {
+  const std::string& data = dataDir.empty() ? configDir : dataDir;
+  return stand_in_detail::WriteWhole(configDir + "/CONFIG.SL2", BuildConfigImage(values)) &&
+         stand_in_detail::WriteWhole(data + "/USER.SL2", BuildUserFile(values)) &&
+         stand_in_detail::WriteWhole(data + "/NODES.SL2", BuildNodesFile(values));
+}
+
+}  // namespace dialdex::host
