@@ -215,5 +215,52 @@ TEST_F(ListCommandE2e, HangUpDuringTheTransferEndsTheDoorAsAHangUp) {
   fs::remove_all(dir_);
 }
 
+// The adapters over stand-ins for Debian's tools that note how they were run.
+TEST(Adapters, TranslateTheDoorsTailsForDebiansTools) {
+  ASSERT_TRUE(fs::exists(DIALDEX_BIN_DIR "/dosadapt")) << "build the dosadapt target first";
+  const std::string dir = MakeTempDir();
+  fs::create_directories(dir + "/fake");
+  fs::create_directories(dir + "/Lists");
+  WriteFile(dir + "/Lists/BBSLIST.TXT", "list\r\n");
+  for (const char* tool : {"arj", "zip", "lha", "sz", "sb", "sx"}) {
+    WriteFile(dir + "/fake/" + tool, std::string("#!/bin/sh\n{ pwd; echo ") + tool +
+                                         "; for a in \"$@\"; do echo \"$a\"; done; } > " + dir + "/ran\n");
+    ::chmod((dir + "/fake/" + tool).c_str(), 0755);
+  }
+  const std::string lists = dir + "/Lists";
+  struct Case {
+    const char* program;
+    const char* words;  // as the door splits its tail
+    int status;
+    std::string ran;  // working directory, tool, arguments
+  } cases[] = {
+      {"ARJ.EXE", "A 'C:\\LISTS\\BBSLIST.ARJ' 'c:\\lists\\bbslist.txt'", 0,
+       lists + "\narj\na\n-y\n" + lists + "/BBSLIST.ARJ\nBBSLIST.TXT\n"},
+      {"PKZIP.EXE", "-ex 'LISTS\\BBSLIST.ZIP' 'LISTS\\BBSLIST.TXT'", 0,
+       lists + "\nzip\n" + dir + "/Lists/BBSLIST.ZIP\nBBSLIST.TXT\n"},
+      {"LHA.EXE", "A 'LISTS\\NEW.LZH' 'LISTS\\BBSLIST.TXT'", 0,
+       lists + "\nlha\na\n" + dir + "/Lists/NEW.LZH\nBBSLIST.TXT\n"},
+      {"DSZ.COM", "port 1 speed 38400 handshake both ha on sz -m 'lists\\bbslist.txt'", 0,
+       dir + "\nsz\n-b\n-q\n--\nLists/BBSLIST.TXT\n"},
+      {"DSZ.COM", "port 2 sx -k 'lists\\bbslist.txt'", 0,
+       dir + "\nsx\n-b\n-q\n-k\n--\nLists/BBSLIST.TXT\n"},
+      {"DSZ.COM", "port 1 sb 'lists\\bbslist.txt'", 0, dir + "\nsb\n-b\n-q\n--\nLists/BBSLIST.TXT\n"},
+      // Nothing to send, or no way to send it: nothing runs.
+      {"DSZ.COM", "port 1 rz 'lists\\bbslist.txt'", 2, ""},
+      {"DSZ.COM", "port 1 sz 'lists\\missing.zip'", 2, ""},
+      {"ARJ.EXE", "X 'LISTS\\BBSLIST.ARJ' 'LISTS\\BBSLIST.TXT'", 2, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.program) + " " + c.words);
+    fs::remove(dir + "/ran");
+    const std::string command = "cd '" + dir + "' && PATH='" + dir + "/fake':\"$PATH\" DIALDEX_DRIVE_C='" + dir +
+                                "' DIALDEX_DOSADAPT='" DIALDEX_BIN_DIR "/dosadapt' '" DIALDEX_SOURCE_DIR
+                                "/adapters/" + c.program + "' " + c.words + " 2>/dev/null";
+    EXPECT_EQ(Shell(command), c.status);
+    EXPECT_EQ(fs::exists(dir + "/ran") ? ReadFile(dir + "/ran") : std::string(), c.ran);
+  }
+  fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace dialdex::e2e
