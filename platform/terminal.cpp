@@ -28,10 +28,14 @@ constexpr int kEscapeQuietMs = 150;
 // put back and the fact that a signal came.
 volatile std::sig_atomic_t gSignalled = 0;
 volatile std::sig_atomic_t gHaveSavedMode = 0;
+volatile std::sig_atomic_t gChildRunning = 0;
 int gTtyFd = -1;
 struct termios gSavedMode;
 
-void OnEndSignal(int /*sig*/) {
+void OnEndSignal(int sig) {
+  // Ctrl-C typed while a child program has the terminal is the child's (it
+  // gets the default handling: caught signals are reset by exec).
+  if (sig == SIGINT && gChildRunning) return;
   gSignalled = 1;
   // Put the caller's terminal back now, in case the program never reaches
   // its exit steps; tcsetattr may be called from a handler.
@@ -79,7 +83,6 @@ struct Terminal::Impl {
   std::chrono::steady_clock::time_point lastInput = std::chrono::steady_clock::now();
   struct sigaction previous[3] {};
   struct sigaction previousPipe {};
-  bool handlersInstalled = false;
   bool savedPrevious = false;  // the dispositions found at start, put back at the end
 
   Impl(int in, int out) : inFd(in), outFd(out), charset(CharsetFromEnvironment()), renderer(charset), decoder(charset) {
@@ -87,7 +90,6 @@ struct Terminal::Impl {
   }
 
   void InstallHandlers() {
-    if (handlersInstalled) return;
     struct sigaction sa {};
     sa.sa_handler = OnEndSignal;
     sigemptyset(&sa.sa_mask);
@@ -99,24 +101,25 @@ struct Terminal::Impl {
     // A caller gone while we write shows as EPIPE, not as a silent death.
     sigaction(SIGPIPE, &ignore, savedPrevious ? nullptr : &previousPipe);
     savedPrevious = true;
-    handlersInstalled = true;
   }
 
-  void DefaultHandlers() {
-    if (!handlersInstalled) return;
-    struct sigaction dfl {};
-    dfl.sa_handler = SIG_DFL;
-    sigemptyset(&dfl.sa_mask);
-    for (int sig : kEndSignals) sigaction(sig, &dfl, nullptr);
-    sigaction(SIGPIPE, &dfl, nullptr);
-    handlersInstalled = false;
+  // Around a child program. The handlers stay: exec resets caught signals
+  // to their defaults in the child, and a hang-up meanwhile must still end
+  // the door once the child is done. An ignored signal would stay ignored in
+  // the child, so SIGPIPE goes back to its default.
+  void HandlersForChild(bool childRunning) {
+    gChildRunning = childRunning ? 1 : 0;
+    struct sigaction pipe {};
+    pipe.sa_handler = childRunning ? SIG_DFL : SIG_IGN;
+    sigemptyset(&pipe.sa_mask);
+    sigaction(SIGPIPE, &pipe, nullptr);
   }
 
   void RestoreHandlers() {
     if (!savedPrevious) return;
     for (int i = 0; i < 3; ++i) sigaction(kEndSignals[i], &previous[i], nullptr);
     sigaction(SIGPIPE, &previousPipe, nullptr);
-    handlersInstalled = false;
+    gChildRunning = 0;
   }
 
   void EnterRaw() {
@@ -231,11 +234,11 @@ void Terminal::Invalidate() { impl_->renderer.Invalidate(); }
 
 void Terminal::Suspend() {
   impl_->LeaveRaw();
-  impl_->DefaultHandlers();
+  impl_->HandlersForChild(true);
 }
 
 void Terminal::Resume() {
-  impl_->InstallHandlers();
+  impl_->HandlersForChild(false);
   impl_->EnterRaw();
   impl_->renderer.Invalidate();
 }

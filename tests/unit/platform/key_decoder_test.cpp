@@ -156,9 +156,14 @@ TEST_F(PtyTerminal, RawModeWhileRunningRestoredAtTheEnd) {
     struct termios suspended {};
     tcgetattr(slave, &suspended);
     EXPECT_EQ(suspended.c_lflag, before.c_lflag) << "a child program gets the terminal as it was found";
+    struct sigaction pipeAction {};
+    sigaction(SIGPIPE, nullptr, &pipeAction);
+    EXPECT_EQ(pipeAction.sa_handler, SIG_DFL) << "an ignored SIGPIPE would be inherited by the child";
+    raise(SIGINT);  // Ctrl-C typed to the child is the child's business
     terminal.Resume();
     tcgetattr(slave, &during);
     EXPECT_EQ(during.c_lflag & ICANON, 0u);
+    EXPECT_EQ(terminal.NextByte(0), std::nullopt) << "the door goes on after the child";
   }
   struct termios after {};
   tcgetattr(slave, &after);
