@@ -374,6 +374,15 @@ TEST_F(DoorRun, PrefixIsJoinedAsItStandsAndADirectoryCountsAsTheList) {
   EXPECT_TRUE(S_ISDIR(st.st_mode));
 }
 
+TEST_F(DoorRun, HangingUpEndsTheDoorWithCodeOne) {
+  ASSERT_NO_FATAL_FAILURE(StartWithList(ListBytes(1, 12)));
+  S().Send("g");
+  ASSERT_TRUE(S().WaitForRow(23, "Goto which page?")) << S().Dump();
+  S().HangUp();
+  EXPECT_EQ(S().WaitExit(), 1);
+  EXPECT_EQ(ReadFile(dir_ + "/DIALDEX.DAT"), ListBytes(1, 12));
+}
+
 TEST_F(DoorRun, TheWelcomeKeyTakesOneByteOfAnExtendedKey) {
   ASSERT_NO_FATAL_FAILURE([&] {
     WriteFile(dir_ + "/dialdex.cfg", kConfig);
