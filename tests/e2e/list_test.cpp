@@ -163,7 +163,7 @@ class ListCommandE2e : public ::testing::Test {
       EXPECT_EQ(after[static_cast<std::size_t>(r - 1)], before[static_cast<std::size_t>(r - 1)])
           << "row " << r << "\n" << S().Dump();
     // The status line as before (its minutes may have moved on).
-    EXPECT_EQ(after[24].substr(0, 30), before[24].substr(0, 30)) << S().Dump();
+    EXPECT_EQ(after[24].substr(0, 50), before[24].substr(0, 50)) << S().Dump();
     EXPECT_EQ(S().Cell(1, 25).bg, 1);
 
     // The caller unpacks what arrived and finds the list.
