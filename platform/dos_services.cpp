@@ -18,9 +18,9 @@ struct LocalNow {
   double secondsSinceMidnight;
 };
 
-LocalNow ReadLocalClock() {
+LocalNow ReadLocalClock(const WallClock& clock) {
   using namespace std::chrono;
-  auto now = system_clock::now();
+  auto now = clock();
   std::time_t t = system_clock::to_time_t(now);
   auto micros = duration_cast<microseconds>(now.time_since_epoch()).count() % 1000000;
   if (micros < 0) micros += 1000000;
@@ -45,6 +45,7 @@ std::uint32_t TicksSinceMidnight(const LocalNow& n) {
 
 // What DOS and the BIOS remember between calls.
 struct ClockState {
+  WallClock clock;
   // Days the DOS date stands away from the real date: moved by set-date, and
   // back by one whenever a program takes the midnight flag from the BIOS
   // before DOS sees it (as on a PC, where DOS then misses the date change
@@ -55,7 +56,7 @@ struct ClockState {
 
 void Int1A(ClockState& s, Registers& r) {
   if (r.ah() != 0x00) return;
-  LocalNow n = ReadLocalClock();
+  LocalNow n = ReadLocalClock(s.clock);
   std::uint32_t ticks = TicksSinceMidnight(n);
   r.cx = static_cast<std::uint16_t>(ticks >> 16);
   r.dx = static_cast<std::uint16_t>(ticks & 0xFFFF);
@@ -69,7 +70,7 @@ void Int21(Machine& m, ClockState& s, Registers& r) {
   using namespace std::chrono;
   switch (r.ah()) {
     case 0x2A: {  // get date
-      LocalNow n = ReadLocalClock();
+      LocalNow n = ReadLocalClock(s.clock);
       s.lastTickRead = n.day;  // DOS reads the tick count and takes the flag itself
       sys_days d = n.day + days{s.dayOffset};
       year_month_day ymd{d};
@@ -86,14 +87,14 @@ void Int21(Machine& m, ClockState& s, Registers& r) {
         r.set_al(0xFF);
         return;
       }
-      LocalNow n = ReadLocalClock();
+      LocalNow n = ReadLocalClock(s.clock);
       s.lastTickRead = n.day;
       s.dayOffset = static_cast<int>((sys_days{ymd} - n.day).count());
       r.set_al(0);
       return;
     }
     case 0x2C: {  // get time
-      LocalNow n = ReadLocalClock();
+      LocalNow n = ReadLocalClock(s.clock);
       s.lastTickRead = n.day;
       r.set_ch(static_cast<std::uint8_t>(n.hour));
       r.set_cl(static_cast<std::uint8_t>(n.minute));
@@ -168,9 +169,10 @@ void CallHandlerAt(Machine& machine, FarPtr at, std::uint8_t n, Registers& regs)
   machine.SetVector(n, saved);
 }
 
-void InstallDosServices(Machine& machine) {
+void InstallDosServices(Machine& machine, WallClock clock) {
   auto state = std::make_shared<ClockState>();
-  state->lastTickRead = ReadLocalClock().day;
+  state->clock = clock ? std::move(clock) : WallClock([] { return std::chrono::system_clock::now(); });
+  state->lastTickRead = ReadLocalClock(state->clock).day;
   auto install = [&machine](std::uint8_t n, Machine::Handler h) {
     machine.SetHandler(DosServiceAddress(n), std::move(h));
     machine.SetVector(n, DosServiceAddress(n));
@@ -183,7 +185,7 @@ void InstallDosServices(Machine& machine) {
   install(0x28, [](Registers&) { Int28(); });
   // No multitasker: 1680h keeps AL = 80h (refused), 1600h and 4680h stay unanswered.
   install(0x2F, [](Registers&) {});
-  machine.MapDword(kBiosTickCount, [] { return TicksSinceMidnight(ReadLocalClock()); });
+  machine.MapDword(kBiosTickCount, [state] { return TicksSinceMidnight(ReadLocalClock(state->clock)); });
 }
 
 }  // namespace dialdex::platform

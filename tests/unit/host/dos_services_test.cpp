@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include "host_test_support.h"
+#include "host/multitasker.h"
 #include "platform/dos_file.h"
 
 using namespace dialdex::host::testing;
@@ -122,4 +125,52 @@ TEST_F(DosFixture, RegionLockThroughFunction5C) {
   Registers bad = lock(a.Fd(), 7);
   EXPECT_TRUE(bad.carry());
   EXPECT_EQ(bad.ax, 1);
+}
+
+namespace {
+std::chrono::system_clock::time_point LocalTime(int y, int mo, int d, int h, int mi, int s) {
+  std::tm tm{};
+  tm.tm_year = y - 1900;
+  tm.tm_mon = mo - 1;
+  tm.tm_mday = d;
+  tm.tm_hour = h;
+  tm.tm_min = mi;
+  tm.tm_sec = s;
+  tm.tm_isdst = -1;
+  return std::chrono::system_clock::from_time_t(std::mktime(&tm));
+}
+}  // namespace
+
+// A wait that runs across midnight on our own DOS: it lasts its nine ticks,
+// the door's reading takes the midnight flag once, and the date it moves on
+// is the date of the new day (not one day further).
+TEST(DosMidnight, WaitAcrossMidnightKeepsTheDateRight) {
+  auto now = LocalTime(2023, 12, 31, 23, 59, 59);
+  Machine machine;
+  InstallDosServices(machine, [&] { return now; });
+  FakeInterrupts fakes{machine};
+  fakes.Answer(0x28, [&](Registers&) {  // every time slice given away: 20 ms pass
+    now += std::chrono::milliseconds(20);
+    return true;
+  });
+  int flags = 0;
+  fakes.Answer(0x1A, [&](Registers& r) {
+    dialdex::platform::CallHandlerAt(machine, dialdex::platform::DosServiceAddress(0x1A), 0x1A, r);
+    flags += r.al();
+    return true;
+  });
+  dialdex::host::Multitasker mt{machine};
+  mt.DetectMultitasker();
+  auto start = now;
+  for (int i = 0; i < 4; ++i) mt.WaitTicks(9);
+  auto waited = std::chrono::duration<double>(now - start).count();
+  EXPECT_EQ(flags, 1);
+  EXPECT_GE(waited, 4 * 9 / 18.21);
+  EXPECT_LT(waited, 4 * 10 / 18.2 + 0.1);
+  Registers d;
+  d.ax = 0x2A00;
+  machine.Intr(0x21, d);
+  EXPECT_EQ(d.cx, 2024);
+  EXPECT_EQ(d.dh(), 1);
+  EXPECT_EQ(d.dl(), 1);
 }
