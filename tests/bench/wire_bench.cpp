@@ -320,8 +320,9 @@ int main() {
   std::vector<Row> utf8 = Replay(Charset::kUtf8, steps);
 
   bool ok = true;
-  std::printf("%-18s %8s | %10s %9s %6s | %10s %9s %6s\n", "", "changed", "cp437", "", "", "utf8", "", "");
-  std::printf("%-18s %8s | %10s %9s %6s | %10s %9s %6s\n", "sequence", "cells", "immediate", "renderer", "ratio",
+  std::printf("bytes sent; lower bound = cells that changed (one byte each at least)\n");
+  std::printf("%-18s %8s | %10s %9s %6s | %10s %9s %6s\n", "", "lower", "cp437", "", "", "utf8", "", "");
+  std::printf("%-18s %8s | %10s %9s %6s | %10s %9s %6s\n", "sequence", "bound", "immediate", "renderer", "ratio",
               "immediate", "renderer", "ratio");
   for (std::size_t i = 0; i < steps.size(); ++i) {
     auto ratio = [](const Row& r) { return r.immediate ? static_cast<double>(r.renderer) / static_cast<double>(r.immediate) : 0.0; };
