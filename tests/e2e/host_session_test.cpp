@@ -53,8 +53,8 @@ class HostRun : public ::testing::Test {
     files_.logonMinute = static_cast<std::uint8_t>(tm.tm_min);
   }
   void WriteHost() { ASSERT_TRUE(host::WriteHostFiles(hostDir_, "", files_)); }
-  void Launch() {
-    WriteHost();
+  void Launch(bool writeHost = true) {
+    if (writeHost) WriteHost();
     session_ = std::make_unique<PtySession>(LaunchOptions{DIALDEX_BIN_DIR "/dialdex", {}, dir_, {}});
     ASSERT_TRUE(S().WaitForRow(23, "Press Any Key...")) << S().Dump();
     S().Send(" ");
@@ -146,9 +146,9 @@ TEST_F(HostRun, CallerWithoutAnsiIsRefused) {
 TEST_F(HostRun, TimeUsedUpEndsTheCallAndWritesTheConfigBack) {
   files_.timeLimit = 5;
   LogOn(5);
-  Launch();
-  // The first refresh comes after the first page: age the file before it.
-  AgeConfigFile();
+  WriteHost();
+  AgeConfigFile();  // only a refresh writes the file; the session start reads it
+  Launch(false);
   ASSERT_TRUE(S().WaitForRow(1, "Time Limit Exceeded!")) << S().Dump();
   EXPECT_EQ(S().WaitExit(), 1);
   EXPECT_TRUE(ConfigWrittenBack());
