@@ -101,6 +101,8 @@ std::string BuildTextList(const std::vector<BbsRecord>& records, std::string_vie
 
 namespace {
 
+// Every whole record from the start of the file, in file order (a short tail
+// of the file is no record).
 std::vector<BbsRecord> ReadRecords(platform::DosFile& file, const std::string& name) {
   std::int64_t size = 0;
   if (int err = file.Size(&size)) platform::RunError(err, "read", name);
@@ -116,15 +118,6 @@ std::vector<BbsRecord> ReadRecords(platform::DosFile& file, const std::string& n
 }
 
 }  // namespace
-
-std::vector<BbsRecord> ReadListFileRecords(const std::string& dataDir) {
-  const std::string name = ListFileName(dataDir);
-  platform::DosFile file;
-  if (int err = file.Open(name)) platform::RunError(err, "open", name);
-  std::vector<BbsRecord> records = ReadRecords(file, name);
-  if (int err = file.Close()) platform::RunError(err, "close", name);
-  return records;
-}
 
 void WriteTextList(DoorContext& ctx) {
   platform::Crt& crt = ctx.crt;

@@ -17,10 +17,6 @@ inline constexpr std::string_view kTextListName = "BBSLIST.TXT";
 // name is written as it stands.
 std::string BuildTextList(const std::vector<BbsRecord>& records, std::string_view boardName);
 
-// Reads every record of DIALDEX.DAT in file order, each whole record (a short
-// tail of the file is no record).
-std::vector<BbsRecord> ReadListFileRecords(const std::string& dataDir);
-
 // The wait message on row 23, then archivedListPath + "BBSLIST.TXT" written
 // from DIALDEX.DAT (not from the in-memory list). A file error ends the door
 // with its run-time I/O error.
