@@ -15,8 +15,9 @@
 // | USER.SL2 record offset negative                   | user file unusable                              |
 // | USER.SL2 record not wholly in the file (a size    | user file unusable; nothing is read or written  |
 // | larger than the file, a number past the last one) |                                                 |
-// | USER.SL2 header lock refused for good             | "LOCK Error 33 on file ...", then the header is |
-// |                                                   | unread (size 0): user file unusable             |
+// | USER.SL2 header lock refused for good             | "LOCK Error 33 on file ...", then the header of |
+// |                                                   | the last opening is used; none yet (size 0):    |
+// |                                                   | user file unusable                              |
 // | USER.SL2 record longer than 256 bytes             | its first 256 bytes are read                    |
 // | name length byte past the bytes read              | the name is cut at the end of the bytes read    |
 // | CONFIG.SL2 text length bytes                      | cut at the end of the 6858-byte image           |
@@ -65,8 +66,9 @@ struct HostSession::Impl {
   SharedFile userFile;
 };
 
+// The header of the last opening stays: it is used again when the lock on
+// it is refused this time.
 bool HostSession::Impl::OpenUserFile() {
-  userFile = shared.ClosedFile();
   userFile.name = hostConfig.dataDir() + "USER.SL2";
   return shared.OpenShared(userFile);
 }

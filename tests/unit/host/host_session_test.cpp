@@ -276,3 +276,43 @@ TEST_F(SessionFixture, UserFileClosedOnTheWayOut) {
   ASSERT_EQ(f.Open(dir / "USER.SL2"), 0);
   EXPECT_EQ(dialdex::platform::LockRegion(f.Fd(), true, 0, 12), 0);
 }
+
+TEST_F(SessionFixture, RefusedHeaderLockFallsBackOnTheLastHeader) {
+  files.nodeCount = 2;  // multinode: the header is read under its lock
+  files.waitMethod = 3;  // retries without pause
+  bool refuse = false;
+  int locks = 0;
+  fakes.Answer(0x21, [&](Registers& r) {
+    if (r.ah() == 0x2C) {
+      r.set_ch(static_cast<std::uint8_t>(now.hour));
+      r.set_cl(static_cast<std::uint8_t>(now.minute));
+      return true;
+    }
+    if (r.ah() != 0x5C || !refuse) return false;
+    ++locks;
+    r.ax = 33;
+    r.set_carry(true);
+    return true;
+  });
+  WriteFiles();
+  {
+    // Refused at the very first opening: no header yet, so no caller either.
+    refuse = true;
+    HostSession s{crt, machine, door};
+    s.StartSession();
+    EXPECT_EQ(locks, 46);
+    EXPECT_NE(ScreenText(crt.Screen()).find("LOCK Error 33 on file " + files.dataDir + "USER.SL2"),
+              std::string::npos);
+    s.RefreshStatus();
+    EXPECT_EQ(s.Caller().callerName, "");
+  }
+  refuse = false;
+  HostSession s{crt, machine, door};
+  s.StartSession();
+  refuse = true;
+  crt.Window(1, 1, 80, 25);
+  crt.ClrScr();
+  s.RefreshStatus();
+  EXPECT_EQ(s.Caller().callerName, "ANN CALLER");
+  EXPECT_EQ(ScreenRow(crt.Screen(), 25, 1, 17), " User: ANN CALLER");
+}
