@@ -49,20 +49,29 @@ void ResetChildState() {
   }
 }
 
-// The door only waits while its child runs: a Ctrl-C or Ctrl-\ from the
-// terminal (now in its original mode) is for the child, not the door. A hang-up
-// ends the child; the door sees it on its next read of the line and ends
-// through its exit steps instead of dying in the middle of the wait.
+// The door only waits while its child runs: a Ctrl-C or Ctrl-\\ from the
+// terminal (now in its original mode) is for the child, and a hang-up ends
+// the child, after which the door sees it on the line and ends through its
+// exit steps. So a signal that would kill the door outright is ignored for
+// the wait; one the door handles itself (the terminal's end-of-call
+// handlers) keeps its handler.
 class WaitQuietly {
  public:
   WaitQuietly() {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &ignore, &old_[i]);
+    for (std::size_t i = 0; i < kSignals.size(); ++i) {
+      sigaction(kSignals[i], nullptr, &old_[i]);
+      if (old_[i].sa_handler != SIG_DFL) continue;
+      struct sigaction ignore {};
+      ignore.sa_handler = SIG_IGN;
+      sigemptyset(&ignore.sa_mask);
+      sigaction(kSignals[i], &ignore, nullptr);
+      changed_[i] = true;
+    }
   }
   ~WaitQuietly() {
-    for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &old_[i], nullptr);
+    for (std::size_t i = 0; i < kSignals.size(); ++i) {
+      if (changed_[i]) sigaction(kSignals[i], &old_[i], nullptr);
+    }
   }
   WaitQuietly(const WaitQuietly&) = delete;
   WaitQuietly& operator=(const WaitQuietly&) = delete;
@@ -70,6 +79,7 @@ class WaitQuietly {
  private:
   static constexpr std::array<int, 3> kSignals = {SIGINT, SIGQUIT, SIGHUP};
   std::array<struct sigaction, 3> old_{};
+  std::array<bool, 3> changed_{};
 };
 
 }  // namespace
