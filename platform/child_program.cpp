@@ -49,7 +49,7 @@ void ResetChildState() {
   }
 }
 
-// The door only waits while its child runs: a Ctrl-C or Ctrl-\\ from the
+// The door only waits while its child runs: a Ctrl-C or Ctrl-\ from the
 // terminal (now in its original mode) is for the child, and a hang-up ends
 // the child, after which the door sees it on the line and ends through its
 // exit steps. So a signal that would kill the door outright is ignored for
