@@ -1,0 +1,42 @@
+#pragma once
+// The drop file a BBS host writes before it starts a door: DOOR32.SYS, eleven
+// lines ended by LF or CR LF.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace dialdex::door {
+
+enum class CommType { kLocal = 0, kSerial = 1, kTelnet = 2 };
+
+struct DropFile {
+  CommType commType = CommType::kLocal;
+  long handle = 0;
+  long baud = 0;
+  std::string bbsId;
+  long userRecord = 0;  // the host's own record number; ours are kept by name
+  std::string realName;
+  std::string alias;
+  long securityLevel = 0;
+  long minutesLeft = 0;
+  int emulation = 0;  // 0 ASCII, 1 ANSI, 2 Avatar, 3 RIP, 4 Max Graphics
+  long node = 0;
+
+  // A caller on a line: a host sits between the door and the caller.
+  bool OnLine() const { return commType != CommType::kLocal; }
+  bool Ansi() const { return emulation >= 1; }
+};
+
+struct DropFileResult {
+  std::optional<DropFile> drop;
+  std::string error;  // one line, set when drop is empty
+};
+
+// Parses the text of a DOOR32.SYS. Lines past the eleventh are ignored.
+DropFileResult ParseDoor32(std::string_view text);
+
+// Reads and parses the file; the error names the file.
+DropFileResult ReadDoor32(const std::string& path);
+
+}  // namespace dialdex::door

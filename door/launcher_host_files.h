@@ -1,0 +1,58 @@
+#pragma once
+// The host files the session launcher writes for one node, so that the door
+// finds the caller of a drop file as it would find the caller of a
+// Searchlight host: CONFIG.SL2 per node, USER.SL2 and NODES.SL2 shared.
+//
+// Layout (all under the host directory, <data dir>/HOST unless set):
+//   HOST/USER.SL2, HOST/NODES.SL2   shared by every node
+//   HOST/NODE<n>/CONFIG.SL2         this node's session
+//   <monitor dir>/NODE<n>.SCR       this node's local screen
+// The door runs with the data directory as its working directory and SLBBS
+// naming the node directory, so DIALDEX.CFG's host path must stay empty.
+#include <cstdint>
+#include <string>
+
+#include "door/launcher_drop_file.h"
+#include "door/launcher_settings.h"
+
+namespace dialdex::door {
+
+struct NodeLayout {
+  std::string dataDir;      // absolute, ends in '/'
+  std::string hostDir;      // absolute, no trailing '/'
+  std::string nodeDir;      // absolute, no trailing '/'
+  std::string monitorFile;  // absolute
+  std::string slbbs;        // the node directory as the door is to find it from dataDir (at most 60 characters)
+};
+
+// dataDir may be relative (to the working directory) and may end in '/'.
+NodeLayout LayoutFor(const LauncherSettings& settings, const std::string& dataDir, int node);
+
+struct LogonTime {
+  int hour = 0;
+  int minute = 0;
+};
+
+struct WrittenSession {
+  std::int32_t userRecordNumber = 0;  // the caller's record in USER.SL2, from 1
+  bool newCaller = false;
+  std::string callerName;
+  std::string error;  // one line; nothing was changed when set before any file
+};
+
+// The name the door will show: alias or real name as the settings say, the
+// other one when it is empty; cut to 30 characters.
+std::string CallerNameFor(const LauncherSettings& settings, const DropFile& drop);
+
+// Writes this node's CONFIG.SL2 and brings USER.SL2 (one record per caller
+// name: found by name regardless of case, else appended) and NODES.SL2 (grown
+// to cover every node) up to date. Every file is written whole into a
+// temporary and renamed into place, so none is ever seen half-written. The
+// shared files are changed under a lock on HOST/LAUNCH.LCK.
+WrittenSession WriteNodeHostFiles(const LauncherSettings& settings, const DropFile& drop, int node,
+                                  const NodeLayout& layout, LogonTime now);
+
+// Replaces path with bytes through a temporary beside it. "" or an error line.
+std::string ReplaceWhole(const std::string& path, const std::string& bytes);
+
+}  // namespace dialdex::door

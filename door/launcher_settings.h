@@ -1,0 +1,40 @@
+#pragma once
+// The session launcher's settings: one small key = value file. Every key has
+// a default, so the file may be missing altogether.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace dialdex::door {
+
+enum class CallerNameSource { kAlias, kRealName };
+
+struct LauncherSettings {
+  std::string boardName = "DIALDEX BBS";
+  int nodeCount = 1;
+  int statusFg = 15;
+  int statusBg = 1;
+  int waitMethod = 0;
+  // Host flags shown set on the status line: any of S, A, C, N (for Nl), I.
+  bool flagS = false, flagA = false, flagC = false, flagNl = false, flagI = false;
+  CallerNameSource callerName = CallerNameSource::kAlias;
+  int secondLevel = 0;   // for callers seen for the first time
+  std::string hostDir;   // empty: <data dir>/HOST
+  std::string monitorDir;  // empty: the host directory
+  std::string dialdex;   // empty: the dialdex beside the launcher
+};
+
+struct SettingsResult {
+  std::optional<LauncherSettings> settings;
+  std::string error;  // one line, set when settings is empty
+};
+
+// Parses key = value lines; '#' starts a comment line; blank lines are
+// skipped. Unknown keys and bad values are errors.
+SettingsResult ParseLauncherSettings(std::string_view text);
+
+// Reads the file; a missing file is an error only when required.
+SettingsResult ReadLauncherSettings(const std::string& path, bool required);
+
+}  // namespace dialdex::door
