@@ -1,2 +1,0 @@
-CMakeFiles/dialdex_toolkit.dir/toolkit/placeholder.cpp.o: \
- /work/main/toolkit/placeholder.cpp /usr/include/stdc-predef.h
