@@ -142,10 +142,12 @@ TEST_F(CommandBarTest, LaterChoiceWinsOnASharedLetter) {
   setup.itemCount = 3;
   setup.prompt = "? ";
   CommandBar bar(crt, setup);
+  keys.TypeExtended(scan::kRight);  // from Beta, so both matches move the highlight
   keys.Type("a");
   EXPECT_EQ(bar.Run(), 3);
   EXPECT_EQ(Trimmed(24), "a2");
   EXPECT_EQ(Attr(bar.Column(1) + 1, 23), 0x0A);  // Alpha is not left highlighted
+  EXPECT_EQ(Attr(bar.Column(2) + 1, 23), 0x0A);
   EXPECT_EQ(Attr(bar.Column(3) + 1, 23), 0x1F);
   EXPECT_EQ(crt.TextAttr(), 0x1F);  // Run leaves the selected colours set
 }
@@ -173,7 +175,7 @@ class OwnBar : public CommandBar {
   void ShowDescription(int item) override {
     shown.push_back(item);
     crt_.GotoXY(1, 24);
-    crt_.WriteData("own " + std::to_string(item));
+    crt_.WriteData("own" + std::string(static_cast<std::size_t>(12 - item), '*'));  // shorter each time
   }
   void DrawPrompt(std::string_view text) override {
     prompts.emplace_back(text);
@@ -191,7 +193,7 @@ TEST_F(CommandBarTest, RunCallsOverriddenPromptAndDescriptionThroughTheVirtualCa
   EXPECT_EQ(own.prompts, std::vector<std::string>{"Command: "});
   EXPECT_EQ(own.shown, (std::vector<int>{1, 2, 3, 7}));
   EXPECT_EQ(Row(23, 1, 4), "OWN>");
-  EXPECT_EQ(Row(24, 1, 5), "own 7");
+  EXPECT_EQ(Trimmed(24), "own*****");  // moving the highlight cleared the longer ones
 }
 
 TEST_F(CommandBarTest, AskYesNoPlacesYesAndNoAfterTheQuestion) {

@@ -43,6 +43,7 @@ TEST(TextToInt, ReadsGoodTextsAndGivesZeroForBadOnes) {
       {"-32768", -32768},
       {"2147483647", -1},
       {"2147483648", 0},   // above the 32-bit maximum: bad
+      {"2147483649", 0},
       {"-2147483648", 0},  // the magnitude is checked before the sign
       {"99999999999999999999", 0},
       {"$FFFFFFFF", -1},

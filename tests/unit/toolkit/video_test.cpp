@@ -122,8 +122,9 @@ TEST_F(Video, FastWriteOnCgaWaitsForTheRetraceWithInterruptsOff) {
       if (writes != reads / perCell) writesKeptToTheRetrace = false;
       ++reads;
       if (readings.empty()) {
+        // Past the script: alternate, so that a wrong wait still ends.
         ADD_FAILURE() << "read past the end of the script";
-        return std::uint8_t{0x08};
+        return static_cast<std::uint8_t>(reads % 2);
       }
       std::uint8_t r = readings.front();
       readings.pop_front();
