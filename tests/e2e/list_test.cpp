@@ -14,7 +14,7 @@
 
 #include "e2e/harness/pty_session.h"
 #include "e2e/harness/transfer.h"
-#include "host/host_config.h"
+#include "host/host_stand_in_files.h"
 #include "unit/listcmd/list_records.h"
 
 namespace dialdex::e2e {
@@ -41,44 +41,18 @@ int Shell(const std::string& command) {
 
 constexpr const char* kBoardName = "THE LONG DISTANCE CALLERS HIDEAWAY BBS";
 
-void Put(std::string& b, std::size_t at, unsigned value, int bytes) {
-  for (int i = 0; i < bytes; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
-}
-void PutText(std::string& b, std::size_t at, const std::string& text) {
-  b[at] = static_cast<char>(text.size());
-  b.replace(at + 1, text.size(), text);
-}
-
 // The host's files for node 1 of 1 with one caller, logged on now.
 void WriteHostFiles(const std::string& dir) {
-  namespace o = host::config_offset;
-  std::string config(host::kHostConfigSize, '\0');
-  PutText(config, o::boardName, kBoardName);
-  Put(config, o::node, 1, 2);
-  Put(config, o::nodeCount, 1, 2);
-  Put(config, o::version, host::kRequiredVersion, 2);
-  PutText(config, o::dataDir, "HOST\\");
-  Put(config, o::userRecordNumber, 1, 4);
+  host::StandInHostFiles files;
+  files.boardName = kBoardName;
+  files.dataDir = "HOST\\";
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  Put(config, o::logonTime, static_cast<unsigned>(local.tm_hour), 1);
-  Put(config, o::logonTime + 1, static_cast<unsigned>(local.tm_min), 1);
-  Put(config, o::ansi, 1, 1);
-  Put(config, o::timeLimit, 60, 2);
-  Put(config, o::statusFg, 15, 1);
-  Put(config, o::statusBg, 1, 1);
-  WriteFile(dir + "/CONFIG.SL2", config);
-
-  std::string users(12, '\0');
-  Put(users, 2, 256, 2);  // record size
-  Put(users, 4, 12, 4);   // where the records start
-  std::string record(256, '\0');
-  PutText(record, 17, "ANN CALLER");
-  Put(record, 206, 20, 2);
-  Put(record, 208, 10, 2);
-  WriteFile(dir + "/USER.SL2", users + record);
-  WriteFile(dir + "/NODES.SL2", std::string(2 * host::kNodeRecordSize, '\0'));
+  files.logonHour = static_cast<std::uint8_t>(local.tm_hour);
+  files.logonMinute = static_cast<std::uint8_t>(local.tm_min);
+  files.users = {host::StandInUser{"ANN CALLER", 20, 10}};
+  ASSERT_TRUE(host::WriteHostFiles(dir, "", files));
 }
 
 struct Transfer {
@@ -98,7 +72,7 @@ class ListCommandE2e : public ::testing::Test {
     fs::create_directories(dir_ + "/Dsz");
     fs::create_directories(dir_ + "/LISTS");
     fs::create_directories(dir_ + "/HOST");
-    WriteHostFiles(dir_ + "/HOST");
+    ASSERT_NO_FATAL_FAILURE(WriteHostFiles(dir_ + "/HOST"));
     const std::string adapters = DIALDEX_SOURCE_DIR "/adapters/";
     for (const char* name : {"ARJ.EXE", "PKZIP.EXE", "LHA.EXE"}) Install(adapters + name, dir_ + "/arc/" + name);
     Install(adapters + "DSZ.COM", dir_ + "/Dsz/DSZ.COM");
