@@ -65,10 +65,11 @@ TEST_F(ChildProgramTest, ChildStartsWithDefaultSignalsAndNoneOfTheDoorsFiles) {
   const std::string probe = temp.Prefix() + "PROBE.EXE";
   const int fd = ::open("/dev/null", O_RDONLY);  // without close-on-exec
   ASSERT_GE(fd, 3);
+  // grep reads its own state: the shell's changes while it forks or waits
+  // are not the child's start.
   WriteFile(probe, "#!/bin/sh\n"
-                   "grep -E '^Sig(Ign|Blk)' /proc/$$/status > '" + Log() + "'\n"
-                   "[ -e /proc/$$/fd/" + std::to_string(fd) + " ] && echo LEAKED >> '" + Log() + "'\n"
-                   "exit 0\n");
+                   "[ -e /proc/$$/fd/" + std::to_string(fd) + " ] && echo LEAKED > '" + Log() + ".fd'\n"
+                   "exec grep -E '^Sig(Ign|Blk)' /proc/self/status > '" + Log() + "'\n");
   ::chmod(probe.c_str(), 0755);
 
   struct sigaction ignore {}, oldTerm {}, oldPipe {};
@@ -89,6 +90,7 @@ TEST_F(ChildProgramTest, ChildStartsWithDefaultSignalsAndNoneOfTheDoorsFiles) {
 
   EXPECT_EQ(status, 0);
   EXPECT_EQ(ReadFile(Log()), "SigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\n");
+  EXPECT_EQ(ReadFile(Log() + ".fd"), "");
   // The door's own handling is back after the child.
   struct sigaction now {};
   ::sigaction(SIGINT, nullptr, &now);
