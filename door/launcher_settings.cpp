@@ -90,6 +90,9 @@ SettingsResult ParseLauncherSettings(std::string_view text) {
       } else {
         return fail("caller_name must be alias or real");
       }
+    } else if (key == "line_charset") {
+      if (value != "cp437" && value != "utf8" && value != "locale") return fail("line_charset must be cp437, utf8 or locale");
+      s.lineCharset = value;
     } else if (key == "host_dir") {
       s.hostDir = value;
     } else if (key == "monitor_dir") {

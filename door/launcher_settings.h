@@ -23,6 +23,10 @@ struct LauncherSettings {
   std::string hostDir;   // empty: <data dir>/HOST
   std::string monitorDir;  // empty: the host directory
   std::string dialdex;   // empty: the dialdex beside the launcher
+  // Output charset for callers on a line (comm types 1 and 2) when
+  // DIALDEX_CHARSET is not set already: "cp437", "utf8", or "locale" (leave
+  // it to the locale, as for local sessions).
+  std::string lineCharset = "cp437";
 };
 
 struct SettingsResult {

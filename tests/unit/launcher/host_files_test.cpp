@@ -1,0 +1,212 @@
+// The launcher's host files read back through the door's own host readers.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "door/launcher_drop_file.h"
+#include "door/launcher_host.h"
+#include "door/launcher_host_files.h"
+#include "door/launcher_settings.h"
+#include "host/host_session.h"
+#include "platform/crt.h"
+#include "platform/dos_services.h"
+#include "platform/machine.h"
+
+using namespace dialdex;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string Row(const platform::ScreenGrid& g, int row) {
+  std::string s;
+  for (int c = 1; c <= 80; ++c) s.push_back(static_cast<char>(g.At(c, row).ch));
+  return s;
+}
+
+door::LogonTime Now() {
+  std::time_t t = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&t, &local);
+  return {local.tm_hour, local.tm_min};
+}
+
+struct LauncherFiles : ::testing::Test {
+  LauncherFiles() {
+    char tmpl[] = "/tmp/dialdex-launcher-XXXXXX";
+    root = mkdtemp(tmpl);
+    oldCwd = fs::current_path();
+    drop.commType = door::CommType::kTelnet;
+    drop.alias = "ANN CALLER";
+    drop.realName = "Ann Quill";
+    drop.securityLevel = 20;
+    drop.minutesLeft = 60;
+    drop.emulation = 1;
+    settings.flagS = settings.flagC = true;
+    settings.statusFg = 14;
+    settings.statusBg = 4;
+    settings.secondLevel = 10;
+  }
+  ~LauncherFiles() override {
+    fs::current_path(oldCwd);
+    unsetenv("SLBBS");
+    unsetenv("DIALDEX_HOST");
+    unsetenv("DIALDEX_MONITOR");
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+
+  door::WrittenSession Write(int node) {
+    layout = door::LayoutFor(settings, root.string(), node);
+    return door::WriteNodeHostFiles(settings, drop, node, layout, Now());
+  }
+
+  // The door's start: working directory = data directory, DIALDEX.CFG with
+  // an empty host path, SLBBS naming the node directory, as the launcher
+  // leaves them for it.
+  std::unique_ptr<host::HostSession> Door() {
+    fs::current_path(root);
+    setenv("SLBBS", layout.slbbs.c_str(), 1);
+    auto s = std::make_unique<host::HostSession>(crt, machine, doorConfig);
+    s->StartSession();
+    crt.Window(1, 1, 80, 24);
+    s->RefreshStatus();
+    return s;
+  }
+
+  fs::path root;
+  fs::path oldCwd;
+  door::DropFile drop;
+  door::LauncherSettings settings;
+  door::NodeLayout layout;
+  platform::Machine machine = [] {
+    platform::Machine m;
+    platform::InstallDosServices(m);
+    return m;
+  }();
+  platform::ScriptedKeys keys;
+  platform::Crt crt{keys, nullptr, platform::CrtOptions{[](int) {}}};
+  toolkit::DoorConfig doorConfig;
+};
+
+}  // namespace
+
+TEST_F(LauncherFiles, TheDoorShowsTheDropFilesCallerAccessTimeAndNode) {
+  door::WrittenSession w = Write(3);
+  ASSERT_EQ(w.error, "");
+  EXPECT_EQ(layout.slbbs, "HOST/NODE3");
+  auto s = Door();
+  std::string line = Row(crt.Screen(), 25);
+  EXPECT_EQ(line.substr(0, 33), " User: ANN CALLER                ");
+  EXPECT_EQ(line.substr(33, 17), "Access:  20/ 10  ");
+  EXPECT_NE(line.find("/  60 Node 3  SaCnl "), std::string::npos) << line;
+  EXPECT_EQ(crt.Screen().At(2, 25).attr, 0x4E);
+  EXPECT_EQ(s->Caller().callerName, "ANN CALLER");
+  EXPECT_EQ(s->BoardName(), "DIALDEX BBS");
+  EXPECT_EQ(s->Caller().elapsedMinutes <= 1, true);  // logged on just now
+  // The node's file covers records 0 to 3 though one node was set.
+  EXPECT_EQ(fs::file_size(layout.hostDir + "/NODES.SL2"), 4u * 128);
+  // No temporaries stay behind.
+  for (const auto& e : fs::recursive_directory_iterator(root))
+    EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos) << e.path();
+}
+
+TEST_F(LauncherFiles, OneUserRecordPerCallerNameAcrossSessions) {
+  ASSERT_EQ(Write(1).error, "");
+  EXPECT_EQ(Write(1).userRecordNumber, 1);
+  drop.alias = "BOB SECOND";
+  door::WrittenSession bob = Write(2);
+  EXPECT_EQ(bob.userRecordNumber, 2);
+  EXPECT_TRUE(bob.newCaller);
+  // Ann again, spelt otherwise and with a new level: her record, updated.
+  drop.alias = "ann caller";
+  drop.securityLevel = 99;
+  door::WrittenSession ann = Write(1);
+  EXPECT_EQ(ann.userRecordNumber, 1);
+  EXPECT_FALSE(ann.newCaller);
+  EXPECT_EQ(fs::file_size(layout.hostDir + "/USER.SL2"), 12u + 2 * 256);
+  auto s = Door();
+  EXPECT_EQ(s->Caller().callerName, "ANN CALLER");  // the stored spelling
+  EXPECT_EQ(s->Caller().AccessLevel(), 99);
+  EXPECT_EQ(s->Caller().SecondLevel(), 10);
+}
+
+TEST_F(LauncherFiles, CallerNameFollowsTheSettingAndTheTimeLimitAndAnsiTheDropFile) {
+  settings.callerName = door::CallerNameSource::kRealName;
+  drop.minutesLeft = 0;
+  drop.emulation = 0;
+  ASSERT_EQ(Write(1).error, "");
+  std::string config = Slurp(layout.nodeDir + "/CONFIG.SL2");
+  ASSERT_EQ(config.size(), 6858u);
+  EXPECT_EQ(config[693], 0);  // ansi
+  EXPECT_EQ(config[695], 0);  // time limit
+  EXPECT_EQ(config.substr(155, 1 + layout.hostDir.size() + 1),
+            static_cast<char>(layout.hostDir.size() + 1) + layout.hostDir + "/");
+  std::string users = Slurp(layout.hostDir + "/USER.SL2");
+  EXPECT_EQ(users.substr(12 + 17, 10), "\x09""Ann Quill");
+
+  drop.alias.clear();
+  settings.callerName = door::CallerNameSource::kAlias;  // falls back to the real name
+  drop.realName = std::string(40, 'Z');
+  EXPECT_EQ(door::CallerNameFor(settings, drop), std::string(30, 'Z'));
+}
+
+TEST_F(LauncherFiles, AnUnusableUserFileChangesNothing) {
+  fs::create_directories(root / "HOST");
+  std::string bad(12, '\0');
+  bad[2] = 100;  // a record size too small to hold a caller's levels
+  { std::ofstream(root / "HOST" / "USER.SL2", std::ios::binary) << bad; }
+  door::WrittenSession w = Write(1);
+  EXPECT_NE(w.error.find("USER.SL2 has a header"), std::string::npos) << w.error;
+  EXPECT_FALSE(fs::exists(layout.nodeDir + "/CONFIG.SL2"));
+  EXPECT_FALSE(fs::exists(layout.hostDir + "/NODES.SL2"));
+  EXPECT_EQ(Slurp(root / "HOST" / "USER.SL2"), bad);
+}
+
+TEST_F(LauncherFiles, ResidentHostKeepsTheStatusLineOffTheCallersScreenAndInTheMonitor) {
+  ASSERT_EQ(Write(1).error, "");
+  std::string monitor = (root / "NODE1.SCR").string();
+  setenv("DIALDEX_HOST", "resident", 1);
+  setenv("DIALDEX_MONITOR", monitor.c_str(), 1);
+  struct Recorder : platform::OutputSink {
+    void Present(const platform::ScreenState& s) override { last = s.grid; }
+    platform::ScreenGrid last;
+  } terminal;
+  crt.SetSink(&terminal);
+  {
+    auto attached = door::AttachLauncherHost(crt, machine, &terminal);
+    ASSERT_TRUE(attached->resident);
+    crt.Window(1, 1, 80, 25);
+    crt.ClrScr();
+    crt.Write("THE PAGE");
+    auto s = Door();
+    crt.Flush();
+    EXPECT_EQ(Row(terminal.last, 1).substr(0, 8), "THE PAGE");
+    EXPECT_EQ(Row(terminal.last, 25), std::string(80, ' '));
+    EXPECT_EQ(Row(crt.Screen(), 25).substr(0, 17), " User: ANN CALLER");
+    std::string image = Slurp(monitor);
+    ASSERT_EQ(image.size(), 4000u);
+    EXPECT_EQ(image, door::VideoMemoryImage(crt.Screen()));
+    EXPECT_EQ(image.substr(24 * 160, 4), std::string(" \x4E" "U\x4E", 4));
+    // The door took the host out of the path for the line and put it back.
+    EXPECT_EQ(machine.GetVector(0x10), attached->resident->videoHook);
+  }
+  // Detached again: the crt is back on its own sink.
+  crt.GotoXY(9, 1);
+  crt.Write("X");
+  crt.Flush();
+  EXPECT_EQ(terminal.last.At(9, 1).ch, 'X');
+}
