@@ -1,0 +1,263 @@
+// The door under the session launcher: a drop file in, the host files out, the
+// door on the caller's line with the host's resident part present, the node's
+// local screen in the monitor file, and a call over loopback telnet.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "door/bbs_record.h"
+#include "e2e/harness/pty_session.h"
+
+extern char** environ;
+
+namespace dialdex::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kSession = DIALDEX_BIN_DIR "/dialdex-session";
+
+std::string Board(int i) {
+  char num[8];
+  std::snprintf(num, sizeof num, "%03d", i);
+  door::BbsRecord r;
+  r.name.Assign(std::string("BOARD ") + num);
+  r.phone.Assign(std::string("(555)010-0") + num);
+  r.sysop.Assign("SYSOP");
+  r.enteredBy.Assign("SOMEONE");
+  return std::string(reinterpret_cast<const char*>(&r), door::kBbsRecordSize);
+}
+
+std::string Door32(int commType, const std::string& end) {
+  const char* lines[] = {nullptr, "0", "38400", "TEST HOST 1.0", "7", "Ann Real", "ANN CALLER", "20", "45", "1", "2"};
+  std::string s = std::to_string(commType) + end;
+  for (int i = 1; i < 11; ++i) s += std::string(lines[i]) + end;
+  return s;
+}
+
+// Cell (column, row) of text video memory: character, attribute.
+std::pair<char, int> MonitorCell(const std::string& image, int column, int row) {
+  std::size_t at = static_cast<std::size_t>((row - 1) * 160 + (column - 1) * 2);
+  return {image[at], static_cast<unsigned char>(image[at + 1])};
+}
+
+std::string MonitorRow(const std::string& image, int row) {
+  std::string s;
+  for (int c = 1; c <= 80; ++c) s.push_back(MonitorCell(image, c, row).first);
+  return s;
+}
+
+class LauncherRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(access(kSession.c_str(), X_OK), 0) << "build dialdex-session first";
+    dir_ = MakeTempDir();
+    WriteFile(dir_ + "/DIALDEX.CFG", "\r\n\r\n\r\n\r\n\r\n\r\n\r\n(555)\r\nTESTVILLE, ON.\r\n100\r\n");
+    std::string list;
+    for (int i = 1; i <= 15; ++i) list += Board(i);
+    WriteFile(dir_ + "/DIALDEX.DAT", list);
+    WriteFile(dir_ + "/dialdex-session.cfg",
+              "board_name = LOOPBACK BOARD\nnode_count = 4\nstatus_fg = 14\nstatus_bg = 4\nflags = SC\n");
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  std::string Monitor() const { return ReadFile(dir_ + "/HOST/NODE2.SCR"); }
+
+  std::string dir_;
+};
+
+TEST_F(LauncherRun, TelnetCallerNeverSeesTheStatusLineTheMonitorShowsItAtOnce) {
+  WriteFile(dir_ + "/DOOR32.SYS", Door32(2, "\r\n"));
+  PtySession s(LaunchOptions{kSession, {dir_ + "/DOOR32.SYS", "2", dir_}, dir_, {}});
+  ASSERT_TRUE(s.WaitForRow(23, "Press Any Key...")) << s.Dump();
+  s.Send(" ");
+  ASSERT_TRUE(s.WaitForRow(19, "Page:")) << s.Dump();
+  // The door has drawn the status line before it showed the page, and the
+  // monitor file is written before the terminal is: it must show it now.
+  std::string image = Monitor();
+  ASSERT_EQ(image.size(), 4000u);
+  std::string line = MonitorRow(image, 25);
+  EXPECT_EQ(line.substr(0, 50), " User: ANN CALLER                Access:  20/  0  ");
+  EXPECT_NE(line.find("/  45 Node 2  SaCnl "), std::string::npos) << line;
+  EXPECT_EQ(MonitorCell(image, 2, 25).second, 0x4E);
+  EXPECT_EQ(MonitorCell(image, 77, 25).second, 0x4E);  // the line is 77 long
+  // The rest of the local screen is the caller's page.
+  EXPECT_NE(MonitorRow(image, 19).find("Page:"), std::string::npos);
+  EXPECT_EQ(s.RowText(25), std::string(80, ' '));
+
+  // A command that refreshes the status line (Zoom, then back), and the end.
+  s.Send("z");
+  ASSERT_TRUE(s.WaitForText("Zoom")) << s.Dump();
+  s.Send("1\r");
+  s.Send("\r");
+  ASSERT_TRUE(s.WaitForRow(19, "Page:", 10000)) << s.Dump();
+  s.Send("q");
+  ASSERT_TRUE(s.WaitForText("quit?")) << s.Dump();
+  s.Send("y");
+  EXPECT_EQ(s.WaitExit(), 0);
+  EXPECT_EQ(s.Output().find("User: "), std::string::npos) << "the status line went down the line";
+  EXPECT_EQ(s.Output().find("ANN CALLER"), std::string::npos);
+}
+
+TEST_F(LauncherRun, LocalSessionShowsTheStatusLineOnItsOwnScreen) {
+  WriteFile(dir_ + "/DOOR32.SYS", Door32(0, "\n"));
+  PtySession s(LaunchOptions{kSession, {dir_ + "/DOOR32.SYS", "2", dir_}, dir_, {}});
+  ASSERT_TRUE(s.WaitForRow(23, "Press Any Key...")) << s.Dump();
+  s.Send(" ");
+  ASSERT_TRUE(s.WaitForRow(25, " User: ANN CALLER")) << s.Dump();
+  EXPECT_NE(s.RowText(25).find("/  45 Node 2  SaCnl"), std::string::npos) << s.RowText(25);
+  ScreenCell c = s.Cell(2, 25);
+  EXPECT_EQ(c.fg, 14);
+  EXPECT_EQ(c.bg, 4);
+  EXPECT_EQ(MonitorRow(Monitor(), 25).substr(0, 17), " User: ANN CALLER");
+  s.Send("q");
+  ASSERT_TRUE(s.WaitForText("quit?")) << s.Dump();
+  s.Send("y");
+  EXPECT_EQ(s.WaitExit(), 0);
+}
+
+// Runs the launcher without a terminal; gives its exit code and stderr.
+int RunLauncher(const std::vector<std::string>& args, std::string& err) {
+  std::string errFile = MakeTempDir() + "/stderr";
+  std::string cmd = "'" + kSession + "'";
+  for (const std::string& a : args) cmd += " '" + a + "'";
+  cmd += " </dev/null >/dev/null 2>'" + errFile + "'";
+  int status = std::system(cmd.c_str());
+  err = ReadFile(errFile);
+  fs::remove_all(fs::path(errFile).parent_path());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(LauncherRun, BadDropFilesEndWithOneLineAndNoHostFile) {
+  std::string good = Door32(2, "\r\n");
+  std::string tenLines = good.substr(0, good.rfind("2\r\n"));
+  std::string wordForLevel = good;
+  wordForLevel.replace(wordForLevel.find("\r\n20\r\n"), 6, "\r\nhigh\r\n");
+  std::string negativeTime = good;
+  negativeTime.replace(negativeTime.find("\r\n45\r\n"), 6, "\r\n-45\r\n");
+  const std::pair<std::string, std::string> cases[] = {
+      {tenLines, "line 11: node number is missing"},
+      {wordForLevel, "line 8 (security level) is not a number"},
+      {negativeTime, "line 9 (minutes left) is negative"},
+  };
+  for (const auto& [text, expect] : cases) {
+    SCOPED_TRACE(expect);
+    WriteFile(dir_ + "/DOOR32.SYS", text);
+    std::string err;
+    EXPECT_EQ(RunLauncher({dir_ + "/DOOR32.SYS", "2", dir_}, err), 65);
+    EXPECT_NE(err.find(expect), std::string::npos) << err;
+    EXPECT_EQ(err.find('\n'), err.size() - 1) << err;  // one line
+    EXPECT_FALSE(fs::exists(dir_ + "/HOST")) << "a host file was written";
+  }
+  // The same file fixed: the host files are written (the door then fails
+  // for want of a terminal, which is not the launcher's business).
+  WriteFile(dir_ + "/DOOR32.SYS", good);
+  std::string err;
+  RunLauncher({dir_ + "/DOOR32.SYS", "2", dir_}, err);
+  EXPECT_EQ(fs::file_size(dir_ + "/HOST/NODE2/CONFIG.SL2"), 6858u);
+  EXPECT_EQ(fs::file_size(dir_ + "/HOST/USER.SL2"), 12u + 256);
+  EXPECT_EQ(fs::file_size(dir_ + "/HOST/NODES.SL2"), 5u * 128);
+}
+
+// --- telnet over loopback ---------------------------------------------------
+
+int FreeLoopbackPort() {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = 0;
+  socklen_t len = sizeof a;
+  int port = -1;
+  if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+      getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0) {
+    port = ntohs(a.sin_port);
+  }
+  close(fd);
+  return port;
+}
+
+// True once something listens on 127.0.0.1:port (read from the kernel's
+// table, so that no connection is spent on asking).
+bool Listening(int port) {
+  std::ifstream tcp("/proc/net/tcp");
+  std::string line;
+  char want[32];
+  std::snprintf(want, sizeof want, "0100007F:%04X", port);
+  while (std::getline(tcp, line)) {
+    std::istringstream fields(line);
+    std::string slot, local, remote, state;
+    fields >> slot >> local >> remote >> state;
+    if (local == want && state == "0A") return true;
+  }
+  return false;
+}
+
+TEST_F(LauncherRun, TelnetCallOverLoopbackReachesTheFirstPage) {
+  const char* telnetd = "/usr/sbin/telnetd";
+  const char* socat = "/usr/bin/socat";
+  const char* telnet = "/usr/bin/telnet";
+  for (const char* p : {telnetd, socat, telnet})
+    if (access(p, X_OK) != 0) GTEST_SKIP() << p << " is not installed";
+
+  WriteFile(dir_ + "/DOOR32.SYS", Door32(2, "\r\n"));
+  // What telnetd runs in place of login: the node's session.
+  std::string node = dir_ + "/node.sh";
+  WriteFile(node, "#!/bin/sh\nDIALDEX_CHARSET=utf8 exec '" + kSession + "' '" + dir_ + "/DOOR32.SYS' 2 '" + dir_ + "'\n");
+  chmod(node.c_str(), 0755);
+
+  int port = FreeLoopbackPort();
+  ASSERT_GT(port, 0);
+  std::string listen = "TCP-LISTEN:" + std::to_string(port) + ",bind=127.0.0.1,reuseaddr";
+  std::string exec = std::string("EXEC:") + telnetd + " -h -E " + node + ",nofork";
+  std::vector<std::string> argv = {socat, listen, exec};
+  std::vector<char*> cargv;
+  for (std::string& a : argv) cargv.push_back(a.data());
+  cargv.push_back(nullptr);
+  pid_t server = -1;
+  ASSERT_EQ(posix_spawn(&server, socat, nullptr, nullptr, cargv.data(), environ), 0);
+  struct Reap {
+    pid_t pid;
+    ~Reap() {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+  } reap{server};
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!Listening(port) && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(Listening(port)) << "socat did not start listening";
+
+  PtySession s(LaunchOptions{telnet, {"127.0.0.1", std::to_string(port)}, dir_, {}});
+  ASSERT_TRUE(s.WaitForRow(23, "Press Any Key...", 20000)) << s.Dump();
+  s.Send(" ");
+  ASSERT_TRUE(s.WaitForRow(19, "Page: 1", 20000)) << s.Dump();
+  EXPECT_NE(s.RowText(8).find("BOARD 001"), std::string::npos) << s.Dump();
+  EXPECT_EQ(s.RowText(25), std::string(80, ' '));
+  EXPECT_EQ(MonitorRow(Monitor(), 25).substr(0, 17), " User: ANN CALLER");
+  s.Send("q");
+  ASSERT_TRUE(s.WaitForText("quit?")) << s.Dump();
+  s.Send("y");
+  EXPECT_TRUE(s.WaitForText("Connection closed")) << s.Dump();
+}
+
+}  // namespace
+}  // namespace dialdex::e2e
