@@ -1,0 +1,252 @@
+// The whole door in-process: an arbitrary list file, door configuration and
+// host files, driven by arbitrary keys, in a fresh directory per run.
+//
+// Input: two bytes (little-endian) giving the length of the keys, the keys,
+// then the rest read field by field for the files.
+//
+// Properties: whenever the list file changes (looked at before every key the
+// door reads, and at the end) it is whole records, 1 to 120 of them, and
+// every record is one the door read (carried as it was) or one the door made
+// (every text within its capacity, nothing after it); no byte of data reaches
+// the terminal as a control character (the real renderer's bytes are checked
+// at every flush); USER.SL2 and CONFIG.SL2 keep their bytes and NODES.SL2
+// only gains zero records; no stray files are left; the door ends by
+// returning or through Halt, never by another exception.
+#include <fuzzer/FuzzedDataProvider.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "door/bbs_list.h"
+#include "door/bbs_record.h"
+#include "door/door.h"
+#include "fuzz_support.h"
+#include "host/host_stand_in_files.h"
+#include "platform/dos_services.h"
+#include "platform/halt.h"
+#include "platform/machine.h"
+
+using namespace dialdex;
+
+namespace {
+
+constexpr std::size_t kCaps[13] = {25, 13, 25, 10, 20, 25, 25, 65, 65, 25, 10, 25, 25};
+
+std::string Record(FuzzedDataProvider& in, int i) {
+  std::string r;
+  const bool wild = in.ConsumeIntegralInRange(0, 3) == 0;
+  for (std::size_t f = 0; f < 13; ++f) {
+    std::string text;
+    if (wild) {
+      text = in.ConsumeRandomLengthString(kCaps[f] + 4);
+    } else {
+      text = (f == 0 ? "BOARD " : "F") + std::to_string(i * 7 % 31);
+    }
+    std::size_t n = std::min(text.size(), kCaps[f]);
+    std::uint8_t length = static_cast<std::uint8_t>(n);
+    if (wild && in.ConsumeIntegralInRange(0, 7) == 0) length = in.ConsumeIntegral<std::uint8_t>();
+    r += static_cast<char>(length);
+    r += text.substr(0, n);
+    r += std::string(kCaps[f] - n, '\0');
+  }
+  return r;
+}
+
+std::string CfgValue(FuzzedDataProvider& in, std::size_t max) {
+  std::string v = in.ConsumeRandomLengthString(max);
+  std::string out;
+  for (char c : v)
+    if (c != '\r' && c != '\x1A') out += c;
+  return out;
+}
+
+// Whole records, every one known or well made.
+class ListWatch {
+ public:
+  ListWatch(std::string path, const std::string& initial) : path_(std::move(path)), last_(initial) {
+    for (std::size_t k = 0; k + door::kBbsRecordSize <= initial.size(); k += door::kBbsRecordSize)
+      known_.insert(initial.substr(k, door::kBbsRecordSize));
+  }
+  void Check() {
+    struct stat st {};
+    if (stat(path_.c_str(), &st) != 0) {
+      FUZZ_CHECK(last_.empty() && missing_, "the list file went");
+      return;
+    }
+    missing_ = false;
+    if (static_cast<std::size_t>(st.st_size) == last_.size() && st.st_mtim.tv_sec == mtime_.tv_sec &&
+        st.st_mtim.tv_nsec == mtime_.tv_nsec && st.st_ino == inode_)
+      return;
+    mtime_ = st.st_mtim;
+    inode_ = st.st_ino;
+    std::string now = fuzz::ReadFileBytes(path_);
+    if (now == last_) return;
+    FUZZ_CHECK(now.size() % door::kBbsRecordSize == 0, "list file is not whole records");
+    const std::size_t count = now.size() / door::kBbsRecordSize;
+    FUZZ_CHECK(count >= 1 && count <= static_cast<std::size_t>(door::kMaxEntries), "list file count " + std::to_string(count));
+    for (std::size_t k = 0; k < count; ++k) {
+      std::string r = now.substr(k * door::kBbsRecordSize, door::kBbsRecordSize);
+      if (known_.count(r)) continue;
+      std::size_t at = 0;
+      for (std::size_t cap : kCaps) {
+        auto length = static_cast<std::uint8_t>(r[at]);
+        FUZZ_CHECK(length <= cap, "a record the door made has a text past its capacity");
+        for (std::size_t b = at + 1 + length; b < at + 1 + cap; ++b)
+          FUZZ_CHECK(r[b] == '\0', "a record the door made has bytes after a text");
+        at += 1 + cap;
+      }
+      known_.insert(r);
+    }
+    last_ = std::move(now);
+  }
+  void SetMissing() { missing_ = true; }
+
+ private:
+  std::string path_;
+  std::string last_;
+  std::set<std::string> known_;
+  struct timespec mtime_ {};
+  ino_t inode_ = 0;
+  bool missing_ = false;
+};
+
+// The scripted keyboard, with a look at the list file before every key.
+class WatchedKeys : public platform::KeySource {
+ public:
+  WatchedKeys(std::string_view keys, ListWatch& watch) : keys_(keys), watch_(watch) {}
+  std::optional<std::uint8_t> NextByte(int timeoutMs) override {
+    watch_.Check();
+    return keys_.NextByte(timeoutMs);
+  }
+
+ private:
+  platform::ScriptedKeys keys_;
+  ListWatch& watch_;
+};
+
+void CheckNodes(const std::string& before, const std::string& after) {
+  FUZZ_CHECK(after.size() >= before.size(), "NODES.SL2 shrank");
+  const std::size_t whole = before.size() / host::kNodeRecordSize * host::kNodeRecordSize;
+  FUZZ_CHECK(after.compare(0, whole, before, 0, whole) == 0, "a record of NODES.SL2 was overwritten");
+  for (std::size_t i = whole; i < after.size(); ++i)
+    if (after[i] != '\0') FUZZ_CHECK(i < before.size() && after[i] == before[i], "NODES.SL2 gained non-zero bytes");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  std::size_t keyLength = std::min<std::size_t>(data[0] | (data[1] << 8), size - 2);
+  keyLength = std::min<std::size_t>(keyLength, 3000);
+  const std::string keys(reinterpret_cast<const char*>(data + 2), keyLength);
+  FuzzedDataProvider in(data + 2 + keyLength, size - 2 - keyLength);
+
+  fuzz::ScratchDir dir;
+  unsetenv("SLBBS");
+  const platform::Charset charset = in.ConsumeBool() ? platform::Charset::kUtf8 : platform::Charset::kCp437;
+
+  // DIALDEX.DAT
+  std::string list;
+  bool listMissing = false;
+  switch (in.ConsumeIntegralInRange(0, 7)) {
+    case 0: listMissing = true; break;
+    case 1: list = in.ConsumeRandomLengthString(4000); break;
+    case 2: {
+      int n = in.ConsumeIntegralInRange(110, 122);
+      for (int i = 1; i <= n; ++i) list += Record(in, i);
+      break;
+    }
+    default: {
+      int n = in.ConsumeIntegralInRange(0, 24);
+      for (int i = 1; i <= n; ++i) list += Record(in, i);
+      break;
+    }
+  }
+  if (!listMissing) fuzz::WriteFileBytes(dir / "DIALDEX.DAT", list);
+
+  // dialdex.cfg: the directories stay in the scratch directory.
+  const int cfgMode = in.ConsumeIntegralInRange(0, 15);
+  if (cfgMode != 0) {
+    std::string cfg;
+    cfg += (in.ConsumeIntegralInRange(0, 3) == 0 ? std::string() : dir.Prefix()) + "\r\n";
+    cfg += dir.Prefix() + "\r\n";
+    for (int i = 0; i < 3; ++i) cfg += CfgValue(in, 40) + "\r\n";
+    cfg += dir.Prefix() + "\r\n";
+    cfg += (in.ConsumeBool() ? std::string() : dir.Prefix()) + "\r\n";
+    cfg += CfgValue(in, 8) + "\r\n";
+    cfg += CfgValue(in, 40) + "\r\n";
+    cfg += (in.ConsumeBool() ? std::to_string(in.ConsumeIntegral<std::int16_t>()) : CfgValue(in, 5)) + "\r\n";
+    if (cfgMode == 1) cfg.resize(in.ConsumeIntegralInRange<std::size_t>(0, cfg.size()));
+    fuzz::WriteFileBytes(dir / "dialdex.cfg", cfg);
+  }
+
+  // The host's files.
+  if (in.ConsumeIntegralInRange(0, 5) != 0) {
+    host::StandInHostFiles v;
+    v.boardName = in.ConsumeRandomLengthString(40);
+    v.users = {host::StandInUser{in.ConsumeRandomLengthString(40), in.ConsumeIntegral<std::int16_t>(),
+                                 in.ConsumeIntegral<std::int16_t>()}};
+    v.ansi = in.ConsumeIntegralInRange(0, 15) == 0 ? 0 : 1;
+    v.timeLimit = in.ConsumeIntegralInRange(0, 7) == 0 ? in.ConsumeIntegral<std::int16_t>() : 999;
+    v.nodeCount = in.ConsumeIntegralInRange<std::int16_t>(1, 3);
+    v.node = in.ConsumeIntegralInRange<std::int16_t>(1, 3);
+    v.nodeRecords = in.ConsumeIntegralInRange(-1, 4);
+    v.flagA = in.ConsumeBool();
+    v.statusFg = in.ConsumeIntegral<std::uint8_t>();
+    v.statusBg = in.ConsumeIntegral<std::uint8_t>();
+    if (in.ConsumeIntegralInRange(0, 7) == 0) v.userRecordNumber = in.ConsumeIntegralInRange(0, 3);
+    if (!host::WriteHostFiles(dir.Path(), "", v)) fuzz::Fail("writing host files");
+  }
+  const std::uint8_t hour = in.ConsumeIntegralInRange<std::uint8_t>(0, 23);
+  const std::uint8_t minute = in.ConsumeIntegralInRange<std::uint8_t>(0, 59);
+
+  const auto before = fuzz::Snapshot(dir.Path());
+  ListWatch watch(dir / "DIALDEX.DAT", list);
+  if (listMissing) watch.SetMissing();
+  {
+    fuzz::ScopedCwd cwd(dir.Path());
+    WatchedKeys keyboard(keys, watch);
+    fuzz::RenderSink sink(charset);
+    platform::Crt crt(keyboard, &sink, platform::CrtOptions{[](int) {}});
+    platform::Machine machine;
+    platform::InstallDosServices(machine);
+    const platform::FarPtr clock{0x0200, 0x6100};
+    machine.SetHandler(clock, [&](platform::Registers& r) {
+      if (r.ah() == 0x2C) {
+        r.set_ch(hour);
+        r.set_cl(minute);
+        r.dx = 0;
+        return;
+      }
+      platform::CallHandlerAt(machine, platform::DosServiceAddress(0x21), 0x21, r);
+    });
+    machine.SetVector(0x21, clock);
+    try {
+      door::Door d(crt, machine, "");
+      d.Run();
+    } catch (const platform::HaltSignal& h) {
+      FUZZ_CHECK(h.code != 0, "Halt(0)");
+    }
+    crt.Flush();
+  }
+  watch.Check();
+
+  const auto after = fuzz::Snapshot(dir.Path());
+  for (const auto& [name, bytes] : after) {
+    auto it = before.find(name);
+    if (it == before.end()) {
+      FUZZ_CHECK(name == "DIALDEX.DAT" || name == "DIALDEX.LCK" || name == "BBSLIST.TXT", "stray file: " + name);
+      continue;
+    }
+    if (name == "NODES.SL2") CheckNodes(it->second, bytes);
+    else if (name == "USER.SL2" || name == "CONFIG.SL2" || name == "dialdex.cfg")
+      FUZZ_CHECK(bytes == it->second, "changed: " + name);
+  }
+  for (const auto& [name, bytes] : before) FUZZ_CHECK(after.count(name) == 1, "file went: " + name);
+  return 0;
+}
