@@ -177,6 +177,31 @@ TEST_F(LauncherRun, BadDropFilesEndWithOneLineAndNoHostFile) {
   EXPECT_EQ(fs::file_size(dir_ + "/HOST/NODES.SL2"), 5u * 128);
 }
 
+TEST_F(LauncherRun, MonitorShowsTheNodeScreenLiveAndQuitsOnQ) {
+  const std::string file = dir_ + "/NODE5.SCR";
+  PtySession m(LaunchOptions{DIALDEX_BIN_DIR "/dialdex-monitor", {file}, dir_, {}});
+  ASSERT_TRUE(m.WaitForText("No node screen yet")) << m.Dump();
+  auto put = [&](const std::string& text, int attr) {
+    std::string image;
+    for (int i = 0; i < 2000; ++i) image += std::string{' ', '\x07'};
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      image[(24 * 80 + i) * 2] = text[i];
+      image[(24 * 80 + i) * 2 + 1] = static_cast<char>(attr);
+    }
+    WriteFile(file + ".new", image);
+    fs::rename(file + ".new", file);  // as the door replaces it
+  };
+  put(" User: FIRST", 0x4E);
+  ASSERT_TRUE(m.WaitForRow(25, " User: FIRST")) << m.Dump();
+  EXPECT_EQ(m.Cell(2, 25).fg, 14);
+  EXPECT_EQ(m.Cell(2, 25).bg, 4);
+  put(" User: SECOND", 0x1F);
+  ASSERT_TRUE(m.WaitForRow(25, " User: SECOND")) << m.Dump();
+  EXPECT_EQ(m.Cell(2, 25).bg, 1);
+  m.Send("q");
+  EXPECT_EQ(m.WaitExit(), 0);
+}
+
 // --- telnet over loopback ---------------------------------------------------
 
 int FreeLoopbackPort() {
