@@ -177,6 +177,35 @@ TEST_F(LauncherRun, BadDropFilesEndWithOneLineAndNoHostFile) {
   EXPECT_EQ(fs::file_size(dir_ + "/HOST/NODES.SL2"), 5u * 128);
 }
 
+TEST_F(LauncherRun, BadArgumentsAndAHostPathInTheDoorConfigAreRefused) {
+  WriteFile(dir_ + "/DOOR32.SYS", Door32(2, "\r\n"));
+  const std::string drop = dir_ + "/DOOR32.SYS";
+  struct Case {
+    std::vector<std::string> args;
+    std::string expect;
+  };
+  const std::vector<Case> cases = {
+      {{drop, "0", dir_}, "node must be a number from 1 to 255"},
+      {{drop, "two", dir_}, "node must be a number from 1 to 255"},
+      {{drop, "2", dir_ + "/nowhere"}, "is not a directory"},
+      {{drop, "2"}, "usage:"},
+      {{"--settings", dir_ + "/none.cfg", drop, "2", dir_}, "none.cfg"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expect);
+    std::string err;
+    EXPECT_NE(RunLauncher(c.args, err), 0);
+    EXPECT_NE(err.find(c.expect), std::string::npos) << err;
+    EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
+  }
+  // The door would read CONFIG.SL2 from the host path, not the node's.
+  WriteFile(dir_ + "/DIALDEX.CFG", "C:\\SL\r\n\r\n");
+  std::string err;
+  EXPECT_EQ(RunLauncher({drop, "2", dir_}, err), 64);
+  EXPECT_NE(err.find("names a host path"), std::string::npos) << err;
+  EXPECT_FALSE(fs::exists(dir_ + "/HOST"));
+}
+
 TEST_F(LauncherRun, MonitorShowsTheNodeScreenLiveAndQuitsOnQ) {
   const std::string file = dir_ + "/NODE5.SCR";
   PtySession m(LaunchOptions{DIALDEX_BIN_DIR "/dialdex-monitor", {file}, dir_, {}});
