@@ -180,6 +180,7 @@ TEST(Multinode, ConcurrentAddEditKillLoseNothingAndNeverPass120) {
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   watcher.Stop();
 
+  for (const auto& p : watcher.Problems()) ADD_FAILURE() << "reader: " << p;
   for (const auto& f : failures) ADD_FAILURE() << f;
   ASSERT_TRUE(failures.empty());
 
@@ -197,8 +198,6 @@ TEST(Multinode, ConcurrentAddEditKillLoseNothingAndNeverPass120) {
   EXPECT_LE(actual.size(), 120u);
   EXPECT_GT(refused, 0) << "more was added than fits, so some entries must have been refused";
 
-  const std::vector<std::string> problems = watcher.Problems();
-  for (const auto& p : problems) ADD_FAILURE() << "reader: " << p;
   EXPECT_GT(watcher.Reads(), 100);
   std::printf("[ figures  ] %d nodes, %.1f s, %ld reads of the list, at most %d entries seen, %d entries refused, "
               "%zu at the end\n",
@@ -286,7 +285,11 @@ TEST(Multinode, DoorsKilledMidChangeLeaveAWholeList) {
       exits[static_cast<std::size_t>(i)] = node.KillProcess();
     });
     for (const auto& f : failures) ADD_FAILURE() << f;
-    ASSERT_TRUE(failures.empty());
+    if (!failures.empty()) {
+      watcher.Stop();
+      for (const auto& p : watcher.Problems()) ADD_FAILURE() << "reader: " << p;
+      FAIL();
+    }
     for (int code : exits) EXPECT_EQ(code, 128 + SIGKILL);
     kills += kNodes;
 
@@ -346,6 +349,32 @@ TEST(Multinode, DoorsKilledMidChangeLeaveAWholeList) {
               "%d rewrites cut short (temporaries left), %ld reads of the list\n",
               kills, applied, notApplied, midForm, LeftoverTemporaries(dir), watcher.Reads());
   EXPECT_GE(kills, 200);
+  if (!HasFailure()) std::filesystem::remove_all(dir);
+}
+
+// Two nodes on the same entries, one step at a time: a node whose page is
+// out of date is refused when the entry it chose was changed or killed
+// meanwhile, and a change it may make keeps what the other node did.
+TEST(Multinode, AStaleNodeIsRefusedAndKeepsTheOtherNodesChanges) {
+  const std::string dir = MakeBoardDir({MakeBoard("DELTA", "100-0004"), MakeBoard("CHARLIE", "100-0003"),
+                                        MakeBoard("BRAVO", "100-0002"), MakeBoard("ALPHA", "100-0001")});
+  Node a(dir, "node A"), b(dir, "node B");
+  a.Start();
+  b.Start();
+  try {
+    EXPECT_TRUE(a.Edit("BRAVO", "BRAVO NEW"));
+    EXPECT_FALSE(b.Edit("BRAVO", "BRAVO OTHER")) << "B still showed BRAVO as it was";
+    EXPECT_TRUE(a.Kill("CHARLIE"));
+    EXPECT_FALSE(b.Kill("CHARLIE")) << "B still showed CHARLIE";
+    EXPECT_TRUE(a.Edit("ALPHA", "ALPHA NEW"));
+    EXPECT_TRUE(b.Kill("DELTA")) << "DELTA is as B shows it";
+    a.Quit();
+    b.Quit();
+  } catch (const NodeError& e) {
+    FAIL() << e.what();
+  }
+  const std::vector<BbsRecord> now = ByName(RecordsOf(ReadFile(dir + "/DIALDEX.DAT")));
+  EXPECT_TRUE(now == ByName({MakeBoard("ALPHA NEW", "100-0001"), MakeBoard("BRAVO NEW", "100-0002")})) << Names(now);
   if (!HasFailure()) std::filesystem::remove_all(dir);
 }
 

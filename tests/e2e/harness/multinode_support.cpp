@@ -270,21 +270,29 @@ void Node::Quit() {
   Expect(code == 0, "quit ended with " + std::to_string(code));
 }
 
-void Node::Page(const char* key, int page) {
+std::string Node::Footer() {
+  for (int row = 9; row <= 21; ++row) {
+    const std::string text = session_->RowText(row);
+    if (text.find(" Page: ") != std::string::npos) return text;
+  }
+  return {};
+}
+
+void Node::Page(const char* key) {
   PtySession& s = *session_;
+  const std::string old = Footer();
   s.Send(key);
-  // The footer comes before the bar row on the way to the terminal: the new
-  // footer with the bar means the whole new page is there.
-  const std::string footer = " Page: " + std::to_string(page) + " of ";
+  // Every page change shows in the footer (the page number, or the page count
+  // when the list shrank to one page), and the footer comes before the bar
+  // row on the way to the terminal: a new footer with the bar means the whole
+  // new page is there.
   Expect(s.WaitUntil(
              [&] {
-               if (s.RowText(23).find("Command: ") == std::string::npos) return false;
-               for (int row = 9; row <= 21; ++row)
-                 if (s.RowText(row).find(footer) != std::string::npos) return true;
-               return false;
+               const std::string now = Footer();
+               return !now.empty() && now != old && s.RowText(23).find("Command: ") != std::string::npos;
              },
              kPatienceMs),
-         std::string("no page ") + std::to_string(page) + " after " + key);
+         std::string("no new page after ") + key);
 }
 
 int Node::Locate(const std::string& name) {
@@ -298,9 +306,9 @@ int Node::Locate(const std::string& name) {
     const bool before = shown.entries.empty() || NameLess(name, shown.entries.front().second);
     const bool after = !shown.entries.empty() && NameLess(shown.entries.back().second, name);
     if (before && shown.page > 1) {
-      Page("P", shown.page - 1);
+      Page("P");
     } else if (after && shown.page < shown.pages) {
-      Page("N", shown.page + 1);
+      Page("N");
     } else {
       return 0;
     }

@@ -120,7 +120,8 @@ class Node {
     if (!ok) Fail(what);
   }
   void WaitBar(const std::string& what);  // "Command: " on row 23
-  void Page(const char* key, int page);
+  std::string Footer();  // the list page's "Page: X of Y" row
+  void Page(const char* key);
 
   std::string dir_;
   std::string label_;
