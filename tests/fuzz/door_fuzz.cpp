@@ -39,7 +39,7 @@ constexpr std::size_t kCaps[13] = {25, 13, 25, 10, 20, 25, 25, 65, 65, 25, 10, 2
 
 std::string Record(FuzzedDataProvider& in, int i) {
   std::string r;
-  const bool wild = in.ConsumeIntegralInRange(0, 3) == 0;
+  const bool wild = in.ConsumeIntegralInRange(0, 3) == 3;
   for (std::size_t f = 0; f < 13; ++f) {
     std::string text;
     if (wild) {
@@ -49,7 +49,7 @@ std::string Record(FuzzedDataProvider& in, int i) {
     }
     std::size_t n = std::min(text.size(), kCaps[f]);
     std::uint8_t length = static_cast<std::uint8_t>(n);
-    if (wild && in.ConsumeIntegralInRange(0, 7) == 0) length = in.ConsumeIntegral<std::uint8_t>();
+    if (wild && in.ConsumeIntegralInRange(0, 7) == 7) length = in.ConsumeIntegral<std::uint8_t>();
     r += static_cast<char>(length);
     r += text.substr(0, n);
     r += std::string(kCaps[f] - n, '\0');
@@ -153,16 +153,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // DIALDEX.DAT
   std::string list;
   bool listMissing = false;
+  // Out of input, every choice reads as 0: the usual case.
   switch (in.ConsumeIntegralInRange(0, 7)) {
-    case 0: listMissing = true; break;
-    case 1: list = in.ConsumeRandomLengthString(4000); break;
-    case 2: {
+    case 7: listMissing = true; break;
+    case 6: list = in.ConsumeRandomLengthString(4000); break;
+    case 5: {
       int n = in.ConsumeIntegralInRange(110, 122);
       for (int i = 1; i <= n; ++i) list += Record(in, i);
       break;
     }
     default: {
-      int n = in.ConsumeIntegralInRange(0, 24);
+      int n = (in.ConsumeIntegralInRange(0, 24) + 3) % 25;
       for (int i = 1; i <= n; ++i) list += Record(in, i);
       break;
     }
@@ -171,9 +172,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // dialdex.cfg: the directories stay in the scratch directory.
   const int cfgMode = in.ConsumeIntegralInRange(0, 15);
-  if (cfgMode != 0) {
+  if (cfgMode != 15) {
     std::string cfg;
-    cfg += (in.ConsumeIntegralInRange(0, 3) == 0 ? std::string() : dir.Prefix()) + "\r\n";
+    cfg += (in.ConsumeIntegralInRange(0, 3) == 3 ? std::string() : dir.Prefix()) + "\r\n";
     cfg += dir.Prefix() + "\r\n";
     for (int i = 0; i < 3; ++i) cfg += CfgValue(in, 40) + "\r\n";
     cfg += dir.Prefix() + "\r\n";
@@ -181,25 +182,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     cfg += CfgValue(in, 8) + "\r\n";
     cfg += CfgValue(in, 40) + "\r\n";
     cfg += (in.ConsumeBool() ? std::to_string(in.ConsumeIntegral<std::int16_t>()) : CfgValue(in, 5)) + "\r\n";
-    if (cfgMode == 1) cfg.resize(in.ConsumeIntegralInRange<std::size_t>(0, cfg.size()));
+    if (cfgMode == 14) cfg.resize(in.ConsumeIntegralInRange<std::size_t>(0, cfg.size()));
     fuzz::WriteFileBytes(dir / "dialdex.cfg", cfg);
   }
 
   // The host's files.
-  if (in.ConsumeIntegralInRange(0, 5) != 0) {
+  if (in.ConsumeIntegralInRange(0, 5) != 5) {
     host::StandInHostFiles v;
     v.boardName = in.ConsumeRandomLengthString(40);
     v.users = {host::StandInUser{in.ConsumeRandomLengthString(40), in.ConsumeIntegral<std::int16_t>(),
                                  in.ConsumeIntegral<std::int16_t>()}};
-    v.ansi = in.ConsumeIntegralInRange(0, 15) == 0 ? 0 : 1;
-    v.timeLimit = in.ConsumeIntegralInRange(0, 7) == 0 ? in.ConsumeIntegral<std::int16_t>() : 999;
+    v.ansi = in.ConsumeIntegralInRange(0, 15) == 15 ? 0 : 1;
+    v.timeLimit = in.ConsumeIntegralInRange(0, 7) == 7 ? in.ConsumeIntegral<std::int16_t>() : 999;
     v.nodeCount = in.ConsumeIntegralInRange<std::int16_t>(1, 3);
     v.node = in.ConsumeIntegralInRange<std::int16_t>(1, 3);
     v.nodeRecords = in.ConsumeIntegralInRange(-1, 4);
     v.flagA = in.ConsumeBool();
     v.statusFg = in.ConsumeIntegral<std::uint8_t>();
     v.statusBg = in.ConsumeIntegral<std::uint8_t>();
-    if (in.ConsumeIntegralInRange(0, 7) == 0) v.userRecordNumber = in.ConsumeIntegralInRange(0, 3);
+    if (in.ConsumeIntegralInRange(0, 7) == 7) v.userRecordNumber = in.ConsumeIntegralInRange(0, 3);
     if (!host::WriteHostFiles(dir.Path(), "", v)) fuzz::Fail("writing host files");
   }
   const std::uint8_t hour = in.ConsumeIntegralInRange<std::uint8_t>(0, 23);
@@ -233,6 +234,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(h.code != 0, "Halt(0)");
     }
     crt.Flush();
+    if (std::getenv("DOOR_FUZZ_DEBUG")) {
+      // For looking at what a seed reaches: the last screen.
+      for (int r = 1; r <= 25; ++r) {
+        std::string row;
+        for (int c = 1; c <= 80; ++c) row += static_cast<char>(crt.Screen().At(c, r).ch);
+        std::fprintf(stderr, "%2d|%s\n", r, row.c_str());
+      }
+    }
   }
   watch.Check();
 

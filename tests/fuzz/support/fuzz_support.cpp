@@ -203,20 +203,22 @@ void WireTerminal::Glyph(std::string glyph) {
 
 void WireTerminal::ExpectShows(const platform::ScreenState& model) const {
   FUZZ_CHECK(cleared_, "terminal never cleared");
+  auto where = [](int c, int r) { return "cell " + std::to_string(c) + "," + std::to_string(r); };
   for (int r = 1; r <= 25; ++r) {
     for (int c = 1; c <= 80; ++c) {
       const platform::Cell& m = model.grid.At(c, r);
       const TermCell& t = At(c, r);
-      std::string where = "cell " + std::to_string(c) + "," + std::to_string(r);
       if (m.ch == 0 || m.ch == ' ') {
-        FUZZ_CHECK(t.glyph == " " && (t.attr & 0x70) == (m.attr & 0x70), "blank cell differs: " + where);
+        FUZZ_CHECK(t.glyph == " " && (t.attr & 0x70) == (m.attr & 0x70), "blank cell differs: " + where(c, r));
         continue;
       }
-      std::string want = charset_ == platform::Charset::kCp437
-                             ? std::string(1, static_cast<char>(platform::Cp437WireByte(m.ch)))
-                             : std::string(platform::Cp437Glyph(m.ch));
-      FUZZ_CHECK(t.glyph == want, "glyph differs: " + where);
-      FUZZ_CHECK(t.attr == m.attr, "colour differs: " + where);
+      if (charset_ == platform::Charset::kCp437) {
+        FUZZ_CHECK(t.glyph.size() == 1 && static_cast<std::uint8_t>(t.glyph[0]) == platform::Cp437WireByte(m.ch),
+                   "glyph differs: " + where(c, r));
+      } else {
+        FUZZ_CHECK(t.glyph == platform::Cp437Glyph(m.ch), "glyph differs: " + where(c, r));
+      }
+      FUZZ_CHECK(t.attr == m.attr, "colour differs: " + where(c, r));
     }
   }
   FUZZ_CHECK(column_ == model.cursorColumn && row_ == model.cursorRow, "terminal cursor is not the model's");
