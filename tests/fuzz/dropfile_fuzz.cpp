@@ -1,0 +1,133 @@
+// The session launcher's drop file (DOOR32.SYS) and the host files it writes
+// from it, read back by the door's own host session.
+//
+// Input: one byte of launcher choices (name source, node count, node, logon
+// minute), then the drop file's text.
+//
+// Properties: a drop file is refused with a message, or gives a comm type of
+// 0-2, minutes left and emulation of 0 or more and a name; the host files
+// written for it are ones the door reads: an ASCII caller is refused (exit 1),
+// a caller without minutes ends at the first refresh (exit 1), every other
+// caller gets the chosen name, the security level (0-32767) as access level
+// and the board's name; the same caller on a second session keeps the record
+// and USER.SL2 does not grow.
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "door/launcher_drop_file.h"
+#include "door/launcher_host_files.h"
+#include "door/launcher_settings.h"
+#include "fuzz_support.h"
+#include "host/host_session.h"
+#include "platform/dos_services.h"
+#include "platform/halt.h"
+#include "platform/machine.h"
+#include "toolkit/door_config.h"
+
+using namespace dialdex;
+
+namespace {
+
+struct Outcome {
+  int halt = -1;  // -1: no end
+  std::string callerName;
+  std::int16_t access = 0;
+  std::string systemName;
+};
+
+Outcome Session(const door::NodeLayout& layout, int hour, int minute) {
+  fuzz::ScopedCwd cwd(layout.dataDir);
+  setenv("SLBBS", layout.slbbs.c_str(), 1);
+  fuzz::FuzzConsole console(platform::Charset::kCp437);
+  platform::Machine machine;
+  platform::InstallDosServices(machine);
+  const platform::FarPtr clock{0x0200, 0x6100};
+  machine.SetHandler(clock, [&](platform::Registers& r) {
+    if (r.ah() == 0x2C) {
+      r.set_ch(static_cast<std::uint8_t>(hour));
+      r.set_cl(static_cast<std::uint8_t>(minute));
+      r.dx = 0;
+      return;
+    }
+    platform::CallHandlerAt(machine, platform::DosServiceAddress(0x21), 0x21, r);
+  });
+  machine.SetVector(0x21, clock);
+  toolkit::DoorConfig config;  // host path empty: SLBBS leads to the node
+  Outcome o;
+  {
+    host::HostSession host(console.crt, machine, config);
+    try {
+      host.StartSession();
+      host.RefreshStatus();
+    } catch (const platform::HaltSignal& h) {
+      o.halt = h.code;
+    }
+    console.crt.Flush();
+    o.callerName = host.Caller().callerName;
+    o.access = host.Caller().AccessLevel();
+    o.systemName = host.Caller().systemName;
+  }
+  unsetenv("SLBBS");
+  return o;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 1) return 0;
+  const std::uint8_t choice = data[0];
+  const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
+
+  door::DropFileResult parsed = door::ParseDoor32(text);
+  if (!parsed.drop) {
+    FUZZ_CHECK(!parsed.error.empty(), "refused without a message");
+    FUZZ_CHECK(parsed.error.find('\n') == std::string::npos, "message of more than one line");
+    return 0;
+  }
+  const door::DropFile& drop = *parsed.drop;
+  FUZZ_CHECK(static_cast<int>(drop.commType) >= 0 && static_cast<int>(drop.commType) <= 2);
+  FUZZ_CHECK(drop.minutesLeft >= 0 && drop.emulation >= 0);
+  FUZZ_CHECK(!drop.realName.empty() || !drop.alias.empty());
+
+  door::LauncherSettings settings;
+  settings.callerName = (choice & 1) ? door::CallerNameSource::kRealName : door::CallerNameSource::kAlias;
+  settings.nodeCount = 1 + ((choice >> 1) & 3);
+  const int node = 1 + ((choice >> 3) & 3);  // may lie past the node count: the launcher grows it
+  const int hour = 12, minute = (choice >> 5) * 7;
+
+  fuzz::ScratchDir dir;
+  const door::NodeLayout layout = door::LayoutFor(settings, dir.Path(), node);
+  const door::WrittenSession written =
+      door::WriteNodeHostFiles(settings, drop, node, layout, door::LogonTime{hour, minute});
+  FUZZ_CHECK(written.error.empty(), "the launcher could not write the host files: " + written.error);
+  const std::string expectedName = door::CallerNameFor(settings, drop);
+  FUZZ_CHECK(written.callerName == expectedName);
+
+  const Outcome first = Session(layout, hour, minute);
+  if (!drop.Ansi()) {
+    FUZZ_CHECK(first.halt == 1, "an ASCII caller was not refused");
+  } else if (drop.minutesLeft == 0) {
+    FUZZ_CHECK(first.halt == 1, "a caller without minutes was let in");
+  } else {
+    FUZZ_CHECK(first.halt == -1, "the door ended a session the drop file allows: " + std::to_string(first.halt));
+    FUZZ_CHECK(first.callerName == expectedName, "the door shows another name than the launcher chose");
+    FUZZ_CHECK(first.access == static_cast<std::int16_t>(std::clamp<long>(drop.securityLevel, 0, 32767)),
+               "access level");
+    FUZZ_CHECK(first.systemName == settings.boardName.substr(0, 30), "board name");
+  }
+
+  // The same caller again: found by name, nothing appended.
+  const std::string users = fuzz::ReadFileBytes(layout.hostDir + "/USER.SL2");
+  const door::WrittenSession again =
+      door::WriteNodeHostFiles(settings, drop, node, layout, door::LogonTime{hour, minute});
+  FUZZ_CHECK(again.error.empty(), again.error);
+  FUZZ_CHECK(again.userRecordNumber == written.userRecordNumber && !again.newCaller, "the caller got a second record");
+  const std::string usersAgain = fuzz::ReadFileBytes(layout.hostDir + "/USER.SL2");
+  FUZZ_CHECK(usersAgain.size() == users.size(), "USER.SL2 grew for a caller it holds");
+  const Outcome second = Session(layout, hour, minute);
+  FUZZ_CHECK(second.halt == first.halt && second.callerName == first.callerName, "a second session differs");
+  return 0;
+}
