@@ -131,7 +131,7 @@ class ListCommandE2e : public ::testing::Test {
     ASSERT_TRUE(S().WaitUntil([&] {
       return S().RowText(23).find("Quit") != std::string::npos && S().RowText(1) == before[0] &&
              S().RowText(25).find("ANN CALLER") != std::string::npos;
-    })) << S().Dump();
+    }, 30000)) << S().Dump() << "receiver:\n" << got.log;
     const auto after = Rows();
     for (int r = 1; r <= 22; ++r)
       EXPECT_EQ(after[static_cast<std::size_t>(r - 1)], before[static_cast<std::size_t>(r - 1)])

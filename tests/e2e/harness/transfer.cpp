@@ -5,14 +5,18 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 namespace dialdex::e2e {
@@ -45,10 +49,60 @@ int MasterOf(const PtySession& session) {
   return found;
 }
 
+// Whether the program has a child (a zombie not yet reaped included): while it
+// has, the transfer driver is on the line, and what the program's side sends
+// is the driver's.
+bool HasChild(pid_t pid) {
+  const std::string p = std::to_string(pid);
+  std::ifstream children("/proc/" + p + "/task/" + p + "/children");
+  if (children) {
+    std::string first;
+    return static_cast<bool>(children >> first);
+  }
+  DIR* dir = ::opendir("/proc");
+  if (!dir) return false;
+  bool found = false;
+  while (dirent* e = ::readdir(dir)) {
+    if (e->d_name[0] < '0' || e->d_name[0] > '9') continue;
+    std::ifstream stat(std::string("/proc/") + e->d_name + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    // pid (comm) state ppid ...: the command may hold blanks and parentheses.
+    const std::size_t close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 1));
+    std::string state;
+    long ppid = 0;
+    if (rest >> state >> ppid && ppid == pid) {
+      found = true;
+      break;
+    }
+  }
+  ::closedir(dir);
+  return found;
+}
+
 // Writes all of bytes to a non-blocking descriptor.
 bool WriteAll(int fd, const char* bytes, std::size_t n) {
   while (n > 0) {
     ssize_t w = ::write(fd, bytes, n);
+    if (w > 0) {
+      bytes += w;
+      n -= static_cast<std::size_t>(w);
+    } else if (w < 0 && (errno == EAGAIN || errno == EINTR)) {
+      pollfd p{fd, POLLOUT, 0};
+      ::poll(&p, 1, 100);
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The same to the receiver's socket, which may close under us.
+bool SendAll(int fd, const char* bytes, std::size_t n) {
+  while (n > 0) {
+    ssize_t w = ::send(fd, bytes, n, MSG_NOSIGNAL);
     if (w > 0) {
       bytes += w;
       n -= static_cast<std::size_t>(w);
@@ -94,6 +148,8 @@ ReceiveResult ReceiveOverLine(PtySession& session, const std::vector<std::string
 
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   bool receiverOpen = true;
+  bool driverSeen = false;
+  bool lineClosed = false;
   int status = 0;
   bool reaped = false;
   char buf[8192];
@@ -106,11 +162,30 @@ ReceiveResult ReceiveOverLine(PtySession& session, const std::vector<std::string
       result.log = ReadFile(logPath);
       return result;
     }
-    pollfd fds[2] = {{master, POLLIN, 0}, {ours, static_cast<short>(receiverOpen ? POLLIN : 0), 0}};
-    int n = ::poll(fds, 2, 50);
-    if (n > 0 && (fds[0].revents & POLLIN)) {
-      ssize_t r = ::read(master, buf, sizeof buf);
-      if (r > 0 && receiverOpen) WriteAll(ours, buf, static_cast<std::size_t>(r));
+    // Only the driver's bytes are the receiver's: once the program is back on
+    // its own (its child reaped), what it sends is its screen, left on the
+    // line for the session to read.
+    const bool driverOnLine = HasChild(session.Pid());
+    if (driverOnLine) driverSeen = true;
+    // The driver has gone: the line has nothing more for the receiver, which
+    // would otherwise wait out its own time-out for the driver's last word.
+    if (driverSeen && !driverOnLine && !lineClosed) {
+      ::shutdown(ours, SHUT_WR);
+      lineClosed = true;
+    }
+    pollfd fds[2] = {{master, static_cast<short>(driverOnLine ? POLLIN : 0), 0},
+                     {ours, static_cast<short>(receiverOpen ? POLLIN : 0), 0}};
+    int n = ::poll(fds, 2, driverOnLine ? 50 : 10);
+    // What is on the line now was sent before we ask about the driver; if the
+    // driver is still the program's child, the program has not yet drawn its
+    // screen (it does so once it has reaped the driver), so all of it is the
+    // driver's. Anything sent later waits for the next round.
+    int waiting = 0;
+    if (n > 0 && (fds[0].revents & POLLIN) && ::ioctl(master, FIONREAD, &waiting) == 0 && waiting > 0 &&
+        HasChild(session.Pid())) {
+      const std::size_t want = std::min(sizeof buf, static_cast<std::size_t>(waiting));
+      ssize_t r = ::read(master, buf, want);
+      if (r > 0 && receiverOpen && !lineClosed) SendAll(ours, buf, static_cast<std::size_t>(r));
     }
     if (n > 0 && (fds[1].revents & (POLLIN | POLLHUP))) {
       ssize_t r = ::read(ours, buf, sizeof buf);

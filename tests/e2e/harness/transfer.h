@@ -1,8 +1,10 @@
 #pragma once
 // The caller's side of a file transfer: a receiving program (lrzsz rz, rb or
 // rx) connected to the line of a PtySession, as a terminal program hands the
-// line to its protocol engine. While it runs, the bytes on the line go to the
-// receiver and back, not to the session's screen.
+// line to its protocol engine. While the program's transfer driver (its child)
+// runs, the bytes on the line go to the receiver and back, not to the
+// session's screen; what the program sends after it has reaped the driver is
+// left for the session.
 #include <string>
 #include <vector>
 
