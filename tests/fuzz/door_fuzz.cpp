@@ -26,6 +26,7 @@
 #include "door/bbs_record.h"
 #include "door/door.h"
 #include "fuzz_support.h"
+#include "host/host_stand_in.h"
 #include "host/host_stand_in_files.h"
 #include "platform/dos_services.h"
 #include "platform/halt.h"
@@ -190,8 +191,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (in.ConsumeIntegralInRange(0, 5) != 5) {
     host::StandInHostFiles v;
     v.boardName = in.ConsumeRandomLengthString(40);
-    v.users = {host::StandInUser{in.ConsumeRandomLengthString(40), in.ConsumeIntegral<std::int16_t>(),
-                                 in.ConsumeIntegral<std::int16_t>()}};
+    std::string name = in.ConsumeRandomLengthString(40);
+    // Mostly ordinary levels; sometimes any 16-bit value.
+    std::int16_t level = in.ConsumeIntegralInRange(0, 7) == 7 ? in.ConsumeIntegral<std::int16_t>()
+                                                              : in.ConsumeIntegralInRange<std::int16_t>(0, 255);
+    v.users = {host::StandInUser{name, level, in.ConsumeIntegralInRange<std::int16_t>(0, 255)}};
     v.ansi = in.ConsumeIntegralInRange(0, 15) == 15 ? 0 : 1;
     v.timeLimit = in.ConsumeIntegralInRange(0, 7) == 7 ? in.ConsumeIntegral<std::int16_t>() : 999;
     v.nodeCount = in.ConsumeIntegralInRange<std::int16_t>(1, 3);
@@ -205,6 +209,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const std::uint8_t hour = in.ConsumeIntegralInRange<std::uint8_t>(0, 23);
   const std::uint8_t minute = in.ConsumeIntegralInRange<std::uint8_t>(0, 59);
+  // A resident host carrying the console to the caller, or none.
+  const int resident = in.ConsumeIntegralInRange(0, 3);
 
   const auto before = fuzz::Snapshot(dir.Path());
   ListWatch watch(dir / "DIALDEX.DAT", list);
@@ -227,6 +233,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       platform::CallHandlerAt(machine, platform::DosServiceAddress(0x21), 0x21, r);
     });
     machine.SetVector(0x21, clock);
+    if (resident != 0) {
+      host::ResidentHostOptions options;
+      options.answersInfoRequest = resident != 3;
+      options.exchangeEnabled = resident != 2;
+      host::InstallResidentHost(machine, options);
+    }
     try {
       door::Door d(crt, machine, "");
       d.Run();
@@ -244,6 +256,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   watch.Check();
+  if (std::getenv("DOOR_FUZZ_DEBUG"))
+    std::fprintf(stderr, "list file: %zu bytes\n", fuzz::ReadFileBytes(dir / "DIALDEX.DAT").size());
 
   const auto after = fuzz::Snapshot(dir.Path());
   for (const auto& [name, bytes] : after) {
