@@ -109,6 +109,12 @@ struct SplitName {
 
 SplitName Split(std::string_view dosName) {
   SplitName out;
+  // The host path would end at the NUL and name another file (a directory
+  // setting "LIST.DAT\0" would make BBSLIST.TXT overwrite LIST.DAT).
+  if (dosName.find('\0') != std::string_view::npos) {
+    out.error = dos_error::kPathNotFound;
+    return out;
+  }
   std::string_view rest = dosName;
   if (rest.size() >= 2 && rest[1] == ':' && std::isalpha(static_cast<unsigned char>(rest[0]))) {
     std::string var = "DIALDEX_DRIVE_";
