@@ -174,12 +174,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // dialdex.cfg: the directories stay in the scratch directory.
   const int cfgMode = in.ConsumeIntegralInRange(0, 15);
   if (cfgMode != 15) {
+    // A directory: the scratch directory, the working directory (the same),
+    // or any text without separators or a drive, so relative to it.
+    auto directory = [&] {
+      switch (in.ConsumeIntegralInRange(0, 7)) {
+        case 6: return std::string();
+        case 7: {
+          std::string v = CfgValue(in, 20);
+          for (char& c : v)
+            if (c == '/' || c == '\\' || c == ':') c = '_';
+          return v;
+        }
+        default: return dir.Prefix();
+      }
+    };
     std::string cfg;
-    cfg += (in.ConsumeIntegralInRange(0, 3) == 3 ? std::string() : dir.Prefix()) + "\r\n";
-    cfg += dir.Prefix() + "\r\n";
+    cfg += directory() + "\r\n";
+    cfg += directory() + "\r\n";
     for (int i = 0; i < 3; ++i) cfg += CfgValue(in, 40) + "\r\n";
-    cfg += dir.Prefix() + "\r\n";
-    cfg += (in.ConsumeBool() ? std::string() : dir.Prefix()) + "\r\n";
+    cfg += directory() + "\r\n";
+    cfg += directory() + "\r\n";
     cfg += CfgValue(in, 8) + "\r\n";
     cfg += CfgValue(in, 40) + "\r\n";
     cfg += (in.ConsumeBool() ? std::to_string(in.ConsumeIntegral<std::int16_t>()) : CfgValue(in, 5)) + "\r\n";
@@ -263,7 +277,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const auto& [name, bytes] : after) {
     auto it = before.find(name);
     if (it == before.end()) {
-      FUZZ_CHECK(name == "DIALDEX.DAT" || name == "DIALDEX.LCK" || name == "BBSLIST.TXT", "stray file: " + name);
+      // The list, its lock, and the text list (made under the archive
+      // directory's name, which may be any text).
+      const bool textList = name.size() >= 11 && name.compare(name.size() - 11, 11, "BBSLIST.TXT") == 0;
+      FUZZ_CHECK(name == "DIALDEX.DAT" || name == "DIALDEX.LCK" || textList, "stray file: " + name);
       continue;
     }
     if (name == "NODES.SL2") CheckNodes(it->second, bytes);
