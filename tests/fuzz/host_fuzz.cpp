@@ -29,11 +29,11 @@ using namespace dialdex;
 namespace {
 
 // A directory text that stays inside the scratch directory: no separators,
-// no drive, no parent.
+// no drive, no parent (a NUL may stay: such a name must reach no file).
 std::string Contained(std::string s) {
   std::string out;
   for (char c : s)
-    if (c != '/' && c != '\\' && c != ':' && c != '.' && c != '\0') out += c;
+    if (c != '/' && c != '\\' && c != ':' && c != '.') out += c;
   return out.empty() ? out : out + "\\";
 }
 
@@ -146,7 +146,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // CONFIG.SL2 names a data directory; it is taken as it stands (relative
     // to the working directory, which is the scratch directory).
     std::string sub = f.userSubdir.substr(0, f.userSubdir.size() - 1);
-    if (in.ConsumeBool()) {
+    // (A name with a NUL in it cannot be made here; the door must then
+    // find no USER.SL2 there.)
+    if (in.ConsumeBool() && sub.find('\0') == std::string::npos) {
       std::filesystem::create_directory(dir / sub);
       dataDir = dir / sub;
     }
