@@ -18,6 +18,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -106,6 +108,18 @@ class ListWatch {
     last_ = std::move(now);
   }
   void SetMissing() { missing_ = true; }
+  // Another node rewrote the file (whole, as the door does): its records
+  // count as known from now on.
+  void OtherNodeWrote(const std::string& bytes) {
+    fuzz::WriteFileBytes(path_ + ".other", bytes);
+    std::filesystem::rename(path_ + ".other", path_);
+    for (std::size_t k = 0; k + door::kBbsRecordSize <= bytes.size(); k += door::kBbsRecordSize)
+      known_.insert(bytes.substr(k, door::kBbsRecordSize));
+    last_ = bytes;
+    missing_ = false;
+    mtime_ = {};
+  }
+  const std::string& Last() const { return last_; }
 
  private:
   std::string path_;
@@ -117,17 +131,49 @@ class ListWatch {
 };
 
 // The scripted keyboard, with a look at the list file before every key.
+// What another node does to the list file, before the door reads key `at`.
+struct OtherNode {
+  std::size_t at = 0;
+  int action = 0;  // 0 append, 1 drop the last, 2 drop the first, 3 reverse, 4 replace one
+  std::string record;
+};
+
 class WatchedKeys : public platform::KeySource {
  public:
-  WatchedKeys(std::string_view keys, ListWatch& watch) : keys_(keys), watch_(watch) {}
+  WatchedKeys(std::string_view keys, ListWatch& watch, std::vector<OtherNode> others)
+      : keys_(keys), watch_(watch), others_(std::move(others)) {}
   std::optional<std::uint8_t> NextByte(int timeoutMs) override {
     watch_.Check();
+    for (const OtherNode& o : others_)
+      if (o.at == read_) Interfere(o);
+    ++read_;
     return keys_.NextByte(timeoutMs);
   }
 
  private:
+  void Interfere(const OtherNode& o) {
+    const std::string& now = watch_.Last();
+    // Another node only ever writes what the door accepts: whole records, 1 to 120.
+    if (now.size() % door::kBbsRecordSize != 0) return;
+    std::vector<std::string> records;
+    for (std::size_t k = 0; k < now.size(); k += door::kBbsRecordSize) records.push_back(now.substr(k, door::kBbsRecordSize));
+    switch (o.action) {
+      case 0: records.push_back(o.record); break;
+      case 1: if (!records.empty()) records.pop_back(); break;
+      case 2: if (!records.empty()) records.erase(records.begin()); break;
+      case 3: std::reverse(records.begin(), records.end()); break;
+      default: if (!records.empty()) records[o.record.size() % records.size()] = o.record; break;
+    }
+    if (records.empty() || records.size() > static_cast<std::size_t>(door::kMaxEntries)) return;
+    std::string bytes;
+    for (const std::string& r : records) bytes += r;
+    watch_.OtherNodeWrote(bytes);
+  }
+
   platform::ScriptedKeys keys_;
   ListWatch& watch_;
+  std::vector<OtherNode> others_;
+  std::size_t read_ = 0;
 };
 
 void CheckNodes(const std::string& before, const std::string& after) {
@@ -225,13 +271,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t minute = in.ConsumeIntegralInRange<std::uint8_t>(0, 59);
   // A resident host carrying the console to the caller, or none.
   const int resident = in.ConsumeIntegralInRange(0, 3);
+  // Other nodes changing the list between the door's key reads.
+  std::vector<OtherNode> others;
+  for (int n = in.ConsumeIntegralInRange(0, 3); n > 0 && in.remaining_bytes() > 0; --n) {
+    OtherNode o;
+    o.at = in.ConsumeIntegralInRange<std::size_t>(0, keyLength);
+    o.action = in.ConsumeIntegralInRange(0, 4);
+    o.record = Record(in, in.ConsumeIntegralInRange(1, 40));
+    others.push_back(std::move(o));
+  }
 
   const auto before = fuzz::Snapshot(dir.Path());
   ListWatch watch(dir / "DIALDEX.DAT", list);
   if (listMissing) watch.SetMissing();
   {
     fuzz::ScopedCwd cwd(dir.Path());
-    WatchedKeys keyboard(keys, watch);
+    WatchedKeys keyboard(keys, watch, std::move(others));
     fuzz::RenderSink sink(charset);
     platform::Crt crt(keyboard, &sink, platform::CrtOptions{[](int) {}});
     platform::Machine machine;
