@@ -181,8 +181,9 @@ TEST(Multinode, ConcurrentAddEditKillLoseNothingAndNeverPass120) {
   watcher.Stop();
 
   for (const auto& p : watcher.Problems()) ADD_FAILURE() << "reader: " << p;
+  // A node that stopped short leaves its plan unfinished; the file is still
+  // compared below, as it shows what was lost.
   for (const auto& f : failures) ADD_FAILURE() << f;
-  ASSERT_TRUE(failures.empty());
 
   std::vector<BbsRecord> expected(base.begin() + 2 * kNodes * kPasses, base.end());
   int refused = 0;

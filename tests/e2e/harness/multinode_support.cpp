@@ -247,8 +247,11 @@ std::unique_ptr<PtySession> LaunchDoor(const std::string& dir) {
 Node::Node(std::string dir, std::string label) : dir_(std::move(dir)), label_(std::move(label)) {}
 
 void Node::Fail(const std::string& what) {
-  throw NodeError(label_ + ": " + what + "\n" + (session_ ? session_->Dump() : std::string("(not started)")));
+  throw NodeError(label_ + ": " + what + "\n" + (session_ ? session_->Dump() : std::string("(not started)")) +
+                  "this node did:\n" + log_);
 }
+
+void Node::Log(const std::string& line) { log_ += "  " + line + "\n"; }
 
 void Node::WaitBar(const std::string& what) {
   Expect(session_->WaitForRow(23, "Command: ", kPatienceMs), "no main bar after " + what);
@@ -297,7 +300,11 @@ void Node::Page(const char* key) {
 
 int Node::Locate(const std::string& name) {
   // The page on screen is this node's list as last loaded; the entry is on it
-  // or on one side of it, by the sort order.
+  // or on one side of it, by the sort order. Each page is loaded afresh, so
+  // the entry may cross a page boundary while we page; turning back again and
+  // again means it falls between two pages: it is not on the list.
+  int turns = 0;
+  const char* last = nullptr;
   for (int tries = 0; tries < 60; ++tries) {
     const PageShown shown = ReadPage(*session_);
     if (shown.page == 0) Fail("no page footer");
@@ -305,13 +312,17 @@ int Node::Locate(const std::string& name) {
       if (shownName == name) return number;
     const bool before = shown.entries.empty() || NameLess(name, shown.entries.front().second);
     const bool after = !shown.entries.empty() && NameLess(shown.entries.back().second, name);
+    const char* key = nullptr;
     if (before && shown.page > 1) {
-      Page("P");
+      key = "P";
     } else if (after && shown.page < shown.pages) {
-      Page("N");
+      key = "N";
     } else {
       return 0;
     }
+    if (last != nullptr && key != last && ++turns > 6) return 0;
+    last = key;
+    Page(key);
   }
   Fail("paging for \"" + name + "\" does not settle");
 }
@@ -330,7 +341,10 @@ std::vector<bool> Node::Add(const std::vector<std::pair<std::string, std::string
   std::vector<bool> entered(entries.size(), false);
   // The door refused the last Add over the title and has not redrawn since:
   // its list is still full, it would refuse again.
-  if (s.RowText(1).find(kFullText) != std::string::npos) return entered;
+  if (s.RowText(1).find(kFullText) != std::string::npos) {
+    Log("add: not tried, this node's list is full");
+    return entered;
+  }
   s.Send("A");
   Expect(s.WaitUntil(
              [&] {
@@ -342,11 +356,13 @@ std::vector<bool> Node::Add(const std::vector<std::pair<std::string, std::string
          "no Add form");
   if (s.RowText(1).find(kFullText) != std::string::npos) {
     s.Send(" ");  // back to the bar, without a redraw
+    Log("add: refused, this node's list is full");
     return entered;
   }
   if (s.RowText(24).find(kFullText) != std::string::npos) {
     s.Send(" ");
     WaitBar("a full list");
+    Log("add: refused, the list is full");
     return entered;
   }
   for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -382,12 +398,15 @@ std::vector<bool> Node::Add(const std::vector<std::pair<std::string, std::string
              },
              kPatienceMs),
          "no end to the Add");
-  if (s.RowText(24).find(kSomeNotAddedText) == std::string::npos) return entered;
-  s.Send(" ");
-  WaitBar("entries refused");
-  // Which of them made it: the page shows the list as it now is.
-  std::vector<bool> added(entries.size(), false);
-  for (std::size_t i = 0; i < entries.size(); ++i) added[i] = entered[i] && Locate(entries[i].first) != 0;
+  std::vector<bool> added = entered;
+  if (s.RowText(24).find(kSomeNotAddedText) != std::string::npos) {
+    s.Send(" ");
+    WaitBar("entries refused");
+    // Which of them made it: the page shows the list as it now is.
+    for (std::size_t i = 0; i < entries.size(); ++i) added[i] = entered[i] && Locate(entries[i].first) != 0;
+  }
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    Log("add " + entries[i].first + (added[i] ? "" : entered[i] ? ": refused at the end" : ": not begun, full"));
   return added;
 }
 
@@ -395,6 +414,7 @@ bool Node::BeginEdit(const std::string& name, const std::string& newName) {
   PtySession& s = *session_;
   const int n = Locate(name);
   if (n == 0) Fail("\"" + name + "\" is not on the list to edit");
+  Log("edit: " + name + " is number " + std::to_string(n));
   s.Send("E");
   Expect(s.WaitForRow(23, "Enter number to edit [1-", kPatienceMs), "no edit prompt");
   s.Send(std::to_string(n) + "\r");
@@ -416,7 +436,9 @@ bool Node::Edit(const std::string& name, const std::string& newName) {
              },
              kPatienceMs),
          "no end to the edit of " + name);
-  if (s.RowText(23).find(kNotSavedText) == std::string::npos) return true;
+  const bool saved = s.RowText(23).find(kNotSavedText) == std::string::npos;
+  Log("edit " + name + " to " + newName + (saved ? "" : ": not saved"));
+  if (saved) return true;
   s.Send(" ");
   WaitBar("an edit not saved");
   return false;
@@ -426,6 +448,7 @@ bool Node::BeginKill(const std::string& name) {
   PtySession& s = *session_;
   const int n = Locate(name);
   if (n == 0) Fail("\"" + name + "\" is not on the list to kill");
+  Log("kill: " + name + " is number " + std::to_string(n));
   s.Send("K");
   Expect(s.WaitForRow(23, "Enter Number to KILL [1-", kPatienceMs), "no kill prompt");
   s.Send(std::to_string(n) + "\r");
@@ -444,7 +467,9 @@ bool Node::Kill(const std::string& name) {
              },
              kPatienceMs),
          "no end to the kill of " + name);
-  if (s.RowText(23).find(kNotKilledText) == std::string::npos) return true;
+  const bool killed = s.RowText(23).find(kNotKilledText) == std::string::npos;
+  Log("kill " + name + (killed ? "" : ": refused"));
+  if (killed) return true;
   s.Send(" ");
   WaitBar("a kill refused");
   return false;

@@ -120,12 +120,14 @@ class Node {
     if (!ok) Fail(what);
   }
   void WaitBar(const std::string& what);  // "Command: " on row 23
+  void Log(const std::string& line);      // what this node did, for failure messages
   std::string Footer();  // the list page's "Page: X of Y" row
   void Page(const char* key);
 
   std::string dir_;
   std::string label_;
   std::unique_ptr<PtySession> session_;
+  std::string log_;
 };
 
 }  // namespace dialdex::e2e
