@@ -4,6 +4,7 @@
 #include <string>
 
 #include "door/door.h"
+#include "door/launcher_host.h"
 #include "door/list_command.h"
 #include "platform/crt.h"
 #include "platform/dos_services.h"
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
     try {
       platform::Machine machine;
       platform::InstallDosServices(machine);
+      auto launcherHost = door::AttachLauncherHost(crt, machine, &term);
       door::Door door(crt, machine, argc > 1 ? argv[1] : "");
       door.Run();
     } catch (const platform::HaltSignal& halt) {
