@@ -105,10 +105,13 @@ TEST_F(LauncherRun, TelnetCallerNeverSeesTheStatusLineTheMonitorShowsItAtOnce) {
 
   // A command that refreshes the status line (Zoom, then back), and the end.
   s.Send("z");
-  ASSERT_TRUE(s.WaitForText("Zoom")) << s.Dump();
+  ASSERT_TRUE(s.WaitForRow(23, "0 to Quit:")) << s.Dump();
   s.Send("1\r");
+  ASSERT_TRUE(s.WaitForRow(23, "Press ENTER to continue")) << s.Dump();
   s.Send("\r");
-  ASSERT_TRUE(s.WaitForRow(19, "Page:", 10000)) << s.Dump();
+  ASSERT_TRUE(s.WaitForRow(23, "Command:")) << s.Dump();
+  EXPECT_EQ(MonitorRow(Monitor(), 25).substr(0, 17), " User: ANN CALLER");
+  EXPECT_EQ(s.RowText(25), std::string(80, ' '));
   s.Send("q");
   ASSERT_TRUE(s.WaitForText("quit?")) << s.Dump();
   s.Send("y");
