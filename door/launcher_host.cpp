@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "door/launcher_host_files.h"
+#include "launcher/host_files.h"
 
 namespace dialdex::door {
 
@@ -33,7 +33,7 @@ void MonitorSink::Present(const platform::ScreenState& state) {
   const platform::ScreenGrid& local = crt_.Screen();
   if (!written_ || *written_ != local) {
     // A monitor that cannot be written must not end the caller's session.
-    if (ReplaceWhole(file_, VideoMemoryImage(local)).empty()) written_ = local;
+    if (launcher::ReplaceWhole(file_, VideoMemoryImage(local)).empty()) written_ = local;
   }
   if (inner_) inner_->Present(state);
 }

@@ -17,9 +17,9 @@
 #include <cstdint>
 #include <string>
 
-#include "door/launcher_drop_file.h"
-#include "door/launcher_host_files.h"
-#include "door/launcher_settings.h"
+#include "launcher/drop_file.h"
+#include "launcher/host_files.h"
+#include "launcher/settings.h"
 #include "fuzz_support.h"
 #include "host/host_session.h"
 #include "platform/dos_services.h"
@@ -38,7 +38,7 @@ struct Outcome {
   std::string systemName;
 };
 
-Outcome Session(const door::NodeLayout& layout, int hour, int minute) {
+Outcome Session(const launcher::NodeLayout& layout, int hour, int minute) {
   fuzz::ScopedCwd cwd(layout.dataDir);
   setenv("SLBBS", layout.slbbs.c_str(), 1);
   fuzz::FuzzConsole console(platform::Charset::kCp437);
@@ -81,29 +81,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t choice = data[0];
   const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
 
-  door::DropFileResult parsed = door::ParseDoor32(text);
+  launcher::DropFileResult parsed = launcher::ParseDoor32(text);
   if (!parsed.drop) {
     FUZZ_CHECK(!parsed.error.empty(), "refused without a message");
     FUZZ_CHECK(parsed.error.find('\n') == std::string::npos, "message of more than one line");
     return 0;
   }
-  const door::DropFile& drop = *parsed.drop;
+  const launcher::DropFile& drop = *parsed.drop;
   FUZZ_CHECK(static_cast<int>(drop.commType) >= 0 && static_cast<int>(drop.commType) <= 2);
   FUZZ_CHECK(drop.minutesLeft >= 0 && drop.emulation >= 0);
   FUZZ_CHECK(!drop.realName.empty() || !drop.alias.empty());
 
-  door::LauncherSettings settings;
-  settings.callerName = (choice & 1) ? door::CallerNameSource::kRealName : door::CallerNameSource::kAlias;
+  launcher::LauncherSettings settings;
+  settings.callerName = (choice & 1) ? launcher::CallerNameSource::kRealName : launcher::CallerNameSource::kAlias;
   settings.nodeCount = 1 + ((choice >> 1) & 3);
   const int node = 1 + ((choice >> 3) & 3);  // may lie past the node count: the launcher grows it
   const int hour = 12, minute = (choice >> 5) * 7;
 
   fuzz::ScratchDir dir;
-  const door::NodeLayout layout = door::LayoutFor(settings, dir.Path(), node);
-  const door::WrittenSession written =
-      door::WriteNodeHostFiles(settings, drop, node, layout, door::LogonTime{hour, minute});
+  const launcher::NodeLayout layout = launcher::LayoutFor(settings, dir.Path(), node);
+  const launcher::WrittenSession written =
+      launcher::WriteNodeHostFiles(settings, drop, node, layout, launcher::LogonTime{hour, minute});
   FUZZ_CHECK(written.error.empty(), "the launcher could not write the host files: " + written.error);
-  const std::string expectedName = door::CallerNameFor(settings, drop);
+  const std::string expectedName = launcher::CallerNameFor(settings, drop);
   FUZZ_CHECK(written.callerName == expectedName);
 
   const Outcome first = Session(layout, hour, minute);
@@ -121,8 +121,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The same caller again: found by name, nothing appended.
   const std::string users = fuzz::ReadFileBytes(layout.hostDir + "/USER.SL2");
-  const door::WrittenSession again =
-      door::WriteNodeHostFiles(settings, drop, node, layout, door::LogonTime{hour, minute});
+  const launcher::WrittenSession again =
+      launcher::WriteNodeHostFiles(settings, drop, node, layout, launcher::LogonTime{hour, minute});
   FUZZ_CHECK(again.error.empty(), again.error);
   FUZZ_CHECK(again.userRecordNumber == written.userRecordNumber && !again.newCaller, "the caller got a second record");
   const std::string usersAgain = fuzz::ReadFileBytes(layout.hostDir + "/USER.SL2");

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "door/launcher_host.h"
-#include "door/launcher_host_files.h"
-#include "door/launcher_settings.h"
+#include "launcher/host_files.h"
+#include "launcher/settings.h"
 #include "platform/halt.h"
 #include "platform/terminal.h"
 
@@ -80,14 +80,14 @@ int main(int argc, char** argv) {
   } else if (args.size() == 2) {
     int node = std::atoi(args[0].c_str());
     if (node < 1 || node > 255) Usage("node must be a number from 1 to 255");
-    door::SettingsResult s;
+    launcher::SettingsResult s;
     if (!settingsPath.empty()) {
-      s = door::ReadLauncherSettings(settingsPath, true);
+      s = launcher::ReadLauncherSettings(settingsPath, true);
     } else {
-      s = door::ReadLauncherSettings(args[1] + "/dialdex-session.cfg", false);
+      s = launcher::ReadLauncherSettings(args[1] + "/dialdex-session.cfg", false);
     }
     if (!s.settings) Usage(s.error);
-    path = door::LayoutFor(*s.settings, args[1], node).monitorFile;
+    path = launcher::LayoutFor(*s.settings, args[1], node).monitorFile;
   } else {
     Usage("one file, or a node and a data directory");
   }

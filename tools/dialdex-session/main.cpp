@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "door/launcher_drop_file.h"
-#include "door/launcher_host_files.h"
-#include "door/launcher_settings.h"
+#include "launcher/drop_file.h"
+#include "launcher/host_files.h"
+#include "launcher/settings.h"
 #include "platform/dos_file.h"
 
 namespace fs = std::filesystem;
@@ -88,20 +88,20 @@ int main(int argc, char** argv) {
 
   // Settings: the named file, else dialdex-session.cfg in the data directory,
   // else one in the working directory, else the defaults.
-  door::SettingsResult settings;
+  launcher::SettingsResult settings;
   if (!settingsPath.empty()) {
-    settings = door::ReadLauncherSettings(settingsPath, true);
+    settings = launcher::ReadLauncherSettings(settingsPath, true);
   } else if (IsFile(dataDir + "/dialdex-session.cfg")) {
-    settings = door::ReadLauncherSettings(dataDir + "/dialdex-session.cfg", true);
+    settings = launcher::ReadLauncherSettings(dataDir + "/dialdex-session.cfg", true);
   } else {
-    settings = door::ReadLauncherSettings("dialdex-session.cfg", false);
+    settings = launcher::ReadLauncherSettings("dialdex-session.cfg", false);
   }
   if (!settings.settings) Fail(kBadInput, settings.error);
 
-  door::DropFileResult drop = door::ReadDoor32(args[0]);
+  launcher::DropFileResult drop = launcher::ReadDoor32(args[0]);
   if (!drop.drop) Fail(kBadInput, drop.error);
 
-  door::NodeLayout layout = door::LayoutFor(*settings.settings, dataDir, node);
+  launcher::NodeLayout layout = launcher::LayoutFor(*settings.settings, dataDir, node);
 
   // The door reads DIALDEX.CFG from its working directory, the data
   // directory; its host path must be empty so that SLBBS leads to the node.
@@ -124,8 +124,8 @@ int main(int argc, char** argv) {
   std::time_t t = std::time(nullptr);
   std::tm local{};
   ::localtime_r(&t, &local);
-  door::WrittenSession written =
-      door::WriteNodeHostFiles(*settings.settings, *drop.drop, node, layout, door::LogonTime{local.tm_hour, local.tm_min});
+  launcher::WrittenSession written =
+      launcher::WriteNodeHostFiles(*settings.settings, *drop.drop, node, layout, launcher::LogonTime{local.tm_hour, local.tm_min});
   if (!written.error.empty()) Fail(kHostFiles, written.error);
 
   std::error_code ec;

@@ -1,11 +1,11 @@
-#include "door/launcher_drop_file.h"
+#include "launcher/drop_file.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-using namespace dialdex::door;
+using namespace dialdex::launcher;
 
 namespace {
 

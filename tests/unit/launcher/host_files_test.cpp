@@ -10,10 +10,10 @@
 #include <memory>
 #include <sstream>
 
-#include "door/launcher_drop_file.h"
+#include "launcher/drop_file.h"
 #include "door/launcher_host.h"
-#include "door/launcher_host_files.h"
-#include "door/launcher_settings.h"
+#include "launcher/host_files.h"
+#include "launcher/settings.h"
 #include "host/host_session.h"
 #include "platform/crt.h"
 #include "platform/dos_services.h"
@@ -37,7 +37,7 @@ std::string Row(const platform::ScreenGrid& g, int row) {
   return s;
 }
 
-door::LogonTime Now() {
+launcher::LogonTime Now() {
   std::time_t t = std::time(nullptr);
   std::tm local{};
   localtime_r(&t, &local);
@@ -49,7 +49,7 @@ struct LauncherFiles : ::testing::Test {
     char tmpl[] = "/tmp/dialdex-launcher-XXXXXX";
     root = mkdtemp(tmpl);
     oldCwd = fs::current_path();
-    drop.commType = door::CommType::kTelnet;
+    drop.commType = launcher::CommType::kTelnet;
     drop.alias = "ANN CALLER";
     drop.realName = "Ann Quill";
     drop.securityLevel = 20;
@@ -69,9 +69,9 @@ struct LauncherFiles : ::testing::Test {
     fs::remove_all(root, ec);
   }
 
-  door::WrittenSession Write(int node) {
-    layout = door::LayoutFor(settings, root.string(), node);
-    return door::WriteNodeHostFiles(settings, drop, node, layout, Now());
+  launcher::WrittenSession Write(int node) {
+    layout = launcher::LayoutFor(settings, root.string(), node);
+    return launcher::WriteNodeHostFiles(settings, drop, node, layout, Now());
   }
 
   // The door's start: working directory = data directory, DIALDEX.CFG with
@@ -89,9 +89,9 @@ struct LauncherFiles : ::testing::Test {
 
   fs::path root;
   fs::path oldCwd;
-  door::DropFile drop;
-  door::LauncherSettings settings;
-  door::NodeLayout layout;
+  launcher::DropFile drop;
+  launcher::LauncherSettings settings;
+  launcher::NodeLayout layout;
   platform::Machine machine = [] {
     platform::Machine m;
     platform::InstallDosServices(m);
@@ -105,7 +105,7 @@ struct LauncherFiles : ::testing::Test {
 }  // namespace
 
 TEST_F(LauncherFiles, TheDoorShowsTheDropFilesCallerAccessTimeAndNode) {
-  door::WrittenSession w = Write(3);
+  launcher::WrittenSession w = Write(3);
   ASSERT_EQ(w.error, "");
   EXPECT_EQ(layout.slbbs, "HOST/NODE3");
   auto s = Door();
@@ -128,13 +128,13 @@ TEST_F(LauncherFiles, OneUserRecordPerCallerNameAcrossSessions) {
   ASSERT_EQ(Write(1).error, "");
   EXPECT_EQ(Write(1).userRecordNumber, 1);
   drop.alias = "BOB SECOND";
-  door::WrittenSession bob = Write(2);
+  launcher::WrittenSession bob = Write(2);
   EXPECT_EQ(bob.userRecordNumber, 2);
   EXPECT_TRUE(bob.newCaller);
   // Ann again, spelt otherwise and with a new level: her record, updated.
   drop.alias = "ann caller";
   drop.securityLevel = 99;
-  door::WrittenSession ann = Write(1);
+  launcher::WrittenSession ann = Write(1);
   EXPECT_EQ(ann.userRecordNumber, 1);
   EXPECT_FALSE(ann.newCaller);
   EXPECT_EQ(fs::file_size(layout.hostDir + "/USER.SL2"), 12u + 2 * 256);
@@ -145,7 +145,7 @@ TEST_F(LauncherFiles, OneUserRecordPerCallerNameAcrossSessions) {
 }
 
 TEST_F(LauncherFiles, CallerNameFollowsTheSettingAndTheTimeLimitAndAnsiTheDropFile) {
-  settings.callerName = door::CallerNameSource::kRealName;
+  settings.callerName = launcher::CallerNameSource::kRealName;
   drop.minutesLeft = 0;
   drop.emulation = 0;
   ASSERT_EQ(Write(1).error, "");
@@ -159,9 +159,9 @@ TEST_F(LauncherFiles, CallerNameFollowsTheSettingAndTheTimeLimitAndAnsiTheDropFi
   EXPECT_EQ(users.substr(12 + 17, 10), "\x09""Ann Quill");
 
   drop.alias.clear();
-  settings.callerName = door::CallerNameSource::kAlias;  // falls back to the real name
+  settings.callerName = launcher::CallerNameSource::kAlias;  // falls back to the real name
   drop.realName = std::string(40, 'Z');
-  EXPECT_EQ(door::CallerNameFor(settings, drop), std::string(30, 'Z'));
+  EXPECT_EQ(launcher::CallerNameFor(settings, drop), std::string(30, 'Z'));
 }
 
 TEST_F(LauncherFiles, AnUnusableUserFileChangesNothing) {
@@ -169,7 +169,7 @@ TEST_F(LauncherFiles, AnUnusableUserFileChangesNothing) {
   std::string bad(12, '\0');
   bad[2] = 100;  // a record size too small to hold a caller's levels
   { std::ofstream(root / "HOST" / "USER.SL2", std::ios::binary) << bad; }
-  door::WrittenSession w = Write(1);
+  launcher::WrittenSession w = Write(1);
   EXPECT_NE(w.error.find("USER.SL2 has a header"), std::string::npos) << w.error;
   EXPECT_FALSE(fs::exists(layout.nodeDir + "/CONFIG.SL2"));
   EXPECT_FALSE(fs::exists(layout.hostDir + "/NODES.SL2"));

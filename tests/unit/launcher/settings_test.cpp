@@ -1,8 +1,8 @@
-#include "door/launcher_settings.h"
+#include "launcher/settings.h"
 
 #include <gtest/gtest.h>
 
-using namespace dialdex::door;
+using namespace dialdex::launcher;
 
 TEST(LauncherSettings, EmptyFileGivesTheDefaultsAndEveryKeyIsRead) {
   SettingsResult none = ParseLauncherSettings("");

@@ -1,11 +1,11 @@
-#include "door/launcher_settings.h"
+#include "launcher/settings.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
-namespace dialdex::door {
+namespace dialdex::launcher {
 namespace {
 
 std::string Trim(std::string_view s) {
@@ -125,4 +125,4 @@ SettingsResult ReadLauncherSettings(const std::string& path, bool required) {
   return result;
 }
 
-}  // namespace dialdex::door
+}  // namespace dialdex::launcher

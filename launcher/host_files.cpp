@@ -1,4 +1,4 @@
-#include "door/launcher_host_files.h"
+#include "launcher/host_files.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -14,7 +14,7 @@
 
 #include "host/host_stand_in_files.h"
 
-namespace dialdex::door {
+namespace dialdex::launcher {
 namespace fs = std::filesystem;
 
 namespace {
@@ -258,4 +258,4 @@ WrittenSession WriteNodeHostFiles(const LauncherSettings& settings, const DropFi
   return w;
 }
 
-}  // namespace dialdex::door
+}  // namespace dialdex::launcher

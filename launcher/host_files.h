@@ -12,10 +12,10 @@
 #include <cstdint>
 #include <string>
 
-#include "door/launcher_drop_file.h"
-#include "door/launcher_settings.h"
+#include "launcher/drop_file.h"
+#include "launcher/settings.h"
 
-namespace dialdex::door {
+namespace dialdex::launcher {
 
 struct NodeLayout {
   std::string dataDir;      // absolute, ends in '/'
@@ -55,4 +55,4 @@ WrittenSession WriteNodeHostFiles(const LauncherSettings& settings, const DropFi
 // Replaces path with bytes through a temporary beside it. "" or an error line.
 std::string ReplaceWhole(const std::string& path, const std::string& bytes);
 
-}  // namespace dialdex::door
+}  // namespace dialdex::launcher

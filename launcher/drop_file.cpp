@@ -1,4 +1,4 @@
-#include "door/launcher_drop_file.h"
+#include "launcher/drop_file.h"
 
 #include <cerrno>
 #include <cstring>
@@ -6,7 +6,7 @@
 #include <sstream>
 #include <vector>
 
-namespace dialdex::door {
+namespace dialdex::launcher {
 namespace {
 
 std::string Trim(std::string_view s) {
@@ -110,4 +110,4 @@ DropFileResult ReadDoor32(const std::string& path) {
   return result;
 }
 
-}  // namespace dialdex::door
+}  // namespace dialdex::launcher

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace dialdex::door {
+namespace dialdex::launcher {
 
 enum class CommType { kLocal = 0, kSerial = 1, kTelnet = 2 };
 
@@ -39,4 +39,4 @@ DropFileResult ParseDoor32(std::string_view text);
 // Reads and parses the file; the error names the file.
 DropFileResult ReadDoor32(const std::string& path);
 
-}  // namespace dialdex::door
+}  // namespace dialdex::launcher

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace dialdex::door {
+namespace dialdex::launcher {
 
 enum class CallerNameSource { kAlias, kRealName };
 
@@ -41,4 +41,4 @@ SettingsResult ParseLauncherSettings(std::string_view text);
 // Reads the file; a missing file is an error only when required.
 SettingsResult ReadLauncherSettings(const std::string& path, bool required);
 
-}  // namespace dialdex::door
+}  // namespace dialdex::launcher
