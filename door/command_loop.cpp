@@ -5,39 +5,12 @@
 #include "door/maintenance.h"
 #include "door/page_view.h"
 #include "door/prompt_number.h"
+#include "door/screen_steps.h"
 #include "door/zoom_view.h"
 #include "toolkit/screen_helpers.h"
 
 namespace dialdex::door {
 namespace {
-
-constexpr int kBarRow = 23;
-
-toolkit::CommandBarSetup BarSetup(std::string commands, std::string descriptions, int items, std::string prompt) {
-  toolkit::CommandBarSetup s;
-  s.commandText = std::move(commands);
-  s.descriptionText = std::move(descriptions);
-  s.itemCount = items;
-  s.normalFg = 15;
-  s.normalBg = 0;
-  s.hotFg = 10;
-  s.selectedFg = 15;
-  s.selectedBg = 1;
-  s.row = kBarRow;
-  s.prompt = std::move(prompt);
-  return s;
-}
-
-void ClearBarRow(platform::Crt& crt) {
-  crt.GotoXY(1, kBarRow);
-  crt.ClrEol();
-}
-
-void Redraw(DoorContext& ctx) {
-  toolkit::ResetColours(ctx.crt);
-  ctx.crt.ClrScr();
-  ShowPage(ctx);
-}
 
 void RecountPages(BbsList& list) {
   if (int pages = PagesFor(list.count); pages > 0) list.pageCount = static_cast<std::int16_t>(pages);
@@ -46,7 +19,7 @@ void RecountPages(BbsList& list) {
 }  // namespace
 
 toolkit::CommandBarSetup MainBarSetup() {
-  return BarSetup("Next Prev Goto Zoom Add Edit Kill Find List Help Quit",
+  return toolkit::MakeBarSetup("Next Prev Goto Zoom Add Edit Kill Find List Help Quit",
                   "View_next_page View_previous_page Goto_a_specific_page Zoom-in_on_an_entry "
                   "Add_a_new_entry_to_list Edit_an_entry_in_list Kill_an_entry_in_list Find_an_entry_in_list "
                   "Create_a_list_for_download Help_me! Exit_Dialdex",
@@ -54,7 +27,7 @@ toolkit::CommandBarSetup MainBarSetup() {
 }
 
 toolkit::CommandBarSetup SearchBarSetup() {
-  return BarSetup("Name Phone", "Search_by_partial_NAME Search_by_partial_PHONE_NUMBER", 2, "Search Key: ");
+  return toolkit::MakeBarSetup("Name Phone", "Search_by_partial_NAME Search_by_partial_PHONE_NUMBER", 2, "Search Key: ");
 }
 
 CommandLoop::CommandLoop(DoorContext& ctx)

@@ -19,21 +19,6 @@ class PlatformChildRunner : public ChildRunner {
   }
 };
 
-toolkit::CommandBarSetup BarSetup(std::string commandText, std::string descriptionText, std::string prompt) {
-  toolkit::CommandBarSetup setup;
-  setup.commandText = std::move(commandText);
-  setup.descriptionText = std::move(descriptionText);
-  setup.itemCount = 3;
-  setup.normalFg = 15;
-  setup.normalBg = 0;
-  setup.hotFg = 10;
-  setup.selectedFg = 15;
-  setup.selectedBg = 1;
-  setup.row = 23;
-  setup.prompt = std::move(prompt);
-  return setup;
-}
-
 // The screen the children see: rows 1-24 cleared (the status line stays),
 // cursor home.
 void ClearListWindow(platform::Crt& crt) {
@@ -62,14 +47,14 @@ ChildRunner& DefaultChildRunner() {
 void SetListCommandTerminal(platform::Terminal* terminal) { gTerminal = terminal; }
 
 toolkit::CommandBarSetup PackingBarSetup() {
-  return BarSetup("Arj Zip Lha", "Pack_list_using_ARJ Pack_list_using_ZIP Pack_list_using_LHA",
-                  "Packing Method Selection: ");
+  return toolkit::MakeBarSetup("Arj Zip Lha", "Pack_list_using_ARJ Pack_list_using_ZIP Pack_list_using_LHA", 3,
+                               "Packing Method Selection: ");
 }
 
 toolkit::CommandBarSetup ProtocolBarSetup() {
-  return BarSetup("Xmodem Ymodem Zmodem",
-                  "Send_list_using_Xmodem Send_list_using_Ymodem Send_list_using_Zmodem",
-                  "Transfer Protocol Selection: ");
+  return toolkit::MakeBarSetup("Xmodem Ymodem Zmodem",
+                               "Send_list_using_Xmodem Send_list_using_Ymodem Send_list_using_Zmodem", 3,
+                               "Transfer Protocol Selection: ");
 }
 
 ArchiverChoice ArchiverCommand(int choice, const toolkit::DoorConfig& config) {

@@ -8,28 +8,16 @@
 #include "door/page_view.h"
 #include "door/permission.h"
 #include "door/prompt_number.h"
+#include "door/screen_steps.h"
 #include "toolkit/field_editor.h"
 #include "toolkit/screen_helpers.h"
 
 namespace dialdex::door {
 namespace {
 
-constexpr int kBarRow = 23;
-
 // Another node changed the entry between this caller's redraw and the change.
 constexpr std::string_view kNotSavedText = "Another caller changed that entry.  Changes NOT saved.  Press Any Key..";
 constexpr std::string_view kNotKilledText = "Another caller changed that entry.  Nothing was killed.  Press Any Key..";
-
-void ClearBarRow(platform::Crt& crt) {
-  crt.GotoXY(1, kBarRow);
-  crt.ClrEol();
-}
-
-void Redraw(DoorContext& ctx) {
-  toolkit::ResetColours(ctx.crt);
-  ctx.crt.ClrScr();
-  ShowPage(ctx);
-}
 
 void Refuse(platform::Crt& crt, std::string_view message) {
   toolkit::ResetColours(crt);

@@ -145,18 +145,20 @@ int CommandBar::Run() {
   }
 }
 
-int AskYesNo(platform::Crt& crt, std::string_view question, int row) {
+CommandBarSetup MakeBarSetup(std::string commandText, std::string descriptionText, int itemCount,
+                             std::string prompt, int row) {
   CommandBarSetup setup;
-  setup.commandText = "Yes No";
-  setup.itemCount = 2;
-  setup.normalFg = 15;
-  setup.normalBg = 0;
-  setup.hotFg = 10;
-  setup.selectedFg = 15;
-  setup.selectedBg = 1;
+  setup.commandText = std::move(commandText);
+  setup.descriptionText = std::move(descriptionText);
+  setup.itemCount = itemCount;
   setup.row = row;
-  setup.prompt = std::string(question.substr(0, std::min(question.size(), kMaxText)));
-  CommandBar bar(crt, setup);
+  setup.prompt = std::move(prompt);
+  return setup;
+}
+
+int AskYesNo(platform::Crt& crt, std::string_view question, int row) {
+  CommandBar bar(crt, MakeBarSetup("Yes No", "", 2,
+                                   std::string(question.substr(0, std::min(question.size(), kMaxText))), row));
   int answer = bar.Run();
   crt.TextBackground(0);
   return answer;

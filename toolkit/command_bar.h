@@ -18,6 +18,10 @@ struct CommandBarSetup {
   std::string prompt;
 };
 
+// A bar in the colours every bar of the programs uses (the defaults above).
+CommandBarSetup MakeBarSetup(std::string commandText, std::string descriptionText, int itemCount,
+                             std::string prompt, int row = 23);
+
 class CommandBar {
  public:
   static constexpr int kMaxItems = 15;
