@@ -15,25 +15,15 @@
 
 #include "door/load_door_config.h"
 #include "platform/halt.h"
+#include "record_helpers.h"
 
 using namespace dialdex::door;
 using dialdex::platform::HaltSignal;
 namespace fs = std::filesystem;
+using dialdex::door::testing::Bytes;
+using dialdex::door::testing::Named;
 
 namespace {
-
-BbsRecord Named(std::string_view name, std::string_view phone = "") {
-  BbsRecord r;
-  r.name.Assign(name);
-  r.phone.Assign(phone);
-  return r;
-}
-
-std::string Bytes(const std::vector<BbsRecord>& records) {
-  std::string s(records.size() * kBbsRecordSize, '\0');
-  if (!records.empty()) std::memcpy(s.data(), records.data(), s.size());
-  return s;
-}
 
 std::vector<std::string> NamesOf(const BbsList& list) {
   std::vector<std::string> names;

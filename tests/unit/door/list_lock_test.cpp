@@ -18,25 +18,15 @@
 #include <vector>
 
 #include "platform/halt.h"
+#include "record_helpers.h"
 
 using namespace dialdex::door;
 using dialdex::platform::HaltSignal;
 namespace fs = std::filesystem;
+using dialdex::door::testing::Bytes;
+using dialdex::door::testing::Named;
 
 namespace {
-
-BbsRecord Rec(std::string_view name, std::string_view phone = "") {
-  BbsRecord r;
-  r.name.Assign(name);
-  r.phone.Assign(phone);
-  return r;
-}
-
-std::string Bytes(const std::vector<BbsRecord>& records) {
-  std::string s(records.size() * kBbsRecordSize, '\0');
-  if (!records.empty()) std::memcpy(s.data(), records.data(), s.size());
-  return s;
-}
 
 std::vector<std::string> Names(const std::vector<BbsRecord>& records) {
   std::vector<std::string> v;
@@ -154,33 +144,33 @@ TEST_F(ListLock, ExclusiveBetweenProcessesAndHandles) {
 }
 
 TEST_F(ListLock, AppendGoesAfterTheCurrentFileAndStopsAt120) {
-  PutList({Rec("C"), Rec("A")});
+  PutList({Named("C"), Named("A")});
   BbsList written;
-  EXPECT_EQ(AppendEntries(prefix, {Rec("NEW1"), Rec("NEW2")}, &written), 2);
+  EXPECT_EQ(AppendEntries(prefix, {Named("NEW1"), Named("NEW2")}, &written), 2);
   EXPECT_EQ(Names(FileList()), (Strings{"C", "A", "NEW1", "NEW2"}));
   EXPECT_EQ(written.count, 4);
   EXPECT_EQ(Names(written.entries), (Strings{"C", "A", "NEW1", "NEW2"}));
 
   std::vector<BbsRecord> many;
-  for (int k = 0; k < 118; ++k) many.push_back(Rec("R" + std::to_string(k)));
+  for (int k = 0; k < 118; ++k) many.push_back(Named("R" + std::to_string(k)));
   PutList(many);
-  EXPECT_EQ(AppendEntries(prefix, {Rec("X1"), Rec("X2"), Rec("X3")}), 2);
+  EXPECT_EQ(AppendEntries(prefix, {Named("X1"), Named("X2"), Named("X3")}), 2);
   auto now = FileList();
   ASSERT_EQ(now.size(), 120u);
   EXPECT_EQ(now[119].name.Str(), "X2");
   struct stat before, after;
   stat((dir / "DIALDEX.DAT").c_str(), &before);
-  EXPECT_EQ(AppendEntries(prefix, {Rec("X4")}), 0);
+  EXPECT_EQ(AppendEntries(prefix, {Named("X4")}), 0);
   stat((dir / "DIALDEX.DAT").c_str(), &after);
   EXPECT_EQ(before.st_ino, after.st_ino);  // not rewritten
 
   PutList({});
-  EXPECT_EQ(AppendEntries(prefix, {Rec("FIRST")}), 1);  // an empty list made elsewhere
+  EXPECT_EQ(AppendEntries(prefix, {Named("FIRST")}), 1);  // an empty list made elsewhere
   EXPECT_EQ(Names(FileList()), (Strings{"FIRST"}));
 }
 
 TEST_F(ListLock, KillOnAnUnchangedFileWritesTheShownOrder) {
-  PutList({Rec("C"), Rec("A"), Rec("D"), Rec("B")});
+  PutList({Named("C"), Named("A"), Named("D"), Named("B")});
   BbsList shown = Shown();  // A B C D
   BbsList written;
   ASSERT_TRUE(KillMatching(prefix, shown, 1, &written));
@@ -192,10 +182,10 @@ TEST_F(ListLock, KillOnAnUnchangedFileWritesTheShownOrder) {
 }
 
 TEST_F(ListLock, KillAppliesToTheFileAsItIsNow) {
-  PutList({Rec("C"), Rec("A"), Rec("B")});
+  PutList({Named("C"), Named("A"), Named("B")});
   BbsList shown = Shown();  // A B C
   // Meanwhile another node added E and killed A.
-  PutList({Rec("C"), Rec("B"), Rec("E")});
+  PutList({Named("C"), Named("B"), Named("E")});
   ASSERT_TRUE(KillMatching(prefix, shown, 3));  // C
   EXPECT_EQ(Names(FileList()), (Strings{"B", "E"}));
   // The entry shown as 1 (A) is gone already: nothing is touched.
@@ -203,13 +193,13 @@ TEST_F(ListLock, KillAppliesToTheFileAsItIsNow) {
   EXPECT_FALSE(KillMatching(prefix, shown, 1));
   EXPECT_EQ(FileBytes(), bytes);
   // Changed elsewhere (same name, another phone): not the record the caller chose.
-  PutList({Rec("B", "1"), Rec("E")});
+  PutList({Named("B", "1"), Named("E")});
   BbsList old = Shown();
-  PutList({Rec("B", "2"), Rec("E")});
+  PutList({Named("B", "2"), Named("E")});
   EXPECT_FALSE(KillMatching(prefix, old, 1));
   EXPECT_EQ(Names(FileList()), (Strings{"B", "E"}));
   // Never the file's last record, nor a number outside the shown list.
-  PutList({Rec("E")});
+  PutList({Named("E")});
   EXPECT_FALSE(KillMatching(prefix, old, 2));
   EXPECT_FALSE(KillMatching(prefix, old, 0));
   EXPECT_FALSE(KillMatching(prefix, old, 3));
@@ -217,9 +207,9 @@ TEST_F(ListLock, KillAppliesToTheFileAsItIsNow) {
 }
 
 TEST_F(ListLock, EditReplacesOnlyTheRecordStillAsShown) {
-  PutList({Rec("B"), Rec("A"), Rec("C")});
+  PutList({Named("B"), Named("A"), Named("C")});
   BbsList shown = Shown();  // A B C
-  BbsRecord before = shown.Entry(2), after = Rec("BB", "555");
+  BbsRecord before = shown.Entry(2), after = Named("BB", "555");
   BbsList written;
   ASSERT_TRUE(ReplaceMatching(prefix, before, after, shown, &written));
   EXPECT_EQ(Names(FileList()), (Strings{"A", "BB", "C"}));  // the shown order
@@ -228,11 +218,11 @@ TEST_F(ListLock, EditReplacesOnlyTheRecordStillAsShown) {
   // Another node changed A meanwhile and added D: editing A is refused and
   // nothing is overwritten; editing C keeps their changes.
   shown = Shown();
-  PutList({Rec("A", "NEW"), Rec("BB", "555"), Rec("C"), Rec("D")});
+  PutList({Named("A", "NEW"), Named("BB", "555"), Named("C"), Named("D")});
   const std::string bytes = FileBytes();
-  EXPECT_FALSE(ReplaceMatching(prefix, shown.Entry(1), Rec("A", "MINE"), shown));
+  EXPECT_FALSE(ReplaceMatching(prefix, shown.Entry(1), Named("A", "MINE"), shown));
   EXPECT_EQ(FileBytes(), bytes);
-  ASSERT_TRUE(ReplaceMatching(prefix, shown.Entry(3), Rec("CC"), shown));
+  ASSERT_TRUE(ReplaceMatching(prefix, shown.Entry(3), Named("CC"), shown));
   auto now = FileList();
   EXPECT_EQ(Names(now), (Strings{"A", "BB", "CC", "D"}));
   EXPECT_EQ(now[0].phone.Str(), "NEW");
@@ -243,14 +233,14 @@ TEST_F(ListLock, EditReplacesOnlyTheRecordStillAsShown) {
 // append and every kill must survive.
 TEST_F(ListLock, ConcurrentNodesLoseNothing) {
   std::vector<BbsRecord> start;
-  for (int k = 0; k < 40; ++k) start.push_back(Rec("OLD" + std::to_string(k)));
+  for (int k = 0; k < 40; ++k) start.push_back(Named("OLD" + std::to_string(k)));
   PutList(start);
   const BbsList stale = Shown();
   std::vector<pid_t> nodes;
   for (int node = 0; node < 4; ++node) {
     nodes.push_back(Spawn([&, node] {
       for (int k = 0; k < 10; ++k) {
-        if (AppendEntries(prefix, {Rec("NEW" + std::to_string(node) + "-" + std::to_string(k))}) != 1) return 1;
+        if (AppendEntries(prefix, {Named("NEW" + std::to_string(node) + "-" + std::to_string(k))}) != 1) return 1;
       }
       return 0;
     }));
