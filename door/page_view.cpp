@@ -35,9 +35,20 @@ std::string FrameLine(char left, char junction, char right) {
   return line;
 }
 
-void NextLineAt(platform::Crt& crt, int column) { crt.GotoXY(column, crt.WhereY()); }
+void ColumnOfThisRow(platform::Crt& crt, int column) { crt.GotoXY(column, crt.WhereY()); }
 
 }  // namespace
+
+void DrawEntryFields(platform::Crt& crt, const BbsRecord& record) {
+  ColumnOfThisRow(crt, 10);
+  crt.WriteData(record.name.Str());
+  ColumnOfThisRow(crt, 38);
+  crt.WriteData(record.phone.Str());
+  ColumnOfThisRow(crt, 54);
+  crt.WriteData(record.baud.Str());
+  ColumnOfThisRow(crt, 67);
+  crt.WriteData(record.storage.Str());
+}
 
 const std::string& TopFrameLine() {
   static const std::string line = FrameLine('\xD5', '\xD1', '\xB8');
@@ -86,21 +97,14 @@ void DrawEntryLine(DoorContext& ctx, int entry) {
   platform::Crt& crt = ctx.crt;
   const BbsRecord& r = ctx.list.Entry(entry);
   crt.TextColor(kYellow);
-  NextLineAt(crt, 2);
+  ColumnOfThisRow(crt, 2);
   crt.WriteChar(static_cast<std::uint8_t>(kVertical));
   crt.Write(" ");
   crt.TextColor(kLightGreen);
   crt.Write(std::to_string(entry));
   crt.TextColor(kWhite);
-  NextLineAt(crt, 10);
-  crt.WriteData(r.name.Str());
-  NextLineAt(crt, 38);
-  crt.WriteData(r.phone.Str());
-  NextLineAt(crt, 54);
-  crt.WriteData(r.baud.Str());
-  NextLineAt(crt, 67);
-  crt.WriteData(r.storage.Str());
-  NextLineAt(crt, 78);
+  DrawEntryFields(crt, r);
+  ColumnOfThisRow(crt, 78);
   crt.TextColor(kYellow);
   crt.WriteChar(static_cast<std::uint8_t>(kVertical));
   crt.WriteLn();

@@ -20,6 +20,9 @@ const std::string& BottomFrameLine();
 // The column heads row from the cursor: the heads in headColour, the bars in
 // yellow; ends the line.
 void DrawColumnHeads(platform::Crt& crt, int headColour);
+// Name, phone, baud and storage at their columns (10, 38, 54, 67) of the
+// cursor's row, in the current colour.
+void DrawEntryFields(platform::Crt& crt, const BbsRecord& record);
 
 inline constexpr std::string_view kDoorTitle = "DIALDEX v1.01 - By Halvorsk";
 

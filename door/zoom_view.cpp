@@ -54,14 +54,7 @@ void ZoomEntry(DoorContext& ctx, int n) {
   At(crt, 4);
   crt.Write(std::to_string(n));
   crt.TextColor(kLightCyan);
-  At(crt, 10);
-  crt.WriteData(r.name.Str());
-  At(crt, 38);
-  crt.WriteData(r.phone.Str());
-  At(crt, 54);
-  crt.WriteData(r.baud.Str());
-  At(crt, 67);
-  crt.WriteData(r.storage.Str());
+  DrawEntryFields(crt, r);
   CloseRow(crt);
   CloseRow(crt);  // row 9 stays empty
 
