@@ -1,6 +1,6 @@
 #include "config/config_editor.h"
 
-#include "platform/halt.h"
+#include "platform/pc/halt.h"
 #include "toolkit/command_bar.h"
 #include "toolkit/field_editor.h"
 #include "toolkit/screen_helpers.h"

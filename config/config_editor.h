@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/crt.h"
-#include "platform/machine.h"
+#include "platform/terminal/crt.h"
+#include "platform/pc/machine.h"
 #include "toolkit/door_config.h"
 #include "toolkit/video.h"
 

@@ -1,11 +1,11 @@
 // dialdex-config: the sysop's editor for DIALDEX.CFG. It takes no arguments
 // (any given are ignored) and ends with 0 or a run-time I/O error code.
 #include "config/config_editor.h"
-#include "platform/crt.h"
-#include "platform/dos_services.h"
-#include "platform/halt.h"
-#include "platform/machine.h"
-#include "platform/terminal.h"
+#include "platform/terminal/crt.h"
+#include "platform/pc/dos_services.h"
+#include "platform/pc/halt.h"
+#include "platform/pc/machine.h"
+#include "platform/terminal/terminal.h"
 
 int main() {
   using namespace dialdex;

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/dos_file.h"
-#include "platform/halt.h"
+#include "platform/pc/dos_file.h"
+#include "platform/pc/halt.h"
 
 namespace dialdex::door {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/crt.h"
+#include "platform/terminal/crt.h"
 
 namespace dialdex::door {
 

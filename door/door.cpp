@@ -7,8 +7,8 @@
 #include "door/load_door_config.h"
 #include "door/page_view.h"
 #include "door/welcome_screen.h"
-#include "platform/dos_file.h"
-#include "platform/halt.h"
+#include "platform/pc/dos_file.h"
+#include "platform/pc/halt.h"
 #include "toolkit/screen_helpers.h"
 #include "toolkit/video.h"
 
@@ -32,12 +32,13 @@ BbsRecord DefaultEntry() {
   return r;
 }
 
-Door::Door(platform::Crt& crt, platform::Machine& machine, std::string dataDir)
+Door::Door(platform::Crt& crt, platform::Machine& machine, std::string dataDir,
+           platform::TerminalHandOver* terminal)
     : crt_(crt),
       machine_(machine),
       dataDir_(std::move(dataDir)),
       host_(crt, machine, config_),
-      ctx_{crt_, machine_, dataDir_, config_, list_, host_} {
+      ctx_{crt_, machine_, dataDir_, config_, list_, host_, terminal} {
   // The host modules have started (multitasker, shared files, host
   // configuration, console link, caller record); the video settings follow.
   // Nothing reads them: the console draws through one screen model.

@@ -6,8 +6,8 @@
 #include "door/bbs_list.h"
 #include "door/door_context.h"
 #include "host/host_session.h"
-#include "platform/crt.h"
-#include "platform/machine.h"
+#include "platform/terminal/crt.h"
+#include "platform/pc/machine.h"
 #include "toolkit/door_config.h"
 
 namespace dialdex::door {
@@ -18,8 +18,10 @@ BbsRecord DefaultEntry();
 class Door {
  public:
   // Runs the module start-ups. dataDir is the first command-line argument
-  // (empty without one), joined to file names as it stands.
-  Door(platform::Crt& crt, platform::Machine& machine, std::string dataDir);
+  // (empty without one), joined to file names as it stands. The terminal is
+  // handed to child programs while they run (none in tests).
+  Door(platform::Crt& crt, platform::Machine& machine, std::string dataDir,
+       platform::TerminalHandOver* terminal = nullptr);
   Door(const Door&) = delete;
   Door& operator=(const Door&) = delete;
 

@@ -5,8 +5,9 @@
 
 #include "door/bbs_list.h"
 #include "host/host_session.h"
-#include "platform/crt.h"
-#include "platform/machine.h"
+#include "platform/terminal/crt.h"
+#include "platform/pc/child_program.h"
+#include "platform/pc/machine.h"
 #include "toolkit/door_config.h"
 
 namespace dialdex::door {
@@ -18,6 +19,7 @@ struct DoorContext {
   toolkit::DoorConfig& config;   // read once after the welcome screen
   BbsList& list;
   host::HostSession& host;
+  platform::TerminalHandOver* terminal = nullptr;  // the caller's terminal, handed to children
 };
 
 }  // namespace dialdex::door

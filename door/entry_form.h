@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "door/bbs_record.h"
-#include "platform/crt.h"
+#include "platform/terminal/crt.h"
 
 namespace dialdex::door {
 

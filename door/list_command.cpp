@@ -1,22 +1,25 @@
 #include "door/list_command.h"
 
 #include "door/text_list.h"
-#include "platform/child_program.h"
-#include "platform/dos_file.h"
-#include "platform/halt.h"
+#include "platform/pc/child_program.h"
+#include "platform/pc/dos_file.h"
+#include "platform/pc/halt.h"
 #include "toolkit/screen_helpers.h"
 #include "toolkit/text.h"
 
 namespace dialdex::door {
 namespace {
 
-platform::Terminal* gTerminal = nullptr;
-
+// Runs children for real, handing the caller's terminal over while they run.
 class PlatformChildRunner : public ChildRunner {
  public:
+  explicit PlatformChildRunner(platform::TerminalHandOver* terminal) : terminal_(terminal) {}
   int Run(std::string_view path, std::string_view tail) override {
-    return platform::RunChildProgram(path, tail, gTerminal);
+    return platform::RunChildProgram(path, tail, terminal_);
   }
+
+ private:
+  platform::TerminalHandOver* terminal_;
 };
 
 // The screen the children see: rows 1-24 cleared (the status line stays),
@@ -38,13 +41,6 @@ void RunChild(platform::Crt& crt, ChildRunner& runner, const ChildCommand& comma
 }
 
 }  // namespace
-
-ChildRunner& DefaultChildRunner() {
-  static PlatformChildRunner runner;
-  return runner;
-}
-
-void SetListCommandTerminal(platform::Terminal* terminal) { gTerminal = terminal; }
 
 toolkit::CommandBarSetup PackingBarSetup() {
   return toolkit::MakeBarSetup("Arj Zip Lha", "Pack_list_using_ARJ Pack_list_using_ZIP Pack_list_using_LHA", 3,
@@ -139,7 +135,10 @@ void SendList(DoorContext& ctx, toolkit::CommandBar& protocolBar, ChildRunner& r
   ctx.host.ExchangeConsoleVectors();
 }
 
-void RunListCommand(DoorContext& ctx) { RunListCommand(ctx, DefaultChildRunner()); }
+void RunListCommand(DoorContext& ctx) {
+  PlatformChildRunner runner(ctx.terminal);
+  RunListCommand(ctx, runner);
+}
 
 void RunListCommand(DoorContext& ctx, ChildRunner& runner) {
   toolkit::CommandBar packingBar(ctx.crt, PackingBarSetup());

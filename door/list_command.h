@@ -13,10 +13,6 @@
 #include "toolkit/command_bar.h"
 #include "toolkit/door_config.h"
 
-namespace dialdex::platform {
-class Terminal;
-}
-
 namespace dialdex::door {
 
 // How the command starts an outside program: the program's DOS path and its
@@ -25,11 +21,6 @@ struct ChildRunner {
   virtual ~ChildRunner() = default;
   virtual int Run(std::string_view path, std::string_view tail) = 0;
 };
-
-// The runner the door uses: platform::RunChildProgram with the terminal set by
-// SetListCommandTerminal (none until then).
-ChildRunner& DefaultChildRunner();
-void SetListCommandTerminal(platform::Terminal* terminal);
 
 struct ChildCommand {
   std::string program;
@@ -64,7 +55,8 @@ std::string PackList(DoorContext& ctx, toolkit::CommandBar& packingBar, ChildRun
 void SendList(DoorContext& ctx, toolkit::CommandBar& protocolBar, ChildRunner& runner,
               std::string_view archiveExt);
 
-// The whole command, up to the command loop's redraw.
+// The whole command, up to the command loop's redraw. Without a runner the
+// children run for real, with the caller's terminal handed over to them.
 void RunListCommand(DoorContext& ctx);
 void RunListCommand(DoorContext& ctx, ChildRunner& runner);
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <thread>
 
-#include "platform/halt.h"
+#include "platform/pc/halt.h"
 
 namespace dialdex::door {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "door/bbs_list.h"
-#include "platform/dos_file.h"
+#include "platform/pc/dos_file.h"
 
 namespace dialdex::door {
 

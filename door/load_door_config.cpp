@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/dos_file.h"
-#include "platform/halt.h"
+#include "platform/pc/dos_file.h"
+#include "platform/pc/halt.h"
 
 namespace dialdex::door {
 

@@ -4,13 +4,12 @@
 #include <string>
 
 #include "door/door.h"
-#include "door/launcher_host.h"
-#include "door/list_command.h"
-#include "platform/crt.h"
-#include "platform/dos_services.h"
-#include "platform/halt.h"
-#include "platform/machine.h"
-#include "platform/terminal.h"
+#include "present_host/present_host.h"
+#include "platform/terminal/crt.h"
+#include "platform/pc/dos_services.h"
+#include "platform/pc/halt.h"
+#include "platform/pc/machine.h"
+#include "platform/terminal/terminal.h"
 
 namespace {
 
@@ -42,12 +41,11 @@ int main(int argc, char** argv) {
   {
     platform::Crt crt(term, &term);
     FinalFlush flush(crt);
-    door::SetListCommandTerminal(&term);
     try {
       platform::Machine machine;
       platform::InstallDosServices(machine);
-      auto launcherHost = door::AttachLauncherHost(crt, machine, &term);
-      door::Door door(crt, machine, argc > 1 ? argv[1] : "");
+      auto launcherHost = present_host::AttachPresentHost(crt, machine, &term);
+      door::Door door(crt, machine, argc > 1 ? argv[1] : "", &term);
       door.Run();
     } catch (const platform::HaltSignal& halt) {
       exitCode = halt.code;
@@ -56,7 +54,6 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "dialdex: %s\n", e.what());
       exitCode = 1;
     }
-    door::SetListCommandTerminal(nullptr);
   }
   return exitCode;
 }

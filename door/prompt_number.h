@@ -1,7 +1,7 @@
 #pragma once
 #include <string_view>
 
-#include "platform/crt.h"
+#include "platform/terminal/crt.h"
 
 namespace dialdex::door {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "door/bbs_list.h"
-#include "platform/dos_file.h"
-#include "platform/halt.h"
+#include "platform/pc/dos_file.h"
+#include "platform/pc/halt.h"
 #include "toolkit/screen_helpers.h"
 #include "toolkit/text.h"
 

@@ -2,7 +2,7 @@
 #include <array>
 #include <string>
 
-#include "platform/crt.h"
+#include "platform/terminal/crt.h"
 
 namespace dialdex::door {
 

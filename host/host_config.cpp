@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "platform/halt.h"
+#include "platform/pc/halt.h"
 
 namespace dialdex::host {
 

@@ -9,8 +9,8 @@
 
 #include "host/multitasker.h"
 #include "host/shared_file.h"
-#include "platform/crt.h"
-#include "platform/dos_file.h"
+#include "platform/terminal/crt.h"
+#include "platform/pc/dos_file.h"
 
 namespace dialdex::host {
 

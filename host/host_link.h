@@ -7,8 +7,8 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/crt.h"
-#include "platform/machine.h"
+#include "platform/terminal/crt.h"
+#include "platform/pc/machine.h"
 
 namespace dialdex::host {
 

@@ -33,7 +33,7 @@
 #include "host/multitasker.h"
 #include "host/shared_file.h"
 #include "host/status_line.h"
-#include "platform/halt.h"
+#include "platform/pc/halt.h"
 #include "toolkit/text.h"
 
 namespace dialdex::host {

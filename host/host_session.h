@@ -6,8 +6,8 @@
 #include <string>
 
 #include "host/caller_session.h"
-#include "platform/crt.h"
-#include "platform/machine.h"
+#include "platform/terminal/crt.h"
+#include "platform/pc/machine.h"
 #include "toolkit/door_config.h"
 
 namespace dialdex::host {

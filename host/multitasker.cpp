@@ -1,6 +1,6 @@
 #include "host/multitasker.h"
 
-#include "platform/dos_services.h"
+#include "platform/pc/dos_services.h"
 
 namespace dialdex::host {
 

@@ -3,7 +3,7 @@
 // the one wait primitive of the host layer.
 #include <cstdint>
 
-#include "platform/machine.h"
+#include "platform/pc/machine.h"
 
 namespace dialdex::host {
 

@@ -1,6 +1,6 @@
 #include "host/shared_file.h"
 
-#include "platform/halt.h"
+#include "platform/pc/halt.h"
 
 namespace dialdex::host {
 

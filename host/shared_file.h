@@ -10,9 +10,9 @@
 #include <string_view>
 
 #include "host/multitasker.h"
-#include "platform/crt.h"
-#include "platform/dos_file.h"
-#include "platform/machine.h"
+#include "platform/terminal/crt.h"
+#include "platform/pc/dos_file.h"
+#include "platform/pc/machine.h"
 
 namespace dialdex::host {
 

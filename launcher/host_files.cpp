@@ -12,7 +12,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "host/host_stand_in_files.h"
+#include "platform/pc/dos_file.h"
+#include "present_host/host_file_images.h"
 
 namespace dialdex::launcher {
 namespace fs = std::filesystem;
@@ -112,26 +113,8 @@ std::string CallerNameFor(const LauncherSettings& settings, const DropFile& drop
 }
 
 std::string ReplaceWhole(const std::string& path, const std::string& bytes) {
-  std::string temp = path + ".tmp" + std::to_string(::getpid());
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return "cannot create " + temp + ": " + std::strerror(errno);
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      std::string e = "cannot write " + temp + ": " + std::strerror(errno);
-      ::close(fd);
-      ::unlink(temp.c_str());
-      return e;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (::close(fd) != 0 || ::rename(temp.c_str(), path.c_str()) != 0) {
-    std::string e = "cannot replace " + path + ": " + std::strerror(errno);
-    ::unlink(temp.c_str());
-    return e;
-  }
+  if (int e = platform::ReplaceHostFile(path, bytes); e != 0)
+    return "cannot write " + path + " (run-time error " + std::to_string(e) + ")";
   return "";
 }
 
@@ -220,7 +203,7 @@ WrittenSession WriteNodeHostFiles(const LauncherSettings& settings, const DropFi
   bool growNodes = nodes.size() < nodesWanted;
   if (growNodes) nodes.resize(nodesWanted, '\0');
 
-  host::StandInHostFiles v;
+  present_host::StandInHostFiles v;
   v.boardName = settings.boardName;
   v.node = static_cast<std::int16_t>(node);
   v.nodeCount = static_cast<std::int16_t>(nodeCount);
@@ -251,7 +234,7 @@ WrittenSession WriteNodeHostFiles(const LauncherSettings& settings, const DropFi
       return w;
     }
   }
-  if (std::string e = ReplaceWhole(layout.nodeDir + "/CONFIG.SL2", host::BuildConfigImage(v)); !e.empty()) {
+  if (std::string e = ReplaceWhole(layout.nodeDir + "/CONFIG.SL2", present_host::BuildConfigImage(v)); !e.empty()) {
     w.error = e;
     return w;
   }

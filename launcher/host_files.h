@@ -52,7 +52,7 @@ std::string CallerNameFor(const LauncherSettings& settings, const DropFile& drop
 WrittenSession WriteNodeHostFiles(const LauncherSettings& settings, const DropFile& drop, int node,
                                   const NodeLayout& layout, LogonTime now);
 
-// Replaces path with bytes through a temporary beside it. "" or an error line.
+// Replaces path with bytes (platform::ReplaceHostFile). "" or an error line.
 std::string ReplaceWhole(const std::string& path, const std::string& bytes);
 
 }  // namespace dialdex::launcher

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/key_source.h"
+#include "platform/terminal/key_source.h"
 
 namespace dialdex::toolkit {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/crt.h"
+#include "platform/terminal/crt.h"
 
 namespace dialdex::toolkit {
 

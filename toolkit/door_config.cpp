@@ -1,6 +1,6 @@
 #include "toolkit/door_config.h"
 
-#include "platform/dos_file.h"
+#include "platform/pc/dos_file.h"
 
 namespace dialdex::toolkit {
 

@@ -2,7 +2,7 @@
 // Small screen steps most screens share.
 #include <string_view>
 
-#include "platform/crt.h"
+#include "platform/terminal/crt.h"
 
 namespace dialdex::toolkit {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/dos_file.h"
+#include "platform/pc/dos_file.h"
 
 namespace dialdex::toolkit {
 

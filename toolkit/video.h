@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/crt.h"
-#include "platform/machine.h"
+#include "platform/terminal/crt.h"
+#include "platform/pc/machine.h"
 
 namespace dialdex::toolkit {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/charset.h"
-#include "platform/crt.h"
-#include "platform/renderer.h"
+#include "platform/terminal/charset.h"
+#include "platform/terminal/crt.h"
+#include "platform/terminal/renderer.h"
 
 using namespace dialdex::platform;
 

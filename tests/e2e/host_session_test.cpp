@@ -12,13 +12,13 @@
 
 #include "door/bbs_record.h"
 #include "e2e/harness/pty_session.h"
-#include "host/host_stand_in_files.h"
+#include "present_host/host_file_images.h"
 
 namespace dialdex::e2e {
 namespace {
 
-using host::StandInHostFiles;
-using host::StandInUser;
+using present_host::StandInHostFiles;
+using present_host::StandInUser;
 
 std::string Board(int i) {
   char num[8];
@@ -52,7 +52,7 @@ class HostRun : public ::testing::Test {
     files_.logonHour = static_cast<std::uint8_t>(tm.tm_hour);
     files_.logonMinute = static_cast<std::uint8_t>(tm.tm_min);
   }
-  void WriteHost() { ASSERT_TRUE(host::WriteHostFiles(hostDir_, "", files_)); }
+  void WriteHost() { ASSERT_TRUE(present_host::WriteHostFiles(hostDir_, "", files_)); }
   void Launch(bool writeHost = true) {
     if (writeHost) WriteHost();
     session_ = std::make_unique<PtySession>(LaunchOptions{DIALDEX_BIN_DIR "/dialdex", {}, dir_, {}});

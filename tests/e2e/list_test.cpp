@@ -14,7 +14,7 @@
 
 #include "e2e/harness/pty_session.h"
 #include "e2e/harness/transfer.h"
-#include "host/host_stand_in_files.h"
+#include "present_host/host_file_images.h"
 #include "unit/listcmd/list_records.h"
 
 namespace dialdex::e2e {
@@ -43,7 +43,7 @@ constexpr const char* kBoardName = "THE LONG DISTANCE CALLERS HIDEAWAY BBS";
 
 // The host's files for node 1 of 1 with one caller, logged on now.
 void WriteHostFiles(const std::string& dir) {
-  host::StandInHostFiles files;
+  present_host::StandInHostFiles files;
   files.boardName = kBoardName;
   files.dataDir = "HOST\\";
   const std::time_t now = std::time(nullptr);
@@ -51,8 +51,8 @@ void WriteHostFiles(const std::string& dir) {
   localtime_r(&now, &local);
   files.logonHour = static_cast<std::uint8_t>(local.tm_hour);
   files.logonMinute = static_cast<std::uint8_t>(local.tm_min);
-  files.users = {host::StandInUser{"ANN CALLER", 20, 10}};
-  ASSERT_TRUE(host::WriteHostFiles(dir, "", files));
+  files.users = {present_host::StandInUser{"ANN CALLER", 20, 10}};
+  ASSERT_TRUE(present_host::WriteHostFiles(dir, "", files));
 }
 
 struct Transfer {

@@ -12,7 +12,7 @@
 
 #include "door/load_door_config.h"
 #include "fuzz_support.h"
-#include "platform/halt.h"
+#include "platform/pc/halt.h"
 #include "toolkit/door_config.h"
 
 using namespace dialdex;

@@ -18,9 +18,9 @@
 
 #include "config/config_editor.h"
 #include "fuzz_support.h"
-#include "platform/dos_services.h"
-#include "platform/halt.h"
-#include "platform/machine.h"
+#include "platform/pc/dos_services.h"
+#include "platform/pc/halt.h"
+#include "platform/pc/machine.h"
 #include "toolkit/door_config.h"
 
 using namespace dialdex;

@@ -28,11 +28,11 @@
 #include "door/bbs_record.h"
 #include "door/door.h"
 #include "fuzz_support.h"
-#include "host/host_stand_in.h"
-#include "host/host_stand_in_files.h"
-#include "platform/dos_services.h"
-#include "platform/halt.h"
-#include "platform/machine.h"
+#include "present_host/resident_host.h"
+#include "present_host/host_file_images.h"
+#include "platform/pc/dos_services.h"
+#include "platform/pc/halt.h"
+#include "platform/pc/machine.h"
 
 using namespace dialdex;
 
@@ -249,13 +249,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The host's files.
   if (in.ConsumeIntegralInRange(0, 5) != 5) {
-    host::StandInHostFiles v;
+    present_host::StandInHostFiles v;
     v.boardName = in.ConsumeRandomLengthString(40);
     std::string name = in.ConsumeRandomLengthString(40);
     // Mostly ordinary levels; sometimes any 16-bit value.
     std::int16_t level = in.ConsumeIntegralInRange(0, 7) == 7 ? in.ConsumeIntegral<std::int16_t>()
                                                               : in.ConsumeIntegralInRange<std::int16_t>(0, 255);
-    v.users = {host::StandInUser{name, level, in.ConsumeIntegralInRange<std::int16_t>(0, 255)}};
+    v.users = {present_host::StandInUser{name, level, in.ConsumeIntegralInRange<std::int16_t>(0, 255)}};
     v.ansi = in.ConsumeIntegralInRange(0, 15) == 15 ? 0 : 1;
     v.timeLimit = in.ConsumeIntegralInRange(0, 7) == 7 ? in.ConsumeIntegral<std::int16_t>() : 999;
     v.nodeCount = in.ConsumeIntegralInRange<std::int16_t>(1, 3);
@@ -265,7 +265,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     v.statusFg = in.ConsumeIntegral<std::uint8_t>();
     v.statusBg = in.ConsumeIntegral<std::uint8_t>();
     if (in.ConsumeIntegralInRange(0, 7) == 7) v.userRecordNumber = in.ConsumeIntegralInRange(0, 3);
-    if (!host::WriteHostFiles(dir.Path(), "", v)) fuzz::Fail("writing host files");
+    if (!present_host::WriteHostFiles(dir.Path(), "", v)) fuzz::Fail("writing host files");
   }
   const std::uint8_t hour = in.ConsumeIntegralInRange<std::uint8_t>(0, 23);
   const std::uint8_t minute = in.ConsumeIntegralInRange<std::uint8_t>(0, 59);
@@ -303,10 +303,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     });
     machine.SetVector(0x21, clock);
     if (resident != 0) {
-      host::ResidentHostOptions options;
+      present_host::ResidentHostOptions options;
       options.answersInfoRequest = resident != 3;
       options.exchangeEnabled = resident != 2;
-      host::InstallResidentHost(machine, options);
+      present_host::InstallResidentHost(machine, options);
     }
     try {
       door::Door d(crt, machine, "");

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "platform/halt.h"
+#include "platform/pc/halt.h"
 #include "toolkit/command_bar.h"
 #include "toolkit/field_editor.h"
 

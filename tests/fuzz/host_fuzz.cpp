@@ -18,10 +18,10 @@
 
 #include "fuzz_support.h"
 #include "host/host_session.h"
-#include "host/host_stand_in_files.h"
-#include "platform/dos_services.h"
-#include "platform/halt.h"
-#include "platform/machine.h"
+#include "present_host/host_file_images.h"
+#include "platform/pc/dos_services.h"
+#include "platform/pc/halt.h"
+#include "platform/pc/machine.h"
 #include "toolkit/door_config.h"
 
 using namespace dialdex;
@@ -62,7 +62,7 @@ Files Build(FuzzedDataProvider& in) {
     f.nodes = in.ConsumeRandomLengthString(2000);
     return f;
   }
-  host::StandInHostFiles v;
+  present_host::StandInHostFiles v;
   v.boardName = in.ConsumeRandomLengthString(60);
   v.node = in.ConsumeBool() ? in.ConsumeIntegralInRange<std::int16_t>(0, 4) : in.ConsumeIntegral<std::int16_t>();
   v.nodeCount = in.ConsumeBool() ? in.ConsumeIntegralInRange<std::int16_t>(0, 4) : in.ConsumeIntegral<std::int16_t>();
@@ -87,7 +87,7 @@ Files Build(FuzzedDataProvider& in) {
   int users = in.ConsumeIntegralInRange(0, 4);
   v.users.clear();
   for (int i = 0; i < users; ++i) {
-    host::StandInUser u;
+    present_host::StandInUser u;
     u.name = in.ConsumeRandomLengthString(300);
     u.accessLevel = in.ConsumeIntegral<std::int16_t>();
     u.secondLevel = in.ConsumeIntegral<std::int16_t>();
@@ -102,9 +102,9 @@ Files Build(FuzzedDataProvider& in) {
   if (v.userRecordSize > 1024) v.users.resize(v.users.empty() ? 0 : 1);
   v.nodeRecords = in.ConsumeIntegralInRange(-1, 6);
   f.nodeCount = v.nodeCount;
-  f.config = Patch(in, host::BuildConfigImage(v));
-  f.user = Patch(in, host::BuildUserFile(v));
-  f.nodes = host::BuildNodesFile(v);
+  f.config = Patch(in, present_host::BuildConfigImage(v));
+  f.user = Patch(in, present_host::BuildUserFile(v));
+  f.nodes = present_host::BuildNodesFile(v);
   if (in.ConsumeBool()) f.nodes = Patch(in, f.nodes + in.ConsumeRandomLengthString(200));
   return f;
 }

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "platform/charset.h"
-#include "platform/key_decoder.h"
-#include "platform/key_source.h"
+#include "platform/terminal/charset.h"
+#include "platform/terminal/key_decoder.h"
+#include "platform/terminal/key_source.h"
 
 using namespace dialdex;
 using platform::Charset;

@@ -17,9 +17,9 @@
 #include "door/page_view.h"
 #include "fuzz_support.h"
 #include "host/host_session.h"
-#include "platform/dos_services.h"
-#include "platform/halt.h"
-#include "platform/machine.h"
+#include "platform/pc/dos_services.h"
+#include "platform/pc/halt.h"
+#include "platform/pc/machine.h"
 #include "toolkit/door_config.h"
 
 using namespace dialdex;

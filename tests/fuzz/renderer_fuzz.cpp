@@ -12,8 +12,8 @@
 #include <cstdint>
 
 #include "fuzz_support.h"
-#include "platform/renderer.h"
-#include "platform/screen.h"
+#include "platform/terminal/renderer.h"
+#include "platform/terminal/screen.h"
 
 using namespace dialdex;
 

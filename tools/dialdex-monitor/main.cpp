@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "door/launcher_host.h"
+#include "present_host/node_monitor.h"
 #include "launcher/host_files.h"
 #include "launcher/settings.h"
-#include "platform/halt.h"
-#include "platform/terminal.h"
+#include "platform/pc/halt.h"
+#include "platform/terminal/terminal.h"
 
 using namespace dialdex;
 
@@ -36,7 +36,7 @@ std::optional<std::string> ReadMonitorFile(const std::string& path) {
   std::ostringstream bytes;
   bytes << in.rdbuf();
   std::string s = bytes.str();
-  if (s.size() != door::kMonitorFileSize) return std::nullopt;
+  if (s.size() != present_host::kMonitorFileSize) return std::nullopt;
   return s;
 }
 
@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
       std::optional<platform::ScreenGrid> shown;
       for (;;) {
         std::optional<std::string> bytes = ReadMonitorFile(path);
-        platform::ScreenGrid grid = bytes ? door::GridFromVideoMemory(*bytes) : Waiting(path);
+        platform::ScreenGrid grid = bytes ? present_host::GridFromVideoMemory(*bytes) : Waiting(path);
         if (!shown || *shown != grid) {
           term.Present(platform::ScreenState{grid, 80, 25});
           shown = grid;

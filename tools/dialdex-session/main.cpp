@@ -18,7 +18,7 @@
 #include "launcher/drop_file.h"
 #include "launcher/host_files.h"
 #include "launcher/settings.h"
-#include "platform/dos_file.h"
+#include "platform/pc/dos_file.h"
 
 namespace fs = std::filesystem;
 using namespace dialdex;

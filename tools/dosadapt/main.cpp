@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_file.h"
+#include "platform/pc/dos_file.h"
 #include "toolkit/text.h"
 
 namespace {

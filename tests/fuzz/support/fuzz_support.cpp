@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "platform/charset.h"
+#include "platform/terminal/charset.h"
 
 namespace dialdex::fuzz {
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/crt.h"
-#include "platform/renderer.h"
-#include "platform/screen.h"
-#include "platform/terminal.h"
+#include "platform/terminal/crt.h"
+#include "platform/terminal/renderer.h"
+#include "platform/terminal/screen.h"
+#include "platform/terminal/terminal.h"
 
 namespace dialdex::fuzz {
 

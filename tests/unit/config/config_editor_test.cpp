@@ -10,11 +10,11 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/crt.h"
-#include "platform/dos_services.h"
-#include "platform/halt.h"
-#include "platform/key_source.h"
-#include "platform/machine.h"
+#include "platform/terminal/crt.h"
+#include "platform/pc/dos_services.h"
+#include "platform/pc/halt.h"
+#include "platform/terminal/key_source.h"
+#include "platform/pc/machine.h"
 #include "toolkit/door_config.h"
 #include "toolkit/video.h"
 

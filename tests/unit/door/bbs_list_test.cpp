@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "door/load_door_config.h"
-#include "platform/halt.h"
+#include "platform/pc/halt.h"
 #include "record_helpers.h"
 
 using namespace dialdex::door;

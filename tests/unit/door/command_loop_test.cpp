@@ -7,7 +7,7 @@
 #include "door/page_view.h"
 #include "door/prompt_number.h"
 #include "door_fixture.h"
-#include "host/host_stand_in.h"
+#include "present_host/resident_host.h"
 
 namespace dialdex::door {
 namespace {
@@ -195,10 +195,10 @@ TEST_F(CommandLoopTest, EmptyListGivesUpOrRefusesAtOnce) {
 }
 
 TEST_F(CommandLoopTest, StatusLineIsRefreshedAfterEveryCommandButPaging) {
-  host::StandInHostFiles files;
+  present_host::StandInHostFiles files;
   files.dataDir = temp.Prefix();
   files.timeLimit = 1440;  // never used up, whatever the clock says
-  ASSERT_TRUE(host::WriteHostFiles(temp.Path(), "", files));
+  ASSERT_TRUE(present_host::WriteHostFiles(temp.Path(), "", files));
   ShowList(25, 1);
   auto clearStatus = [&] { crt.PokeCell(2, 25, ' ', 0x07); };
   auto statusShown = [&] { return Ch(2, 25) == 'U'; };  // " User: ..."
@@ -223,10 +223,10 @@ TEST_F(CommandLoopTest, StatusLineIsRefreshedAfterEveryCommandButPaging) {
 }
 
 TEST_F(CommandLoopTest, TimeUsedUpEndsTheDoorAtTheNextRefresh) {
-  host::StandInHostFiles files;
+  present_host::StandInHostFiles files;
   files.dataDir = temp.Prefix();
   files.timeLimit = 0;
-  ASSERT_TRUE(host::WriteHostFiles(temp.Path(), "", files));
+  ASSERT_TRUE(present_host::WriteHostFiles(temp.Path(), "", files));
   ShowList(25, 1);
   loop.Carry(Command::kNext);  // paging does not look at the clock
   EXPECT_EQ(list.currentPage, 2);

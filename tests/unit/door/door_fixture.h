@@ -24,11 +24,11 @@
 #include "door/bbs_record.h"
 #include "door/door_context.h"
 #include "host/host_session.h"
-#include "platform/crt.h"
-#include "platform/dos_services.h"
-#include "platform/halt.h"
-#include "platform/key_source.h"
-#include "platform/machine.h"
+#include "platform/terminal/crt.h"
+#include "platform/pc/dos_services.h"
+#include "platform/pc/halt.h"
+#include "platform/terminal/key_source.h"
+#include "platform/pc/machine.h"
 #include "toolkit/door_config.h"
 
 namespace dialdex::door::testing {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "door_fixture.h"
-#include "host/host_stand_in.h"
+#include "present_host/resident_host.h"
 
 namespace dialdex::door {
 namespace {
@@ -114,10 +114,10 @@ TEST_F(HelpTest, TrailingBlanksAreKeptAndAnyKeyMovesOn) {
 }
 
 TEST_F(HelpTest, EveryScreenRefreshesTheStatusLine) {
-  host::StandInHostFiles files;
+  present_host::StandInHostFiles files;
   files.dataDir = temp.Prefix();
   files.timeLimit = 1440;
-  ASSERT_TRUE(host::WriteHostFiles(temp.Path(), "", files));
+  ASSERT_TRUE(present_host::WriteHostFiles(temp.Path(), "", files));
   for (int screen = 0; screen < 3; ++screen) {
     SCOPED_TRACE(screen + 1);
     crt.PokeCell(2, 25, ' ', 0x07);
@@ -129,7 +129,7 @@ TEST_F(HelpTest, EveryScreenRefreshesTheStatusLine) {
   EXPECT_EQ(Fg(1, 6), 14);
 
   files.timeLimit = 0;
-  ASSERT_TRUE(host::WriteHostFiles(temp.Path(), "", files));
+  ASSERT_TRUE(present_host::WriteHostFiles(temp.Path(), "", files));
   crt.ClrScr();
   ShowAfter(0);
   EXPECT_FALSE(returned);

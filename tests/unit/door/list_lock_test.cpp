@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/halt.h"
+#include "platform/pc/halt.h"
 #include "record_helpers.h"
 
 using namespace dialdex::door;

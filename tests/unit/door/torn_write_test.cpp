@@ -17,8 +17,8 @@
 #include <thread>
 
 #include "door/bbs_list.h"
-#include "platform/dos_file.h"
-#include "platform/halt.h"
+#include "platform/pc/dos_file.h"
+#include "platform/pc/halt.h"
 
 using namespace dialdex::door;
 namespace fs = std::filesystem;

@@ -10,7 +10,7 @@
 #include <iterator>
 #include <string>
 
-#include "platform/dos_file.h"
+#include "platform/pc/dos_file.h"
 
 namespace dialdex::platform {
 namespace {

@@ -9,13 +9,15 @@
 #include <string>
 
 #include "host/host_session.h"
-#include "host/host_stand_in_files.h"
-#include "platform/dos_services.h"
-#include "platform/halt.h"
+#include "present_host/host_file_images.h"
+#include "platform/pc/dos_services.h"
+#include "platform/pc/halt.h"
 #include "toolkit/door_config.h"
 #include "unit/host/host_test_support.h"
 
 namespace dialdex::host {
+using namespace dialdex::present_host;
+
 namespace {
 
 TEST(HostPathsWithNul, ADataDirectoryEndingInNulLeavesConfigSl2Alone) {

@@ -1,4 +1,4 @@
-#include "platform/dos_services.h"
+#include "platform/pc/dos_services.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "host_test_support.h"
 #include "host/multitasker.h"
-#include "platform/dos_file.h"
+#include "platform/pc/dos_file.h"
 
 using namespace dialdex::host::testing;
 using dialdex::platform::InstallDosServices;

@@ -4,11 +4,12 @@
 
 #include <filesystem>
 
-#include "host/host_stand_in.h"
+#include "present_host/resident_host.h"
 #include "host_test_support.h"
-#include "platform/halt.h"
+#include "platform/pc/halt.h"
 
 using namespace dialdex::host;
+using namespace dialdex::present_host;
 using namespace dialdex::host::testing;
 using dialdex::platform::Crt;
 using dialdex::platform::CrtOptions;

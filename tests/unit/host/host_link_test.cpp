@@ -2,10 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "host/host_stand_in.h"
+#include "present_host/resident_host.h"
 #include "host_test_support.h"
 
 using namespace dialdex::host;
+using namespace dialdex::present_host;
 using namespace dialdex::host::testing;
 using dialdex::platform::Crt;
 using dialdex::platform::CrtOptions;

@@ -6,12 +6,13 @@
 #include <filesystem>
 
 #include "host/host_config.h"
-#include "host/host_stand_in.h"
-#include "platform/dos_file.h"
+#include "present_host/resident_host.h"
+#include "platform/pc/dos_file.h"
 #include "host_test_support.h"
-#include "platform/halt.h"
+#include "platform/pc/halt.h"
 
 using namespace dialdex::host;
+using namespace dialdex::present_host;
 using namespace dialdex::host::testing;
 using dialdex::platform::Crt;
 using dialdex::platform::CrtOptions;

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/crt.h"
-#include "platform/dos_services.h"
-#include "platform/machine.h"
+#include "platform/terminal/crt.h"
+#include "platform/pc/dos_services.h"
+#include "platform/pc/machine.h"
 
 namespace dialdex::host::testing {
 

@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "host_test_support.h"
-#include "platform/halt.h"
+#include "platform/pc/halt.h"
 
 using namespace dialdex::host;
 using namespace dialdex::host::testing;

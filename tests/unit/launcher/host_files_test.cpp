@@ -11,13 +11,13 @@
 #include <sstream>
 
 #include "launcher/drop_file.h"
-#include "door/launcher_host.h"
+#include "present_host/present_host.h"
 #include "launcher/host_files.h"
 #include "launcher/settings.h"
 #include "host/host_session.h"
-#include "platform/crt.h"
-#include "platform/dos_services.h"
-#include "platform/machine.h"
+#include "platform/terminal/crt.h"
+#include "platform/pc/dos_services.h"
+#include "platform/pc/machine.h"
 
 using namespace dialdex;
 namespace fs = std::filesystem;
@@ -187,7 +187,7 @@ TEST_F(LauncherFiles, ResidentHostKeepsTheStatusLineOffTheCallersScreenAndInTheM
   } terminal;
   crt.SetSink(&terminal);
   {
-    auto attached = door::AttachLauncherHost(crt, machine, &terminal);
+    auto attached = present_host::AttachPresentHost(crt, machine, &terminal);
     ASSERT_TRUE(attached->resident);
     crt.Window(1, 1, 80, 25);
     crt.ClrScr();
@@ -199,7 +199,7 @@ TEST_F(LauncherFiles, ResidentHostKeepsTheStatusLineOffTheCallersScreenAndInTheM
     EXPECT_EQ(Row(crt.Screen(), 25).substr(0, 17), " User: ANN CALLER");
     std::string image = Slurp(monitor);
     ASSERT_EQ(image.size(), 4000u);
-    EXPECT_EQ(image, door::VideoMemoryImage(crt.Screen()));
+    EXPECT_EQ(image, present_host::VideoMemoryImage(crt.Screen()));
     EXPECT_EQ(image.substr(24 * 160, 4), std::string(" \x4E" "U\x4E", 4));
     // The door took the host out of the path for the line and put it back.
     EXPECT_EQ(machine.GetVector(0x10), attached->resident->videoHook);

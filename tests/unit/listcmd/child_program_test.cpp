@@ -1,6 +1,6 @@
 // Child programs started for real: name resolution, argument splitting, the
 // length limits, the exit status and the state a child starts in.
-#include "platform/child_program.h"
+#include "platform/pc/child_program.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

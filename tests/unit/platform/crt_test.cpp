@@ -1,8 +1,8 @@
-#include "platform/crt.h"
+#include "platform/terminal/crt.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/halt.h"
+#include "platform/pc/halt.h"
 
 using namespace dialdex::platform;
 

@@ -1,4 +1,4 @@
-#include "platform/key_decoder.h"
+#include "platform/terminal/key_decoder.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/halt.h"
-#include "platform/terminal.h"
+#include "platform/pc/halt.h"
+#include "platform/terminal/terminal.h"
 
 using namespace dialdex::platform;
 

@@ -1,4 +1,4 @@
-#include "platform/renderer.h"
+#include "platform/terminal/renderer.h"
 
 #include <gtest/gtest.h>
 #include <vterm.h>
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/charset.h"
-#include "platform/crt.h"
+#include "platform/terminal/charset.h"
+#include "platform/terminal/crt.h"
 
 using namespace dialdex::platform;
 

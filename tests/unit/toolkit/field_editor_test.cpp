@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/halt.h"
+#include "platform/pc/halt.h"
 
 using namespace dialdex::platform;
 using namespace dialdex::toolkit;

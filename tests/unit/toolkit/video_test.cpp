@@ -1,6 +1,6 @@
 #include "toolkit/video.h"
 
-#include "platform/dos_services.h"
+#include "platform/pc/dos_services.h"
 
 #include <gtest/gtest.h>
 

@@ -6,17 +6,14 @@
 #include <memory>
 #include <optional>
 
-#include "platform/crt.h"
-#include "platform/key_source.h"
+#include "platform/pc/child_program.h"
+#include "platform/terminal/charset.h"
+#include "platform/terminal/crt.h"
+#include "platform/terminal/key_source.h"
 
 namespace dialdex::platform {
 
-enum class Charset { kCp437, kUtf8 };
-
-// DIALDEX_CHARSET=cp437|utf8, else UTF-8 when LC_ALL/LC_CTYPE/LANG name it.
-Charset CharsetFromEnvironment();
-
-class Terminal : public KeySource, public OutputSink {
+class Terminal : public KeySource, public OutputSink, public TerminalHandOver {
  public:
   Terminal(int inFd = 0, int outFd = 1);
   ~Terminal() override;  // restores the terminal mode
@@ -29,8 +26,8 @@ class Terminal : public KeySource, public OutputSink {
 
   // Around a child program: the terminal back in the mode it was found in and
   // the system's default signal handling; Resume takes it back.
-  void Suspend();
-  void Resume();
+  void Suspend() override;
+  void Resume() override;
 
   Charset charset() const;
   // Bytes written to the terminal so far (for benchmarks and tests).

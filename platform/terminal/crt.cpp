@@ -1,10 +1,10 @@
-#include "platform/crt.h"
+#include "platform/terminal/crt.h"
 
 #include <algorithm>
 #include <chrono>
 #include <thread>
 
-#include "platform/halt.h"
+#include "platform/pc/halt.h"
 
 namespace dialdex::platform {
 

@@ -7,6 +7,11 @@
 
 namespace dialdex::platform {
 
+enum class Charset { kCp437, kUtf8 };
+
+// DIALDEX_CHARSET=cp437|utf8, else UTF-8 when LC_ALL/LC_CTYPE/LANG name it.
+Charset CharsetFromEnvironment();
+
 // The glyph of a CP437 byte as UTF-8. Every byte has one, including the
 // pictures of 01h-1Fh and 7Fh; 0 shows as a blank.
 std::string_view Cp437Glyph(std::uint8_t ch);

@@ -1,8 +1,8 @@
-#include "platform/renderer.h"
+#include "platform/terminal/renderer.h"
 
 #include <algorithm>
 
-#include "platform/charset.h"
+#include "platform/terminal/charset.h"
 
 namespace dialdex::platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/machine.h"
+#include "platform/pc/machine.h"
 
 namespace dialdex::platform {
 

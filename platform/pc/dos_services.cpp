@@ -1,10 +1,10 @@
-#include "platform/dos_services.h"
+#include "platform/pc/dos_services.h"
 
 #include <chrono>
 #include <ctime>
 #include <memory>
 
-#include "platform/dos_file.h"
+#include "platform/pc/dos_file.h"
 
 namespace dialdex::platform {
 

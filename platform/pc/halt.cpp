@@ -1,4 +1,4 @@
-#include "platform/halt.h"
+#include "platform/pc/halt.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/terminal.h"
+#include "platform/terminal/charset.h"
 
 namespace dialdex::platform {
 

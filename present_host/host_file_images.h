@@ -9,7 +9,7 @@
 
 #include "host/host_config.h"
 
-namespace dialdex::host {
+namespace dialdex::present_host {
 
 struct StandInUser {
   std::string name;
@@ -72,7 +72,7 @@ inline bool WriteWhole(const std::string& path, const std::string& bytes) {
 }  // namespace stand_in_detail
 
 inline std::string BuildConfigImage(const StandInHostFiles& v) {
-  namespace o = config_offset;
+  namespace o = host::config_offset;
   std::string b(v.configSize, '\0');
   stand_in_detail::PutText(b, o::boardName, v.boardName);
   stand_in_detail::PutWord(b, o::node, v.node);
@@ -114,7 +114,7 @@ inline std::string BuildUserFile(const StandInHostFiles& v) {
 inline std::string BuildNodesFile(const StandInHostFiles& v) {
   int records = v.nodeRecords >= 0 ? v.nodeRecords : v.nodeCount + 1;
   if (records < 0) records = 0;
-  return std::string(static_cast<std::size_t>(records) * kNodeRecordSize, '\0');
+  return std::string(static_cast<std::size_t>(records) * host::kNodeRecordSize, '\0');
 }
 
 // Writes CONFIG.SL2 into configDir and USER.SL2 and NODES.SL2 into dataDir
@@ -126,4 +126,4 @@ inline bool WriteHostFiles(const std::string& configDir, const std::string& data
          stand_in_detail::WriteWhole(data + "/NODES.SL2", BuildNodesFile(values));
 }
 
-}  // namespace dialdex::host
+}  // namespace dialdex::present_host

@@ -10,8 +10,8 @@
 #include <functional>
 #include <string_view>
 
-#include "platform/key_source.h"
-#include "platform/screen.h"
+#include "platform/terminal/key_source.h"
+#include "platform/terminal/screen.h"
 
 namespace dialdex::platform {
 

@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "host/host_stand_in_files.h"
-#include "platform/machine.h"
+#include "present_host/host_file_images.h"
+#include "platform/pc/machine.h"
 
-namespace dialdex::host {
+namespace dialdex::present_host {
 
 struct ResidentHostOptions {
   bool answersInfoRequest = true;  // service 199
@@ -36,4 +36,4 @@ struct ResidentHost {
 // now), and hooks on 10h and 16h that count calls and pass them on.
 std::shared_ptr<ResidentHost> InstallResidentHost(platform::Machine& machine, ResidentHostOptions options = {});
 
-}  // namespace dialdex::host
+}  // namespace dialdex::present_host

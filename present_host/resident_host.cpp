@@ -1,10 +1,10 @@
-#include "host/host_stand_in.h"
+#include "present_host/resident_host.h"
 
 #include "host/host_config.h"
 #include "host/host_link.h"
-#include "platform/dos_services.h"
+#include "platform/pc/dos_services.h"
 
-namespace dialdex::host {
+namespace dialdex::present_host {
 
 using platform::FarPtr;
 using platform::Machine;
@@ -29,11 +29,11 @@ std::shared_ptr<ResidentHost> InstallResidentHost(Machine& machine, ResidentHost
   host->biosKeyboard = machine.GetVector(0x16);
 
   std::uint32_t block = kInfoBlock.Linear();
-  machine.PokeByte(block + info_offset::exchangeEnabled, options.exchangeEnabled ? 1 : 0);
-  machine.PokeWord(block + info_offset::keptVideoVector, host->biosVideo.offset);
-  machine.PokeWord(block + info_offset::keptVideoVector + 2, host->biosVideo.segment);
-  machine.PokeWord(block + info_offset::keptKeyboardVector, host->biosKeyboard.offset);
-  machine.PokeWord(block + info_offset::keptKeyboardVector + 2, host->biosKeyboard.segment);
+  machine.PokeByte(block + host::info_offset::exchangeEnabled, options.exchangeEnabled ? 1 : 0);
+  machine.PokeWord(block + host::info_offset::keptVideoVector, host->biosVideo.offset);
+  machine.PokeWord(block + host::info_offset::keptVideoVector + 2, host->biosVideo.segment);
+  machine.PokeWord(block + host::info_offset::keptKeyboardVector, host->biosKeyboard.offset);
+  machine.PokeWord(block + host::info_offset::keptKeyboardVector + 2, host->biosKeyboard.segment);
 
   std::weak_ptr<ResidentHost> weak = host;
   Machine* m = &machine;
@@ -73,11 +73,11 @@ std::shared_ptr<ResidentHost> InstallResidentHost(Machine& machine, ResidentHost
     ++h->keyboardCalls;
     platform::CallHandlerAt(*m, h->biosKeyboard, 0x16, r);
   });
-  machine.SetVector(kSignatureVector, kHostSignature);
-  machine.SetVector(kHostServiceVector, kServices);
+  machine.SetVector(host::kSignatureVector, host::kHostSignature);
+  machine.SetVector(host::kHostServiceVector, kServices);
   machine.SetVector(0x10, kVideoHook);
   machine.SetVector(0x16, kKeyboardHook);
   return host;
 }
 
-}  // namespace dialdex::host
+}  // namespace dialdex::present_host

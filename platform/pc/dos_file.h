@@ -80,7 +80,11 @@ int LockRegion(int fd, bool lock, std::uint32_t offset, std::uint32_t length);
 // Replaces the file whole: the bytes go to a temporary file in the same
 // directory, are flushed to disk and renamed over the old file, which keeps
 // its permissions. On any failure the old file stays as it was.
-int ReplaceFile(std::string_view dosName, std::string_view bytes);
+[[nodiscard]] int ReplaceFile(std::string_view dosName, std::string_view bytes);
+// The same for a host path, for the files the programs keep outside DOS names
+// (the launcher's host files, the node monitor). Every program replaces files
+// through this one function.
+[[nodiscard]] int ReplaceHostFile(const std::string& path, std::string_view bytes);
 
 // Text file reading: a line ends at CR, a LF after the CR belongs to the line
 // end, a LF alone does not end a line, Ctrl-Z ends the file, and a line keeps

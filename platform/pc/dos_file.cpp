@@ -1,4 +1,4 @@
-#include "platform/dos_file.h"
+#include "platform/pc/dos_file.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -527,7 +527,11 @@ void RemoveStaleTemporaries(const std::string& dir, const std::string& base) {
 int ReplaceFile(std::string_view dosName, std::string_view bytes) {
   ResolvedName r = ResolveDosName(dosName, true);
   if (r.error != 0) return r.error;
-  std::string target = r.hostPath;
+  return ReplaceHostFile(r.hostPath, bytes);
+}
+
+int ReplaceHostFile(const std::string& path, std::string_view bytes) {
+  std::string target = path;
   struct stat old;
   bool exists = lstat(target.c_str(), &old) == 0;
   if (exists && S_ISLNK(old.st_mode)) {

@@ -1,4 +1,4 @@
-#include "platform/child_program.h"
+#include "platform/pc/child_program.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -11,8 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_file.h"
-#include "platform/terminal.h"
+#include "platform/pc/dos_file.h"
 
 namespace dialdex::platform {
 namespace {
@@ -84,7 +83,7 @@ class WaitQuietly {
 
 }  // namespace
 
-int RunChildProgram(std::string_view dosPath, std::string_view commandTail, Terminal* terminal) {
+int RunChildProgram(std::string_view dosPath, std::string_view commandTail, TerminalHandOver* terminal) {
   if (dosPath.size() > kMaxPath) dosPath = dosPath.substr(0, kMaxPath);
   if (commandTail.size() > kMaxTail) commandTail = commandTail.substr(0, kMaxTail);
 

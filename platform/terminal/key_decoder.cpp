@@ -1,7 +1,7 @@
-#include "platform/key_decoder.h"
+#include "platform/terminal/key_decoder.h"
 
-#include "platform/charset.h"
-#include "platform/key_source.h"
+#include "platform/terminal/charset.h"
+#include "platform/terminal/key_source.h"
 
 namespace dialdex::platform {
 

@@ -1,10 +1,20 @@
-#include "platform/charset.h"
+#include "platform/terminal/charset.h"
 
 #include <array>
+#include <cstdlib>
 #include <string>
 
 namespace dialdex::platform {
 namespace {
+
+bool NamesUtf8(std::string_view value) {
+  std::string lower;
+  for (char c : value) {
+    if (c != '-' && c != '_') lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  }
+  return lower.find("utf8") != std::string::npos;
+}
+
 
 // Index = CP437 byte. 00h is a blank cell, as the video adapter shows it.
 constexpr std::array<std::string_view, 256> kGlyphs = {
@@ -63,6 +73,19 @@ std::optional<std::uint8_t> Cp437FromUnicode(char32_t codePoint) {
     case U'\u2211': return 0xE4;  // n-ary sum for sigma
     default: return std::nullopt;
   }
+}
+
+Charset CharsetFromEnvironment() {
+  if (const char* forced = std::getenv("DIALDEX_CHARSET"); forced && *forced) {
+    std::string_view v = forced;
+    if (v == "cp437" || v == "CP437") return Charset::kCp437;
+    if (NamesUtf8(v)) return Charset::kUtf8;
+  }
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return NamesUtf8(value) ? Charset::kUtf8 : Charset::kCp437;
+  }
+  return Charset::kCp437;
 }
 
 }  // namespace dialdex::platform

@@ -1,4 +1,4 @@
-#include "platform/terminal.h"
+#include "platform/terminal/terminal.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -13,9 +13,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/halt.h"
-#include "platform/key_decoder.h"
-#include "platform/renderer.h"
+#include "platform/pc/halt.h"
+#include "platform/terminal/key_decoder.h"
+#include "platform/terminal/renderer.h"
 
 namespace dialdex::platform {
 namespace {
@@ -44,28 +44,7 @@ void OnEndSignal(int sig) {
 
 constexpr int kEndSignals[] = {SIGHUP, SIGINT, SIGTERM};
 
-bool NamesUtf8(std::string_view value) {
-  std::string lower;
-  for (char c : value) {
-    if (c != '-' && c != '_') lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  }
-  return lower.find("utf8") != std::string::npos;
-}
-
 }  // namespace
-
-Charset CharsetFromEnvironment() {
-  if (const char* forced = std::getenv("DIALDEX_CHARSET"); forced && *forced) {
-    std::string_view v = forced;
-    if (v == "cp437" || v == "CP437") return Charset::kCp437;
-    if (NamesUtf8(v)) return Charset::kUtf8;
-  }
-  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    const char* value = std::getenv(name);
-    if (value && *value) return NamesUtf8(value) ? Charset::kUtf8 : Charset::kCp437;
-  }
-  return Charset::kCp437;
-}
 
 struct Terminal::Impl {
   int inFd;

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/machine.h"
+#include "platform/pc/machine.h"
 
 namespace dialdex::platform {
 

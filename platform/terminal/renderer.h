@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/screen.h"
-#include "platform/terminal.h"
+#include "platform/terminal/screen.h"
+#include "platform/terminal/charset.h"
 
 namespace dialdex::platform {
 

@@ -1,0 +1,22 @@
+#pragma once
+// Child programs: run by DOS path with a command tail, directly (no shell).
+#include <string_view>
+
+namespace dialdex::platform {
+
+// The caller's terminal around a child: handed over in the mode the program
+// found it in, and taken back afterwards.
+class TerminalHandOver {
+ public:
+  virtual ~TerminalHandOver() = default;
+  virtual void Suspend() = 0;
+  virtual void Resume() = 0;
+};
+
+// The path is cut to 79 characters and the tail to 126; the tail is split at
+// blanks into arguments. Waits for the child. While it runs the terminal is in
+// the mode the program found it in (when a hand-over is given). Returns the
+// child's exit status, or -1 when it could not be started.
+int RunChildProgram(std::string_view dosPath, std::string_view commandTail, TerminalHandOver* terminal);
+
+}  // namespace dialdex::platform

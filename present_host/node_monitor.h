@@ -1,0 +1,35 @@
+#pragma once
+// The node monitor file: a node's local screen kept as text video memory
+// (80 x 25 character and attribute bytes), rewritten whole at each flush, so
+// that dialdex-monitor can show it live.
+#include <optional>
+#include <string>
+
+#include "platform/terminal/crt.h"
+
+namespace dialdex::present_host {
+
+inline constexpr std::size_t kMonitorFileSize = 80 * 25 * 2;
+
+// The local grid as text video memory: for each row, for each column, the
+// character byte and then the attribute byte.
+std::string VideoMemoryImage(const platform::ScreenGrid& grid);
+platform::ScreenGrid GridFromVideoMemory(const std::string& bytes);
+
+// Passes each picture on to the terminal and keeps the node's local screen in
+// the monitor file, written before the terminal gets its picture, so the file
+// is never behind what the caller sees.
+class MonitorSink : public platform::OutputSink {
+ public:
+  MonitorSink(const platform::Crt& crt, platform::OutputSink* inner, std::string file);
+  void Present(const platform::ScreenState& state) override;
+  void Invalidate() override;
+
+ private:
+  const platform::Crt& crt_;
+  platform::OutputSink* inner_;
+  std::string file_;
+  std::optional<platform::ScreenGrid> written_;
+};
+
+}  // namespace dialdex::present_host

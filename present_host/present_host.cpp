@@ -1,0 +1,38 @@
+#include "present_host/present_host.h"
+
+#include <cstdlib>
+#include <string_view>
+
+namespace dialdex::present_host {
+
+PresentHost::PresentHost(platform::Crt& crt, platform::OutputSink* terminal) : crt_(crt), terminal_(terminal) {}
+
+PresentHost::~PresentHost() {
+  if (!monitor) return;
+  try {
+    crt_.Flush();
+  } catch (...) {
+    // The caller has gone; the monitor keeps the last picture it was given.
+  }
+  crt_.SetSink(terminal_);
+}
+
+std::unique_ptr<PresentHost> AttachPresentHost(platform::Crt& crt, platform::Machine& machine,
+                                               platform::OutputSink* terminal) {
+  auto attached = std::make_unique<PresentHost>(crt, terminal);
+  const char* hostMode = std::getenv("DIALDEX_HOST");
+  if (hostMode && std::string_view(hostMode) == "resident") {
+    attached->resident = InstallResidentHost(machine);
+    platform::FarPtr hook = attached->resident->videoHook;
+    platform::Machine* m = &machine;
+    crt.SetHostRouting([m, hook] { return m->GetVector(0x10) == hook; });
+  }
+  const char* monitorFile = std::getenv("DIALDEX_MONITOR");
+  if (monitorFile && *monitorFile) {
+    attached->monitor = std::make_unique<MonitorSink>(crt, terminal, monitorFile);
+    crt.SetSink(attached->monitor.get());
+  }
+  return attached;
+}
+
+}  // namespace dialdex::present_host

@@ -1,0 +1,41 @@
+#pragma once
+// The present host: what the session launcher asks of the door through its
+// environment, put into the door's machine at start-up.
+//   DIALDEX_HOST=resident   a host sits between the door and the caller: its
+//                           resident part is put into the machine, so the
+//                           status line goes to the node's local screen only;
+//   DIALDEX_MONITOR=<file>  the node's local screen is kept in that file
+//                           (see node_monitor.h).
+#include <memory>
+
+#include "platform/pc/machine.h"
+#include "platform/terminal/crt.h"
+#include "present_host/node_monitor.h"
+#include "present_host/resident_host.h"
+
+namespace dialdex::present_host {
+
+// Keeps the resident host and the monitor alive while the door runs; on
+// destruction the last picture is sent and the crt gets its own sink back.
+class PresentHost {
+ public:
+  PresentHost(platform::Crt& crt, platform::OutputSink* terminal);
+  ~PresentHost();
+  PresentHost(const PresentHost&) = delete;
+  PresentHost& operator=(const PresentHost&) = delete;
+
+  std::shared_ptr<ResidentHost> resident;
+  std::unique_ptr<MonitorSink> monitor;
+
+ private:
+  platform::Crt& crt_;
+  platform::OutputSink* terminal_;
+};
+
+// Reads DIALDEX_HOST and DIALDEX_MONITOR and sets the door up for them. Call
+// after InstallDosServices and before the door starts (the door looks for the
+// host at its start-up). Keep the result for as long as the door runs.
+std::unique_ptr<PresentHost> AttachPresentHost(platform::Crt& crt, platform::Machine& machine,
+                                               platform::OutputSink* terminal);
+
+}  // namespace dialdex::present_host
