@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/pc/sysop_log.h"
+
 namespace dialdex::platform {
 
 void Halt(int code) { throw HaltSignal{code}; }
@@ -33,9 +35,10 @@ std::string_view DosErrorText(int code) {
 }
 
 void RunError(int code, std::string_view operation, std::string_view file) {
-  std::fprintf(stderr, "%s: run-time error %d: %.*s %.*s: %.*s\n", program_invocation_short_name, code,
-               static_cast<int>(operation.size()), operation.data(), static_cast<int>(file.size()), file.data(),
-               static_cast<int>(DosErrorText(code).size()), DosErrorText(code).data());
+  std::string line = "run-time error " + std::to_string(code) + ": " + std::string(operation) + " " +
+                     std::string(file) + ": " + std::string(DosErrorText(code));
+  std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, line.c_str());
+  LogEvent(line);
   Halt(code);
 }
 

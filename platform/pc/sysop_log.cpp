@@ -1,0 +1,61 @@
+#include "platform/pc/sysop_log.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+
+namespace dialdex::platform {
+namespace {
+
+std::string Timestamp() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+  return text;
+}
+
+// A line end or a control byte inside an event would forge or break a line.
+std::string OneLine(std::string_view event) {
+  std::string out;
+  out.reserve(event.size());
+  for (char c : event) {
+    auto b = static_cast<unsigned char>(c);
+    out.push_back(b < 0x20 || b == 0x7F ? ' ' : c);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string SysopLogLine(std::string_view event) {
+  const char* node = std::getenv("DIALDEX_NODE");
+  std::string line = Timestamp();
+  line += " node ";
+  line += node && *node ? node : "-";
+  line += ' ';
+  line += program_invocation_short_name;
+  line += ": ";
+  line += OneLine(event);
+  return line;
+}
+
+void LogEvent(std::string_view event) {
+  const char* file = std::getenv("DIALDEX_LOG");
+  if (file == nullptr || *file == '\0') return;
+  int fd = ::open(file, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0640);
+  if (fd < 0) return;
+  std::string line = SysopLogLine(event) + "\n";
+  // One write: O_APPEND makes it land whole at the end, whatever other nodes do.
+  ssize_t n;
+  do {
+    n = ::write(fd, line.data(), line.size());
+  } while (n < 0 && errno == EINTR);
+  ::close(fd);
+}
+
+}  // namespace dialdex::platform

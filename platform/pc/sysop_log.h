@@ -1,0 +1,19 @@
+#pragma once
+// The sysop log: one line per event (session start and end, refusals,
+// run-time and shared-file errors, failed or ended children) appended to the
+// file DIALDEX_LOG names; no log when it is unset or empty. Each line is
+//   2026-12-23T10:55:00 node 1 dialdex: <event>
+// (the node from DIALDEX_NODE, "-" without one) and goes out with O_APPEND in
+// one write, so the lines of several nodes never interleave. Logging never
+// fails the program: a log that cannot be written is passed over.
+#include <string>
+#include <string_view>
+
+namespace dialdex::platform {
+
+// The line as it is written, without its line end (for tests).
+std::string SysopLogLine(std::string_view event);
+
+void LogEvent(std::string_view event);
+
+}  // namespace dialdex::platform
