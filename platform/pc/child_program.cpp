@@ -1,6 +1,7 @@
 #include "platform/pc/child_program.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -82,6 +83,12 @@ class WaitQuietly {
 };
 
 }  // namespace
+
+bool TerminalHandOver::RelayChildLine(int timeoutMs) {
+  // The child has the caller's line itself: nothing to pass on.
+  poll(nullptr, 0, timeoutMs);
+  return true;
+}
 
 int RunChildProgram(std::string_view dosPath, std::string_view commandTail, TerminalHandOver* terminal) {
   if (dosPath.size() > kMaxPath) dosPath = dosPath.substr(0, kMaxPath);

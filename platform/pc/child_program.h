@@ -11,6 +11,13 @@ class TerminalHandOver {
   virtual ~TerminalHandOver() = default;
   virtual void Suspend() = 0;
   virtual void Resume() = 0;
+  // The descriptor the child gets as stdin, stdout and stderr (a pty whose
+  // bytes the door relays to the caller), or -1: the program's own.
+  virtual int ChildLine() { return -1; }
+  // Called again and again while the child runs: waits at most timeoutMs and
+  // passes what came between ChildLine() and the caller. False once the
+  // caller has hung up.
+  virtual bool RelayChildLine(int timeoutMs);
 };
 
 // The path is cut to 79 characters and the tail to 126; the tail is split at
