@@ -1,0 +1,36 @@
+#pragma once
+// dialdex-list run in-process, its output and exit code caught.
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "listtool/list_tool.h"
+#include "platform/pc/halt.h"
+
+namespace dialdex::listtool::testing {
+
+struct ToolRun {
+  int code = -1;
+  std::string out;
+  std::string err;
+};
+
+inline ToolRun RunTool(std::vector<std::string> args, const std::string& input = "") {
+  args.insert(args.begin(), "dialdex-list");
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::istringstream in(input);
+  std::ostringstream out, err;
+  ToolRun run;
+  try {
+    run.code = RunListTool(static_cast<int>(args.size()), argv.data(), in, out, err);
+  } catch (const platform::HaltSignal& halt) {
+    run.code = halt.code;
+  }
+  run.out = out.str();
+  run.err = err.str();
+  return run;
+}
+
+}  // namespace dialdex::listtool::testing
