@@ -21,7 +21,7 @@ ParsedEntries EntriesFromJson(std::string_view text) {
   nlohmann::json doc;
   try {
     doc = nlohmann::json::parse(text.begin(), text.end());
-  } catch (const nlohmann::json::parse_error& e) {
+  } catch (const nlohmann::json::exception& e) {  // a syntax error, or a number past a double (406)
     result.error = e.what();
     return result;
   }

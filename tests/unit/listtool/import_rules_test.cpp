@@ -80,6 +80,8 @@ TEST(Import, KeepsTheListsRules) {
        fullAfter},
       {"malformed JSON", base, "json", R"([{"name":"OK","phone":"1"},{"name":)", 65, "dialdex-list: ", base},
       {"JSON of another shape", base, "json", R"([{"name":"OK","phone":1}])", 65, "dialdex-list: ", base},
+      {"a JSON number past a double", base, "json", R"([{"name":"OK","phone":"1"},{"baud":1e999}])", 65,
+       "dialdex-list: ", base},
       {"an unknown JSON key", base, "json", R"([{"name":"OK","fone":"1"}])", 65, "dialdex-list: ", base},
       {"malformed CSV", base, "csv", "name,phone\r\nOK,1\r\nBAD\"QUOTE,2\r\n", 65, "dialdex-list: ", base},
       {"CSV rows of another width", base, "csv", "name,phone\r\nOK,1\r\nSHORT\r\n", 65, "dialdex-list: ", base},
