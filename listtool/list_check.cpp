@@ -30,8 +30,8 @@ class ListChecker {
     const std::size_t whole = bytes.size() / door::kBbsRecordSize;
     if (std::size_t rest = bytes.size() % door::kBbsRecordSize; rest != 0) {
       Report(std::to_string(bytes.size()) + " bytes are not whole records of " +
-             std::to_string(door::kBbsRecordSize) + " bytes (" + std::to_string(rest) + " bytes past record " +
-             std::to_string(whole) + ")");
+             std::to_string(door::kBbsRecordSize) + " bytes (" + std::to_string(rest) +
+             (rest == 1 ? " byte" : " bytes") + " past record " + std::to_string(whole) + ")");
     }
     if (whole == 0) Report("holds no records");
     if (whole > static_cast<std::size_t>(door::kMaxEntries))
@@ -66,8 +66,11 @@ class ListChecker {
         break;  // one line per text is enough to find it
       }
     }
-    if (r.name.Size() == 0) Report(where + ": empty name");
-    Twice(names_, r.name.Str(), number, "name");
+    if (r.name.Size() == 0) {
+      Report(where + ": empty name");  // said once; every empty name is "the same" as the first
+    } else {
+      Twice(names_, r.name.Str(), number, "name");
+    }
     Twice(phones_, r.phone.Str(), number, "phone");
   }
 

@@ -1,7 +1,5 @@
 #include "listtool/list_import.h"
 
-#include <optional>
-
 #include "door/bbs_list.h"
 #include "door/duplicate_check.h"
 #include "door/list_lock.h"
@@ -15,7 +13,7 @@ namespace {
 struct Prepared {
   door::BbsRecord record;
   std::string refusal;  // set when the entry cannot go in whatever the list holds
-  std::string cuts;     // "comment1 to 65 characters, ..."
+  std::string cuts;     // "comment1 from 68 to 65 characters, ..."
 };
 
 Prepared Prepare(const ParsedEntry& entry) {
@@ -50,9 +48,9 @@ std::string Label(const ParsedEntry& entry, int number) {
 }
 
 std::string DuplicateRefusal(door::DuplicateOf kind, const door::BbsRecord& onFile) {
-  const std::string board = Cp437ToUtf8(onFile.name.Str());
   if (kind == door::DuplicateOf::kName) return "the name is on file already";
-  return "the phone number " + Cp437ToUtf8(onFile.phone.Str()) + " is on file already (" + board + ")";
+  return "the phone number " + Cp437ToUtf8(onFile.phone.Str()) + " is on file already (" +
+         Cp437ToUtf8(onFile.name.Str()) + ")";
 }
 
 }  // namespace

@@ -51,9 +51,10 @@ TEST(Check, ReportsEachBrokenListWithItsLine) {
        {"record 3: same name as record 1 (\"SAME\")"}},
       {"a duplicate phone", door::testing::Bytes({Named("A", "(555)1"), Named("B", "(555)1")}),
        {"record 2: same phone as record 1 (\"(555)1\")"}},
-      {"an empty name", door::testing::Bytes({Named("A", "1"), Named("", "2")}), {"record 2: empty name"}},
+      {"empty names", door::testing::Bytes({Named("A", "1"), Named("", "2"), Named("", "3")}),
+       {"record 2: empty name", "record 3: empty name"}},
       {"several faults, one line each", Poked(0, 0) + "!",
-       {"743 bytes are not whole records of 371 bytes (1 bytes past record 2)", "record 2: empty name"}},
+       {"743 bytes are not whole records of 371 bytes (1 byte past record 2)", "record 2: empty name"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
