@@ -37,7 +37,7 @@ Door::Door(platform::Crt& crt, platform::Machine& machine, std::string dataDir,
     : crt_(crt),
       machine_(machine),
       dataDir_(std::move(dataDir)),
-      host_(crt, machine, config_),
+      host_(crt, machine, hostOptions_),
       ctx_{crt_, machine_, dataDir_, config_, list_, host_, terminal} {
   // The host modules have started (multitasker, shared files, host
   // configuration, console link, caller record); the video settings follow.
@@ -78,6 +78,7 @@ void Door::Run() {
   CreateListIfMissing();
   Welcome();
   LoadDoorConfig(config_);
+  hostOptions_ = HostOptionsFrom(config_);
   StartSession();
   ShowPage(ctx_);
   CommandLoop(ctx_).Run();
