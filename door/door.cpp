@@ -6,6 +6,7 @@
 #include "door/command_loop.h"
 #include "door/load_door_config.h"
 #include "door/page_view.h"
+#include "door/screen_layout.h"
 #include "door/welcome_screen.h"
 #include "platform/pc/dos_file.h"
 #include "platform/pc/halt.h"
@@ -68,7 +69,7 @@ void Door::StartSession() {
   host::CallerSession& caller = host_.Caller();
   caller.sufficientAccess = false;
   caller.elapsedMinutes = 0;
-  crt_.Window(1, 1, 80, 25);
+  crt_.Window(1, 1, kScreenWidth, kStatusRow);
   toolkit::ResetColours(crt_);
   crt_.ClrScr();
   host_.StartSession();

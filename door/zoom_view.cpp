@@ -10,7 +10,6 @@
 namespace dialdex::door {
 namespace {
 
-constexpr int kLightGrey = 7, kLightBlue = 9, kLightGreen = 10, kLightCyan = 11, kYellow = 14, kWhite = 15, kRed = 4;
 constexpr std::uint8_t kVertical = 0xB3;
 constexpr int kTextColumn = 10;
 constexpr int kValueColumn = 38;
@@ -37,11 +36,11 @@ void ZoomEntry(DoorContext& ctx, int n) {
   toolkit::ResetColours(crt);
   crt.ClrScr();
   crt.TextColor(kWhite);
-  toolkit::WriteCentred(crt, kDoorTitle, 2, kWhite, 0);
-  toolkit::WriteCentred(crt, "Zoom Mode (Display Entire Record)", 3, kLightGreen, 0);
+  toolkit::WriteCentred(crt, kDoorTitle, kTitleRow, kWhite, kBlack);
+  toolkit::WriteCentred(crt, "Zoom Mode (Display Entire Record)", kSubtitleRow, kLightGreen, kBlack);
 
   crt.TextColor(kYellow);
-  crt.GotoXY(1, 5);
+  crt.GotoXY(1, kFrameTopRow);
   crt.WriteLn(TopFrameLine());
   DrawColumnHeads(crt, kLightBlue);
   crt.WriteLn(SeparatorLine());
@@ -115,8 +114,8 @@ void ZoomEntry(DoorContext& ctx, int n) {
 
   crt.WriteLn(BottomFrameLine());
   crt.TextColor(kWhite);
-  toolkit::WriteCentred(crt, "  Press ENTER to continue  ", 23, kWhite, kRed);
-  crt.GotoXY(53, 23);
+  toolkit::WriteCentred(crt, "  Press ENTER to continue  ", kBarRow, kWhite, kRed);
+  crt.GotoXY(53, kBarRow);
   crt.ReadKey();
   crt.GotoXY(1, 1);
   toolkit::ResetColours(crt);
