@@ -40,7 +40,7 @@ class ListFileLock {
 // as fit under 120. Answers how many were appended (the rest did not fit).
 // `written`, when given, receives the list as the file now holds it (file
 // order, unsorted). Nothing is written when nothing fits.
-int AppendEntries(const std::string& dataDir, const std::vector<BbsRecord>& entries,
+[[nodiscard]] int AppendEntries(const std::string& dataDir, const std::vector<BbsRecord>& entries,
                   BbsList* written = nullptr);
 
 // Kill: removes the record equal to entry k of `shown` (the list as last
@@ -57,7 +57,7 @@ bool KillMatching(const std::string& dataDir, const BbsList& shown, int k, BbsLi
 // before editing) with `after`, in the shown order while the file still holds
 // the shown entries, else in the current records sorted by name. False, with
 // nothing written, when no record equals `before` any more.
-bool ReplaceMatching(const std::string& dataDir, const BbsRecord& before, const BbsRecord& after,
+[[nodiscard]] bool ReplaceMatching(const std::string& dataDir, const BbsRecord& before, const BbsRecord& after,
                      const BbsList& shown, BbsList* written = nullptr);
 
 }  // namespace dialdex::door

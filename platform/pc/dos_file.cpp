@@ -317,7 +317,7 @@ DosFile::DosFile(DosFile&& other) noexcept : fd_(other.fd_), name_(std::move(oth
 
 DosFile& DosFile::operator=(DosFile&& other) noexcept {
   if (this != &other) {
-    Close();
+    Release();
     fd_ = other.fd_;
     name_ = std::move(other.name_);
     other.fd_ = -1;
@@ -325,7 +325,15 @@ DosFile& DosFile::operator=(DosFile&& other) noexcept {
   return *this;
 }
 
-DosFile::~DosFile() { Close(); }
+DosFile::~DosFile() { Release(); }
+
+// The close nobody asked for (a reopen, a move, the destructor) has no one to
+// tell of an error; whoever cares calls Close first.
+void DosFile::Release() noexcept {
+  if (fd_ < 0) return;
+  ::close(fd_);
+  fd_ = -1;
+}
 
 namespace {
 
@@ -346,7 +354,7 @@ int OpenExisting(std::string_view dosName, int flags, int* fd) {
 }  // namespace
 
 int DosFile::Open(std::string_view dosName) {
-  Close();
+  Release();
   int f = -1;
   if (int e = OpenExisting(dosName, O_RDWR, &f); e != 0) return e;
   fd_ = f;
@@ -355,7 +363,7 @@ int DosFile::Open(std::string_view dosName) {
 }
 
 int DosFile::OpenRead(std::string_view dosName) {
-  Close();
+  Release();
   int f = -1;
   if (int e = OpenExisting(dosName, O_RDONLY, &f); e != 0) return e;
   fd_ = f;
@@ -364,7 +372,7 @@ int DosFile::OpenRead(std::string_view dosName) {
 }
 
 int DosFile::Create(std::string_view dosName) {
-  Close();
+  Release();
   ResolvedName r = ResolveDosName(dosName, true);
   if (r.error != 0) return r.error;
   struct stat st;
