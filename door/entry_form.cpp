@@ -80,11 +80,11 @@ void DrawEntryForm(platform::Crt& crt, std::string_view title, int number) {
   crt.WriteLn(FrameLine('\xC6', '\xCF', '\xB5'));
 
   crt.Write(std::string(" ") + kSide + " ");
-  crt.GotoXY(4, 8);
+  crt.GotoXY(4, kFirstEntryRow);
   crt.TextColor(kLightGreen);
   crt.Write(toolkit::IntToText(number));
   crt.TextColor(kYellow);
-  crt.GotoXY(78, 8);
+  crt.GotoXY(78, kFirstEntryRow);
   crt.WriteLn(std::string(1, kSide));
   const std::string emptyRow = std::string(" ") + kSide + Repeat(' ', 75) + kSide;
   for (int row = 9; row <= 18; ++row) crt.WriteLn(emptyRow);

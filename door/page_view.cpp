@@ -9,7 +9,6 @@
 namespace dialdex::door {
 namespace {
 
-constexpr int kFirstEntryRow = 8;
 constexpr int kMaxPages = 12;
 
 // Box characters of code page 437.

@@ -17,10 +17,12 @@ inline constexpr toolkit::FieldStyle kFieldStyle{kWhite, kBlue};
 
 inline constexpr int kScreenWidth = 80;
 // The zoom view and the entry form: the door's title, the screen's own title
-// under it, the frame from row 5.
+// under it. They and the list page: the frame from row 5, the first entry line
+// under its column heads.
 inline constexpr int kTitleRow = 2;
 inline constexpr int kSubtitleRow = 3;
 inline constexpr int kFrameTopRow = 5;
+inline constexpr int kFirstEntryRow = 8;
 inline constexpr int kPromptRow = 20;    // what an Add field asks for
 inline constexpr int kBarRow = 23;       // the command bar, every prompt, question and message
 inline constexpr int kMessageRow = 24;   // the bar's descriptions; Add's messages
