@@ -15,7 +15,7 @@
 #include "e2e/harness/pty_session.h"
 #include "e2e/harness/transfer.h"
 #include "present_host/host_file_images.h"
-#include "unit/listcmd/list_records.h"
+#include "unit/door/list_records.h"
 
 namespace dialdex::e2e {
 namespace {

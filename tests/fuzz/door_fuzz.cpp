@@ -33,6 +33,7 @@
 #include "platform/pc/dos_services.h"
 #include "platform/pc/halt.h"
 #include "platform/pc/machine.h"
+#include "support/scripted_keys.h"
 
 using namespace dialdex;
 
@@ -170,7 +171,7 @@ class WatchedKeys : public platform::KeySource {
     watch_.OtherNodeWrote(bytes);
   }
 
-  platform::ScriptedKeys keys_;
+  test_support::ScriptedKeys keys_;
   ListWatch& watch_;
   std::vector<OtherNode> others_;
   std::size_t read_ = 0;

@@ -13,7 +13,7 @@
 #include "platform/terminal/crt.h"
 #include "platform/pc/dos_services.h"
 #include "platform/pc/halt.h"
-#include "platform/terminal/key_source.h"
+#include "support/scripted_keys.h"
 #include "platform/pc/machine.h"
 #include "toolkit/door_config.h"
 #include "toolkit/video.h"
@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 using platform::Crt;
 using platform::CrtOptions;
 using platform::HaltSignal;
-using platform::ScriptedKeys;
+using test_support::ScriptedKeys;
 
 // The program reads DIALDEX.CFG from the current directory, so every test
 // runs inside a fresh one.

@@ -27,7 +27,7 @@
 #include "platform/terminal/crt.h"
 #include "platform/pc/dos_services.h"
 #include "platform/pc/halt.h"
-#include "platform/terminal/key_source.h"
+#include "support/scripted_keys.h"
 #include "platform/pc/machine.h"
 #include "toolkit/door_config.h"
 
@@ -58,7 +58,7 @@ class TempDir {
 class DoorFixture : public ::testing::Test {
  protected:
   TempDir temp;
-  platform::ScriptedKeys keys;
+  test_support::ScriptedKeys keys;
   std::vector<int> delays;  // every Crt::Delay, in order
   platform::Crt crt{keys, nullptr, platform::CrtOptions{[this](int ms) { delays.push_back(ms); }}};
   platform::Machine machine;

@@ -10,6 +10,7 @@
 #include "platform/pc/dos_file.h"
 #include "host_test_support.h"
 #include "platform/pc/halt.h"
+#include "support/scripted_keys.h"
 
 using namespace dialdex::host;
 using namespace dialdex::present_host;
@@ -18,7 +19,7 @@ using dialdex::platform::Crt;
 using dialdex::platform::CrtOptions;
 using dialdex::platform::HaltSignal;
 using dialdex::platform::InstallDosServices;
-using dialdex::platform::ScriptedKeys;
+using dialdex::test_support::ScriptedKeys;
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "platform/terminal/crt.h"
 #include "platform/pc/dos_services.h"
 #include "platform/pc/machine.h"
+#include "support/scripted_keys.h"
 
 using namespace dialdex;
 namespace fs = std::filesystem;
@@ -97,7 +98,7 @@ struct LauncherFiles : ::testing::Test {
     platform::InstallDosServices(m);
     return m;
   }();
-  platform::ScriptedKeys keys;
+  test_support::ScriptedKeys keys;
   platform::Crt crt{keys, nullptr, platform::CrtOptions{[](int) {}}};
   toolkit::DoorConfig doorConfig;
 };

@@ -1,4 +1,5 @@
 #include "toolkit/command_bar.h"
+#include "support/scripted_keys.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,7 @@
 #include <vector>
 
 using namespace dialdex::platform;
+using dialdex::test_support::ScriptedKeys;
 using namespace dialdex::toolkit;
 
 namespace {

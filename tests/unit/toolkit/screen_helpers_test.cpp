@@ -1,10 +1,12 @@
 #include "toolkit/screen_helpers.h"
+#include "support/scripted_keys.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 using namespace dialdex::platform;
+using dialdex::test_support::ScriptedKeys;
 using namespace dialdex::toolkit;
 
 namespace {

@@ -1,6 +1,7 @@
 #include "toolkit/video.h"
 
 #include "platform/pc/dos_services.h"
+#include "support/scripted_keys.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 using namespace dialdex::platform;
+using dialdex::test_support::ScriptedKeys;
 using namespace dialdex::toolkit;
 
 namespace {

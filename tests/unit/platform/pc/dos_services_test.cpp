@@ -4,7 +4,7 @@
 
 #include <ctime>
 
-#include "host_test_support.h"
+#include "unit/host/host_test_support.h"
 #include "host/multitasker.h"
 #include "platform/pc/dos_file.h"
 

@@ -14,6 +14,7 @@
 #include "platform/pc/halt.h"
 #include "toolkit/door_config.h"
 #include "unit/host/host_test_support.h"
+#include "support/scripted_keys.h"
 
 namespace dialdex::host {
 using namespace dialdex::present_host;
@@ -29,7 +30,7 @@ TEST(HostPathsWithNul, ADataDirectoryEndingInNulLeavesConfigSl2Alone) {
   ASSERT_TRUE(WriteHostFiles(dir.Path(), dir.Path(), v));
   const std::string config = testing::ReadWhole(dir / "CONFIG.SL2");
 
-  platform::ScriptedKeys keys;
+  test_support::ScriptedKeys keys;
   platform::Crt crt{keys, nullptr, platform::CrtOptions{[](int) {}}};
   platform::Machine machine;
   platform::InstallDosServices(machine);

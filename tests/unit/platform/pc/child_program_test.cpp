@@ -11,7 +11,7 @@
 #include <string>
 
 #include "unit/door/door_fixture.h"
-#include "unit/listcmd/list_records.h"
+#include "unit/door/list_records.h"
 
 namespace dialdex::platform {
 namespace {
