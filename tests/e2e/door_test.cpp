@@ -10,6 +10,7 @@
 
 #include "door/bbs_record.h"
 #include "e2e/harness/pty_session.h"
+#include "support/temp_dir.h"
 
 namespace dialdex::e2e {
 namespace {
@@ -70,8 +71,6 @@ std::string Trimmed(std::string s) {
 
 class DoorRun : public ::testing::Test {
  protected:
-  void SetUp() override { dir_ = MakeTempDir(); }
-
   // The door started in the data directory with no argument.
   void Launch(std::vector<std::string> args = {}) {
     session_ = std::make_unique<PtySession>(LaunchOptions{DIALDEX_BIN_DIR "/dialdex", std::move(args), dir_, {}});
@@ -93,7 +92,8 @@ class DoorRun : public ::testing::Test {
   }
   PtySession& S() { return *session_; }
 
-  std::string dir_;
+  test_support::TempDir temp_{"e2e"};
+  std::string dir_ = temp_.Path();
   std::unique_ptr<PtySession> session_;
 };
 

@@ -13,6 +13,7 @@
 #include "door/bbs_record.h"
 #include "e2e/harness/pty_session.h"
 #include "present_host/host_file_images.h"
+#include "support/temp_dir.h"
 
 namespace dialdex::e2e {
 namespace {
@@ -34,7 +35,6 @@ std::string Board(int i) {
 class HostRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = MakeTempDir();
     hostDir_ = dir_ + "/host";
     std::filesystem::create_directories(hostDir_);
     // Line 1 is the host path; the rest as a sysop might leave them.
@@ -82,7 +82,8 @@ class HostRun : public ::testing::Test {
   }
   PtySession& S() { return *session_; }
 
-  std::string dir_, hostDir_;
+  test_support::TempDir temp_{"e2e"};
+  std::string dir_ = temp_.Path(), hostDir_;
   StandInHostFiles files_;
   std::unique_ptr<PtySession> session_;
 };

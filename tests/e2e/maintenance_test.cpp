@@ -9,6 +9,7 @@
 
 #include "door/bbs_record.h"
 #include "e2e/harness/pty_session.h"
+#include "support/temp_dir.h"
 
 namespace dialdex::e2e {
 namespace {
@@ -78,7 +79,6 @@ void WriteHostFiles(const std::string& dir, const std::string& userName, int acc
 class Maintenance : public ::testing::Test {
  protected:
   void Start(const std::vector<BbsRecord>& records, const std::string& userName = "", int accessLevel = 0) {
-    dir_ = MakeTempDir();
     if (!userName.empty()) WriteHostFiles(dir_, userName, accessLevel);
     WriteFile(dir_ + "/dialdex.cfg",
               dir_ + "/\r\n\r\n\r\n\r\n\r\n\r\n\r\n(555)\r\nTESTVILLE, ON.\r\n100\r\n");
@@ -106,7 +106,8 @@ class Maintenance : public ::testing::Test {
   std::string ListPath() const { return dir_ + "/DIALDEX.DAT"; }
   PtySession& S() { return *session_; }
 
-  std::string dir_;
+  test_support::TempDir temp_{"e2e"};
+  std::string dir_ = temp_.Path();
   std::unique_ptr<PtySession> session_;
 };
 

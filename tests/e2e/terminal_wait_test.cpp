@@ -14,6 +14,7 @@
 #include "door/bbs_record.h"
 #include "e2e/harness/pty_session.h"
 #include "support/bbs_terminal_model.h"
+#include "support/temp_dir.h"
 
 namespace dialdex::e2e {
 namespace {
@@ -56,7 +57,8 @@ void HangUpEndsWithCodeOne(PtySession& s) {
 }
 
 TEST(TerminalWait, WelcomeScreenWaitsWithoutSpinningAndHangUpEndsIt) {
-  std::string dir = MakeTempDir();
+  const test_support::TempDir temp{"e2e"};
+  const std::string& dir = temp.Path();
   PtySession s(LaunchOptions{DIALDEX_BIN_DIR "/dialdex", {}, dir, {}});
   ASSERT_TRUE(s.WaitForText("Press Any Key...")) << s.Dump();
   EXPECT_LT(CpuWhileWaiting(s), 0.01);
@@ -64,7 +66,8 @@ TEST(TerminalWait, WelcomeScreenWaitsWithoutSpinningAndHangUpEndsIt) {
 }
 
 TEST(TerminalWait, CommandLoopWaitsWithoutSpinningAndHangUpEndsIt) {
-  std::string dir = MakeTempDir();
+  const test_support::TempDir temp{"e2e"};
+  const std::string& dir = temp.Path();
   // No host directory: no host files, so the list comes up without a session.
   WriteFile(dir + "/DIALDEX.CFG", "\r\n\r\n\r\n\r\n\r\n\r\n\r\n(555)\r\nTESTVILLE, ON.\r\n100\r\n");
   PtySession s(LaunchOptions{DIALDEX_BIN_DIR "/dialdex", {}, dir, {}});
@@ -76,7 +79,8 @@ TEST(TerminalWait, CommandLoopWaitsWithoutSpinningAndHangUpEndsIt) {
 }
 
 TEST(TerminalWire, RawCp437ScreensKeepToWhatABbsTerminalKnows) {
-  std::string dir = MakeTempDir();
+  const test_support::TempDir temp{"e2e"};
+  const std::string& dir = temp.Path();
   WriteFile(dir + "/DIALDEX.CFG", "\r\n\r\n\r\n\r\n\r\n\r\n\r\n(555)\r\nTESTVILLE, ON.\r\n100\r\n");
   // An entry whose every field holds bytes a terminal would act on.
   const std::string hostile("\x07\x08\x0A\x0D\x1B[2J\x1B[31m\x7F\x00\x0C\x1A\xFF", 17);

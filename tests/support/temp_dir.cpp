@@ -17,7 +17,9 @@ TempDir::TempDir(std::string_view tag) {
   path_ = pattern;
 }
 
-TempDir::~TempDir() { RemoveTree(path_); }
+TempDir::~TempDir() {
+  if (!path_.empty()) RemoveTree(path_);
+}
 
 void RemoveTree(const std::string& path) {
   std::error_code ignored;

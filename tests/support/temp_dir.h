@@ -3,6 +3,7 @@
 // it holds when the object goes, also where a test took the permissions away.
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace dialdex::test_support {
 
@@ -13,6 +14,9 @@ class TempDir {
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
+  // The directory goes with the new owner.
+  TempDir(TempDir&& other) noexcept : path_(std::move(other.path_)) { other.path_.clear(); }
+  TempDir& operator=(TempDir&&) = delete;
 
   const std::string& Path() const { return path_; }   // no trailing separator
   std::string Prefix() const { return path_ + "/"; }  // as a directory setting

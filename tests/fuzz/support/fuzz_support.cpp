@@ -17,33 +17,6 @@ void Fail(const char* what, const std::string& detail) {
   std::abort();
 }
 
-ScratchDir::ScratchDir() {
-  std::string pattern = "/tmp/dialdex-fuzz-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) Fail("mkdtemp");
-  path_ = pattern;
-}
-
-ScratchDir::~ScratchDir() {
-  std::error_code ignored;
-  // A run may have taken the permissions away; give them back to remove it.
-  std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
-  for (auto it = std::filesystem::recursive_directory_iterator(path_, ignored);
-       it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
-    if (it->is_directory(ignored))
-      std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
-                                   ignored);
-  }
-  std::filesystem::remove_all(path_, ignored);
-}
-
-ScopedCwd::ScopedCwd(const std::string& dir) : old_(std::filesystem::current_path()) {
-  std::filesystem::current_path(dir);
-}
-ScopedCwd::~ScopedCwd() {
-  std::error_code ignored;
-  std::filesystem::current_path(old_, ignored);
-}
-
 void WriteFileBytes(const std::string& path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

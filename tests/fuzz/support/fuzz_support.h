@@ -1,7 +1,7 @@
 #pragma once
-// Pieces the fuzz harnesses share: a scratch directory per run, and a
-// console sink that is the real ANSI renderer writing into a string, replayed
-// into the strict BBS terminal the unit and end-to-end tests check with.
+// Pieces the fuzz harnesses share: file helpers, and a console sink that is
+// the real ANSI renderer writing into a string, replayed into the strict BBS
+// terminal the unit and end-to-end tests check with.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,7 +15,9 @@
 #include "platform/terminal/screen.h"
 #include "platform/terminal/terminal.h"
 #include "support/bbs_terminal_model.h"
+#include "support/scoped_cwd.h"
 #include "support/scripted_keys.h"
+#include "support/temp_dir.h"
 
 namespace dialdex::fuzz {
 
@@ -25,33 +27,6 @@ namespace dialdex::fuzz {
   do {                        \
     if (!(cond)) ::dialdex::fuzz::Fail(#cond __VA_OPT__(, ) __VA_ARGS__); \
   } while (0)
-
-// A fresh directory under /tmp, removed with its content.
-class ScratchDir {
- public:
-  ScratchDir();
-  ~ScratchDir();
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  const std::string& Path() const { return path_; }       // no trailing separator
-  std::string Prefix() const { return path_ + "/"; }     // as a directory setting
-  std::string operator/(std::string_view name) const { return path_ + "/" + std::string(name); }
-
- private:
-  std::string path_;
-};
-
-// Working directory for the life of the object.
-class ScopedCwd {
- public:
-  explicit ScopedCwd(const std::string& dir);
-  ~ScopedCwd();
-  ScopedCwd(const ScopedCwd&) = delete;
-  ScopedCwd& operator=(const ScopedCwd&) = delete;
-
- private:
-  std::filesystem::path old_;
-};
 
 void WriteFileBytes(const std::string& path, std::string_view bytes);
 std::string ReadFileBytes(const std::string& path);

@@ -17,6 +17,7 @@
 #include "platform/pc/machine.h"
 #include "toolkit/door_config.h"
 #include "toolkit/video.h"
+#include "support/temp_dir.h"
 
 namespace dialdex::config {
 namespace {
@@ -32,17 +33,12 @@ using test_support::ScriptedKeys;
 class ConfigEditorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "dialdex-config-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    dir_ = pattern;
     old_ = fs::current_path();
     fs::current_path(dir_);
     platform::InstallDosServices(machine);
   }
   void TearDown() override {
     fs::current_path(old_);
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
   }
 
   static void Write(const fs::path& path, const std::string& bytes) {
@@ -70,7 +66,8 @@ class ConfigEditorTest : public ::testing::Test {
     for (int i = 0; i < 10; ++i) keys.Type("\r");
   }
 
-  fs::path dir_, old_;
+  test_support::TempDir temp_{"config"};
+  fs::path dir_ = temp_.Path(), old_;
   ScriptedKeys keys;
   Crt crt{keys, nullptr, CrtOptions{[](int) {}}};
   platform::Machine machine;

@@ -16,6 +16,7 @@
 #include "door/load_door_config.h"
 #include "platform/pc/halt.h"
 #include "record_helpers.h"
+#include "support/temp_dir.h"
 
 using namespace dialdex::door;
 using dialdex::platform::HaltSignal;
@@ -49,14 +50,9 @@ int HaltCode(F&& f) {
 }
 
 struct ListFile : ::testing::Test {
-  fs::path dir;
-  std::string prefix;
-  void SetUp() override {
-    char tmpl[] = "/tmp/bbslist.XXXXXX";
-    dir = mkdtemp(tmpl);
-    prefix = dir.string() + "/";
-  }
-  void TearDown() override { fs::remove_all(dir); }
+  dialdex::test_support::TempDir temp{"bbslist"};
+  fs::path dir = temp.Path();
+  std::string prefix = temp.Prefix();
   void Put(const std::string& name, std::string_view bytes) const {
     std::ofstream((dir / name).string(), std::ios::binary)
         .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

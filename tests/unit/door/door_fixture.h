@@ -6,7 +6,6 @@
 //   class MyTest : public dialdex::door::testing::DoorFixture {};
 //   TEST_F(MyTest, Something) { WriteList(12); Type("q"); ... Row(8) ... }
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -15,7 +14,6 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,36 +26,15 @@
 #include "platform/pc/dos_services.h"
 #include "platform/pc/halt.h"
 #include "support/scripted_keys.h"
+#include "support/temp_dir.h"
 #include "platform/pc/machine.h"
 #include "toolkit/door_config.h"
 
 namespace dialdex::door::testing {
 
-// A directory under the system's temporary directory, removed with its content.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "dialdex-unit-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::string& Path() const { return path_; }  // no trailing separator
-  std::string Prefix() const { return path_ + "/"; }  // as the door's data directory argument
-
- private:
-  std::string path_;
-};
-
 class DoorFixture : public ::testing::Test {
  protected:
-  TempDir temp;
+  test_support::TempDir temp{"unit"};
   test_support::ScriptedKeys keys;
   std::vector<int> delays;  // every Crt::Delay, in order
   platform::Crt crt{keys, nullptr, platform::CrtOptions{[this](int ms) { delays.push_back(ms); }}};

@@ -19,6 +19,7 @@
 
 #include "platform/pc/halt.h"
 #include "record_helpers.h"
+#include "support/temp_dir.h"
 
 using namespace dialdex::door;
 using dialdex::platform::HaltSignal;
@@ -72,14 +73,9 @@ int Reap(pid_t pid) {
 }
 
 struct ListLock : ::testing::Test {
-  fs::path dir;
-  std::string prefix;
-  void SetUp() override {
-    char tmpl[] = "/tmp/listlock.XXXXXX";
-    dir = mkdtemp(tmpl);
-    prefix = dir.string() + "/";
-  }
-  void TearDown() override { fs::remove_all(dir); }
+  dialdex::test_support::TempDir temp{"listlock"};
+  fs::path dir = temp.Path();
+  std::string prefix = temp.Prefix();
   void PutList(const std::vector<BbsRecord>& records) const {
     std::string b = Bytes(records);
     std::ofstream((dir / "DIALDEX.DAT").string(), std::ios::binary).write(b.data(), static_cast<std::streamsize>(b.size()));

@@ -15,6 +15,7 @@
 #include "toolkit/door_config.h"
 #include "unit/host/host_test_support.h"
 #include "support/scripted_keys.h"
+#include "support/temp_dir.h"
 
 namespace dialdex::host {
 using namespace dialdex::present_host;
@@ -22,7 +23,7 @@ using namespace dialdex::present_host;
 namespace {
 
 TEST(HostPathsWithNul, ADataDirectoryEndingInNulLeavesConfigSl2Alone) {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   StandInHostFiles v;
   v.nodeCount = 60;
   v.node = 1;

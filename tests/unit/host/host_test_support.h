@@ -1,6 +1,6 @@
 #pragma once
 // Test doubles for the host layer: fake interrupt handlers that record what
-// the door asked, a console that does not sleep, temporary directories.
+// the door asked, a fake clock, screen text and environment helpers.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +16,8 @@
 #include "platform/terminal/crt.h"
 #include "platform/pc/dos_services.h"
 #include "platform/pc/machine.h"
+#include "support/scoped_cwd.h"
+#include "support/temp_dir.h"
 
 namespace dialdex::host::testing {
 
@@ -87,22 +89,8 @@ struct FakeTicks {
   }
 };
 
-class TempDir {
- public:
-  TempDir() {
-    std::string t = "/tmp/dialdex-host-XXXXXX";
-    path_ = mkdtemp(t.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::string& Path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
+using test_support::ScopedCwd;
+using test_support::TempDir;
 
 inline std::string ReadWhole(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -136,17 +124,6 @@ class ScopedEnv {
  private:
   const char* name_;
   std::optional<std::string> old_;
-};
-
-class ScopedCwd {
- public:
-  explicit ScopedCwd(const std::string& dir) : old_(std::filesystem::current_path()) {
-    std::filesystem::current_path(dir);
-  }
-  ~ScopedCwd() { std::filesystem::current_path(old_); }
-
- private:
-  std::filesystem::path old_;
 };
 
 }  // namespace dialdex::host::testing

@@ -19,6 +19,7 @@
 #include "platform/pc/dos_services.h"
 #include "platform/pc/machine.h"
 #include "support/scripted_keys.h"
+#include "support/temp_dir.h"
 
 using namespace dialdex;
 namespace fs = std::filesystem;
@@ -47,8 +48,6 @@ launcher::LogonTime Now() {
 
 struct LauncherFiles : ::testing::Test {
   LauncherFiles() {
-    char tmpl[] = "/tmp/dialdex-launcher-XXXXXX";
-    root = mkdtemp(tmpl);
     oldCwd = fs::current_path();
     drop.commType = launcher::CommType::kTelnet;
     drop.alias = "ANN CALLER";
@@ -66,8 +65,6 @@ struct LauncherFiles : ::testing::Test {
     unsetenv("SLBBS");
     unsetenv("DIALDEX_HOST");
     unsetenv("DIALDEX_MONITOR");
-    std::error_code ec;
-    fs::remove_all(root, ec);
   }
 
   launcher::WrittenSession Write(int node) {
@@ -88,7 +85,8 @@ struct LauncherFiles : ::testing::Test {
     return s;
   }
 
-  fs::path root;
+  test_support::TempDir temp{"launcher"};
+  fs::path root = temp.Path();
   fs::path oldCwd;
   launcher::DropFile drop;
   launcher::LauncherSettings settings;

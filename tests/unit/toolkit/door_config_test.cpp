@@ -1,4 +1,5 @@
 #include "toolkit/door_config.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -17,12 +18,8 @@ namespace fs = std::filesystem;
 namespace {
 
 struct DoorConfigFile : ::testing::Test {
-  fs::path dir;
-  void SetUp() override {
-    char tmpl[] = "/tmp/doorcfg.XXXXXX";
-    dir = mkdtemp(tmpl);
-  }
-  void TearDown() override { fs::remove_all(dir); }
+  dialdex::test_support::TempDir temp{"doorcfg"};
+  fs::path dir = temp.Path();
   std::string Path(const std::string& name) const { return (dir / name).string(); }
   void Put(const std::string& name, std::string_view bytes) const {
     std::ofstream(Path(name), std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

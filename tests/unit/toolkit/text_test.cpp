@@ -1,4 +1,5 @@
 #include "toolkit/text.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -78,9 +79,8 @@ TEST(IntToText, DecimalWithoutBlanksOrLeadingZeros) {
 }
 
 TEST(FileExists, FindsFilesAndDirectoriesWithoutOpeningThem) {
-  char pattern[] = "/tmp/toolkit-fileexists-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  std::filesystem::path dir = pattern;
+  dialdex::test_support::TempDir temp{"fileexists"};
+  std::filesystem::path dir = temp.Path();
   std::filesystem::create_directory(dir / "SUBDIR");
   std::ofstream(dir / "DIALDEX.DAT") << "x";
   std::filesystem::permissions(dir / "DIALDEX.DAT", std::filesystem::perms::none);  // cannot be opened
@@ -90,8 +90,6 @@ TEST(FileExists, FindsFilesAndDirectoriesWithoutOpeningThem) {
   EXPECT_TRUE(FileExists((dir / "*.DAT").string()));
   EXPECT_FALSE(FileExists((dir / "MISSING.DAT").string()));
   EXPECT_FALSE(FileExists((dir / "*.CFG").string()));
-
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

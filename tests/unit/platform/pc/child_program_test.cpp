@@ -12,12 +12,13 @@
 
 #include "unit/door/door_fixture.h"
 #include "unit/door/list_records.h"
+#include "support/temp_dir.h"
 
 namespace dialdex::platform {
 namespace {
 
 using door::testing::ReadFile;
-using door::testing::TempDir;
+using test_support::TempDir;
 using door::testing::WriteFile;
 
 class ChildProgramTest : public ::testing::Test {
