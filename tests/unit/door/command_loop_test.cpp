@@ -39,13 +39,12 @@ TEST_F(CommandLoopTest, BarsAreBuiltAsTheDoorShowsThem) {
   EXPECT_EQ(Fg(17, 23), 10);  // hot letter of Prev
   EXPECT_EQ(Fg(18, 23), 15);
 
-  const toolkit::CommandBarSetup search = SearchBarSetup();
-  EXPECT_EQ(search.commandText, "Name Phone");
-  EXPECT_EQ(search.descriptionText, "Search_by_partial_NAME Search_by_partial_PHONE_NUMBER");
-  EXPECT_EQ(search.prompt, "Search Key: ");
-  EXPECT_EQ(search.itemCount, 2);
-  EXPECT_EQ(search.row, 23);
-  EXPECT_EQ(search.selectedBg, 1);
+  // Find brings up the search bar in the main bar's place.
+  EXPECT_EQ(ExitCodeOf([&] { loop.Carry(Command::kFind); }), 1);
+  EXPECT_EQ(RowTrimmed(23), "Search Key:  Name  Phone") << Dump();
+  EXPECT_EQ(RowTrimmed(24), "Search by partial NAME");
+  EXPECT_EQ(Attr(14, 23), 0x1F);  // Name highlighted, white on blue
+  EXPECT_EQ(Fg(20, 23), 10);      // hot letter of Phone
 }
 
 TEST_F(CommandLoopTest, NextAndPrevStopAtTheEndsWithoutRedrawing) {

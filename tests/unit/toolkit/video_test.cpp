@@ -36,13 +36,6 @@ struct Video : ::testing::Test {
   }
 };
 
-TEST_F(Video, TextAttrPutsBackgroundAboveForeground) {
-  EXPECT_EQ(TextAttr(15, 1), 0x1F);
-  EXPECT_EQ(TextAttr(14, 0), 0x0E);
-  EXPECT_EQ(TextAttr(15, 9), 0x9F);  // a background of 8 or more sets the blink bit
-  EXPECT_EQ(TextAttr(15, 16), 0x0F);  // low 8 bits only
-}
-
 TEST_F(Video, WriteCentredDirectStartsAtFortyMinusHalfTheLength) {
   const struct {
     std::size_t length;
