@@ -11,6 +11,7 @@
 #include "door/bbs_record.h"
 #include "e2e/harness/pty_session.h"
 #include "support/temp_dir.h"
+#include "support/host_fixtures.h"
 
 namespace dialdex::e2e {
 namespace {
@@ -19,7 +20,7 @@ using door::BbsRecord;
 using door::kBbsRecordSize;
 
 // No host directory with host files in it: no status line, no time limit.
-constexpr char kConfig[] = "\r\n\r\n\r\n\r\n\r\n\r\n\r\n(555)\r\nTESTVILLE, ON.\r\n100\r\n";
+const std::string kConfig = test_support::DoorConfigText();
 
 BbsRecord Board(int i) {
   char num[8];

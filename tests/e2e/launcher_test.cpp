@@ -24,6 +24,7 @@
 #include "door/bbs_record.h"
 #include "e2e/harness/pty_session.h"
 #include "support/temp_dir.h"
+#include "support/host_fixtures.h"
 
 extern char** environ;
 
@@ -68,7 +69,7 @@ class LauncherRun : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(access(kSession.c_str(), X_OK), 0) << "build dialdex-session first";
-    WriteFile(dir_ + "/DIALDEX.CFG", "\r\n\r\n\r\n\r\n\r\n\r\n\r\n(555)\r\nTESTVILLE, ON.\r\n100\r\n");
+    WriteFile(dir_ + "/DIALDEX.CFG", test_support::DoorConfigText());
     std::string list;
     for (int i = 1; i <= 15; ++i) list += Board(i);
     WriteFile(dir_ + "/DIALDEX.DAT", list);

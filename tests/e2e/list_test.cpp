@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -17,6 +16,7 @@
 #include "present_host/host_file_images.h"
 #include "unit/door/list_records.h"
 #include "support/temp_dir.h"
+#include "support/host_fixtures.h"
 
 namespace dialdex::e2e {
 namespace {
@@ -44,15 +44,8 @@ constexpr const char* kBoardName = "THE LONG DISTANCE CALLERS HIDEAWAY BBS";
 
 // The host's files for node 1 of 1 with one caller, logged on now.
 void WriteHostFiles(const std::string& dir) {
-  present_host::StandInHostFiles files;
+  present_host::StandInHostFiles files = test_support::CallerLoggedOnNow("HOST\\");
   files.boardName = kBoardName;
-  files.dataDir = "HOST\\";
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  files.logonHour = static_cast<std::uint8_t>(local.tm_hour);
-  files.logonMinute = static_cast<std::uint8_t>(local.tm_min);
-  files.users = {present_host::StandInUser{"ANN CALLER", 20, 10}};
   ASSERT_TRUE(present_host::WriteHostFiles(dir, "", files));
 }
 

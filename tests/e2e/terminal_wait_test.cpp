@@ -15,6 +15,7 @@
 #include "e2e/harness/pty_session.h"
 #include "support/bbs_terminal_model.h"
 #include "support/temp_dir.h"
+#include "support/host_fixtures.h"
 
 namespace dialdex::e2e {
 namespace {
@@ -69,7 +70,7 @@ TEST(TerminalWait, CommandLoopWaitsWithoutSpinningAndHangUpEndsIt) {
   const test_support::TempDir temp{"e2e"};
   const std::string& dir = temp.Path();
   // No host directory: no host files, so the list comes up without a session.
-  WriteFile(dir + "/DIALDEX.CFG", "\r\n\r\n\r\n\r\n\r\n\r\n\r\n(555)\r\nTESTVILLE, ON.\r\n100\r\n");
+  WriteFile(dir + "/DIALDEX.CFG", test_support::DoorConfigText());
   PtySession s(LaunchOptions{DIALDEX_BIN_DIR "/dialdex", {}, dir, {}});
   ASSERT_TRUE(s.WaitForText("Press Any Key...")) << s.Dump();
   s.Send(" ");
@@ -81,7 +82,7 @@ TEST(TerminalWait, CommandLoopWaitsWithoutSpinningAndHangUpEndsIt) {
 TEST(TerminalWire, RawCp437ScreensKeepToWhatABbsTerminalKnows) {
   const test_support::TempDir temp{"e2e"};
   const std::string& dir = temp.Path();
-  WriteFile(dir + "/DIALDEX.CFG", "\r\n\r\n\r\n\r\n\r\n\r\n\r\n(555)\r\nTESTVILLE, ON.\r\n100\r\n");
+  WriteFile(dir + "/DIALDEX.CFG", test_support::DoorConfigText());
   // An entry whose every field holds bytes a terminal would act on.
   const std::string hostile("\x07\x08\x0A\x0D\x1B[2J\x1B[31m\x7F\x00\x0C\x1A\xFF", 17);
   door::BbsRecord r;

@@ -7,7 +7,6 @@
 #include "door/page_view.h"
 #include "door/prompt_number.h"
 #include "door_fixture.h"
-#include "present_host/resident_host.h"
 
 namespace dialdex::door {
 namespace {
@@ -194,10 +193,7 @@ TEST_F(CommandLoopTest, EmptyListGivesUpOrRefusesAtOnce) {
 }
 
 TEST_F(CommandLoopTest, StatusLineIsRefreshedAfterEveryCommandButPaging) {
-  present_host::StandInHostFiles files;
-  files.dataDir = temp.Prefix();
-  files.timeLimit = 1440;  // never used up, whatever the clock says
-  ASSERT_TRUE(present_host::WriteHostFiles(temp.Path(), "", files));
+  ASSERT_NO_FATAL_FAILURE(WriteHostFiles(HostFiles(1440)));  // never used up, whatever the clock says
   ShowList(25, 1);
   auto clearStatus = [&] { crt.PokeCell(2, 25, ' ', 0x07); };
   auto statusShown = [&] { return Ch(2, 25) == 'U'; };  // " User: ..."
@@ -222,10 +218,7 @@ TEST_F(CommandLoopTest, StatusLineIsRefreshedAfterEveryCommandButPaging) {
 }
 
 TEST_F(CommandLoopTest, TimeUsedUpEndsTheDoorAtTheNextRefresh) {
-  present_host::StandInHostFiles files;
-  files.dataDir = temp.Prefix();
-  files.timeLimit = 0;
-  ASSERT_TRUE(present_host::WriteHostFiles(temp.Path(), "", files));
+  ASSERT_NO_FATAL_FAILURE(WriteHostFiles(HostFiles(0)));
   ShowList(25, 1);
   loop.Carry(Command::kNext);  // paging does not look at the clock
   EXPECT_EQ(list.currentPage, 2);

@@ -28,6 +28,7 @@
 #include "support/scripted_keys.h"
 #include "support/temp_dir.h"
 #include "platform/pc/machine.h"
+#include "present_host/host_file_images.h"
 #include "toolkit/door_config.h"
 
 namespace dialdex::door::testing {
@@ -121,6 +122,20 @@ class DoorFixture : public ::testing::Test {
     list.count = 1;
     list.currentPage = 1;
     list.pageCount = 1;
+  }
+
+  // --- host files -------------------------------------------------------
+
+  // The host's files in the host directory: ANN CALLER with timeLimit
+  // minutes, logged on at midnight.
+  present_host::StandInHostFiles HostFiles(std::int16_t timeLimit) const {
+    present_host::StandInHostFiles files;
+    files.dataDir = temp.Prefix();
+    files.timeLimit = timeLimit;
+    return files;
+  }
+  void WriteHostFiles(const present_host::StandInHostFiles& files) const {
+    ASSERT_TRUE(present_host::WriteHostFiles(temp.Path(), "", files));
   }
 
   // --- keyboard and screen ---------------------------------------------
