@@ -23,8 +23,8 @@
 
 #include "door/bbs_record.h"
 #include "e2e/harness/pty_session.h"
-#include "support/temp_dir.h"
 #include "support/host_fixtures.h"
+#include "support/temp_dir.h"
 
 extern char** environ;
 

@@ -14,9 +14,9 @@
 #include "e2e/harness/pty_session.h"
 #include "e2e/harness/transfer.h"
 #include "present_host/host_file_images.h"
-#include "unit/door/list_records.h"
-#include "support/temp_dir.h"
 #include "support/host_fixtures.h"
+#include "support/temp_dir.h"
+#include "unit/door/list_records.h"
 
 namespace dialdex::e2e {
 namespace {

@@ -14,8 +14,8 @@
 #include "door/bbs_record.h"
 #include "e2e/harness/pty_session.h"
 #include "support/bbs_terminal_model.h"
-#include "support/temp_dir.h"
 #include "support/host_fixtures.h"
+#include "support/temp_dir.h"
 
 namespace dialdex::e2e {
 namespace {

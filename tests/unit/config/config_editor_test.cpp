@@ -1,7 +1,6 @@
 #include "config/config_editor.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -10,14 +9,14 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/terminal/crt.h"
 #include "platform/pc/dos_services.h"
 #include "platform/pc/halt.h"
-#include "support/scripted_keys.h"
 #include "platform/pc/machine.h"
+#include "platform/terminal/crt.h"
+#include "support/scripted_keys.h"
+#include "support/temp_dir.h"
 #include "toolkit/door_config.h"
 #include "toolkit/video.h"
-#include "support/temp_dir.h"
 
 namespace dialdex::config {
 namespace {

@@ -22,13 +22,13 @@
 #include "door/bbs_record.h"
 #include "door/door_context.h"
 #include "host/host_session.h"
-#include "platform/terminal/crt.h"
 #include "platform/pc/dos_services.h"
 #include "platform/pc/halt.h"
+#include "platform/pc/machine.h"
+#include "platform/terminal/crt.h"
+#include "present_host/host_file_images.h"
 #include "support/scripted_keys.h"
 #include "support/temp_dir.h"
-#include "platform/pc/machine.h"
-#include "present_host/host_file_images.h"
 #include "toolkit/door_config.h"
 
 namespace dialdex::door::testing {

@@ -4,9 +4,9 @@
 
 #include <filesystem>
 
-#include "present_host/resident_host.h"
 #include "host_test_support.h"
 #include "platform/pc/halt.h"
+#include "present_host/resident_host.h"
 #include "support/scripted_keys.h"
 
 using namespace dialdex::host;

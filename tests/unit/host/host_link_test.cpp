@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "present_host/resident_host.h"
 #include "host_test_support.h"
+#include "present_host/resident_host.h"
 #include "support/scripted_keys.h"
 
 using namespace dialdex::host;

@@ -9,13 +9,13 @@
 #include <string>
 
 #include "host/host_session.h"
-#include "present_host/host_file_images.h"
 #include "platform/pc/dos_services.h"
 #include "platform/pc/halt.h"
-#include "toolkit/door_config.h"
-#include "unit/host/host_test_support.h"
+#include "present_host/host_file_images.h"
 #include "support/scripted_keys.h"
 #include "support/temp_dir.h"
+#include "toolkit/door_config.h"
+#include "unit/host/host_test_support.h"
 
 namespace dialdex::host {
 using namespace dialdex::present_host;

@@ -6,10 +6,10 @@
 #include <filesystem>
 
 #include "host/host_config.h"
-#include "present_host/resident_host.h"
-#include "platform/pc/dos_file.h"
 #include "host_test_support.h"
+#include "platform/pc/dos_file.h"
 #include "platform/pc/halt.h"
+#include "present_host/resident_host.h"
 #include "support/scripted_keys.h"
 
 using namespace dialdex::host;

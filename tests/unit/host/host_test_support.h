@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal/crt.h"
 #include "platform/pc/dos_services.h"
 #include "platform/pc/machine.h"
+#include "platform/terminal/crt.h"
 #include "support/scoped_cwd.h"
 #include "support/temp_dir.h"
 

@@ -10,14 +10,14 @@
 #include <memory>
 #include <sstream>
 
+#include "host/host_session.h"
 #include "launcher/drop_file.h"
-#include "present_host/present_host.h"
 #include "launcher/host_files.h"
 #include "launcher/settings.h"
-#include "host/host_session.h"
-#include "platform/terminal/crt.h"
 #include "platform/pc/dos_services.h"
 #include "platform/pc/machine.h"
+#include "platform/terminal/crt.h"
+#include "present_host/present_host.h"
 #include "support/scripted_keys.h"
 #include "support/temp_dir.h"
 

@@ -1,10 +1,11 @@
 #include "toolkit/command_bar.h"
-#include "support/scripted_keys.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "support/scripted_keys.h"
 
 using namespace dialdex::platform;
 using dialdex::test_support::ScriptedKeys;

@@ -1,5 +1,4 @@
 #include "toolkit/door_config.h"
-#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -9,6 +8,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/temp_dir.h"
 
 using dialdex::toolkit::DoorConfig;
 using dialdex::toolkit::ReadDoorConfig;

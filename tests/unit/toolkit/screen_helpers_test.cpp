@@ -1,9 +1,10 @@
 #include "toolkit/screen_helpers.h"
-#include "support/scripted_keys.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "support/scripted_keys.h"
 
 using namespace dialdex::platform;
 using dialdex::test_support::ScriptedKeys;

@@ -1,5 +1,4 @@
 #include "toolkit/text.h"
-#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+
+#include "support/temp_dir.h"
 
 using namespace dialdex::toolkit;
 

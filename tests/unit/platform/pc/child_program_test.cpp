@@ -10,9 +10,9 @@
 
 #include <string>
 
+#include "support/temp_dir.h"
 #include "unit/door/door_fixture.h"
 #include "unit/door/list_records.h"
-#include "support/temp_dir.h"
 
 namespace dialdex::platform {
 namespace {

@@ -3,7 +3,6 @@
 // ending in "DIALDEX.DAT\0" made the List command write BBSLIST.TXT over the
 // list file and then delete it.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
