@@ -27,6 +27,7 @@
 #include "platform/pc/machine.h"
 #include "platform/terminal/crt.h"
 #include "present_host/host_file_images.h"
+#include "support/exit_code.h"
 #include "support/scripted_keys.h"
 #include "support/temp_dir.h"
 #include "toolkit/door_config.h"
@@ -179,14 +180,7 @@ class DoorFixture : public ::testing::Test {
   }
 
   // Runs body; the exit code when it ends the program, -1 when it returns.
-  static int ExitCodeOf(const std::function<void()>& body) {
-    try {
-      body();
-    } catch (const platform::HaltSignal& h) {
-      return h.code;
-    }
-    return -1;
-  }
+  static int ExitCodeOf(const std::function<void()>& body) { return test_support::ExitCodeOf(body); }
 };
 
 }  // namespace dialdex::door::testing

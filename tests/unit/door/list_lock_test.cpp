@@ -19,9 +19,11 @@
 
 #include "platform/pc/halt.h"
 #include "record_helpers.h"
+#include "support/exit_code.h"
 #include "support/temp_dir.h"
 
 using namespace dialdex::door;
+using dialdex::test_support::ExitCodeOf;
 using dialdex::platform::HaltSignal;
 namespace fs = std::filesystem;
 using dialdex::door::testing::Bytes;
@@ -37,15 +39,6 @@ std::vector<std::string> Names(const std::vector<BbsRecord>& records) {
 
 using Strings = std::vector<std::string>;
 
-template <typename F>
-int HaltCode(F&& f) {
-  try {
-    f();
-  } catch (const HaltSignal& h) {
-    return h.code;
-  }
-  return -1;
-}
 
 // Runs f in a child process; answers its pid. The child's exit code is f's
 // result, or the Halt code.
@@ -115,7 +108,7 @@ TEST_F(ListLock, ExclusiveBetweenProcessesAndHandles) {
   ASSERT_EQ(read(held[0], &c, 1), 1);
   EXPECT_TRUE(fs::exists(dir / "DIALDEX.LCK"));
   ::testing::internal::CaptureStderr();
-  EXPECT_EQ(HaltCode([&] { ListFileLock lock(prefix, std::chrono::milliseconds(30)); }), 33);
+  EXPECT_EQ(ExitCodeOf([&] { ListFileLock lock(prefix, std::chrono::milliseconds(30)); }), 33);
   std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find(prefix + "DIALDEX.LCK"), std::string::npos) << err;
 
@@ -130,7 +123,7 @@ TEST_F(ListLock, ExclusiveBetweenProcessesAndHandles) {
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(90));
     // Within one process a second hold waits like any other node.
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(HaltCode([&] { ListFileLock again(prefix, std::chrono::milliseconds(20)); }), 33);
+    EXPECT_EQ(ExitCodeOf([&] { ListFileLock again(prefix, std::chrono::milliseconds(20)); }), 33);
     ::testing::internal::GetCapturedStderr();
   }
   letGo.join();
