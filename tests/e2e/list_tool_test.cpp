@@ -18,8 +18,9 @@
 #include <thread>
 
 #include "e2e/harness/multinode_support.h"
+#include "support/temp_dir.h"
 #include "present_host/host_file_images.h"
-#include "unit/listcmd/list_records.h"
+#include "unit/door/list_records.h"
 
 extern char** environ;
 
@@ -39,7 +40,8 @@ struct ToolRun {
 // (an empty value removes the variable).
 ToolRun RunListTool(const std::vector<std::string>& args, const std::string& cwd,
                     const std::map<std::string, std::string>& env = {}) {
-  const std::string scratch = MakeTempDir();
+  const test_support::TempDir scratchDir("e2e");
+  const std::string& scratch = scratchDir.Path();
   std::vector<std::string> argvText = {DIALDEX_BIN_DIR "/dialdex-list"};
   argvText.insert(argvText.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -73,7 +75,6 @@ ToolRun RunListTool(const std::vector<std::string>& args, const std::string& cwd
   posix_spawn_file_actions_destroy(&actions);
   run.out = ReadFile(scratch + "/out");
   run.err = ReadFile(scratch + "/err");
-  fs::remove_all(scratch);
   return run;
 }
 
@@ -91,7 +92,8 @@ std::string ThreeBoardsText(const std::string& boardName) {
 }
 
 TEST(ListToolBoardName, ComesFromTheHostFilesAsTheDoorFindsThem) {
-  const std::string dir = MakeTempDir();
+  const test_support::TempDir board("e2e");
+  const std::string& dir = board.Path();
   fs::create_directories(dir + "/HOST");
   present_host::StandInHostFiles files;
   files.boardName = "THE LONG DISTANCE CALLERS HIDEAWAY BBS";  // longer than the screens show
@@ -129,7 +131,6 @@ TEST(ListToolBoardName, ComesFromTheHostFilesAsTheDoorFindsThem) {
   WriteFile(dir + "/HOST/CONFIG.SL2", configBefore);
   // The host's files are only read.
   EXPECT_EQ(ReadFile(config), configBefore);
-  fs::remove_all(dir);
 }
 
 std::string Num(int value, int width) {
@@ -167,7 +168,8 @@ TEST(ListToolImport, WhileDoorNodesAddAndKillNothingIsLostAndNeverPast120) {
   constexpr int kPerImport = 5;
   std::vector<BbsRecord> base;
   for (int i = 1; i <= kBase; ++i) base.push_back(MakeBoard("BASE " + Num(i, 3), "100-" + Num(i, 4)));
-  const std::string dir = MakeBoardDir(base);
+  const test_support::TempDir board = MakeBoardDir(base);
+  const std::string& dir = board.Path();
 
   ListWatcher watcher(dir + "/DIALDEX.DAT");
   std::set<std::string> untouched;
@@ -263,7 +265,6 @@ TEST(ListToolImport, WhileDoorNodesAddAndKillNothingIsLostAndNeverPast120) {
   int refused = kImports * kPerImport - static_cast<int>(imported.size());
   for (int r : nodeRefused) refused += r;
   EXPECT_GE(refused, 6);
-  fs::remove_all(dir);
 }
 
 }  // namespace

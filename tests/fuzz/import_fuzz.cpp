@@ -19,6 +19,7 @@
 #include "listtool/list_check.h"
 #include "listtool/list_import.h"
 #include "platform/pc/halt.h"
+#include "support/temp_dir.h"
 
 using namespace dialdex;
 
@@ -52,7 +53,7 @@ void CheckCsvRoundTrip(std::string_view text) {
 }
 
 void CheckImport(const std::vector<listtool::ParsedEntry>& entries) {
-  fuzz::ScratchDir dir;
+  test_support::TempDir dir("fuzz");
   door::BbsRecord own;
   own.name.Assign("OWN BOARD");
   own.phone.Assign("(555)000-0000");

@@ -2,9 +2,9 @@
 // nothing.
 #include <gtest/gtest.h>
 
-#include "unit/door/door_fixture.h"
+#include "support/temp_dir.h"
 #include "unit/door/record_helpers.h"
-#include "unit/listcmd/list_records.h"
+#include "unit/door/list_records.h"
 #include "unit/listtool/run_tool.h"
 
 namespace dialdex::listtool {
@@ -12,7 +12,7 @@ namespace {
 
 using door::BbsRecord;
 using door::testing::Named;
-using door::testing::TempDir;
+using test_support::TempDir;
 using testing::RunTool;
 
 std::string Many(int count) {

@@ -3,15 +3,15 @@
 
 #include <filesystem>
 
-#include "unit/door/door_fixture.h"
+#include "support/temp_dir.h"
 #include "unit/door/record_helpers.h"
-#include "unit/listcmd/list_records.h"
+#include "unit/door/list_records.h"
 #include "unit/listtool/run_tool.h"
 
 namespace dialdex::listtool {
 namespace {
 
-using door::testing::TempDir;
+using test_support::TempDir;
 using testing::RunTool;
 
 TEST(CommandLine, HelpAndVersionGoToStdoutAndTouchNoFile) {

@@ -5,9 +5,9 @@
 #include <cctype>
 #include <cstdio>
 
-#include "unit/door/door_fixture.h"
+#include "support/temp_dir.h"
 #include "unit/door/record_helpers.h"
-#include "unit/listcmd/list_records.h"
+#include "unit/door/list_records.h"
 #include "unit/listtool/run_tool.h"
 
 namespace dialdex::listtool {
@@ -15,7 +15,7 @@ namespace {
 
 using door::BbsRecord;
 using door::testing::Named;
-using door::testing::TempDir;
+using test_support::TempDir;
 using testing::RunTool;
 
 // Everything the command prints, stderr included.

@@ -2,16 +2,16 @@
 // door's own text list.
 #include <gtest/gtest.h>
 
-#include "unit/door/door_fixture.h"
+#include "support/temp_dir.h"
 #include "unit/door/record_helpers.h"
-#include "unit/listcmd/list_records.h"
+#include "unit/door/list_records.h"
 #include "unit/listtool/run_tool.h"
 
 namespace dialdex::listtool {
 namespace {
 
 using door::BbsRecord;
-using door::testing::TempDir;
+using test_support::TempDir;
 using testing::RunTool;
 
 // Texts the formats must carry: commas, quotes, line-break-free CP437 glyphs

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "listtool/list_tool.h"
-#include "platform/pc/halt.h"
+#include "support/exit_code.h"
 
 namespace dialdex::listtool::testing {
 
@@ -23,11 +23,10 @@ inline ToolRun RunTool(std::vector<std::string> args, const std::string& input =
   std::istringstream in(input);
   std::ostringstream out, err;
   ToolRun run;
-  try {
-    run.code = RunListTool(static_cast<int>(args.size()), argv.data(), in, out, err);
-  } catch (const platform::HaltSignal& halt) {
-    run.code = halt.code;
-  }
+  int returned = -1;
+  const int halted =
+      test_support::ExitCodeOf([&] { returned = RunListTool(static_cast<int>(args.size()), argv.data(), in, out, err); });
+  run.code = halted == -1 ? returned : halted;
   run.out = out.str();
   run.err = err.str();
   return run;
