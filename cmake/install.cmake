@@ -31,7 +31,15 @@ install(FILES adapters/README.md DESTINATION ${DIALDEX_DOC_DIR}/adapters)
 install(FILES examples/dialdex.socket examples/dialdex@.service examples/inetd.conf
         DESTINATION ${DIALDEX_DOC_DIR}/examples)
 
-install(FILES demo/DIALDEX.CFG demo/DIALDEX.DAT demo/DOOR32.SYS demo/dialdex-session.cfg
+# The tree's demo board finds the adapters in the tree; the installed one
+# names the package's (the field holds 35 characters, so no longer prefix
+# fits in every case: under another prefix the sysop sets it).
+file(READ ${CMAKE_SOURCE_DIR}/demo/DIALDEX.CFG demo_cfg)
+string(REPLACE "..\\ADAPTERS\\" "/USR/LIB/DIALDEX/ADAPTERS/" demo_cfg "${demo_cfg}")
+string(REPLACE "\r" "" demo_cfg "${demo_cfg}")
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/install-demo/DIALDEX.CFG CONTENT "${demo_cfg}" @ONLY NEWLINE_STYLE DOS)
+install(FILES ${CMAKE_BINARY_DIR}/install-demo/DIALDEX.CFG demo/DIALDEX.DAT demo/DOOR32.SYS
+              demo/dialdex-session.cfg
         DESTINATION share/dialdex/demo)
 
 set(CPACK_GENERATOR DEB)

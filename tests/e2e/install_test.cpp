@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -106,12 +107,44 @@ void ExpectAdapterPacks(const std::string& prefix) {
   EXPECT_TRUE(fs::exists(work.path() + "/lists/BBSLIST.ZIP"));
 }
 
+// The node script of the telnet examples, run as telnetd runs it: each caller
+// gets the first free node of the demo board's two, a third is turned away,
+// and a node is free again once its caller has quit.
+void ExpectTelnetCallersTakeFreeNodes(const std::string& prefix) {
+  TempDir board;
+  fs::copy(prefix + "/share/dialdex/demo", board.path(), fs::copy_options::recursive);
+  const std::string node = prefix + "/lib/dialdex/telnet-node";
+  auto call = [&] { return std::make_unique<PtySession>(LaunchOptions{node, {board.path()}, board.path(), {}}); };
+  auto first = call();
+  ASSERT_TRUE(first->WaitForRow(23, "Press Any Key...")) << first->Dump();
+  auto second = call();
+  ASSERT_TRUE(second->WaitForRow(23, "Press Any Key...")) << second->Dump();
+  EXPECT_TRUE(fs::exists(board.path() + "/HOST/NODE1/CONFIG.SL2"));
+  EXPECT_TRUE(fs::exists(board.path() + "/HOST/NODE2/CONFIG.SL2"));
+  {
+    auto third = call();
+    EXPECT_TRUE(third->WaitForText("All 2 nodes are busy")) << third->Dump();
+    EXPECT_EQ(third->WaitExit(), 1);
+  }
+  first->Send(" ");
+  ASSERT_TRUE(first->WaitForRow(23, "Command:")) << first->Dump();
+  first->Send("q");
+  ASSERT_TRUE(first->WaitForText("quit?")) << first->Dump();
+  first->Send("y");
+  EXPECT_EQ(first->WaitExit(), 0);
+  fs::remove(board.path() + "/telnet/NODE1.SYS");
+  auto again = call();
+  ASSERT_TRUE(again->WaitForRow(23, "Press Any Key...")) << again->Dump();
+  EXPECT_NE(ReadFile(board.path() + "/telnet/NODE1.SYS").find("\r\n1\r\n"), std::string::npos);
+}
+
 TEST(Install, IntoAPrefixPutsEverythingWhereTheDocsSayAndRuns) {
   TempDir prefix;
   ASSERT_EQ(Shell("cmake --install '" + kBuildDir + "' --prefix '" + prefix.path() + "' >/dev/null"), 0);
   ExpectLaidOut(prefix.path());
   ExpectDemoSessionRuns(prefix.path());
   ExpectAdapterPacks(prefix.path());
+  ExpectTelnetCallersTakeFreeNodes(prefix.path());
 }
 
 TEST(Install, TheDebianPackageUnpacksAndRunsWithItsDependsComputed) {
