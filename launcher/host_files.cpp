@@ -12,9 +12,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/pc/ascii_case.h"
 #include "platform/pc/dos_file.h"
 #include "present_host/host_file_images.h"
-#include "toolkit/text.h"
 
 namespace dialdex::launcher {
 namespace fs = std::filesystem;
@@ -144,11 +144,11 @@ std::string NewUserFile() {
 // there is none.
 std::size_t FindCaller(const std::string& users, std::size_t first, std::size_t recordSize, std::size_t count,
                        const std::string& callerName) {
-  const std::string wanted = toolkit::UpperCase(callerName);
+  const std::string wanted = platform::UpperCase(callerName);
   for (std::size_t i = 0; i < count; ++i) {
     std::size_t at = first + i * recordSize + kNameOffset;
     std::size_t len = static_cast<std::uint8_t>(users[at]);
-    if (len <= recordSize - kNameOffset - 1 && toolkit::UpperCase(users.substr(at + 1, len)) == wanted) return i;
+    if (len <= recordSize - kNameOffset - 1 && platform::UpperCase(users.substr(at + 1, len)) == wanted) return i;
   }
   return count;
 }

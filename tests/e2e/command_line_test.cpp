@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "e2e/harness/pty_session.h"
+#include "support/temp_dir.h"
 
 namespace dialdex::e2e {
 namespace {
@@ -25,14 +26,6 @@ struct Ran {
 
 class CommandLine : public ::testing::Test {
  protected:
-  void SetUp() override {
-    cwd_ = MakeTempDir();
-    spool_ = MakeTempDir();
-  }
-  void TearDown() override {
-    fs::remove_all(cwd_);
-    fs::remove_all(spool_);
-  }
   // Runs a program in cwd_ without a terminal (stdin from /dev/null); its
   // output is kept outside, so that cwd_ shows what the program itself made.
   Ran RunProgram(const std::string& program, const std::string& args) {
@@ -42,7 +35,8 @@ class CommandLine : public ::testing::Test {
     return Ran{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(spool_ + "/out"), ReadFile(spool_ + "/err")};
   }
   bool CwdEmpty() const { return fs::is_empty(cwd_); }
-  std::string cwd_, spool_;
+  const test_support::TempDir cwdDir_{"e2e"}, spoolDir_{"e2e"};
+  const std::string cwd_ = cwdDir_.Path(), spool_ = spoolDir_.Path();
 };
 
 TEST_F(CommandLine, HelpVersionAndUnknownOptionsTheSameWayForEveryProgram) {

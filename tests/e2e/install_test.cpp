@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "e2e/harness/pty_session.h"
+#include "support/temp_dir.h"
 
 namespace dialdex::e2e {
 namespace {
@@ -28,17 +29,7 @@ int Shell(const std::string& command) {
 
 bool Have(const std::string& tool) { return Shell("command -v " + tool + " >/dev/null 2>&1") == 0; }
 
-class TempDir {
- public:
-  TempDir() : path_(MakeTempDir()) {}
-  ~TempDir() { fs::remove_all(path_); }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
+using test_support::TempDir;
 
 // Relative to the prefix.
 const char* const kInstalled[] = {
@@ -80,9 +71,9 @@ void ExpectLaidOut(const std::string& prefix) {
 // A local session of a copy of the installed demo board, started by the
 // installed launcher, which finds the door beside itself; then Quit.
 void ExpectDemoSessionRuns(const std::string& prefix) {
-  TempDir board;
-  fs::copy(prefix + "/share/dialdex/demo", board.path(), fs::copy_options::recursive);
-  PtySession s(LaunchOptions{prefix + "/bin/dialdex-session", {"DOOR32.SYS", "1", "."}, board.path(), {}});
+  TempDir board{"e2e"};
+  fs::copy(prefix + "/share/dialdex/demo", board.Path(), fs::copy_options::recursive);
+  PtySession s(LaunchOptions{prefix + "/bin/dialdex-session", {"DOOR32.SYS", "1", "."}, board.Path(), {}});
   ASSERT_TRUE(s.WaitForRow(23, "Press Any Key...")) << s.Dump();
   s.Send(" ");
   ASSERT_TRUE(s.WaitForRow(19, "Page:")) << s.Dump();
@@ -98,29 +89,29 @@ void ExpectDemoSessionRuns(const std::string& prefix) {
 // empty environment as under a BBS host.
 void ExpectAdapterPacks(const std::string& prefix) {
   if (!Have("zip")) return;
-  TempDir work;
-  fs::create_directory(work.path() + "/lists");
-  WriteFile(work.path() + "/lists/BBSLIST.TXT", "list\r\n");
-  EXPECT_EQ(Shell("cd '" + work.path() + "' && env -i '" + prefix +
+  TempDir work{"e2e"};
+  fs::create_directory(work.Path() + "/lists");
+  WriteFile(work.Path() + "/lists/BBSLIST.TXT", "list\r\n");
+  EXPECT_EQ(Shell("cd '" + work.Path() + "' && env -i '" + prefix +
                   "/lib/dialdex/adapters/PKZIP.EXE' 'LISTS\\BBSLIST.ZIP' 'LISTS\\BBSLIST.TXT' >/dev/null"),
             0);
-  EXPECT_TRUE(fs::exists(work.path() + "/lists/BBSLIST.ZIP"));
+  EXPECT_TRUE(fs::exists(work.Path() + "/lists/BBSLIST.ZIP"));
 }
 
 // The node script of the telnet examples, run as telnetd runs it: each caller
 // gets the first free node of the demo board's two, a third is turned away,
 // and a node is free again once its caller has quit.
 void ExpectTelnetCallersTakeFreeNodes(const std::string& prefix) {
-  TempDir board;
-  fs::copy(prefix + "/share/dialdex/demo", board.path(), fs::copy_options::recursive);
+  TempDir board{"e2e"};
+  fs::copy(prefix + "/share/dialdex/demo", board.Path(), fs::copy_options::recursive);
   const std::string node = prefix + "/lib/dialdex/telnet-node";
-  auto call = [&] { return std::make_unique<PtySession>(LaunchOptions{node, {board.path()}, board.path(), {}}); };
+  auto call = [&] { return std::make_unique<PtySession>(LaunchOptions{node, {board.Path()}, board.Path(), {}}); };
   auto first = call();
   ASSERT_TRUE(first->WaitForRow(23, "Press Any Key...")) << first->Dump();
   auto second = call();
   ASSERT_TRUE(second->WaitForRow(23, "Press Any Key...")) << second->Dump();
-  EXPECT_TRUE(fs::exists(board.path() + "/HOST/NODE1/CONFIG.SL2"));
-  EXPECT_TRUE(fs::exists(board.path() + "/HOST/NODE2/CONFIG.SL2"));
+  EXPECT_TRUE(fs::exists(board.Path() + "/HOST/NODE1/CONFIG.SL2"));
+  EXPECT_TRUE(fs::exists(board.Path() + "/HOST/NODE2/CONFIG.SL2"));
   {
     auto third = call();
     EXPECT_TRUE(third->WaitForText("All 2 nodes are busy")) << third->Dump();
@@ -132,37 +123,37 @@ void ExpectTelnetCallersTakeFreeNodes(const std::string& prefix) {
   ASSERT_TRUE(first->WaitForText("quit?")) << first->Dump();
   first->Send("y");
   EXPECT_EQ(first->WaitExit(), 0);
-  fs::remove(board.path() + "/telnet/NODE1.SYS");
+  fs::remove(board.Path() + "/telnet/NODE1.SYS");
   auto again = call();
   ASSERT_TRUE(again->WaitForRow(23, "Press Any Key...")) << again->Dump();
-  EXPECT_NE(ReadFile(board.path() + "/telnet/NODE1.SYS").find("\r\n1\r\n"), std::string::npos);
+  EXPECT_NE(ReadFile(board.Path() + "/telnet/NODE1.SYS").find("\r\n1\r\n"), std::string::npos);
 }
 
 TEST(Install, IntoAPrefixPutsEverythingWhereTheDocsSayAndRuns) {
-  TempDir prefix;
-  ASSERT_EQ(Shell("cmake --install '" + kBuildDir + "' --prefix '" + prefix.path() + "' >/dev/null"), 0);
-  ExpectLaidOut(prefix.path());
-  ExpectDemoSessionRuns(prefix.path());
-  ExpectAdapterPacks(prefix.path());
-  ExpectTelnetCallersTakeFreeNodes(prefix.path());
+  TempDir prefix{"e2e"};
+  ASSERT_EQ(Shell("cmake --install '" + kBuildDir + "' --prefix '" + prefix.Path() + "' >/dev/null"), 0);
+  ExpectLaidOut(prefix.Path());
+  ExpectDemoSessionRuns(prefix.Path());
+  ExpectAdapterPacks(prefix.Path());
+  ExpectTelnetCallersTakeFreeNodes(prefix.Path());
 }
 
 TEST(Install, TheDebianPackageUnpacksAndRunsWithItsDependsComputed) {
   if (!Have("cpack") || !Have("dpkg-deb") || !Have("dpkg-shlibdeps")) GTEST_SKIP() << "cpack or dpkg-dev missing";
-  TempDir out;
-  ASSERT_EQ(Shell("cpack -G DEB -B '" + out.path() + "' --config '" + kBuildDir + "/CPackConfig.cmake' >'" +
-                  out.path() + "/cpack.log' 2>&1"),
+  TempDir out{"e2e"};
+  ASSERT_EQ(Shell("cpack -G DEB -B '" + out.Path() + "' --config '" + kBuildDir + "/CPackConfig.cmake' >'" +
+                  out.Path() + "/cpack.log' 2>&1"),
             0)
-      << ReadFile(out.path() + "/cpack.log");
+      << ReadFile(out.Path() + "/cpack.log");
   std::string deb;
-  for (const auto& entry : fs::directory_iterator(out.path()))
+  for (const auto& entry : fs::directory_iterator(out.Path()))
     if (entry.path().extension() == ".deb") deb = entry.path().string();
-  ASSERT_NE(deb.find("/dialdex_" DIALDEX_VERSION "_"), std::string::npos) << ReadFile(out.path() + "/cpack.log");
-  ASSERT_EQ(Shell("dpkg-deb -f '" + deb + "' Depends >'" + out.path() + "/depends'"), 0);
-  const std::string depends = ReadFile(out.path() + "/depends");
+  ASSERT_NE(deb.find("/dialdex_" DIALDEX_VERSION "_"), std::string::npos) << ReadFile(out.Path() + "/cpack.log");
+  ASSERT_EQ(Shell("dpkg-deb -f '" + deb + "' Depends >'" + out.Path() + "/depends'"), 0);
+  const std::string depends = ReadFile(out.Path() + "/depends");
   for (const char* library : {"libc6 (>=", "libstdc++6 (>="}) EXPECT_NE(depends.find(library), std::string::npos) << depends;
 
-  const std::string root = out.path() + "/root";
+  const std::string root = out.Path() + "/root";
   ASSERT_EQ(Shell("dpkg-deb -x '" + deb + "' '" + root + "'"), 0);
   ExpectLaidOut(root + "/usr");
   ExpectDemoSessionRuns(root + "/usr");
@@ -175,8 +166,8 @@ TEST(ManPages, RenderWithoutAWarning) {
   for (const auto& entry : fs::directory_iterator(DIALDEX_SOURCE_DIR "/man"))
     if (entry.path().extension() == ".1") pages.push_back(entry.path().string());
   EXPECT_GE(pages.size(), 4u);
-  TempDir out;
-  const std::string log = out.path() + "/log";
+  TempDir out{"e2e"};
+  const std::string log = out.Path() + "/log";
   for (const std::string& page : pages) {
     SCOPED_TRACE(page);
     EXPECT_EQ(Shell("mandoc -T lint -W warning '" + page + "' >'" + log + "' 2>&1"), 0) << ReadFile(log);
