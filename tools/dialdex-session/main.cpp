@@ -17,8 +17,11 @@
 
 #include "launcher/drop_file.h"
 #include "launcher/host_files.h"
+#include "launcher/session_log.h"
 #include "launcher/settings.h"
 #include "platform/pc/dos_file.h"
+#include "platform/pc/sysop_log.h"
+#include "present_host/host_limits.h"
 
 namespace fs = std::filesystem;
 using namespace dialdex;
@@ -31,6 +34,7 @@ constexpr int kUsage = 64, kBadInput = 65, kNoDoor = 69, kHostFiles = 74;
 
 [[noreturn]] void Fail(int code, const std::string& line) {
   std::fprintf(stderr, "dialdex-session: %s\n", line.c_str());
+  platform::LogEvent("refused: " + line);
   std::exit(code);
 }
 
@@ -85,6 +89,8 @@ int main(int argc, char** argv) {
   std::string dataDir = args[2];
   struct stat st{};
   if (::stat(dataDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) Fail(kUsage, "data directory " + dataDir + " is not a directory");
+  // Until the settings say otherwise, the log is the default one.
+  launcher::ExportSysopLog(launcher::SysopLogPath(launcher::LauncherSettings{}, dataDir), node);
 
   // Settings: the named file, else dialdex-session.cfg in the data directory,
   // else one in the working directory, else the defaults.
@@ -97,6 +103,7 @@ int main(int argc, char** argv) {
     settings = launcher::ReadLauncherSettings("dialdex-session.cfg", false);
   }
   if (!settings.settings) Fail(kBadInput, settings.error);
+  launcher::ExportSysopLog(launcher::SysopLogPath(*settings.settings, dataDir), node);
 
   launcher::DropFileResult drop = launcher::ReadDoor32(args[0]);
   if (!drop.drop) Fail(kBadInput, drop.error);
@@ -134,6 +141,7 @@ int main(int argc, char** argv) {
 
   ::setenv("SLBBS", layout.slbbs.c_str(), 1);
   ::setenv("DIALDEX_MONITOR", layout.monitorFile.c_str(), 1);
+  present_host::ExportHostLimits(settings.settings->idleMinutes);
   if (drop.drop->OnLine()) {
     ::setenv("DIALDEX_HOST", "resident", 1);
     const std::string& cs = settings.settings->lineCharset;
@@ -143,6 +151,7 @@ int main(int argc, char** argv) {
   }
   if (::chdir(layout.dataDir.c_str()) != 0) Fail(kUsage, "cannot enter " + layout.dataDir + ": " + std::strerror(errno));
 
+  platform::LogEvent(launcher::SessionStartEvent(*drop.drop, written.callerName));
   std::string prefix = layout.dataDir;
   char* doorArgv[] = {door.data(), prefix.data(), nullptr};
   ::execv(door.c_str(), doorArgv);

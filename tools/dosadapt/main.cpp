@@ -11,10 +11,12 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/pc/child_program.h"
 #include "platform/pc/dos_file.h"
 #include "toolkit/text.h"
 
@@ -156,6 +158,10 @@ int Send(const std::vector<std::string>& words) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Started with no PATH (a host that clears the environment), the tools
+  // would not be found, and arj crashes looking for itself on it.
+  const char* path = std::getenv("PATH");
+  if (path == nullptr || *path == '\0') ::setenv("PATH", dialdex::platform::kChildDefaultPath, 1);
   if (argc < 2) return Fail("usage: dosadapt arj|pkzip|lha|dsz WORDS...");
   const std::string tool = LowerCase(argv[1]);
   std::vector<std::string> words(argv + 2, argv + argc);
