@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "present_host/resident_host.h"
@@ -113,6 +114,8 @@ TEST_F(HostConfigFixture, EnvironmentIsTheFallbackOnlyForAnEmptyHostDir) {
 }
 
 TEST_F(HostConfigFixture, WrongSizeOrOldVersionIsAMismatch) {
+  TempDir logDir;
+  ScopedEnv log("DIALDEX_LOG", logDir / "DIALDEX.LOG");
   struct Case {
     std::size_t size;
     std::int16_t version;
@@ -136,6 +139,10 @@ TEST_F(HostConfigFixture, WrongSizeOrOldVersionIsAMismatch) {
   ok.version = 200;
   Write(dir.Path(), ok);
   EXPECT_TRUE(Open(dir.Path()));
+  const std::string logged = ReadWhole(logDir / "DIALDEX.LOG");
+  EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 3) << logged;
+  EXPECT_NE(logged.find("refused: wrong host version: \"Version mismatch -- Please run CONFIG program\""),
+            std::string::npos);
 }
 
 TEST_F(HostConfigFixture, ShortNodeFileGrowsToTheNodeCount) {
