@@ -7,7 +7,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -23,6 +22,18 @@ const std::string kSession = DIALDEX_BIN_DIR "/dialdex-session";
 std::string Door32(int commType, int minutes) {
   return std::to_string(commType) + "\r\n0\r\n38400\r\nTEST HOST 1.0\r\n7\r\nAnn Real\r\nANN CALLER\r\n20\r\n" +
          std::to_string(minutes) + "\r\n1\r\n2\r\n";
+}
+
+// "2026-12-23T10:55:00 node 2 PROGRAM: ": date and time, node, program.
+bool LinePrefixed(const std::string& line, const std::string& program) {
+  const std::string shape = "dddd-dd-ddTdd:dd:dd";
+  if (line.size() < shape.size()) return false;
+  for (std::size_t i = 0; i < shape.size(); ++i) {
+    const bool digit = line[i] >= '0' && line[i] <= '9';
+    if (shape[i] == 'd' ? !digit : line[i] != shape[i]) return false;
+  }
+  const std::string rest = " node 2 " + program + ": ";
+  return line.compare(shape.size(), rest.size(), rest) == 0;
 }
 
 // The lines of the log that hold text, in order.
@@ -69,10 +80,10 @@ TEST_F(SysopLog, SessionStartAndEndWithTimeAndNode) {
   ASSERT_EQ(s.WaitExit(), 0);
 
   const std::string log = Log();
-  const std::regex line(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d node 2 (dialdex-session|dialdex): .*)");
   std::vector<std::string> all = LinesWith(log, "");
   ASSERT_EQ(all.size(), 2u) << log;
-  for (const std::string& l : all) EXPECT_TRUE(std::regex_match(l, line)) << l;
+  EXPECT_TRUE(LinePrefixed(all[0], "dialdex-session")) << all[0];
+  EXPECT_TRUE(LinePrefixed(all[1], "dialdex")) << all[1];
   EXPECT_NE(all[0].find("dialdex-session: session start: caller ANN CALLER, comm type 0 (local), time limit 45 minutes"),
             std::string::npos) << log;
   EXPECT_NE(all[1].find("dialdex: session end: exit code 0, 0 minutes used"), std::string::npos) << log;
