@@ -35,7 +35,6 @@
 #include "host/status_line.h"
 #include "platform/pc/halt.h"
 #include "platform/pc/sysop_log.h"
-#include "toolkit/text.h"
 
 namespace dialdex::host {
 
@@ -46,8 +45,8 @@ constexpr std::size_t kNameOffset = 17;
 }  // namespace
 
 struct HostSession::Impl {
-  Impl(platform::Crt& c, platform::Machine& m, const toolkit::DoorConfig& cfg)
-      : crt(c), machine(m), config(cfg), multitasker(m), shared(m, multitasker, c), link(m) {}
+  Impl(platform::Crt& c, platform::Machine& m, const HostOptions& o)
+      : crt(c), machine(m), options(o), multitasker(m), shared(m, multitasker, c), link(m) {}
 
   bool OpenUserFile();
   bool ReadCallerRecord();
@@ -58,7 +57,7 @@ struct HostSession::Impl {
 
   platform::Crt& crt;
   platform::Machine& machine;
-  const toolkit::DoorConfig& config;
+  const HostOptions& options;
   Multitasker multitasker;
   SharedAccess shared;
   HostConfig hostConfig;
@@ -129,8 +128,8 @@ void ShowTimeLimitExceeded(platform::Crt& crt) {
   crt.Write("Time Limit Exceeded!");
 }
 
-HostSession::HostSession(platform::Crt& crt, platform::Machine& machine, const toolkit::DoorConfig& config)
-    : impl_(std::make_unique<Impl>(crt, machine, config)) {
+HostSession::HostSession(platform::Crt& crt, platform::Machine& machine, const HostOptions& options)
+    : impl_(std::make_unique<Impl>(crt, machine, options)) {
   Impl& s = *impl_;
   s.multitasker.DetectMultitasker();
   s.shared.StartUp();
@@ -154,7 +153,7 @@ void HostSession::StartSession() {
   Impl& s = *impl_;
   s.caller.sufficientAccess = false;
   s.caller.elapsedMinutes = 0;
-  s.hostConfig.hostDir = s.config.hostPath.substr(0, kHostPathLength);
+  s.hostConfig.hostDir = s.options.hostPath.substr(0, kHostPathLength);
   if (OpenHostFiles(s.hostConfig, s.shared, s.multitasker, s.crt) && s.OpenUserFile() && s.ReadCallerRecord()) {
     s.caller.systemName = s.hostConfig.boardName().substr(0, kSystemNameLength);
     if (s.hostConfig.ansi() == 0) s.RefuseNoAnsi();
@@ -166,13 +165,13 @@ void HostSession::StartSession() {
 void HostSession::RefreshStatus() {
   Impl& s = *impl_;
   platform::Crt& crt = s.crt;
-  s.hostConfig.hostDir = s.config.hostPath.substr(0, kHostPathLength);
+  s.hostConfig.hostDir = s.options.hostPath.substr(0, kHostPathLength);
   if (!OpenHostFiles(s.hostConfig, s.shared, s.multitasker, crt)) return;
   if (s.OpenUserFile() && s.ReadCallerRecord()) {
     const HostConfig& hc = s.hostConfig;
     if (hc.ansi() == 0) s.RefuseNoAnsi();
     s.caller.callerName = s.caller.UserName();
-    s.caller.sufficientAccess = s.caller.AccessLevel() >= toolkit::TextToInt(s.config.killAccess);
+    s.caller.sufficientAccess = s.caller.AccessLevel() >= s.options.killAccess;
     s.caller.elapsedMinutes = ElapsedMinutes(s.ReadClock(), hc.logonTime());
     if (hc.timeLimit() - s.caller.elapsedMinutes <= 0) {
       platform::LogEvent("refused: time used up: \"Time Limit Exceeded!\"");

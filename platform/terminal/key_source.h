@@ -6,6 +6,8 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/terminal/keys.h"
+
 namespace dialdex::platform {
 
 class KeySource {
@@ -35,11 +37,5 @@ class ScriptedKeys : public KeySource {
  private:
   std::deque<std::uint8_t> bytes_;
 };
-
-// Scan codes of the extended keys the programs know.
-namespace scan {
-inline constexpr std::uint8_t kHome = 0x47, kUp = 0x48, kLeft = 0x4B, kRight = 0x4D, kEnd = 0x4F, kDown = 0x50,
-                              kIns = 0x52, kDel = 0x53;
-}
 
 }  // namespace dialdex::platform

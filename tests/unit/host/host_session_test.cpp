@@ -11,6 +11,7 @@
 #include "platform/pc/dos_file.h"
 #include "host_test_support.h"
 #include "platform/pc/halt.h"
+#include "toolkit/text.h"
 
 using namespace dialdex::host;
 using namespace dialdex::present_host;
@@ -71,7 +72,7 @@ struct SessionFixture : ::testing::Test {
   FakeInterrupts fakes{machine};
   ScriptedKeys keys;
   Crt crt{keys, nullptr, CrtOptions{[](int) {}}};
-  dialdex::toolkit::DoorConfig door;
+  HostOptions door;
   StandInHostFiles files;
   ClockTime now{10, 5};
 };
@@ -186,7 +187,7 @@ TEST_F(SessionFixture, AccessFlagFollowsTheKillAccessSetting) {
                         {-1, "", false}};
   for (const Case& c : cases) {
     files.users = {StandInUser{"ANN CALLER", c.access, 0}};
-    door.killAccess = c.killAccess;
+    door.killAccess = dialdex::toolkit::TextToInt(c.killAccess);  // as the door reads the setting
     auto s = Start();
     s->RefreshStatus();
     EXPECT_EQ(s->Caller().sufficientAccess, c.sufficient) << c.access << " " << c.killAccess;

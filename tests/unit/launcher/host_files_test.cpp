@@ -99,7 +99,7 @@ struct LauncherFiles : ::testing::Test {
   }();
   platform::ScriptedKeys keys;
   platform::Crt crt{keys, nullptr, platform::CrtOptions{[](int) {}}};
-  toolkit::DoorConfig doorConfig;
+  host::HostOptions doorConfig;
 };
 
 }  // namespace
