@@ -24,7 +24,7 @@ std::int64_t LimitKeeper::SteadyNowMs() {
 
 LimitKeeper::LimitKeeper(platform::Crt& crt, platform::KeySource& inner, const HostLimits& limits, Clock clock)
     : crt_(crt), inner_(inner), limits_(limits), clock_(std::move(clock)) {
-  lastKey_ = clock_();
+  lastKey_ = lastReturn_ = clock_();
   if (limits_.timeLimitMinutes) timeUp_ = lastKey_ + limits_.timeLeftMs;
   if (limits_.idleMinutes > 0) {
     idleMs_ = limits_.idleMinutes * limits_.minuteMs;
@@ -34,6 +34,16 @@ LimitKeeper::LimitKeeper(platform::Crt& crt, platform::KeySource& inner, const H
 }
 
 std::optional<std::uint8_t> LimitKeeper::NextByte(int timeoutMs) {
+  // Idle time is time spent waiting for the caller: a download or the door's
+  // own work between two waits does not count.
+  const std::int64_t busy = clock_() - lastReturn_;
+  if (busy > 0) lastKey_ += busy;
+  std::optional<std::uint8_t> key = Wait(timeoutMs);
+  lastReturn_ = clock_();
+  return key;
+}
+
+std::optional<std::uint8_t> LimitKeeper::Wait(int timeoutMs) {
   const bool waits = timeoutMs != 0;
   const std::int64_t start = clock_();
   const std::optional<std::int64_t> giveUp =

@@ -4,7 +4,8 @@
 // "Time Limit Exceeded!" as the door's own check after a command does, and a
 // caller who types nothing is warned on row 24 a minute before the end (half
 // way for a one-minute limit) and then ended as on a hang-up. The key that
-// answers the warning puts the row back and is not passed on.
+// answers the warning puts the row back and is not passed on. Only time spent
+// waiting for a key counts as idle.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -29,6 +30,7 @@ class LimitKeeper : public platform::KeySource {
   std::optional<std::uint8_t> NextByte(int timeoutMs) override;
 
  private:
+  std::optional<std::uint8_t> Wait(int timeoutMs);
   // Ends the program when a limit has run out; shows the warning when due.
   void Check(std::int64_t now);
   // Milliseconds until the next limit falls due; none when nothing is due.
@@ -45,7 +47,8 @@ class LimitKeeper : public platform::KeySource {
   std::optional<std::int64_t> timeUp_;  // on clock_
   std::int64_t idleMs_ = 0;             // 0: never
   std::int64_t warnAfterMs_ = 0;
-  std::int64_t lastKey_;
+  std::int64_t lastKey_;     // moved on by the time spent outside waits
+  std::int64_t lastReturn_;  // when the last wait ended
   bool warned_ = false;
   platform::ScreenGrid savedLocal_;
   platform::ScreenGrid savedCaller_;

@@ -137,6 +137,18 @@ TEST_F(LimitKeeperTest, IdleCallerIsEndedAsOnAHangUpAndTheLogSaysWhy) {
   EXPECT_NE(Log().find("caller idle for 3 minutes: session ended as on a hang-up"), std::string::npos) << Log();
 }
 
+TEST_F(LimitKeeperTest, TimeTheDoorSpendsOutsideKeyWaitsIsNotIdle) {
+  LimitKeeper keeper = Keeper(3);
+  line_.At(1000, "a");
+  ASSERT_EQ(ReadThrough(keeper), -1);
+  line_.now += 20 * 60000;  // a long download
+  line_.At(line_.now + 60000, "b");
+  std::uint8_t key = 0;
+  ASSERT_EQ(ReadThrough(keeper, &key), -1);
+  EXPECT_EQ(key, 'b');
+  EXPECT_FALSE(WarningShown());
+}
+
 TEST_F(LimitKeeperTest, OneMinuteIdleWarnsHalfWaySoKeysStillCount) {
   LimitKeeper keeper = Keeper(1);
   line_.At(20000, "x");
