@@ -8,6 +8,8 @@
 #include <string>
 
 #include "e2e/harness/pty_session.h"
+#include "support/host_fixtures.h"
+#include "support/temp_dir.h"
 
 namespace dialdex::e2e {
 namespace {
@@ -20,9 +22,8 @@ constexpr const char* kWarning = "You have been idle too long.  Press a key to s
 class HostLimitsE2e : public ::testing::Test {
  protected:
   void SetUp() override {
-    WriteFile(dir_ + "/DIALDEX.CFG", "\r\n\r\n\r\n\r\n\r\n\r\n\r\n(555)\r\nTESTVILLE, ON.\r\n100\r\n");
+    WriteFile(dir_ + "/DIALDEX.CFG", test_support::DoorConfigText());
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   // A telnet caller with this many minutes left; a minute lasts minuteMs.
   std::unique_ptr<PtySession> Call(int minutesLeft, int idleMinutes, int minuteMs) {
@@ -36,7 +37,8 @@ class HostLimitsE2e : public ::testing::Test {
   }
   std::string Log() const { return ReadFile(dir_ + "/DIALDEX.LOG"); }
 
-  std::string dir_ = MakeTempDir();
+  test_support::TempDir temp_{"e2e"};
+  std::string dir_ = temp_.Path();
 };
 
 TEST_F(HostLimitsE2e, IdleCallerIsWarnedOnRow24AndThenEndedAsOnAHangUp) {

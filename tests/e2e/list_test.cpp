@@ -234,8 +234,10 @@ TEST(Adapters, TranslateTheDoorsTailsForDebiansTools) {
 // them): the real archivers still make their archives.
 TEST(Adapters, PackWithAnEmptyEnvironment) {
   ASSERT_TRUE(fs::exists(DIALDEX_BIN_DIR "/dosadapt")) << "build the dosadapt target first";
-  const std::string dir = MakeTempDir();
-  for (const char* name : {"ARJ.EXE", "PKZIP.EXE", "LHA.EXE"}) Install(DIALDEX_SOURCE_DIR "/adapters/" + std::string(name), dir + "/" + name);
+  const test_support::TempDir temp{"e2e"};
+  const std::string& dir = temp.Path();
+  for (const char* name : {"ARJ.EXE", "PKZIP.EXE", "LHA.EXE"})
+    Install(DIALDEX_SOURCE_DIR "/adapters/" + std::string(name), dir + "/" + name);
   Install(DIALDEX_BIN_DIR "/dosadapt", dir + "/dosadapt");
   WriteFile(dir + "/BBSLIST.TXT", "list\r\n");
   const std::pair<const char*, const char*> cases[] = {
@@ -248,7 +250,6 @@ TEST(Adapters, PackWithAnEmptyEnvironment) {
     EXPECT_EQ(Shell("cd '" + dir + "' && /usr/bin/env -i ./" + command + " >/dev/null 2>&1"), 0);
     EXPECT_TRUE(fs::exists(dir + "/" + archive));
   }
-  fs::remove_all(dir);
 }
 
 }  // namespace

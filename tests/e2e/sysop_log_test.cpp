@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "e2e/harness/pty_session.h"
+#include "support/host_fixtures.h"
+#include "support/temp_dir.h"
 
 namespace dialdex::e2e {
 namespace {
@@ -54,10 +56,9 @@ class SysopLog : public ::testing::Test {
  protected:
   void SetUp() override {
     // Host path empty; archivers and the list in the data directory.
-    WriteFile(dir_ + "/DIALDEX.CFG", "\r\n\r\n\r\n\r\n\r\n\r\n\r\n(555)\r\nTESTVILLE, ON.\r\n100\r\n");
+    WriteFile(dir_ + "/DIALDEX.CFG", test_support::DoorConfigText());
     WriteFile(dir_ + "/DOOR32.SYS", Door32(0, 45));
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   std::string Log() const { return fs::exists(dir_ + "/DIALDEX.LOG") ? ReadFile(dir_ + "/DIALDEX.LOG") : ""; }
   int RunLauncher() const {
@@ -66,7 +67,8 @@ class SysopLog : public ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
-  std::string dir_ = MakeTempDir();
+  test_support::TempDir temp_{"e2e"};
+  std::string dir_ = temp_.Path();
 };
 
 TEST_F(SysopLog, SessionStartAndEndWithTimeAndNode) {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/pc/halt.h"
-#include "unit/door/door_fixture.h"
-#include "unit/listcmd/list_records.h"
+#include "support/temp_dir.h"
+#include "unit/door/list_records.h"
 
 namespace dialdex::present_host {
 namespace {
@@ -99,7 +99,7 @@ class LimitKeeperTest : public ::testing::Test {
     return false;
   }
 
-  door::testing::TempDir temp_;
+  test_support::TempDir temp_;
   std::string log_ = temp_.Prefix() + "DIALDEX.LOG";
   TimedKeys line_;
   Row24 sink_;
