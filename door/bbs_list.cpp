@@ -1,5 +1,6 @@
 #include "door/bbs_list.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -19,7 +20,7 @@ namespace {
 [[noreturn]] void RefuseOversizeList(const std::string& file, std::int64_t records) {
   const std::string line = file + " holds " + std::to_string(records) + " entries; the list takes at most " +
                            std::to_string(kMaxEntries);
-  std::fprintf(stderr, "dialdex: %s\n", line.c_str());
+  std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, line.c_str());
   platform::LogEvent("refused: " + line);
   platform::Halt(1);
 }
