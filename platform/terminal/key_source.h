@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/terminal/keys.h"
+
 namespace dialdex::platform {
 
 class KeySource {
@@ -14,11 +16,5 @@ class KeySource {
   // source ends the program through Halt(1) instead of returning.
   virtual std::optional<std::uint8_t> NextByte(int timeoutMs) = 0;
 };
-
-// Scan codes of the extended keys the programs know.
-namespace scan {
-inline constexpr std::uint8_t kHome = 0x47, kUp = 0x48, kLeft = 0x4B, kRight = 0x4D, kEnd = 0x4F, kDown = 0x50,
-                              kIns = 0x52, kDel = 0x53;
-}
 
 }  // namespace dialdex::platform

@@ -25,7 +25,6 @@
 #include "platform/pc/dos_services.h"
 #include "platform/pc/halt.h"
 #include "platform/pc/machine.h"
-#include "toolkit/door_config.h"
 
 using namespace dialdex;
 
@@ -55,7 +54,7 @@ Outcome Session(const launcher::NodeLayout& layout, int hour, int minute) {
     platform::CallHandlerAt(machine, platform::DosServiceAddress(0x21), 0x21, r);
   });
   machine.SetVector(0x21, clock);
-  toolkit::DoorConfig config;  // host path empty: SLBBS leads to the node
+  host::HostOptions config;  // host path empty: SLBBS leads to the node
   Outcome o;
   {
     host::HostSession host(console.crt, machine, config);

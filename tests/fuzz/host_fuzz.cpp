@@ -22,6 +22,7 @@
 #include "platform/pc/dos_services.h"
 #include "platform/pc/halt.h"
 #include "platform/pc/machine.h"
+#include "door/load_door_config.h"
 #include "toolkit/door_config.h"
 
 using namespace dialdex;
@@ -183,7 +184,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   config.killAccess = std::to_string(in.ConsumeIntegral<std::int16_t>());
 
-  host::HostSession host(console.crt, machine, config);
+  const host::HostOptions options = door::HostOptionsFrom(config);
+  host::HostSession host(console.crt, machine, options);
   console.crt.Window(1, 1, 80, 25);
   console.crt.ClrScr();
   try {

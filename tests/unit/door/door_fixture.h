@@ -21,6 +21,7 @@
 #include "door/bbs_list.h"
 #include "door/bbs_record.h"
 #include "door/door_context.h"
+#include "door/load_door_config.h"
 #include "host/host_session.h"
 #include "platform/pc/dos_services.h"
 #include "platform/pc/halt.h"
@@ -48,7 +49,8 @@ class DoorFixture : public ::testing::Test {
   // absent: no status line, no time limit, empty caller names.
   toolkit::DoorConfig config = MakeConfig(temp.Prefix());
   BbsList list;
-  host::HostSession host{crt, machine, config};
+  host::HostOptions hostOptions = HostOptionsFrom(config);
+  host::HostSession host{crt, machine, hostOptions};
   DoorContext ctx{crt, machine, temp.Prefix(), config, list, host};
 
   static toolkit::DoorConfig MakeConfig(const std::string& hostDir) {

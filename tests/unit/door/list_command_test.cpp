@@ -261,7 +261,7 @@ TEST_F(ListCommandTest, HostConsoleVectorsExchangedAroundTheDriverOnly) {
   machine.SetVector(0x10, hostHook);
   const FarPtr liveKeys = machine.GetVector(0x16);
 
-  host::HostSession hostedSession{crt, machine, config};
+  host::HostSession hostedSession{crt, machine, hostOptions};
   DoorContext hosted{crt, machine, temp.Prefix(), config, list, hostedSession};
   Touch("DSZ/DSZ.COM");
   Type("AZ");

@@ -14,7 +14,6 @@
 #include "present_host/host_file_images.h"
 #include "support/scripted_keys.h"
 #include "support/temp_dir.h"
-#include "toolkit/door_config.h"
 #include "unit/host/host_test_support.h"
 
 namespace dialdex::host {
@@ -35,7 +34,7 @@ TEST(HostPathsWithNul, ADataDirectoryEndingInNulLeavesConfigSl2Alone) {
   platform::Crt crt{keys, nullptr, platform::CrtOptions{[](int) {}}};
   platform::Machine machine;
   platform::InstallDosServices(machine);
-  toolkit::DoorConfig door;
+  host::HostOptions door;
   door.hostPath = dir.Path() + "/";
   unsetenv("SLBBS");
   HostSession host(crt, machine, door);

@@ -12,6 +12,7 @@
 #include "present_host/resident_host.h"
 #include "support/exit_code.h"
 #include "support/scripted_keys.h"
+#include "toolkit/text.h"
 
 using namespace dialdex::host;
 using namespace dialdex::present_host;
@@ -64,7 +65,7 @@ struct SessionFixture : ::testing::Test {
   FakeInterrupts fakes{machine};
   ScriptedKeys keys;
   Crt crt{keys, nullptr, CrtOptions{[](int) {}}};
-  dialdex::toolkit::DoorConfig door;
+  HostOptions door;
   StandInHostFiles files;
   ClockTime now{10, 5};
 };
@@ -172,7 +173,7 @@ TEST_F(SessionFixture, AccessFlagFollowsTheKillAccessSetting) {
                         {-1, "", false}};
   for (const Case& c : cases) {
     files.users = {StandInUser{"ANN CALLER", c.access, 0}};
-    door.killAccess = c.killAccess;
+    door.killAccess = dialdex::toolkit::TextToInt(c.killAccess);  // as the door reads the setting
     auto s = Start();
     s->RefreshStatus();
     EXPECT_EQ(s->Caller().sufficientAccess, c.sufficient) << c.access << " " << c.killAccess;

@@ -98,7 +98,7 @@ struct LauncherFiles : ::testing::Test {
   }();
   test_support::ScriptedKeys keys;
   platform::Crt crt{keys, nullptr, platform::CrtOptions{[](int) {}}};
-  toolkit::DoorConfig doorConfig;
+  host::HostOptions doorConfig;
 };
 
 }  // namespace

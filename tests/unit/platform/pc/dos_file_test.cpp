@@ -138,10 +138,10 @@ TEST_F(DosFileTest, OpenCreateReadWriteSeek) {
   EXPECT_EQ(f.Close(), 103);
 
   ASSERT_EQ(f.Create("Q:\\LISTS\\DIALDEX.DAT"), 0);  // truncates the existing file, keeps its name
-  f.Close();
+  ASSERT_EQ(f.Close(), 0);
   EXPECT_EQ(Get(dir / "Lists/dialdex.dat"), "");
   ASSERT_EQ(f.Create("Q:\\LISTS\\Fresh.Dat"), 0);
-  f.Close();
+  ASSERT_EQ(f.Close(), 0);
   EXPECT_TRUE(fs::exists(fs::path(dir.Path()) / "Lists/Fresh.Dat"));
   EXPECT_EQ(f.Create("Q:\\LISTS"), 5);  // a directory
 }
@@ -240,7 +240,7 @@ TEST_F(DosFileTest, LocksBelongToTheHandle) {
   EXPECT_EQ(LockRegion(b.Fd(), true, 0, 1), 33);
   // ...and opening and closing the file elsewhere does not drop the lock.
   ASSERT_EQ(c.OpenRead("Q:\\LISTS\\DIALDEX.DAT"), 0);
-  c.Close();
+  ASSERT_EQ(c.Close(), 0);
   EXPECT_EQ(LockRegion(b.Fd(), true, 0, 1), 33);
   EXPECT_EQ(LockRegion(a.Fd(), false, 0, 1), 0);
   EXPECT_EQ(LockRegion(b.Fd(), true, 0, 1), 0);
