@@ -65,7 +65,7 @@ void CheckEntryRow(const platform::ScreenGrid& g, int row, int number, const doo
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzz::ScratchDir dir;
+  test_support::TempDir dir{"fuzz"};
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   fuzz::WriteFileBytes(dir / "DIALDEX.DAT", bytes);
 

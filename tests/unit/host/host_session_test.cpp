@@ -6,10 +6,12 @@
 #include <filesystem>
 
 #include "host/host_config.h"
-#include "present_host/resident_host.h"
-#include "platform/pc/dos_file.h"
 #include "host_test_support.h"
+#include "platform/pc/dos_file.h"
 #include "platform/pc/halt.h"
+#include "present_host/resident_host.h"
+#include "support/exit_code.h"
+#include "support/scripted_keys.h"
 #include "toolkit/text.h"
 
 using namespace dialdex::host;
@@ -17,9 +19,9 @@ using namespace dialdex::present_host;
 using namespace dialdex::host::testing;
 using dialdex::platform::Crt;
 using dialdex::platform::CrtOptions;
-using dialdex::platform::HaltSignal;
 using dialdex::platform::InstallDosServices;
-using dialdex::platform::ScriptedKeys;
+using dialdex::test_support::ExitCodeOf;
+using dialdex::test_support::ScriptedKeys;
 
 namespace {
 
@@ -46,14 +48,6 @@ struct SessionFixture : ::testing::Test {
     auto s = std::make_unique<HostSession>(crt, machine, door);
     s->StartSession();
     return s;
-  }
-  int HaltCode(const std::function<void()>& f) {
-    try {
-      f();
-    } catch (const HaltSignal& h) {
-      return h.code;
-    }
-    return -1;
   }
   void AgeConfigFile() {
     utimbuf old{946684800, 946684800};  // 2000-01-01
@@ -124,7 +118,7 @@ TEST_F(SessionFixture, CallerWithoutAnsiIsRefused) {
   files.ansi = 0;
   WriteFiles();
   HostSession s{crt, machine, door};
-  EXPECT_EQ(HaltCode([&] { s.StartSession(); }), 1);
+  EXPECT_EQ(ExitCodeOf([&] { s.StartSession(); }), 1);
   EXPECT_EQ(Row(1).substr(0, 28), "This program REQUIRES Ansi. ");
   EXPECT_EQ(crt.WhereX(), 28);  // no line end
 
@@ -137,7 +131,7 @@ TEST_F(SessionFixture, CallerWithoutAnsiIsRefused) {
   WriteFiles();
   crt.ClrScr();
   AgeConfigFile();
-  EXPECT_EQ(HaltCode([&] { later.RefreshStatus(); }), 1);
+  EXPECT_EQ(ExitCodeOf([&] { later.RefreshStatus(); }), 1);
   EXPECT_EQ(Row(1).substr(0, 27), "This program REQUIRES Ansi.");
   EXPECT_FALSE(ConfigWrittenSinceAged());  // nothing is written back
 }
@@ -148,7 +142,7 @@ TEST_F(SessionFixture, TimeUsedUpEndsTheSessionAfterWritingTheConfigBack) {
     auto s = Start();
     crt.ClrScr();
     AgeConfigFile();
-    EXPECT_EQ(HaltCode([&] { s->RefreshStatus(); }), 1) << limit;
+    EXPECT_EQ(ExitCodeOf([&] { s->RefreshStatus(); }), 1) << limit;
     EXPECT_EQ(Row(1).substr(0, 21), "Time Limit Exceeded! ");
     EXPECT_TRUE(RowBlank(25));  // no status line
     EXPECT_TRUE(ConfigWrittenSinceAged());

@@ -6,6 +6,7 @@
 
 #include "host_test_support.h"
 #include "platform/pc/halt.h"
+#include "support/scripted_keys.h"
 
 using namespace dialdex::host;
 using namespace dialdex::host::testing;
@@ -13,7 +14,7 @@ using dialdex::platform::Crt;
 using dialdex::platform::CrtOptions;
 using dialdex::platform::HaltSignal;
 using dialdex::platform::InstallDosServices;
-using dialdex::platform::ScriptedKeys;
+using dialdex::test_support::ScriptedKeys;
 
 namespace {
 

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "platform/pc/halt.h"
+#include "support/scripted_keys.h"
 
 using namespace dialdex::platform;
+using dialdex::test_support::ScriptedKeys;
 using namespace dialdex::toolkit;
 
 namespace {

@@ -11,7 +11,7 @@
 #include "door/text_list.h"
 #include "host/host_link.h"
 #include "unit/door/door_fixture.h"
-#include "unit/listcmd/list_records.h"
+#include "unit/door/list_records.h"
 
 namespace dialdex::door {
 namespace {
