@@ -1,23 +1,27 @@
 // The door's host side: module start-ups, the host steps of the session
 // start, and the status refresh.
 //
-// Host files come from outside the door. Values that would make the door read
-// or write outside a file's records are handled so:
+// Host files come from outside the door. Once CONFIG.SL2 is found, the
+// session runs with the caller's limits or not at all: every case below that
+// would leave it without them ends the door as a short read does ("READ
+// Error <code> on file <name>" on the screen and stderr, exit code 2).
 //
 // | Case                                              | What the door does                              |
 // |---------------------------------------------------|-------------------------------------------------|
-// | CONFIG.SL2 node < 0 or > 255                      | host files unusable: no message, no status line |
-// | CONFIG.SL2 nodeCount > 255, or node > nodeCount    | host files unusable (the node's record would lie |
-// |                                                   | past the records NODES.SL2 is grown to)         |
-// | CONFIG.SL2 userRecordNumber < 1                   | user file unusable: no caller data, no status   |
-// |                                                   | line, no time limit, no ANSI refusal            |
-// | USER.SL2 record size 0                            | user file unusable                              |
-// | USER.SL2 record offset negative                   | user file unusable                              |
-// | USER.SL2 record not wholly in the file (a size    | user file unusable; nothing is read or written  |
+// | CONFIG.SL2 not openable (or refused as a link)    | READ Error <code> on CONFIG.SL2                  |
+// | CONFIG.SL2 node < 0 or > 255                      | READ Error 100 on NODES.SL2                      |
+// | CONFIG.SL2 nodeCount > 255, or node > nodeCount    | READ Error 100 on NODES.SL2 (the node's record   |
+// |                                                   | would lie past the records the file is grown to) |
+// | NODES.SL2 in neither directory                    | READ Error <code> on NODES.SL2                   |
+// | USER.SL2 not openable                             | READ Error <code> on USER.SL2                    |
+// | CONFIG.SL2 userRecordNumber < 1                   | READ Error 100 on USER.SL2                       |
+// | USER.SL2 record size 0                            | READ Error 100 on USER.SL2                       |
+// | USER.SL2 record offset negative                   | READ Error 100 on USER.SL2                       |
+// | USER.SL2 record not wholly in the file (a size    | READ Error 100 on USER.SL2; nothing is read      |
 // | larger than the file, a number past the last one) |                                                 |
 // | USER.SL2 header lock refused for good             | "LOCK Error 33 on file ...", then the header of |
 // |                                                   | the last opening is used; none yet (size 0):    |
-// |                                                   | user file unusable                              |
+// |                                                   | READ Error 100 on USER.SL2                       |
 // | USER.SL2 record longer than 256 bytes             | its first 256 bytes are read                    |
 // | name length byte past the bytes read              | the name is cut at the end of the bytes read    |
 // | CONFIG.SL2 text length bytes                      | cut at the end of the 6858-byte image           |
