@@ -20,6 +20,9 @@ namespace dialdex::platform {
 
 namespace {
 
+thread_local std::string gRefusal;
+constexpr std::string_view kChanged = "changed while it was opened";
+
 // errno to the DOS code a program of that era would have seen. `fallback`
 // covers the errors DOS has no name for (a read fault, a write fault).
 int DosCode(int err, int fallback = dos_error::kAccessDenied) {
@@ -240,8 +243,6 @@ bool Find(std::string_view dosName, bool regularOnly, std::int64_t* size) {
 
 bool ReadOnlyOnDisk(const struct stat& st) { return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0; }
 
-thread_local std::string gRefusal;
-constexpr std::string_view kChanged = "changed while it was opened";
 
 int Refuse(std::string_view reason) {
   gRefusal = reason;
@@ -283,6 +284,7 @@ int CheckWritableName(const std::string& hostPath, WritableName* found) {
 }
 
 ResolvedName ResolveDosName(std::string_view dosName, bool forCreate) {
+  gRefusal.clear();  // a reason belongs to the operation that gave it
   ResolvedName out;
   SplitName split = Split(dosName);
   if (split.error != 0) {
