@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -235,8 +236,14 @@ ChildOutcome RunChildProgram(std::string_view dosPath, std::string_view commandT
     if (pipe2(startPipe, O_CLOEXEC) != 0) startPipe[0] = startPipe[1] = -1;
     pid_t pid = fork();
     if (pid == 0) {
-      setpgid(0, 0);
-      if (foreground.Active()) ForegroundHandOver::SetForeground(getpid());
+      if (childLine >= 0 && isatty(childLine) == 1) {
+        // A line of its own: the child's terminal, with a session around it.
+        setsid();
+        ioctl(childLine, TIOCSCTTY, 0);
+      } else {
+        setpgid(0, 0);
+        if (foreground.Active()) ForegroundHandOver::SetForeground(getpid());
+      }
       if (childLine >= 0) {
         for (int fd = 0; fd <= 2; ++fd) dup2(childLine, fd);
       }
