@@ -1,6 +1,7 @@
 #include "door/list_command.h"
 
 #include "door/list_dir_lock.h"
+#include "door/screen_steps.h"
 #include "door/text_list.h"
 #include "platform/pc/child_program.h"
 #include "platform/pc/dos_file.h"
@@ -39,7 +40,8 @@ class PlatformChildRunner : public ChildRunner {
 class TextListRemover {
  public:
   explicit TextListRemover(std::string name) : name_(std::move(name)) {}
-  ~TextListRemover() { platform::EraseFile(name_); }
+  // Usually gone already (erased after packing): nothing to report then.
+  ~TextListRemover() { (void)platform::EraseFile(name_); }
   TextListRemover(const TextListRemover&) = delete;
   TextListRemover& operator=(const TextListRemover&) = delete;
 
@@ -57,10 +59,9 @@ std::string ArchiveName(const toolkit::DoorConfig& config, std::string_view ext)
 // cursor home.
 void ClearListWindow(platform::Crt& crt) {
   toolkit::ResetColours(crt);
-  crt.Window(1, 1, 80, 24);
+  crt.Window(1, 1, kScreenWidth, kWindowRows);
   crt.ClrScr();
-  crt.GotoXY(1, 23);
-  crt.ClrEol();
+  ClearBarRow(crt);
 }
 
 // A child writes to the terminal behind the screen model's back: show what
@@ -148,8 +149,7 @@ std::optional<std::string> PackList(DoorContext& ctx, toolkit::CommandBar& packi
 
   toolkit::ResetColours(crt);
   crt.ClrScr();
-  crt.GotoXY(1, 23);
-  crt.ClrEol();
+  ClearBarRow(crt);
 
   // Whatever the archiver did, the text file goes: only the archive is sent.
   const std::string textName = ctx.config.archivedListPath + std::string(kTextListName);
@@ -169,11 +169,11 @@ void SendList(DoorContext& ctx, toolkit::CommandBar& protocolBar, ChildRunner& r
   const int choice = protocolBar.Run();
 
   ClearListWindow(crt);
-  crt.TextColor(15);
+  crt.TextColor(kWhite);
   crt.Write("Begin your ");
-  crt.TextColor(10);
+  crt.TextColor(kLightGreen);
   crt.Write(ProtocolName(choice));
-  crt.TextColor(15);
+  crt.TextColor(kWhite);
   crt.Write(" download now..");
 
   crt.GotoXY(1, 1);
@@ -202,10 +202,8 @@ void RunListCommand(DoorContext& ctx, ChildRunner& runner) {
   }
 
   platform::Crt& crt = ctx.crt;
-  crt.GotoXY(1, 23);
-  toolkit::ResetColours(crt);
-  crt.GotoXY(1, 23);
-  crt.ClrEol();
+  crt.GotoXY(1, kBarRow);
+  PrepareBarRow(crt);
 }
 
 }  // namespace dialdex::door

@@ -48,8 +48,9 @@ ListDirLock::ListDirLock(DoorContext& ctx, std::chrono::milliseconds bound) {
 }
 
 ListDirLock::~ListDirLock() {
-  if (held_) platform::LockRegion(file_.Fd(), false, 0, 1);
-  file_.Close();
+  // Closing the handle drops its lock as well: an error of either changes nothing.
+  if (held_) (void)platform::LockRegion(file_.Fd(), false, 0, 1);
+  if (file_.IsOpen()) (void)file_.Close();
 }
 
 }  // namespace dialdex::door

@@ -79,7 +79,7 @@ ListFileLock::ListFileLock(const std::string& dataDir, std::chrono::milliseconds
     }
     if (e != platform::dos_error::kLockViolation || now >= giveUp) {
       if (told) notice(false);
-      file_.Close();
+      (void)file_.Close();  // the lock's error is the one to report
       if (e == platform::dos_error::kLockViolation) platform::LogEvent("gave up waiting for the lock on " + name);
       platform::RunError(e, "lock", name);
     }
@@ -93,8 +93,9 @@ ListFileLock::ListFileLock(const std::string& dataDir, std::chrono::milliseconds
 
 ListFileLock::~ListFileLock() {
   // Closing the handle drops its lock too; unlocking first says so plainly.
-  platform::LockRegion(file_.Fd(), false, 0, 1);
-  file_.Close();
+  // The lock file holds no data, and a destructor has no one to tell.
+  (void)platform::LockRegion(file_.Fd(), false, 0, 1);
+  (void)file_.Close();
 }
 
 LockWaitNotice SavingNotice(platform::Crt& crt) {

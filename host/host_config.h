@@ -77,7 +77,7 @@ std::string NormaliseDir(std::string_view dir);
 // openable, no NODES.SL2, node numbers that would put the node's record
 // outside 0..255 or past the records the file is grown to) end it with
 // "READ Error <code> on file <name>" and exit code 2.
-bool OpenHostFiles(HostConfig& config, SharedAccess& shared, Multitasker& multitasker, platform::Crt& crt);
+[[nodiscard]] bool OpenHostFiles(HostConfig& config, SharedAccess& shared, Multitasker& multitasker, platform::Crt& crt);
 void CloseHostFiles(HostConfig& config);
 // The image back as the one record of CONFIG.SL2 (which must be open).
 void WriteBackHostConfig(HostConfig& config);

@@ -38,7 +38,6 @@
 #include "host/shared_file.h"
 #include "host/status_line.h"
 #include "platform/pc/halt.h"
-#include "toolkit/text.h"
 
 namespace dialdex::host {
 
@@ -49,8 +48,8 @@ constexpr std::size_t kNameOffset = 17;
 }  // namespace
 
 struct HostSession::Impl {
-  Impl(platform::Crt& c, platform::Machine& m, const toolkit::DoorConfig& cfg)
-      : crt(c), machine(m), config(cfg), multitasker(m), shared(m, multitasker, c), link(m) {}
+  Impl(platform::Crt& c, platform::Machine& m, const HostOptions& o)
+      : crt(c), machine(m), options(o), multitasker(m), shared(m, multitasker, c), link(m) {}
 
   void OpenUserFile();
   void ReadCallerRecord();
@@ -62,7 +61,7 @@ struct HostSession::Impl {
 
   platform::Crt& crt;
   platform::Machine& machine;
-  const toolkit::DoorConfig& config;
+  const HostOptions& options;
   Multitasker multitasker;
   SharedAccess shared;
   HostConfig hostConfig;
@@ -112,7 +111,7 @@ void HostSession::Impl::ReadCallerRecord() {
 
 // False only when there is no CONFIG.SL2: a door without a host.
 bool HostSession::Impl::OpenHost() {
-  hostConfig.hostDir = config.hostPath.substr(0, kHostPathLength);
+  hostConfig.hostDir = options.hostPath.substr(0, kHostPathLength);
   if (!OpenHostFiles(hostConfig, shared, multitasker, crt)) return false;
   OpenUserFile();
   ReadCallerRecord();
@@ -140,8 +139,8 @@ ClockTime HostSession::Impl::ReadClock() {
   return ClockTime{r.ch(), r.cl()};
 }
 
-HostSession::HostSession(platform::Crt& crt, platform::Machine& machine, const toolkit::DoorConfig& config)
-    : impl_(std::make_unique<Impl>(crt, machine, config)) {
+HostSession::HostSession(platform::Crt& crt, platform::Machine& machine, const HostOptions& options)
+    : impl_(std::make_unique<Impl>(crt, machine, options)) {
   Impl& s = *impl_;
   s.multitasker.DetectMultitasker();
   s.shared.StartUp();
@@ -181,7 +180,7 @@ void HostSession::RefreshStatus() {
     const HostConfig& hc = s.hostConfig;
     if (hc.ansi() == 0) s.RefuseNoAnsi();
     s.caller.callerName = s.caller.UserName();
-    s.caller.sufficientAccess = s.caller.AccessLevel() >= toolkit::TextToInt(s.config.killAccess);
+    s.caller.sufficientAccess = s.caller.AccessLevel() >= s.options.killAccess;
     s.caller.elapsedMinutes = ElapsedMinutes(s.ReadClock(), hc.logonTime());
     if (hc.timeLimit() - s.caller.elapsedMinutes <= 0) {
       s.ResetColours();

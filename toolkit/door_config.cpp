@@ -16,7 +16,7 @@ int ReadDoorConfig(std::string_view dosName, DoorConfig& config) {
     }
   }
   if (int e = reader.Error(); e != 0) {
-    reader.Close();
+    reader.Close();  // the read error is the one to report
     return e;
   }
   if (int e = reader.Close(); e != 0) return e;

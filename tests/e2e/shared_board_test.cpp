@@ -21,6 +21,7 @@
 #include "door/bbs_record.h"
 #include "e2e/harness/pty_session.h"
 #include "present_host/host_file_images.h"
+#include "support/temp_dir.h"
 
 namespace dialdex::e2e {
 namespace {
@@ -78,7 +79,6 @@ class SharedBoard : public ::testing::Test {
  protected:
   void SetUp() override {
     if (::geteuid() != 0) GTEST_SKIP() << "plants links as another account: needs root";
-    dir_ = MakeTempDir();
     for (const char* d : {"ARC", "DSZ", "LISTS"}) fs::create_directories(dir_ + "/" + d);
     WriteFile(dir_ + "/DIALDEX.DAT", kList);
     WriteConfig("");
@@ -87,11 +87,7 @@ class SharedBoard : public ::testing::Test {
     // Packs for real, so a transfer has a whole archive to send.
     Script(dir_ + "/ARC/PKZIP.EXE", "exec zip -q -j \"$1\" \"$2\"\n");
   }
-  void TearDown() override {
-    session_.reset();
-    std::error_code ec;
-    if (!dir_.empty()) fs::remove_all(dir_, ec);
-  }
+  void TearDown() override { session_.reset(); }
   void WriteConfig(const std::string& hostPath) {
     WriteFile(dir_ + "/DIALDEX.CFG", hostPath + "\r\n" + dir_ + "/DSZ/\r\nsz\r\nsb\r\nsx\r\n" + dir_ + "/ARC/\r\n" +
                                          dir_ + "/LISTS/\r\n(555)\r\nTESTVILLE, ON.\r\n100\r\n");
@@ -134,7 +130,8 @@ class SharedBoard : public ::testing::Test {
   }
   PtySession& S() { return *session_; }
 
-  std::string dir_;
+  test_support::TempDir temp_{"e2e"};
+  std::string dir_ = temp_.Path();
   std::string slave_;  // the door's terminal, by name
   std::unique_ptr<PtySession> session_;
 };

@@ -4,9 +4,11 @@
 
 #include <filesystem>
 
-#include "present_host/resident_host.h"
 #include "host_test_support.h"
 #include "platform/pc/halt.h"
+#include "present_host/resident_host.h"
+#include "support/exit_code.h"
+#include "support/scripted_keys.h"
 
 using namespace dialdex::host;
 using namespace dialdex::present_host;
@@ -15,7 +17,7 @@ using dialdex::platform::Crt;
 using dialdex::platform::CrtOptions;
 using dialdex::platform::HaltSignal;
 using dialdex::platform::InstallDosServices;
-using dialdex::platform::ScriptedKeys;
+using dialdex::test_support::ScriptedKeys;
 
 namespace {
 
@@ -39,12 +41,7 @@ struct HostConfigFixture : ::testing::Test {
   std::string Screen() const { return ScreenText(crt.Screen()); }
   // The exit code Open ends the program with; -1 when it returns.
   int OpenExitCode(const std::string& hostDir) {
-    try {
-      Open(hostDir);
-    } catch (const HaltSignal& h) {
-      return h.code;
-    }
-    return -1;
+    return dialdex::test_support::ExitCodeOf([&] { (void)Open(hostDir); });
   }
 
   TempDir dir;

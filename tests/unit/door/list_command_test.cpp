@@ -14,7 +14,7 @@
 #include "host/host_link.h"
 #include "platform/pc/dos_file.h"
 #include "unit/door/door_fixture.h"
-#include "unit/listcmd/list_records.h"
+#include "unit/door/list_records.h"
 
 namespace dialdex::door {
 namespace {
@@ -276,7 +276,7 @@ TEST_F(ListCommandTest, HostConsoleVectorsExchangedAroundTheDriverOnly) {
   machine.SetVector(0x10, hostHook);
   const FarPtr liveKeys = machine.GetVector(0x16);
 
-  host::HostSession hostedSession{crt, machine, config};
+  host::HostSession hostedSession{crt, machine, hostOptions};
   DoorContext hosted{crt, machine, temp.Prefix(), config, list, hostedSession};
   Touch("DSZ/DSZ.COM");
   Type("AZ");
