@@ -1,10 +1,12 @@
 #include "door/list_command.h"
 
+#include "door/list_dir_lock.h"
 #include "door/screen_steps.h"
 #include "door/text_list.h"
 #include "platform/pc/child_program.h"
 #include "platform/pc/dos_file.h"
 #include "platform/pc/halt.h"
+#include "platform/pc/sysop_log.h"
 #include "toolkit/screen_helpers.h"
 #include "toolkit/text.h"
 
@@ -12,16 +14,46 @@ namespace dialdex::door {
 namespace {
 
 // Runs children for real, handing the caller's terminal over while they run.
+// A child outlives neither the caller's line nor the caller's time.
 class PlatformChildRunner : public ChildRunner {
  public:
-  explicit PlatformChildRunner(platform::TerminalHandOver* terminal) : terminal_(terminal) {}
+  explicit PlatformChildRunner(DoorContext& ctx) : ctx_(ctx) {}
   int Run(std::string_view path, std::string_view tail) override {
-    return platform::RunChildProgram(path, tail, terminal_);
+    const platform::ChildOutcome outcome =
+        platform::RunChildProgram(path, tail, ctx_.terminal, ctx_.host.TimeLimitDeadline());
+    switch (outcome.end) {
+      case platform::ChildEnd::kHangUp: platform::Halt(1);
+      case platform::ChildEnd::kTimeLimit:
+        ctx_.host.RefreshStatus();  // "Time Limit Exceeded!" and the end, as after a command
+        return -1;
+      case platform::ChildEnd::kExited: break;
+    }
+    return outcome.status;
   }
 
  private:
-  platform::TerminalHandOver* terminal_;
+  DoorContext& ctx_;
 };
+
+// BBSLIST.TXT never outlives the command: not after an error, a hang-up or
+// a signal (each ends the door through Halt, which unwinds through here).
+class TextListRemover {
+ public:
+  explicit TextListRemover(std::string name) : name_(std::move(name)) {}
+  // Usually gone already (erased after packing): nothing to report then.
+  ~TextListRemover() { (void)platform::EraseFile(name_); }
+  TextListRemover(const TextListRemover&) = delete;
+  TextListRemover& operator=(const TextListRemover&) = delete;
+
+ private:
+  std::string name_;
+};
+
+constexpr std::string_view kNotPackedText = "The list could not be packed.  Press Any Key..";
+
+std::string ArchiveName(const toolkit::DoorConfig& config, std::string_view ext) {
+  return config.archivedListPath + "BBSLIST." + std::string(ext);
+}
 
 // The screen the children see: rows 1-24 cleared (the status line stays),
 // cursor home.
@@ -94,14 +126,26 @@ std::optional<ChildCommand> DriverCommand(int choice, const toolkit::DoorConfig&
   return std::nullopt;
 }
 
-std::string PackList(DoorContext& ctx, toolkit::CommandBar& packingBar, ChildRunner& runner) {
+std::optional<std::string> PackList(DoorContext& ctx, toolkit::CommandBar& packingBar, ChildRunner& runner) {
   platform::Crt& crt = ctx.crt;
   const int choice = packingBar.Run();
 
   ClearListWindow(crt);
   crt.GotoXY(1, 1);
   const ArchiverChoice archiver = ArchiverCommand(choice, ctx.config);
-  RunChild(crt, runner, archiver.command);
+  const std::string archive = ArchiveName(ctx.config, archiver.archiveExt);
+  // An archive left from before must not be sent as if it were new.
+  std::string failure;
+  if (int err = platform::EraseFile(archive); err != 0 && err != platform::dos_error::kFileNotFound) {
+    failure = "the old " + archive + " could not be removed (run-time error " + std::to_string(err) + ")";
+  } else {
+    crt.Flush();
+    const int status = runner.Run(archiver.command.program, archiver.command.tail);
+    if (status == -1) failure = archiver.command.program + " could not be run";
+    else if (status != 0) failure = archiver.command.program + " ended with exit status " + std::to_string(status);
+    else if (!platform::FindFirstFile(archive, nullptr)) failure = archiver.command.program + " made no " + archive;
+  }
+  crt.InvalidateTerminal();
 
   toolkit::ResetColours(crt);
   crt.ClrScr();
@@ -110,6 +154,12 @@ std::string PackList(DoorContext& ctx, toolkit::CommandBar& packingBar, ChildRun
   // Whatever the archiver did, the text file goes: only the archive is sent.
   const std::string textName = ctx.config.archivedListPath + std::string(kTextListName);
   if (int err = platform::EraseFile(textName)) platform::RunError(err, "erase", textName);
+  if (!failure.empty()) {
+    platform::LogEvent("the list could not be packed: " + failure);
+    crt.Write(kNotPackedText);
+    crt.ReadKey();
+    return std::nullopt;
+  }
   return archiver.archiveExt;
 }
 
@@ -135,16 +185,21 @@ void SendList(DoorContext& ctx, toolkit::CommandBar& protocolBar, ChildRunner& r
 }
 
 void RunListCommand(DoorContext& ctx) {
-  PlatformChildRunner runner(ctx.terminal);
+  PlatformChildRunner runner(ctx);
   RunListCommand(ctx, runner);
 }
 
 void RunListCommand(DoorContext& ctx, ChildRunner& runner) {
   toolkit::CommandBar packingBar(ctx.crt, PackingBarSetup());
   toolkit::CommandBar protocolBar(ctx.crt, ProtocolBarSetup());
-  WriteTextList(ctx);
-  const std::string archiveExt = PackList(ctx, packingBar, runner);
-  SendList(ctx, protocolBar, runner, archiveExt);
+  {
+    ListDirLock lock(ctx);
+    if (lock.Held()) {
+      TextListRemover remover(ctx.config.archivedListPath + std::string(kTextListName));
+      WriteTextList(ctx);
+      if (const auto archiveExt = PackList(ctx, packingBar, runner)) SendList(ctx, protocolBar, runner, *archiveExt);
+    }
+  }
 
   platform::Crt& crt = ctx.crt;
   crt.GotoXY(1, kBarRow);

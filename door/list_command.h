@@ -16,7 +16,7 @@
 namespace dialdex::door {
 
 // How the command starts an outside program: the program's DOS path and its
-// command tail. The door reads nothing back.
+// command tail; answers the exit status (-1: not started).
 struct ChildRunner {
   virtual ~ChildRunner() = default;
   virtual int Run(std::string_view path, std::string_view tail) = 0;
@@ -47,16 +47,23 @@ std::optional<ChildCommand> DriverCommand(int choice, const toolkit::DoorConfig&
                                           std::string_view archiveExt,
                                           const std::function<bool(std::string_view)>& exists);
 
-// Runs the packing bar and the chosen archiver, deletes BBSLIST.TXT (a
-// failure ends the door with its run-time I/O error); answers archiveExt.
-std::string PackList(DoorContext& ctx, toolkit::CommandBar& packingBar, ChildRunner& runner);
+// Runs the packing bar, removes the chosen kind's old archive, runs the
+// archiver and deletes BBSLIST.TXT (a failure ends the door with its run-time
+// I/O error); answers archiveExt. When the archiver fails (cannot be run, exit
+// status not 0, no archive afterwards) the caller sees "The list could not be
+// packed.  Press Any Key..", the reason goes to the sysop log, and nothing is
+// answered: nothing is sent.
+std::optional<std::string> PackList(DoorContext& ctx, toolkit::CommandBar& packingBar, ChildRunner& runner);
 // Runs the protocol bar, shows the download message, finds the driver and
 // runs it on the archive with the host out of the console path.
 void SendList(DoorContext& ctx, toolkit::CommandBar& protocolBar, ChildRunner& runner,
               std::string_view archiveExt);
 
-// The whole command, up to the command loop's redraw. Without a runner the
-// children run for real, with the caller's terminal handed over to them.
+// The whole command, up to the command loop's redraw, under the list
+// directory's lock (ListDirLock); BBSLIST.TXT is removed on every way out.
+// Without a runner the children run for real, with the caller's terminal
+// handed over to them; a hang-up while one runs ends the door (Halt(1)), and
+// the caller's time running out ends it as after a command.
 void RunListCommand(DoorContext& ctx);
 void RunListCommand(DoorContext& ctx, ChildRunner& runner);
 

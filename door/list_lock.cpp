@@ -62,23 +62,34 @@ void Give(BbsList&& list, BbsList* written) {
 
 std::string ListLockFileName(const std::string& dataDir) { return dataDir + "DIALDEX.LCK"; }
 
-ListFileLock::ListFileLock(const std::string& dataDir, std::chrono::milliseconds patience) {
+ListFileLock::ListFileLock(const std::string& dataDir, std::chrono::milliseconds patience,
+                           const LockWaitNotice& notice) {
   const std::string name = ListLockFileName(dataDir);
-  int e = file_.Open(name);
-  if (e == platform::dos_error::kFileNotFound) e = file_.Create(name);
-  if (e != 0) platform::RunError(e, "open", name);
-  const auto giveUp = std::chrono::steady_clock::now() + patience;
+  if (int e = OpenLockFile(file_, name, LockFileMode(ListFileName(dataDir))); e != 0)
+    platform::RunError(e, "open", name);
+  const auto start = std::chrono::steady_clock::now();
+  const auto giveUp = start + patience;
+  bool told = false;
   for (;;) {
-    e = platform::LockRegion(file_.Fd(), true, 0, 1);
-    if (e == 0) return;
-    if (e != platform::dos_error::kLockViolation || std::chrono::steady_clock::now() >= giveUp) {
+    int e = platform::LockRegion(file_.Fd(), true, 0, 1);
+    const auto now = std::chrono::steady_clock::now();
+    if (e == 0) {
+      if (told) notice(false);
+      return;
+    }
+    if (e != platform::dos_error::kLockViolation || now >= giveUp) {
+      if (told) notice(false);
+      (void)file_.Close();  // the lock's error is the one to report
       if (e == platform::dos_error::kLockViolation) {
         const auto ms = patience.count();
         platform::LogEvent("lock wait ran out: " + name + " still locked after " +
                            (ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms"));
       }
-      (void)file_.Close();  // the lock's error is the one to report
       platform::RunError(e, "lock", name);
+    }
+    if (!told && notice && now - start >= kLockNoticeAfter) {
+      notice(true);
+      told = true;
     }
     std::this_thread::sleep_for(kRetryPause);
   }
@@ -91,8 +102,13 @@ ListFileLock::~ListFileLock() {
   (void)file_.Close();
 }
 
-int AppendEntries(const std::string& dataDir, const std::vector<BbsRecord>& entries, BbsList* written) {
-  ListFileLock lock(dataDir);
+LockWaitNotice SavingNotice(platform::Crt& crt) {
+  return RowMessageNotice(crt, "Another caller is saving the list.  Please wait..");
+}
+
+int AppendEntries(const std::string& dataDir, const std::vector<BbsRecord>& entries, BbsList* written,
+                  const LockWaitNotice& notice) {
+  ListFileLock lock(dataDir, std::chrono::seconds(30), notice);
   BbsList current;
   Load(current, dataDir);
   int room = kMaxEntries - current.count;
@@ -106,10 +122,11 @@ int AppendEntries(const std::string& dataDir, const std::vector<BbsRecord>& entr
   return take;
 }
 
-bool KillMatching(const std::string& dataDir, const BbsList& shown, int k, BbsList* written) {
+bool KillMatching(const std::string& dataDir, const BbsList& shown, int k, BbsList* written,
+                  const LockWaitNotice& notice) {
   if (k < 1 || k > shown.count || static_cast<std::size_t>(k) > shown.entries.size()) return false;
   const BbsRecord chosen = shown.Entry(k);
-  ListFileLock lock(dataDir);
+  ListFileLock lock(dataDir, std::chrono::seconds(30), notice);
   BbsList current;
   Load(current, dataDir);
   BbsList ordered = InShownOrder(std::move(current), shown);
@@ -123,8 +140,8 @@ bool KillMatching(const std::string& dataDir, const BbsList& shown, int k, BbsLi
 }
 
 bool ReplaceMatching(const std::string& dataDir, const BbsRecord& before, const BbsRecord& after,
-                     const BbsList& shown, BbsList* written) {
-  ListFileLock lock(dataDir);
+                     const BbsList& shown, BbsList* written, const LockWaitNotice& notice) {
+  ListFileLock lock(dataDir, std::chrono::seconds(30), notice);
   BbsList current;
   Load(current, dataDir);
   BbsList ordered = InShownOrder(std::move(current), shown);

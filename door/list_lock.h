@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "door/bbs_list.h"
+#include "door/lock_file.h"
 #include "platform/pc/dos_file.h"
 
 namespace dialdex::door {
@@ -22,12 +23,15 @@ std::string ListLockFileName(const std::string& dataDir);
 // Exclusive hold on the list while one change is applied. Waits in short
 // sleeps while another node (or another handle in this process) holds it;
 // when it cannot be had within `patience` the door ends with run-time error
-// 33 (lock violation) naming the lock file. Not re-entrant: a second
-// ListFileLock in the same process waits for the first like any other node.
+// 33 (lock violation) naming the lock file. A wait longer than a moment is
+// told to `notice`. Not re-entrant: a second ListFileLock in the same process
+// waits for the first like any other node. The lock file has LockFileMode of
+// the list.
 class ListFileLock {
  public:
   explicit ListFileLock(const std::string& dataDir,
-                        std::chrono::milliseconds patience = std::chrono::seconds(30));
+                        std::chrono::milliseconds patience = std::chrono::seconds(30),
+                        const LockWaitNotice& notice = {});
   ~ListFileLock();
   ListFileLock(const ListFileLock&) = delete;
   ListFileLock& operator=(const ListFileLock&) = delete;
@@ -41,7 +45,7 @@ class ListFileLock {
 // `written`, when given, receives the list as the file now holds it (file
 // order, unsorted). Nothing is written when nothing fits.
 [[nodiscard]] int AppendEntries(const std::string& dataDir, const std::vector<BbsRecord>& entries,
-                                BbsList* written = nullptr);
+                                BbsList* written = nullptr, const LockWaitNotice& notice = {});
 
 // Kill: removes the record equal to entry k of `shown` (the list as last
 // displayed). While the file still holds exactly the shown entries, the rest
@@ -51,13 +55,18 @@ class ListFileLock {
 // the chosen entry any more (another node changed or killed it), when k is
 // outside the shown list, or when the record is the file's last one (the list
 // is never left empty).
-[[nodiscard]] bool KillMatching(const std::string& dataDir, const BbsList& shown, int k, BbsList* written = nullptr);
+[[nodiscard]] bool KillMatching(const std::string& dataDir, const BbsList& shown, int k, BbsList* written = nullptr,
+                                const LockWaitNotice& notice = {});
 
 // Edit's save: replaces the record equal to `before` (the entry as shown
 // before editing) with `after`, in the shown order while the file still holds
 // the shown entries, else in the current records sorted by name. False, with
 // nothing written, when no record equals `before` any more.
 [[nodiscard]] bool ReplaceMatching(const std::string& dataDir, const BbsRecord& before, const BbsRecord& after,
-                                   const BbsList& shown, BbsList* written = nullptr);
+                                   const BbsList& shown, BbsList* written = nullptr,
+                                   const LockWaitNotice& notice = {});
+
+// "Another caller is saving the list.  Please wait.." on row 24.
+LockWaitNotice SavingNotice(platform::Crt& crt);
 
 }  // namespace dialdex::door

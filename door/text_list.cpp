@@ -128,7 +128,7 @@ void WriteTextList(DoorContext& ctx) {
 
   const std::string textName = ctx.config.archivedListPath + std::string(kTextListName);
   platform::DosFile text;
-  if (int err = text.Create(textName)) platform::RunError(err, "create", textName);
+  if (int err = text.CreateNew(textName)) platform::RunError(err, "create", textName);
 
   const std::string listName = ListFileName(ctx.dataDir);
   platform::DosFile list;

@@ -26,6 +26,12 @@ std::string ImageText(const std::array<std::uint8_t, kHostConfigSize>& image, st
   platform::Halt(1);
 }
 
+[[noreturn]] void Unusable(HostConfig& config, SharedAccess& shared, int code, const std::string& file) {
+  CloseHostFiles(config);
+  shared.ReportFileError("READ", code, file);
+  platform::Halt(2);  // ReportFileError ends the program for READ; this says so to the compiler
+}
+
 bool Fail(HostConfig& config) {
   CloseHostFiles(config);
   return false;
@@ -77,8 +83,10 @@ bool OpenHostFiles(HostConfig& config, SharedAccess& shared, Multitasker& multit
   if (!where.found) return Fail(config);
   if (where.size != static_cast<std::int64_t>(kHostConfigSize)) VersionMismatch(config, crt);
 
+  // From here on the host is there: host files that cannot be used end the
+  // session rather than let it run without the caller's limits.
   std::string configName = config.hostDir + "CONFIG.SL2";
-  if (config.configFile.Open(configName) != 0) return Fail(config);
+  if (int e = config.configFile.Open(configName); e != 0) Unusable(config, shared, e, configName);
   config.configOpen = true;
 
   config.image.fill(0);
@@ -95,12 +103,12 @@ bool OpenHostFiles(HostConfig& config, SharedAccess& shared, Multitasker& multit
   // The node's record lies at node * 128 and the file is grown to nodeCount:
   // numbers outside that would read or write records that are not ours.
   if (config.node < 0 || config.node > 255 || config.nodeCount > 255 || config.node > config.nodeCount) {
-    return Fail(config);
+    Unusable(config, shared, platform::dos_error::kReadPastEnd, config.dataDir() + "NODES.SL2");
   }
 
-  if (config.nodesFile.Open(config.dataDir() + "NODES.SL2") != 0 &&
-      config.nodesFile.Open(config.hostDir + "NODES.SL2") != 0) {
-    return Fail(config);
+  if (config.nodesFile.Open(config.dataDir() + "NODES.SL2") != 0) {
+    if (int ne = config.nodesFile.Open(config.hostDir + "NODES.SL2"); ne != 0)
+      Unusable(config, shared, ne, config.hostDir + "NODES.SL2");
   }
   config.nodesOpen = true;
 

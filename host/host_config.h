@@ -80,10 +80,12 @@ struct HostConfigLocation {
 HostConfigLocation LocateHostConfig(std::string_view hostDir);
 
 // Finds and opens CONFIG.SL2 and NODES.SL2, reads the configuration record
-// and this node's record; true when both are open. Ends the program with
-// exit code 1 on a version mismatch. Host files whose node numbers would put
-// the node's record outside 0..255 or past the records the file is grown to
-// count as unusable: false, no message.
+// and this node's record; true when both are open, false only when there is
+// no CONFIG.SL2 (a door without a host). Ends the program with exit code 1 on
+// a version mismatch. Found host files that cannot be used (CONFIG.SL2 not
+// openable, no NODES.SL2, node numbers that would put the node's record
+// outside 0..255 or past the records the file is grown to) end it with
+// "READ Error <code> on file <name>" and exit code 2.
 [[nodiscard]] bool OpenHostFiles(HostConfig& config, SharedAccess& shared, Multitasker& multitasker, platform::Crt& crt);
 void CloseHostFiles(HostConfig& config);
 // The image back as the one record of CONFIG.SL2 (which must be open).

@@ -1,23 +1,27 @@
 // The door's host side: module start-ups, the host steps of the session
 // start, and the status refresh.
 //
-// Host files come from outside the door. Values that would make the door read
-// or write outside a file's records are handled so:
+// Host files come from outside the door. Once CONFIG.SL2 is found, the
+// session runs with the caller's limits or not at all: every case below that
+// would leave it without them ends the door as a short read does ("READ
+// Error <code> on file <name>" on the screen and stderr, exit code 2).
 //
 // | Case                                              | What the door does                              |
 // |---------------------------------------------------|-------------------------------------------------|
-// | CONFIG.SL2 node < 0 or > 255                      | host files unusable: no message, no status line |
-// | CONFIG.SL2 nodeCount > 255, or node > nodeCount    | host files unusable (the node's record would lie |
-// |                                                   | past the records NODES.SL2 is grown to)         |
-// | CONFIG.SL2 userRecordNumber < 1                   | user file unusable: no caller data, no status   |
-// |                                                   | line, no time limit, no ANSI refusal            |
-// | USER.SL2 record size 0                            | user file unusable                              |
-// | USER.SL2 record offset negative                   | user file unusable                              |
-// | USER.SL2 record not wholly in the file (a size    | user file unusable; nothing is read or written  |
+// | CONFIG.SL2 not openable (or refused as a link)    | READ Error <code> on CONFIG.SL2                  |
+// | CONFIG.SL2 node < 0 or > 255                      | READ Error 100 on NODES.SL2                      |
+// | CONFIG.SL2 nodeCount > 255, or node > nodeCount    | READ Error 100 on NODES.SL2 (the node's record   |
+// |                                                   | would lie past the records the file is grown to) |
+// | NODES.SL2 in neither directory                    | READ Error <code> on NODES.SL2                   |
+// | USER.SL2 not openable                             | READ Error <code> on USER.SL2                    |
+// | CONFIG.SL2 userRecordNumber < 1                   | READ Error 100 on USER.SL2                       |
+// | USER.SL2 record size 0                            | READ Error 100 on USER.SL2                       |
+// | USER.SL2 record offset negative                   | READ Error 100 on USER.SL2                       |
+// | USER.SL2 record not wholly in the file (a size    | READ Error 100 on USER.SL2; nothing is read      |
 // | larger than the file, a number past the last one) |                                                 |
 // | USER.SL2 header lock refused for good             | "LOCK Error 33 on file ...", then the header of |
 // |                                                   | the last opening is used; none yet (size 0):    |
-// |                                                   | user file unusable                              |
+// |                                                   | READ Error 100 on USER.SL2                       |
 // | USER.SL2 record longer than 256 bytes             | its first 256 bytes are read                    |
 // | name length byte past the bytes read              | the name is cut at the end of the bytes read    |
 // | CONFIG.SL2 text length bytes                      | cut at the end of the 6858-byte image           |
@@ -48,8 +52,9 @@ struct HostSession::Impl {
   Impl(platform::Crt& c, platform::Machine& m, const HostOptions& o)
       : crt(c), machine(m), options(o), multitasker(m), shared(m, multitasker, c), link(m) {}
 
-  bool OpenUserFile();
-  bool ReadCallerRecord();
+  void OpenUserFile();
+  void ReadCallerRecord();
+  bool OpenHost();
   void CloseUserFile() { shared.CloseShared(userFile); }
   void ResetColours();
   [[noreturn]] void RefuseNoAnsi();
@@ -64,29 +69,36 @@ struct HostSession::Impl {
   HostLink link;
   CallerSession caller;
   SharedFile userFile;
+  bool limitKnown = false;  // the caller's record was read: the time limit applies
 };
 
-// The header of the last opening stays: it is used again when the lock on
-// it is refused this time.
-bool HostSession::Impl::OpenUserFile() {
+// With CONFIG.SL2 found, the session runs with the caller's limits or not at
+// all: a user file that cannot be used ends the door as a short read does.
+void HostSession::Impl::OpenUserFile() {
+  // The header of the last opening stays: it is used again when the lock on
+  // it is refused this time.
   userFile.name = hostConfig.dataDir() + "USER.SL2";
-  return shared.OpenShared(userFile);
+  if (!shared.OpenShared(userFile)) {
+    platform::DosFile probe;
+    int e = probe.Open(userFile.name);
+    shared.ReportFileError("READ", e != 0 ? e : platform::dos_error::kAccessDenied, userFile.name);
+  }
+  if (userFile.recordSize == 0) shared.ReportFileError("READ", platform::dos_error::kReadPastEnd, userFile.name);
 }
 
-// False when the record cannot be where the host files say it is; then
-// nothing is read.
-bool HostSession::Impl::ReadCallerRecord() {
+void HostSession::Impl::ReadCallerRecord() {
+  const int pastEnd = platform::dos_error::kReadPastEnd;
   std::int32_t n = hostConfig.userRecordNumber();
-  if (n < 1 || userFile.recordSize == 0 || userFile.dataOffset < 0) return false;
+  if (n < 1 || userFile.dataOffset < 0) shared.ReportFileError("READ", pastEnd, userFile.name);
   std::size_t count = userFile.recordSize < caller.userRecord.size() ? userFile.recordSize : caller.userRecord.size();
   std::int64_t position = static_cast<std::int64_t>(userFile.dataOffset) +
                           static_cast<std::int64_t>(n - 1) * userFile.recordSize;
   // The whole record must lie in the file, though at most 256 bytes of it are read.
   std::int64_t end = position + userFile.recordSize;
-  if (end > std::numeric_limits<std::int32_t>::max()) return false;
   std::int64_t size = 0;
   if (int e = userFile.file.Size(&size); e != 0) platform::RunError(e, "size", userFile.file.Name());
-  if (end > size) return false;
+  if (end > std::numeric_limits<std::int32_t>::max() || end > size)
+    shared.ReportFileError("READ", pastEnd, userFile.name);
 
   caller.userRecord.fill(0);
   shared.ReadRecord(userFile, n, caller.userRecord.data(), count);
@@ -95,6 +107,15 @@ bool HostSession::Impl::ReadCallerRecord() {
     length = count > kNameOffset + 1 ? count - kNameOffset - 1 : 0;
     caller.userRecord[kNameOffset] = static_cast<std::uint8_t>(length);
   }
+  limitKnown = true;
+}
+
+// False only when there is no CONFIG.SL2: a door without a host.
+bool HostSession::Impl::OpenHost() {
+  hostConfig.hostDir = options.hostPath.substr(0, kHostPathLength);
+  if (!OpenHostFiles(hostConfig, shared, multitasker, crt)) return false;
+  OpenUserFile();
+  ReadCallerRecord();
   return true;
 }
 
@@ -153,8 +174,7 @@ void HostSession::StartSession() {
   Impl& s = *impl_;
   s.caller.sufficientAccess = false;
   s.caller.elapsedMinutes = 0;
-  s.hostConfig.hostDir = s.options.hostPath.substr(0, kHostPathLength);
-  if (OpenHostFiles(s.hostConfig, s.shared, s.multitasker, s.crt) && s.OpenUserFile() && s.ReadCallerRecord()) {
+  if (s.OpenHost()) {
     s.caller.systemName = s.hostConfig.boardName().substr(0, kSystemNameLength);
     if (s.hostConfig.ansi() == 0) s.RefuseNoAnsi();
   }
@@ -165,9 +185,8 @@ void HostSession::StartSession() {
 void HostSession::RefreshStatus() {
   Impl& s = *impl_;
   platform::Crt& crt = s.crt;
-  s.hostConfig.hostDir = s.options.hostPath.substr(0, kHostPathLength);
-  if (!OpenHostFiles(s.hostConfig, s.shared, s.multitasker, crt)) return;
-  if (s.OpenUserFile() && s.ReadCallerRecord()) {
+  if (!s.OpenHost()) return;
+  {
     const HostConfig& hc = s.hostConfig;
     if (hc.ansi() == 0) s.RefuseNoAnsi();
     s.caller.callerName = s.caller.UserName();
@@ -206,6 +225,19 @@ void HostSession::RefreshStatus() {
   }
   s.CloseUserFile();
   CloseHostFiles(s.hostConfig);
+}
+
+std::optional<std::chrono::steady_clock::time_point> HostSession::TimeLimitDeadline() {
+  Impl& s = *impl_;
+  if (!s.limitKnown) return std::nullopt;
+  platform::Registers r;
+  r.ax = 0x2C00;
+  s.machine.Intr(0x21, r);
+  const ClockTime now{r.ch(), r.cl()};
+  // The limit runs out when the clock's minute turns to the last one.
+  const int minutesLeft = s.hostConfig.timeLimit() - ElapsedMinutes(now, s.hostConfig.logonTime());
+  const int secondsLeft = minutesLeft * 60 - r.dh();
+  return std::chrono::steady_clock::now() + std::chrono::seconds(secondsLeft > 0 ? secondsLeft : 0);
 }
 
 CallerSession& HostSession::Caller() { return impl_->caller; }

@@ -2,7 +2,9 @@
 // The door's whole side of the host: module start-up (multitasker, shared file
 // access, host configuration, host console link, caller record, in that
 // order), the host steps of the session start, and the status refresh.
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "host/caller_session.h"
@@ -31,6 +33,10 @@ class HostSession {
   // Re-reads the host's data, refuses no-ANSI callers, ends on the time limit,
   // recomputes the access flag, draws the status line, writes CONFIG.SL2 back.
   void RefreshStatus();
+
+  // When the caller's time runs out by the host files as last read; nothing
+  // without host files.
+  std::optional<std::chrono::steady_clock::time_point> TimeLimitDeadline();
 
   CallerSession& Caller();
   const CallerSession& Caller() const;

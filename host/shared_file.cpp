@@ -1,5 +1,7 @@
 #include "host/shared_file.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <string>
 
 #include "platform/pc/halt.h"
@@ -192,7 +194,13 @@ void SharedAccess::ReportFileError(std::string_view kind, int code, std::string_
   crt_.Write(" on file ");
   crt_.WriteData(fileName);
   crt_.WriteLn();
-  if (kind == "READ" || kind == "WRITE") platform::Halt(2);
+  if (kind == "READ" || kind == "WRITE") {
+    // The session ends here: say why where the sysop looks, too.
+    std::string line = std::string(kind) + " Error " + std::to_string(code) + " on file " + std::string(fileName);
+    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, line.c_str());
+    platform::LogEvent(line);
+    platform::Halt(2);
+  }
 }
 
 }  // namespace dialdex::host

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <vector>
 
 namespace dialdex::launcher {
@@ -103,9 +102,16 @@ DropFileResult ReadDoor32(const std::string& path) {
     result.error = "drop file " + path + ": " + std::strerror(errno);
     return result;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  result = ParseDoor32(text.str());
+  // A drop file is a few hundred bytes; reading a device or a huge file whole
+  // would only exhaust memory.
+  std::string text(kMaxDropFileSize + 1, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  if (text.size() > kMaxDropFileSize) {
+    result.error = "drop file " + path + " is longer than " + std::to_string(kMaxDropFileSize / 1024) + " KiB";
+    return result;
+  }
+  result = ParseDoor32(text);
   if (!result.drop) result.error = "drop file " + path + " " + result.error;
   return result;
 }

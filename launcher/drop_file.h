@@ -2,6 +2,7 @@
 // The drop file a BBS host writes before it starts a door: DOOR32.SYS, eleven
 // lines ended by LF or CR LF.
 #include <cstdint>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,7 +37,9 @@ struct DropFileResult {
 // Parses the text of a DOOR32.SYS. Lines past the eleventh are ignored.
 DropFileResult ParseDoor32(std::string_view text);
 
-// Reads and parses the file; the error names the file.
+// Reads and parses the file; the error names the file. A file longer than
+// kMaxDropFileSize is a bad drop file.
+inline constexpr std::size_t kMaxDropFileSize = 64 * 1024;
 DropFileResult ReadDoor32(const std::string& path);
 
 }  // namespace dialdex::launcher

@@ -61,7 +61,11 @@ bool ReadWhole(const std::string& path, std::string& out, std::string& error) {
 // launchers starting at once do not both append the same new caller.
 class HostLock {
  public:
-  explicit HostLock(const std::string& path) : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {
+  explicit HostLock(const std::string& path) {
+    // Under the same link rule as every file the programs write.
+    platform::WritableName name;
+    if (platform::CheckWritableName(path, &name) != 0) return;
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | (name.isLink ? 0 : O_NOFOLLOW), 0600);
     if (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0) {
       ::close(fd_);
       fd_ = -1;
@@ -75,7 +79,7 @@ class HostLock {
   bool ok() const { return fd_ >= 0; }
 
  private:
-  int fd_;
+  int fd_ = -1;
 };
 
 }  // namespace
@@ -109,7 +113,8 @@ std::string CallerNameFor(const LauncherSettings& settings, const DropFile& drop
 
 std::string ReplaceWhole(const std::string& path, const std::string& bytes) {
   if (int e = platform::ReplaceHostFile(path, bytes); e != 0)
-    return "cannot write " + path + " (run-time error " + std::to_string(e) + ")";
+    return "cannot write " + path + " (run-time error " + std::to_string(e) +
+           (platform::LastRefusal().empty() ? "" : ": " + std::string(platform::LastRefusal())) + ")";
   return "";
 }
 

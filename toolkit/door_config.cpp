@@ -31,13 +31,8 @@ int WriteDoorConfig(std::string_view dosName, const DoorConfig& config) {
     bytes += *value;
     bytes += "\r\n";
   }
-  platform::DosFile file;
-  if (int e = file.Create(dosName); e != 0) return e;
-  if (int e = file.Write(bytes.data(), bytes.size()); e != 0) {
-    (void)file.Close();  // the write error is the one to report
-    return e;
-  }
-  return file.Close();
+  // Replaced whole, so a failed save leaves the old settings as they were.
+  return platform::ReplaceFile(dosName, bytes);
 }
 
 }  // namespace dialdex::toolkit

@@ -3,16 +3,20 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/pc/dos_file.h"
+#include "platform/pc/sysop_log.h"
 
 extern char** environ;
 
@@ -110,12 +114,126 @@ bool TerminalHandOver::RelayChildLine(int timeoutMs) {
   return true;
 }
 
+namespace {
+
+constexpr int kWatchMs = 50;
+
+// No terminal to hand over: only the waiting.
+class NoHandOver : public TerminalHandOver {
+ public:
+  void Suspend() override {}
+  void Resume() override {}
+};
+
+// While the child runs it owns the caller's terminal (when the door is in
+// the terminal's foreground), so that its reads and the terminal's Ctrl-C
+// reach it and not the door.
+class ForegroundHandOver {
+ public:
+  ForegroundHandOver(bool wanted) : active_(wanted && isatty(0) == 1 && tcgetpgrp(0) == getpgrp()) {}
+  bool Active() const { return active_; }
+  void GiveTo(pid_t group) const {
+    if (active_) SetForeground(group);
+  }
+  ~ForegroundHandOver() {
+    if (active_) SetForeground(getpgrp());
+  }
+  ForegroundHandOver(const ForegroundHandOver&) = delete;
+  ForegroundHandOver& operator=(const ForegroundHandOver&) = delete;
+
+  // From a background group tcsetpgrp would stop us with SIGTTOU.
+  static void SetForeground(pid_t group) {
+    sigset_t ttou, old;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &ttou, &old);
+    tcsetpgrp(0, group);
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+  }
+
+ private:
+  bool active_;
+};
+
+int StatusOf(int raw) {
+  if (WIFEXITED(raw)) return WEXITSTATUS(raw);
+  if (WIFSIGNALED(raw)) return 128 + WTERMSIG(raw);
+  return -1;
+}
+
+// Reaps the child when it has ended; true once it has.
+bool Reaped(pid_t pid, int* raw) {
+  pid_t got;
+  do {
+    got = waitpid(pid, raw, WNOHANG);
+  } while (got < 0 && errno == EINTR);
+  return got == pid || (got < 0 && errno == ECHILD);
+}
+
+// Ends the child's whole group, politely first. Each step waits until the
+// group is gone or the grace time has passed.
+void EndGroup(pid_t pid, bool* reaped, int* raw) {
+  for (int sig : {SIGHUP, SIGTERM, SIGKILL}) {
+    if (kill(-pid, sig) != 0 && errno == ESRCH) break;
+    if (sig == SIGHUP) kill(-pid, SIGCONT);  // a stopped child could not see it
+    const auto until = std::chrono::steady_clock::now() + kChildEndGrace;
+    bool gone = false;
+    while (std::chrono::steady_clock::now() < until) {
+      if (!*reaped) *reaped = Reaped(pid, raw);
+      if (*reaped && kill(-pid, 0) != 0 && errno == ESRCH) {
+        gone = true;
+        break;
+      }
+      poll(nullptr, 0, 20);
+    }
+    if (gone) break;
+  }
+  if (!*reaped) {
+    pid_t got;
+    do {
+      got = waitpid(pid, raw, 0);
+    } while (got < 0 && errno == EINTR);
+    *reaped = true;
+  }
+}
+
+std::string SignalName(int sig) {
+  const char* abbrev = sigabbrev_np(sig);
+  return abbrev != nullptr ? std::string("SIG") + abbrev : std::to_string(sig);
+}
+
+void LogOutcome(const std::string& program, const ChildOutcome& outcome, bool started, int raw) {
+  std::string line = "child " + program;
+  switch (outcome.end) {
+    case ChildEnd::kHangUp: line += " ended: the caller hung up"; break;
+    case ChildEnd::kTimeLimit: line += " ended: the caller's time ran out"; break;
+    case ChildEnd::kExited:
+      if (!started) line += " could not be started";
+      else if (WIFSIGNALED(raw)) line += " killed by " + SignalName(WTERMSIG(raw));
+      else if (outcome.status != 0) line += " failed: exit status " + std::to_string(outcome.status);
+      else return;
+      break;
+  }
+  LogEvent(line);
+}
+
+}  // namespace
+
 int RunChildProgram(std::string_view dosPath, std::string_view commandTail, TerminalHandOver* terminal) {
+  return RunChildProgram(dosPath, commandTail, terminal, std::nullopt).status;
+}
+
+ChildOutcome RunChildProgram(std::string_view dosPath, std::string_view commandTail, TerminalHandOver* terminal,
+                             std::optional<std::chrono::steady_clock::time_point> deadline) {
   if (dosPath.size() > kMaxPath) dosPath = dosPath.substr(0, kMaxPath);
   if (commandTail.size() > kMaxTail) commandTail = commandTail.substr(0, kMaxTail);
 
+  ChildOutcome outcome;
   ResolvedName resolved = ResolveDosName(dosPath);
-  if (resolved.error != 0) return -1;
+  if (resolved.error != 0) {
+    LogOutcome(std::string(dosPath), outcome, false, 0);
+    return outcome;
+  }
 
   std::vector<std::string> args;
   args.push_back(resolved.hostPath);
@@ -128,23 +246,44 @@ int RunChildProgram(std::string_view dosPath, std::string_view commandTail, Term
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
 
+  NoHandOver quietLine;
+  TerminalHandOver* line = terminal != nullptr ? terminal : &quietLine;
   if (terminal) terminal->Suspend();
   std::fflush(nullptr);
-  int status = -1;
+  bool started = false;
+  int raw = 0;
   {
     WaitQuietly quiet;
+    const int childLine = line->ChildLine();
+    ForegroundHandOver foreground(childLine < 0);
     int startPipe[2] = {-1, -1};
     if (pipe2(startPipe, O_CLOEXEC) != 0) startPipe[0] = startPipe[1] = -1;
     pid_t pid = fork();
     if (pid == 0) {
+      if (childLine >= 0 && isatty(childLine) == 1) {
+        // A line of its own: the child's terminal, with a session around it.
+        setsid();
+        ioctl(childLine, TIOCSCTTY, 0);
+      } else {
+        setpgid(0, 0);
+        if (foreground.Active()) ForegroundHandOver::SetForeground(getpid());
+      }
+      if (childLine >= 0) {
+        for (int fd = 0; fd <= 2; ++fd) dup2(childLine, fd);
+      }
       ResetChildState();
       execve(argv[0], argv.data(), envp.data());
       int err = errno;
       if (startPipe[1] >= 0) (void)!write(startPipe[1], &err, sizeof err);
       _exit(127);
     }
+    if (pid > 0) {
+      // Both sides set the group, so neither order of running can miss it.
+      setpgid(pid, pid);
+      foreground.GiveTo(pid);
+    }
     if (startPipe[1] >= 0) close(startPipe[1]);
-    bool started = pid > 0;
+    started = pid > 0;
     if (started && startPipe[0] >= 0) {
       int err = 0;
       ssize_t n;
@@ -155,19 +294,25 @@ int RunChildProgram(std::string_view dosPath, std::string_view commandTail, Term
     }
     if (startPipe[0] >= 0) close(startPipe[0]);
     if (pid > 0) {
-      int raw = 0;
-      pid_t got;
-      do {
-        got = waitpid(pid, &raw, 0);
-      } while (got < 0 && errno == EINTR);
-      if (got == pid && started) {
-        if (WIFEXITED(raw)) status = WEXITSTATUS(raw);
-        else if (WIFSIGNALED(raw)) status = 128 + WTERMSIG(raw);
+      bool reaped = false;
+      for (;;) {
+        if ((reaped = Reaped(pid, &raw))) break;
+        if (!line->RelayChildLine(kWatchMs)) {
+          outcome.end = ChildEnd::kHangUp;
+        } else if (deadline && std::chrono::steady_clock::now() >= *deadline) {
+          outcome.end = ChildEnd::kTimeLimit;
+        } else {
+          continue;
+        }
+        EndGroup(pid, &reaped, &raw);
+        break;
       }
+      if (started) outcome.status = StatusOf(raw);
     }
   }
   if (terminal) terminal->Resume();
-  return status;
+  LogOutcome(resolved.hostPath, outcome, started, raw);
+  return outcome;
 }
 
 }  // namespace dialdex::platform

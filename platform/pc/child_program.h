@@ -1,5 +1,7 @@
 #pragma once
 // Child programs: run by DOS path with a command tail, directly (no shell).
+#include <chrono>
+#include <optional>
 #include <string_view>
 
 namespace dialdex::platform {
@@ -23,11 +25,31 @@ class TerminalHandOver {
   virtual bool RelayChildLine(int timeoutMs);
 };
 
+// How a child's run came to an end.
+enum class ChildEnd {
+  kExited,     // by itself (or it could not be started)
+  kHangUp,     // the caller hung up, or the door was told to end
+  kTimeLimit,  // the caller's time ran out
+};
+
+struct ChildOutcome {
+  int status = -1;  // exit status, 128 + signal, or -1 (not started)
+  ChildEnd end = ChildEnd::kExited;
+};
+
 // The path is cut to 79 characters and the tail to 126; the tail is split at
 // blanks into arguments. The child has the program's environment, with
 // kChildDefaultPath as PATH when that has none. Waits for the child. While it runs the terminal is in
 // the mode the program found it in (when a hand-over is given). Returns the
 // child's exit status, or -1 when it could not be started.
 int RunChildProgram(std::string_view dosPath, std::string_view commandTail, TerminalHandOver* terminal);
+
+// The same with the caller's line watched and an optional deadline. The child
+// runs in a process group of its own; on a hang-up or at the deadline that
+// whole group is ended (SIGHUP, then SIGTERM, then SIGKILL, kChildEndGrace
+// apart) before this returns. Failed and ended children go to the sysop log.
+inline constexpr std::chrono::milliseconds kChildEndGrace{1500};
+ChildOutcome RunChildProgram(std::string_view dosPath, std::string_view commandTail, TerminalHandOver* terminal,
+                             std::optional<std::chrono::steady_clock::time_point> deadline);
 
 }  // namespace dialdex::platform

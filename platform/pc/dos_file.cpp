@@ -22,6 +22,9 @@ namespace dialdex::platform {
 
 namespace {
 
+thread_local std::string gRefusal;
+constexpr std::string_view kChanged = "changed while it was opened";
+
 // errno to the DOS code a program of that era would have seen. `fallback`
 // covers the errors DOS has no name for (a read fault, a write fault).
 int DosCode(int err, int fallback = dos_error::kAccessDenied) {
@@ -240,9 +243,48 @@ bool Find(std::string_view dosName, bool regularOnly, std::int64_t* size) {
 
 bool ReadOnlyOnDisk(const struct stat& st) { return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0; }
 
+
+int Refuse(std::string_view reason) {
+  gRefusal = reason;
+  return dos_error::kAccessDenied;
+}
+
+const char* KindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
 }  // namespace
 
+std::string_view LastRefusal() { return gRefusal; }
+
+int CheckWritableName(const std::string& hostPath, WritableName* found) {
+  gRefusal.clear();
+  *found = WritableName{};
+  struct stat st;
+  if (lstat(hostPath.c_str(), &st) != 0) return errno == ENOENT ? 0 : DosCode(errno);
+  found->exists = true;
+  if (S_ISLNK(st.st_mode)) {
+    // In a directory other accounts may write to, a link of theirs would
+    // make us write wherever it points.
+    if (st.st_uid != geteuid() && st.st_uid != 0) return Refuse("a link owned by another account");
+    struct stat target;
+    if (stat(hostPath.c_str(), &target) != 0) return Refuse("a link to nothing");
+    if (!S_ISREG(target.st_mode)) return Refuse(std::string("a link to ") + KindOf(target.st_mode));
+    found->isLink = true;
+    found->st = target;
+    return 0;
+  }
+  if (!S_ISREG(st.st_mode)) return Refuse(KindOf(st.st_mode));
+  found->st = st;
+  return 0;
+}
+
 ResolvedName ResolveDosName(std::string_view dosName, bool forCreate) {
+  gRefusal.clear();  // a reason belongs to the operation that gave it
   ResolvedName out;
   SplitName split = Split(dosName);
   if (split.error != 0) {
@@ -337,18 +379,81 @@ void DosFile::Release() noexcept {
 
 namespace {
 
-int OpenExisting(std::string_view dosName, int flags, int* fd) {
+// The name may be swapped between the check and the open: what was opened
+// must be the regular file that was checked.
+bool SameFile(int fd, const struct stat& checked) {
+  struct stat now;
+  return fstat(fd, &now) == 0 && S_ISREG(now.st_mode) && now.st_dev == checked.st_dev && now.st_ino == checked.st_ino;
+}
+
+int OpenExistingOnce(std::string_view dosName, int flags, int* fd) {
   ResolvedName r = ResolveDosName(dosName);
   if (r.error != 0) return r.error;
   struct stat st;
-  if (stat(r.hostPath.c_str(), &st) != 0) return DosCode(errno);
-  if (S_ISDIR(st.st_mode)) return dos_error::kAccessDenied;
+  const bool writing = (flags & O_ACCMODE) != O_RDONLY;
+  bool isLink = false;
+  if (writing) {
+    WritableName name;
+    if (int e = CheckWritableName(r.hostPath, &name); e != 0) return e;
+    if (!name.exists) return dos_error::kFileNotFound;
+    st = name.st;
+    isLink = name.isLink;
+  } else {
+    if (stat(r.hostPath.c_str(), &st) != 0) return DosCode(errno);
+    if (S_ISDIR(st.st_mode)) return dos_error::kAccessDenied;
+  }
   // DOS refuses write access to a read-only file even for the super-user.
-  if ((flags & O_ACCMODE) != O_RDONLY && ReadOnlyOnDisk(st)) return dos_error::kAccessDenied;
-  int f = ::open(r.hostPath.c_str(), flags | O_CLOEXEC);
+  if (writing && ReadOnlyOnDisk(st)) return dos_error::kAccessDenied;
+  int f = ::open(r.hostPath.c_str(), flags | O_CLOEXEC | (writing && !isLink ? O_NOFOLLOW : 0));
   if (f < 0) return DosCode(errno);
+  if (writing && !SameFile(f, st)) {
+    ::close(f);
+    return Refuse(kChanged);
+  }
   *fd = f;
   return 0;
+}
+
+// Another node replacing the file renames a new one over the name between
+// our check and our open; that is no planted name, so look again.
+constexpr int kOpenAttempts = 5;
+
+int OpenExisting(std::string_view dosName, int flags, int* fd) {
+  int e = 0;
+  for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
+    e = OpenExistingOnce(dosName, flags, fd);
+    if (e != dos_error::kAccessDenied || LastRefusal() != kChanged) break;
+  }
+  return e;
+}
+
+// An existing file (under the link rule) or a new one, not truncated.
+int OpenForWritingOnce(std::string_view dosName, mode_t mode, int* fd) {
+  ResolvedName r = ResolveDosName(dosName, true);
+  if (r.error != 0) return r.error;
+  WritableName name;
+  if (int e = CheckWritableName(r.hostPath, &name); e != 0) return e;
+  if (name.exists && ReadOnlyOnDisk(name.st)) return dos_error::kAccessDenied;
+  int flags = O_RDWR | O_CLOEXEC;
+  if (!name.exists) flags |= O_CREAT | O_EXCL | O_NOFOLLOW;
+  else if (!name.isLink) flags |= O_NOFOLLOW;
+  int f = ::open(r.hostPath.c_str(), flags, mode);
+  if (f < 0) return errno == EEXIST || errno == ELOOP ? Refuse(kChanged) : DosCode(errno);
+  if (name.exists && !SameFile(f, name.st)) {
+    ::close(f);
+    return Refuse(kChanged);
+  }
+  *fd = f;
+  return 0;
+}
+
+int OpenForWriting(std::string_view dosName, mode_t mode, int* fd) {
+  int e = 0;
+  for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
+    e = OpenForWritingOnce(dosName, mode, fd);
+    if (e != dos_error::kAccessDenied || LastRefusal() != kChanged) break;
+  }
+  return e;
 }
 
 }  // namespace
@@ -368,13 +473,38 @@ int DosFile::OpenRead(std::string_view dosName) { return OpenExistingAs(dosName,
 
 int DosFile::Create(std::string_view dosName) {
   Release();
+  int f = -1;
+  if (int e = OpenForWriting(dosName, 0644, &f); e != 0) return e;
+  if (::ftruncate(f, 0) != 0) {
+    int e = DosCode(errno);
+    ::close(f);
+    return e;
+  }
+  fd_ = f;
+  name_ = std::string(dosName);
+  return 0;
+}
+
+int DosFile::OpenOrCreate(std::string_view dosName, mode_t mode) {
+  Release();
+  int f = -1;
+  if (int e = OpenForWriting(dosName, mode, &f); e != 0) return e;
+  fd_ = f;
+  name_ = std::string(dosName);
+  return 0;
+}
+
+int DosFile::CreateNew(std::string_view dosName) {
+  Release();
   ResolvedName r = ResolveDosName(dosName, true);
   if (r.error != 0) return r.error;
   struct stat st;
-  if (stat(r.hostPath.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode) || ReadOnlyOnDisk(st)) return dos_error::kAccessDenied;
+  if (lstat(r.hostPath.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return dos_error::kAccessDenied;
+    // Whatever was left or planted under the name goes; it is never followed.
+    if (::unlink(r.hostPath.c_str()) != 0 && errno != ENOENT) return DosCode(errno);
   }
-  int f = ::open(r.hostPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  int f = ::open(r.hostPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (f < 0) return DosCode(errno);
   fd_ = f;
   name_ = std::string(dosName);
@@ -535,18 +665,18 @@ int ReplaceFile(std::string_view dosName, std::string_view bytes) {
 
 int ReplaceHostFile(const std::string& path, std::string_view bytes) {
   std::string target = path;
-  struct stat old;
-  bool exists = lstat(target.c_str(), &old) == 0;
-  if (exists && S_ISLNK(old.st_mode)) {
-    // Replace what the link points at, and keep the link.
-    char* real = realpath(target.c_str(), nullptr);
-    if (real != nullptr) {
-      target = real;
-      std::free(real);
-    }
-    exists = stat(target.c_str(), &old) == 0;
+  WritableName name;
+  if (int e = CheckWritableName(path, &name); e != 0) return e;
+  const bool exists = name.exists;
+  struct stat old = name.st;
+  if (name.isLink) {
+    // The sysop's own link: replace what it points at, and keep the link.
+    char* real = realpath(path.c_str(), nullptr);
+    if (real == nullptr) return DosCode(errno);
+    target = real;
+    std::free(real);
   }
-  if (exists && (S_ISDIR(old.st_mode) || ReadOnlyOnDisk(old))) return dos_error::kAccessDenied;
+  if (exists && ReadOnlyOnDisk(old)) return dos_error::kAccessDenied;
 
   std::string dir = DirectoryOf(target);
   std::string base = target.substr(target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1);
@@ -557,7 +687,7 @@ int ReplaceHostFile(const std::string& path, std::string_view bytes) {
     char suffix[16];
     std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(rd()));
     temp = (dir == "/" ? std::string("/") : dir + "/") + TempPrefix(base) + suffix + ".tmp";
-    fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0 && errno != EEXIST) return DosCode(errno);
   }
   if (fd < 0) return dos_error::kAccessDenied;

@@ -5,6 +5,8 @@
 // named by DIALDEX_DRIVE_<LETTER> (no mapping: error 3), each existing
 // component is matched without regard to letter case, and a new file takes its
 // name as written. Every operation answers a DOS error code (0 = success).
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -35,6 +37,21 @@ struct ResolvedName {
 
 [[nodiscard]] int EraseFile(std::string_view dosName);
 
+// The rule for every name the programs write to or replace, in directories
+// other local accounts may write to: a symbolic link is followed only when
+// the program's own user (or root) owns it and it names a regular file; a
+// link of another account, a dangling link, a device, FIFO, socket or
+// directory is refused with error 5 (access denied) and nothing is written.
+struct WritableName {
+  bool exists = false;
+  bool isLink = false;  // the sysop's own link to a regular file
+  struct stat st {};    // of the regular file (the link's target for a link)
+};
+[[nodiscard]] int CheckWritableName(const std::string& hostPath, WritableName* found);
+// Why the last refusal under that rule was made ("a link owned by another
+// account", "a device", ...), empty when the last error was none of them.
+std::string_view LastRefusal();
+
 // One open DOS file handle. Closed on destruction.
 class DosFile {
  public:
@@ -49,8 +66,13 @@ class DosFile {
   [[nodiscard]] int Open(std::string_view dosName);
   // Existing file, read only (text files).
   [[nodiscard]] int OpenRead(std::string_view dosName);
-  // New file, or an existing one truncated.
+  // New file, or an existing one truncated (under the link rule).
   [[nodiscard]] int Create(std::string_view dosName);
+  // Existing file (under the link rule) or a new one with this mode, never truncated.
+  [[nodiscard]] int OpenOrCreate(std::string_view dosName, mode_t mode);
+  // Always a new file: whatever has the name is removed first (never
+  // followed), then the file is created exclusively.
+  [[nodiscard]] int CreateNew(std::string_view dosName);
 
   // Reads up to count bytes; *got says how many came (0 at end of file).
   [[nodiscard]] int Read(void* buffer, std::size_t count, std::size_t* got);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/pc/dos_file.h"
 #include "platform/pc/sysop_log.h"
 
 namespace dialdex::platform {
@@ -47,6 +48,8 @@ void RunError(int code, std::string_view operation, std::string_view file) {
   std::string line = "run-time error " + std::to_string(code) + ": " + std::string(operation) + " " +
                      std::string(file) + ": " + std::string(DosErrorText(code));
   if (Prelude()) Prelude()();
+  // A name refused under the link rule says why, so the sysop can find it.
+  if (code == dos_error::kAccessDenied && !LastRefusal().empty()) line += " (" + std::string(LastRefusal()) + ")";
   std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, line.c_str());
   LogEvent(line);
   Halt(code);

@@ -222,6 +222,14 @@ void Terminal::Resume() {
   impl_->renderer.Invalidate();
 }
 
+bool Terminal::RelayChildLine(int timeoutMs) {
+  if (gSignalled) return false;
+  // No events asked for: the child's input stays unread, a hang-up still shows.
+  pollfd p{impl_->inFd, 0, 0};
+  if (poll(&p, 1, timeoutMs) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) return false;
+  return gSignalled == 0;
+}
+
 Charset Terminal::charset() const { return impl_->charset; }
 
 std::uint64_t Terminal::BytesSent() const { return impl_->bytesSent; }

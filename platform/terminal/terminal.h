@@ -28,6 +28,9 @@ class Terminal : public KeySource, public OutputSink, public TerminalHandOver {
   // the system's default signal handling; Resume takes it back.
   void Suspend() override;
   void Resume() override;
+  // While a child has the line: false once the caller has hung up (the line
+  // dropped, SIGHUP) or the door was told to end (SIGTERM).
+  bool RelayChildLine(int timeoutMs) override;
 
   Charset charset() const;
   // Bytes written to the terminal so far (for benchmarks and tests).

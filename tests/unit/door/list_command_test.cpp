@@ -2,6 +2,8 @@
 // steps, and what it leaves on screen and on disk.
 #include "door/list_command.h"
 
+#include "platform/pc/dos_file.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -10,6 +12,7 @@
 
 #include "door/text_list.h"
 #include "host/host_link.h"
+#include "platform/pc/dos_file.h"
 #include "unit/door/door_fixture.h"
 #include "unit/door/list_records.h"
 
@@ -115,9 +118,21 @@ class RecordingRunner : public ChildRunner {
     s.row23Fg11 = crt_.Screen().At(12, 23).attr & 0x0F;
     s.video = machine_.GetVector(0x10);
     started.push_back(s);
+    // An archiver that works makes the archive its tail names before the text list.
+    if (s.textListPresent && makeArchive) {
+      const std::string t(tail);
+      const std::size_t last = t.rfind(' ');
+      const std::size_t before = t.rfind(' ', last - 1);
+      EXPECT_EQ(platform::ReplaceFile(t.substr(before == std::string::npos ? 0 : before + 1,
+                                               last - (before == std::string::npos ? 0 : before + 1)),
+                                      "archive"),
+                0);
+    }
     if (onRun) onRun();
-    return 0;
+    return exitStatus;
   }
+  bool makeArchive = true;
+  int exitStatus = 0;
   std::vector<Started> started;
   std::function<void()> onRun;
 
@@ -274,20 +289,34 @@ TEST_F(ListCommandTest, HostConsoleVectorsExchangedAroundTheDriverOnly) {
   EXPECT_EQ(machine.GetVector(0x16), liveKeys);
 }
 
-// The door's own runner over real programs: a missing archiver leaves no
-// trace, the text list is deleted all the same and the driver still starts.
-TEST_F(ListCommandTest, MissingArchiverStillDeletesAndStartsTheDriver) {
+// The door's own runner over real programs. An archiver that is missing,
+// fails, or makes no archive leaves nothing to send: the caller is told, the
+// stale archive of that name is gone, and no driver runs.
+TEST_F(ListCommandTest, FailedArchiverSendsNothing) {
   const std::string log = temp.Prefix() + "driver.log";
-  testing::WriteFile(temp.Prefix() + "DSZ/dsz.com",
-                     "#!/bin/sh\n"
-                     "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + log + "'\n"
-                     "[ -e '" + TextPath() + "' ] && echo TEXT-LIST-STILL-THERE >> '" + log + "'\n");
+  testing::WriteFile(temp.Prefix() + "DSZ/dsz.com", "#!/bin/sh\necho RAN > '" + log + "'\n");
   ::chmod((temp.Prefix() + "DSZ/dsz.com").c_str(), 0755);
-  config.archiverPath = temp.Prefix() + "NOARC\\";
-  Type("AZ");
-  RunListCommand(ctx);
-  EXPECT_FALSE(std::filesystem::exists(TextPath()));
-  EXPECT_EQ(testing::ReadFile(log), "port\n1\nsz\n" + config.archivedListPath + "BBSLIST.ARJ\n");
+  std::filesystem::create_directory(temp.Prefix() + "ARC");
+  struct Case {
+    const char* what;
+    const char* script;  // the archiver; empty: none there
+  } cases[] = {{"missing", nullptr}, {"exit status 3", "#!/bin/sh\nexit 3\n"}, {"no archive", "#!/bin/sh\nexit 0\n"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(temp.Prefix() + "ARC/ARJ.EXE");
+    if (c.script) {
+      testing::WriteFile(temp.Prefix() + "ARC/ARJ.EXE", c.script);
+      ::chmod((temp.Prefix() + "ARC/ARJ.EXE").c_str(), 0755);
+    }
+    config.archiverPath = temp.Prefix() + "ARC\\";
+    testing::WriteFile(temp.Prefix() + "LISTS/BBSLIST.ARJ", "stale");
+    Type("A ");
+    RunListCommand(ctx);
+    EXPECT_FALSE(std::filesystem::exists(TextPath()));
+    EXPECT_FALSE(std::filesystem::exists(temp.Prefix() + "LISTS/BBSLIST.ARJ"));
+    EXPECT_FALSE(std::filesystem::exists(log));
+    EXPECT_TRUE(RowBlank(23)) << Dump();
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "host_test_support.h"
 #include "platform/pc/halt.h"
 #include "present_host/resident_host.h"
+#include "support/exit_code.h"
 #include "support/scripted_keys.h"
 
 using namespace dialdex::host;
@@ -39,6 +40,10 @@ struct HostConfigFixture : ::testing::Test {
     return OpenHostFiles(config, shared, mt, crt);
   }
   std::string Screen() const { return ScreenText(crt.Screen()); }
+  // The exit code Open ends the program with; -1 when it returns.
+  int OpenExitCode(const std::string& hostDir) {
+    return dialdex::test_support::ExitCodeOf([&] { (void)Open(hostDir); });
+  }
 
   TempDir dir;
   Machine machine;
@@ -191,12 +196,14 @@ TEST_F(HostConfigFixture, NodeFileMissingFromDataDirIsTakenFromHostDir) {
   ASSERT_TRUE(Open(dir.Path()));
   EXPECT_EQ(config.nodesFile.Name(), config.hostDir + "NODES.SL2");
   CloseHostFiles(config);
+  // Neither: the host is there but the session cannot be used.
   std::filesystem::remove(dir / "NODES.SL2");
-  EXPECT_FALSE(Open(dir.Path()));
+  EXPECT_EQ(OpenExitCode(dir.Path()), 2);
   EXPECT_FALSE(config.configFile.IsOpen());
+  EXPECT_NE(Screen().find("READ Error 2 on file " + config.hostDir + "NODES.SL2"), std::string::npos) << Screen();
 }
 
-TEST_F(HostConfigFixture, NodeNumbersOutsideTheFileMakeTheHostFilesUnusable) {
+TEST_F(HostConfigFixture, NodeNumbersOutsideTheFileEndTheSession) {
   struct Case {
     std::int16_t node, nodeCount;
   };
@@ -206,10 +213,10 @@ TEST_F(HostConfigFixture, NodeNumbersOutsideTheFileMakeTheHostFilesUnusable) {
     v.nodeCount = c.nodeCount;
     v.nodeRecords = 2;
     Write(dir.Path(), v);
-    EXPECT_FALSE(Open(dir.Path())) << c.node << "/" << c.nodeCount;
+    EXPECT_EQ(OpenExitCode(dir.Path()), 2) << c.node << "/" << c.nodeCount;
     EXPECT_EQ(std::filesystem::file_size(dir / "NODES.SL2"), 256u);  // nothing written
+    EXPECT_NE(Screen().find("READ Error 100 on file "), std::string::npos) << Screen();
   }
-  EXPECT_EQ(Screen().find_first_not_of(" \n"), std::string::npos);
 }
 
 TEST_F(HostConfigFixture, WriteBackGivesTheFileTheImageAsRead) {

@@ -188,7 +188,9 @@ TEST_F(SessionFixture, AccessFlagFollowsTheKillAccessSetting) {
   }
 }
 
-TEST_F(SessionFixture, UnusableUserRecordsGiveNoCallerAndNoStatusLine) {
+// With CONFIG.SL2 there, a caller record that cannot be read never means a
+// session without its time limit: it ends as a short read does.
+TEST_F(SessionFixture, UnusableUserRecordsEndTheSession) {
   struct Case {
     const char* what;
     std::int32_t recordNumber;
@@ -202,6 +204,7 @@ TEST_F(SessionFixture, UnusableUserRecordsGiveNoCallerAndNoStatusLine) {
                         {"record larger than the file", 1, 60000, 12, true},
                         {"first record past the end", 1, 256, 100000, true},
                         {"negative offset", 1, 256, -20, false}};
+  const std::string line = "READ Error 100 on file " + files.dataDir + "USER.SL2";
   for (const Case& c : cases) {
     files.userRecordNumber = c.recordNumber;
     files.userRecordSize = c.recordSize;
@@ -211,13 +214,22 @@ TEST_F(SessionFixture, UnusableUserRecordsGiveNoCallerAndNoStatusLine) {
     HostSession s{crt, machine, door};
     crt.Window(1, 1, 80, 25);
     crt.ClrScr();
-    EXPECT_NO_THROW(s.StartSession()) << c.what;
+    EXPECT_EQ(ExitCodeOf([&] { s.StartSession(); }), 2) << c.what;
+    EXPECT_NE(ScreenText(crt.Screen()).find(line), std::string::npos) << c.what << "\n" << ScreenText(crt.Screen());
     EXPECT_EQ(s.Caller().systemName, "") << c.what;
-    EXPECT_NO_THROW(s.RefreshStatus()) << c.what;
-    EXPECT_EQ(s.Caller().callerName, "") << c.what;
+    crt.ClrScr();
+    EXPECT_EQ(ExitCodeOf([&] { s.RefreshStatus(); }), 2) << c.what;
     EXPECT_TRUE(RowBlank(25)) << c.what;
-    EXPECT_EQ(ScreenText(crt.Screen()).find_first_not_of(" \n"), std::string::npos) << c.what;
   }
+  // No user file at all.
+  files.userRecordNumber = 1;
+  files.userRecordSize = 256;
+  files.userDataOffset = 12;
+  WriteFiles();
+  std::filesystem::remove(dir / "USER.SL2");
+  HostSession s{crt, machine, door};
+  EXPECT_EQ(ExitCodeOf([&] { s.StartSession(); }), 2);
+  EXPECT_NE(ScreenText(crt.Screen()).find("READ Error 2 on file " + files.dataDir + "USER.SL2"), std::string::npos);
 }
 
 TEST_F(SessionFixture, NameLongerThanTheRecordIsCutAtItsEnd) {
@@ -300,14 +312,14 @@ TEST_F(SessionFixture, RefusedHeaderLockFallsBackOnTheLastHeader) {
   });
   WriteFiles();
   {
-    // Refused at the very first opening: no header yet, so no caller either.
+    // Refused at the very first opening: no header yet, so no caller and
+    // no time limit either: the session ends.
     refuse = true;
     HostSession s{crt, machine, door};
-    s.StartSession();
+    EXPECT_EQ(ExitCodeOf([&] { s.StartSession(); }), 2);
     EXPECT_EQ(locks, 46);
     EXPECT_NE(ScreenText(crt.Screen()).find("LOCK Error 33 on file " + files.dataDir + "USER.SL2"),
               std::string::npos);
-    s.RefreshStatus();
     EXPECT_EQ(s.Caller().callerName, "");
   }
   refuse = false;

@@ -8,7 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -121,6 +123,84 @@ TEST_F(ChildProgramTest, ChildGetsTheUsualPathWhenTheDoorHasNone) {
     EXPECT_EQ(status, 0);
     EXPECT_EQ(ReadFile(Log()), expect);
   }
+}
+
+// The caller's line as a test plays it: gone after `callsLeft` looks.
+class LineThatDrops : public TerminalHandOver {
+ public:
+  explicit LineThatDrops(int callsLeft) : callsLeft_(callsLeft) {}
+  void Suspend() override {}
+  void Resume() override {}
+  bool RelayChildLine(int timeoutMs) override {
+    TerminalHandOver::RelayChildLine(timeoutMs);
+    return --callsLeft_ > 0;
+  }
+
+ private:
+  int callsLeft_;
+};
+
+// How each run ends, and the line the sysop log gets for it. The hung child
+// ignores the polite signals and has a child of its own: the whole group goes.
+TEST_F(ChildProgramTest, EndingsAndTheirLogLines) {
+  const std::string log = temp.Prefix() + "sysop.log";
+  ::setenv("DIALDEX_LOG", log.c_str(), 1);
+  const std::string hung = temp.Prefix() + "HUNG.EXE";
+  WriteFile(hung, "#!/bin/sh\ntrap '' HUP TERM\nsleep 1000 &\necho $! > '" + Log() +
+                      "'\nwhile :; do wait; done\n");
+  ::chmod(hung.c_str(), 0755);
+  const std::string fails = temp.Prefix() + "FAILS.EXE";
+  WriteFile(fails, "#!/bin/sh\nexit 3\n");
+  ::chmod(fails.c_str(), 0755);
+  const std::string ok = temp.Prefix() + "OK.EXE";
+  WriteFile(ok, "#!/bin/sh\nexit 0\n");
+  ::chmod(ok.c_str(), 0755);
+  const std::string killed = temp.Prefix() + "KILLED.EXE";
+  WriteFile(killed, "#!/bin/sh\nkill -TERM $$\n");
+  ::chmod(killed.c_str(), 0755);
+
+  using Clock = std::chrono::steady_clock;
+  struct Case {
+    const char* what;
+    std::string program;
+    int lineLooks;  // before the line drops; 0: it never does
+    bool deadline;
+    ChildEnd end;
+    int status;
+    std::string logged;  // "" for no line
+  } cases[] = {
+      {"exit 0", ok, 0, false, ChildEnd::kExited, 0, ""},
+      {"exit 3", fails, 0, false, ChildEnd::kExited, 3, "child " + fails + " failed: exit status 3"},
+      {"signal", killed, 0, false, ChildEnd::kExited, 128 + SIGTERM, "killed by SIGTERM"},
+      {"no program", temp.Prefix() + "NONE.EXE", 0, false, ChildEnd::kExited, -1, "could not be started"},
+      {"hang-up", hung, 10, false, ChildEnd::kHangUp, 128 + SIGKILL, "ended: the caller hung up"},
+      {"time limit", hung, 0, true, ChildEnd::kTimeLimit, 128 + SIGKILL, "ended: the caller's time ran out"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ::unlink(log.c_str());
+    ::unlink(Log().c_str());
+    LineThatDrops line(c.lineLooks > 0 ? c.lineLooks : 1 << 30);
+    const auto start = Clock::now();
+    std::optional<Clock::time_point> deadline;
+    if (c.deadline) deadline = start + std::chrono::milliseconds(300);
+    const ChildOutcome outcome = RunChildProgram(c.program, "", &line, deadline);
+    EXPECT_EQ(outcome.end, c.end);
+    EXPECT_EQ(outcome.status, c.status);
+    if (c.logged.empty()) {
+      EXPECT_EQ(ReadFile(log), "");
+    } else {
+      EXPECT_NE(ReadFile(log).find(c.logged), std::string::npos) << ReadFile(log);
+    }
+    if (c.end != ChildEnd::kExited) {
+      // SIGHUP and SIGTERM ignored: SIGKILL after two grace periods.
+      EXPECT_LT(Clock::now() - start, 3 * kChildEndGrace + std::chrono::seconds(1));
+      const pid_t grandchild = static_cast<pid_t>(std::stol(ReadFile(Log())));
+      EXPECT_TRUE(::kill(grandchild, 0) != 0 || ReadFile("/proc/" + std::to_string(grandchild) + "/stat")
+                                                        .find(") Z") != std::string::npos);
+    }
+  }
+  ::unsetenv("DIALDEX_LOG");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -156,10 +157,100 @@ TEST_F(DosFileTest, ReadOnlyFilesRefuseWritingEvenForTheSuperUser) {
   EXPECT_EQ(Get(dir / "Lists/dialdex.dat"), "records");
 }
 
-TEST_F(DosFileTest, WritesOntoAFullDeviceAreShortWrites) {
+// The file size limit stands in for a full disk.
+TEST_F(DosFileTest, WritesThatRunOutOfRoomAreShortWrites) {
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit lim{4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &lim);
+    DosFile f;
+    if (f.Open("Q:\\LISTS\\DIALDEX.DAT") != 0) _exit(1);
+    _exit(f.Write(std::string(8192, 'x').data(), 8192));
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 101);
+}
+
+// Names planted in a list directory other accounts may write to: every way
+// of writing refuses them with 5 and leaves what they point at alone.
+TEST_F(DosFileTest, PlantedNamesAreRefusedByEveryWrite) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give a link to another account";
+  const std::string victim = dir / "victim";
+  Put(victim, "private");
+  const std::string name = dir / "Lists/DIALDEX.LCK";
+  struct Plant {
+    const char* what;
+    std::function<void()> make;
+  };
+  const std::vector<Plant> plants = {
+      {"another account's link", [&] {
+         ASSERT_EQ(symlink(victim.c_str(), name.c_str()), 0);
+         ASSERT_EQ(lchown(name.c_str(), 65534, 65534), 0);
+       }},
+      {"own link to a device", [&] { ASSERT_EQ(symlink("/dev/null", name.c_str()), 0); }},
+      {"own dangling link", [&] { ASSERT_EQ(symlink((dir / "none").c_str(), name.c_str()), 0); }},
+      {"FIFO", [&] { ASSERT_EQ(mkfifo(name.c_str(), 0666), 0); }},
+      {"directory", [&] { fs::create_directory(name); }},
+  };
+  struct Write {
+    const char* what;
+    std::function<int()> run;
+  };
+  const std::vector<Write> writes = {
+      {"Open", [] { DosFile f; return f.Open("Q:\\LISTS\\DIALDEX.LCK"); }},
+      {"Create", [] { DosFile f; return f.Create("Q:\\LISTS\\DIALDEX.LCK"); }},
+      {"OpenOrCreate", [] { DosFile f; return f.OpenOrCreate("Q:\\LISTS\\DIALDEX.LCK", 0600); }},
+      {"ReplaceFile", [] { return ReplaceFile("Q:\\LISTS\\DIALDEX.LCK", "new"); }},
+  };
+  for (const Plant& p : plants) {
+    for (const Write& w : writes) {
+      SCOPED_TRACE(std::string(w.what) + " over " + p.what);
+      fs::remove_all(name);
+      ASSERT_NO_FATAL_FAILURE(p.make());
+      EXPECT_EQ(w.run(), 5);
+      EXPECT_FALSE(LastRefusal().empty());
+      EXPECT_EQ(Get(victim), "private");
+      EXPECT_EQ(Listing(fs::path(dir.Path()) / "Lists"), (std::vector<std::string>{"BBSLIST.TXT", "DIALDEX.LCK", "dialdex.dat"}));
+    }
+  }
+  EXPECT_EQ(Get("/dev/null"), "");
+  fs::remove_all(name);
+}
+
+TEST_F(DosFileTest, OwnLinksToRegularFilesKeepWorking) {
+  const std::string target = dir / "elsewhere.dat";
+  Put(target, "old records");
+  const std::string link = dir / "Lists/LINKED.DAT";
+  ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
   DosFile f;
-  ASSERT_EQ(f.Open("/dev/full"), 0);
-  EXPECT_EQ(f.Write("x", 1), 101);
+  ASSERT_EQ(f.Open("Q:\\LISTS\\LINKED.DAT"), 0);
+  ASSERT_EQ(f.Close(), 0);
+  ASSERT_EQ(ReplaceFile("Q:\\LISTS\\LINKED.DAT", "new records"), 0);
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(Get(target), "new records");
+  ASSERT_EQ(f.Create("Q:\\LISTS\\LINKED.DAT"), 0);
+  ASSERT_EQ(f.Write("x", 1), 0);
+  ASSERT_EQ(f.Close(), 0);
+  EXPECT_EQ(Get(target), "x");
+}
+
+// A fresh file whatever had the name: a planted link goes, never followed.
+TEST_F(DosFileTest, CreateNewRemovesWhatHadTheName) {
+  const std::string victim = dir / "victim";
+  Put(victim, "private");
+  fs::remove(fs::path(dir.Path()) / "Lists/BBSLIST.TXT");
+  ASSERT_EQ(symlink(victim.c_str(), (dir / "Lists/BBSLIST.TXT").c_str()), 0);
+  DosFile f;
+  ASSERT_EQ(f.CreateNew("Q:\\LISTS\\BBSLIST.TXT"), 0);
+  ASSERT_EQ(f.Write("list", 4), 0);
+  ASSERT_EQ(f.Close(), 0);
+  EXPECT_FALSE(fs::is_symlink(fs::path(dir.Path()) / "Lists/BBSLIST.TXT"));
+  EXPECT_EQ(Get(dir / "Lists/BBSLIST.TXT"), "list");
+  EXPECT_EQ(Get(victim), "private");
 }
 
 TEST_F(DosFileTest, FindFirstSeesFilesAndDirectoriesWithDosWildcards) {
