@@ -95,6 +95,11 @@ std::string BbsWireFaults(std::string_view wire) {
         int r = 1, c = 1;
         std::sscanf(params.c_str(), "%d;%d", &r, &c);
         row = r, column = c;
+      } else if (std::string_view("ABCD").find(final) != std::string_view::npos) {
+        int n = params.empty() ? 1 : std::stoi(params);
+        int& axis = final == 'A' || final == 'B' ? row : column;
+        axis += final == 'A' || final == 'D' ? -n : n;
+        if (row < 1 || row > 25 || column < 1 || column > 80) faults += "relative move off screen; ";
       } else if (final == 'm') {
         std::string p;
         for (char ch : params + ";") {
@@ -111,6 +116,19 @@ std::string BbsWireFaults(std::string_view wire) {
         if (params != "2" || wire.substr(i + 1, 3) != "\x1b[H") faults += "a clear not followed by CSI H; ";
       } else if (!((final == 'K' || final == '@') && params.empty())) {
         faults += "sequence " + std::string(wire.substr(start, i - start + 1)).substr(1) + "; ";
+      }
+      continue;
+    }
+    if (b == '\r') {
+      column = 1;
+      continue;
+    }
+    if (b == '\n') {
+      // Some terminals take LF as CR LF: only in column 1 do they agree.
+      if (column != 1) faults += "LF outside column 1; ";
+      if (++row > 25) {
+        faults += "scrolled by LF; ";
+        row = 25;
       }
       continue;
     }

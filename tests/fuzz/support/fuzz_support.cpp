@@ -104,10 +104,15 @@ void WireTerminal::Feed(std::string_view b) {
       while (j < b.size() && ((b[j] >= '0' && b[j] <= '9') || b[j] == ';')) ++j;
       FUZZ_CHECK(j < b.size(), "unfinished CSI: " + Printable(b, i));
       char final = b[j];
-      FUZZ_CHECK(final == 'H' || final == 'K' || final == 'J' || final == 'm' || final == '@',
+      FUZZ_CHECK(std::string_view("HABCDKJm@").find(final) != std::string_view::npos,
                  "CSI with a final the renderer does not use: " + Printable(b, j));
       Csi(b.substr(i + 2, j - i - 2), final);
       i = j + 1;
+      continue;
+    }
+    if (c == '\r' || c == '\n') {
+      LineControl(static_cast<char>(c));
+      ++i;
       continue;
     }
     FUZZ_CHECK(c >= 0x20 && c != 0x7F, "control byte on the wire: " + Printable(b, i));
@@ -159,6 +164,19 @@ void WireTerminal::Csi(std::string_view params, char final) {
       column_ = column;
       return;
     }
+    case 'A':
+    case 'B':
+    case 'C':
+    case 'D': {
+      FUZZ_CHECK(cleared_ && column_ > 0, "relative move with the cursor not known");
+      const int n = p[0] > 0 ? p[0] : 1;
+      const bool vertical = final == 'A' || final == 'B';
+      int& axis = vertical ? row_ : column_;
+      axis += final == 'A' || final == 'D' ? -n : n;
+      // Terminals stop at the edge, but the renderer must not count on it.
+      FUZZ_CHECK(axis >= 1 && axis <= (vertical ? 25 : 80), "relative move off the screen");
+      return;
+    }
     case 'J':
       FUZZ_CHECK(params == "2", "CSI J other than 2J");
       for (TermCell& c : cells_) c = TermCell{" ", static_cast<std::uint8_t>(attr_ & 0x70)};
@@ -189,6 +207,18 @@ void WireTerminal::Csi(std::string_view params, char final) {
       return;
     default: Fail("unexpected CSI final");
   }
+}
+
+void WireTerminal::LineControl(char c) {
+  FUZZ_CHECK(cleared_ && row_ > 0, "CR or LF with the cursor not known");
+  if (c == '\r') {
+    column_ = 1;
+    return;
+  }
+  // Some terminals take LF as CR LF; in column 1 both agree.
+  FUZZ_CHECK(column_ == 1, "LF outside column 1");
+  FUZZ_CHECK(row_ < 25, "LF on the last row would scroll");
+  ++row_;
 }
 
 void WireTerminal::Glyph(std::string glyph) {

@@ -74,6 +74,7 @@ class WireTerminal {
     std::uint8_t attr = 0x07;
   };
   void Csi(std::string_view params, char final);
+  void LineControl(char c);  // CR or LF
   void Glyph(std::string glyph);
   TermCell& At(int column, int row) { return cells_[static_cast<std::size_t>((row - 1) * 80 + column - 1)]; }
   const TermCell& At(int column, int row) const {

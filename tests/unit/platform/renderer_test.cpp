@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <vterm.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <string>
@@ -110,6 +111,20 @@ class BbsTerminal {
       return;
     }
     if (homeDue_) Fault("CSI 2J not followed by CSI H");
+    if (b == '\r') {
+      column = 1;
+      return;
+    }
+    if (b == '\n') {
+      // Some terminals take LF as CR LF: it is only safe where both agree.
+      if (column != 1) Fault("LF outside column 1");
+      if (row == kScreenRows) {
+        Fault("LF on the last row");
+        return;
+      }
+      ++row;
+      return;
+    }
     if (b < 0x20 || b == 0x7F) {
       Fault("control byte " + std::to_string(b));
       return;
@@ -151,6 +166,19 @@ class BbsTerminal {
         column = p.size() < 2 || p[1] < 1 ? 1 : p[1];
         if (row > kScreenRows || column > kScreenColumns) Fault("position off screen");
         break;
+      case 'A':
+      case 'B':
+      case 'C':
+      case 'D': {
+        int n = p[0] < 1 ? 1 : p[0];
+        int& axis = final == 'A' || final == 'B' ? row : column;
+        axis += final == 'A' || final == 'D' ? -n : n;
+        // A terminal stops at the edge; relying on that is a fault here.
+        int limit = final == 'A' || final == 'B' ? kScreenRows : kScreenColumns;
+        if (axis < 1 || axis > limit) Fault("relative move off screen");
+        axis = std::clamp(axis, 1, limit);
+        break;
+      }
       case 'K':
         if (!params_.empty()) Fault("CSI K with parameters");
         for (int c = column; c <= kScreenColumns; ++c) cells[row - 1][c - 1] = Glyph{' ', fg_, bg_, false};
@@ -229,6 +257,7 @@ class TwoTerminals : public OutputSink {
     std::string cp437 = cp437Renderer.Render(state);
     emulator.Feed(utf8);
     bbs.Feed(cp437);
+    wire += cp437;
     bytes += utf8.size();
   }
   void Invalidate() override {
@@ -244,6 +273,7 @@ class TwoTerminals : public OutputSink {
   Emulator emulator;
   BbsTerminal bbs;
   std::size_t bytes = 0;
+  std::string wire;  // all the CP437 output
 };
 
 std::string CheckBoth(TwoTerminals& t, const Crt& crt) {
@@ -329,6 +359,7 @@ void RandomStep(std::mt19937& rng, Crt& crt) {
 
 TEST(RendererTerminals, RandomConsoleSessionsShowTheModelExactly) {
   std::size_t totalBytes = 0;
+  std::string wire;
   for (unsigned seed = 1; seed <= 300; ++seed) {
     std::mt19937 rng(seed);
     TwoTerminals terminals;
@@ -343,8 +374,18 @@ TEST(RendererTerminals, RandomConsoleSessionsShowTheModelExactly) {
       }
     }
     totalBytes += terminals.bytes;
+    wire += terminals.wire;
   }
   EXPECT_GT(totalBytes, 0u);
+  // The sessions went through every kind of move the renderer has.
+  std::string finals;
+  for (std::size_t i = wire.find('\x1b'); i != std::string::npos; i = wire.find('\x1b', i + 1)) {
+    std::size_t end = wire.find_first_not_of("0123456789;", i + 2);
+    if (end != std::string::npos) finals += wire[end];
+  }
+  for (char move : std::string("HABCD")) EXPECT_NE(finals.find(move), std::string::npos) << "CSI " << move;
+  EXPECT_NE(wire.find('\r'), std::string::npos);
+  EXPECT_NE(wire.find('\n'), std::string::npos);
 }
 
 struct RendererFixture : ::testing::Test {
@@ -368,7 +409,7 @@ TEST_F(RendererFixture, SendsOnlyTheDifference) {
 
   crt.GotoXY(2, 1);
   crt.Write("a");
-  EXPECT_EQ(Render(), "\x1b[1;2Ha");  // the cursor was left behind the new glyph already
+  EXPECT_EQ(Render(), "\x1b[4Da");  // back from behind "Hello"; the cursor is then behind the new glyph
 
   crt.GotoXY(40, 10);
   crt.TextColor(14);
