@@ -49,6 +49,12 @@ void DrawPass(WireWriter& w, const ScreenGrid& target, const std::vector<Place>&
     if (LooksSame(w.Shown().At(p.column, p.row), cell)) continue;
     BridgeIfCheaper(w, target, p.column, p.row);
     w.PutAt(p.column, p.row, cell);
+    // Changed blanks straight after it cost a byte each now, a move later.
+    for (int c = p.column + 1; c < kScreenColumns && w.Column() == c; ++c) {
+      const Cell& next = target.At(c, p.row);
+      if (!IsBlank(next) || !PenShows(*w.Pen(), next) || LooksSame(w.Shown().At(c, p.row), next)) break;
+      w.Put(next);
+    }
   }
 }
 
