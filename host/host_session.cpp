@@ -46,7 +46,9 @@ constexpr std::size_t kNameOffset = 17;
 
 struct HostSession::Impl {
   Impl(platform::Crt& c, platform::Machine& m, const toolkit::DoorConfig& cfg)
-      : crt(c), machine(m), config(cfg), multitasker(m), shared(m, multitasker, c), link(m) {}
+      : crt(c), machine(m), config(cfg), multitasker(m), shared(m, multitasker, c), link(m) {
+    multitasker.beforeWait = [&c] { c.Flush(); };
+  }
 
   bool OpenUserFile();
   bool ReadCallerRecord();

@@ -129,6 +129,11 @@ void Crt::Flush() {
   sink_->Present(state);
 }
 
+void Crt::FlushBeforeKeyWait() {
+  if (!sink_) return;
+  sink_->PresentBeforeKeyWait(ScreenState{CallerScreen(), cursorColumn_, cursorRow_});
+}
+
 void Crt::InvalidateTerminal() {
   if (sink_) sink_->Invalidate();
 }
@@ -139,7 +144,7 @@ bool Crt::KeyPressed() {
   if (pending_) return true;
   // Nothing yet: the caller is probably polling in a loop, so wait a little
   // for input instead of letting the loop spin.
-  Flush();
+  FlushBeforeKeyWait();
   pending_ = keys_.NextByte(20);
   return pending_.has_value();
 }
@@ -148,7 +153,7 @@ std::uint8_t Crt::ReadKey() {
   if (!pending_) {
     pending_ = keys_.NextByte(0);
     if (!pending_) {
-      Flush();
+      FlushBeforeKeyWait();
       while (!pending_) pending_ = keys_.NextByte(-1);
     }
   }
