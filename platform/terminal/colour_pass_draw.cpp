@@ -42,6 +42,26 @@ void BridgeIfCheaper(WireWriter& w, const ScreenGrid& target, int c, int row) {
   for (int g = w.Column(); g < c; ++g) w.Put(target.At(g, row));
 }
 
+// Changed blanks in the blank run right of the cursor cost a byte each now
+// and a move later: they go now, with the few unchanged ones between them.
+void WriteBlanksAfter(WireWriter& w, const ScreenGrid& target, int row) {
+  constexpr int kUnchangedWorthIt = 4;  // about what a move costs
+  if (w.Row() != row || w.Column() <= 0) return;
+  int last = 0, unchanged = 0, unchangedBefore = 0;
+  for (int c = w.Column(); c < kScreenColumns || (c == kScreenColumns && row < kScreenRows); ++c) {
+    const Cell& cell = target.At(c, row);
+    if (!IsBlank(cell) || !PenShows(*w.Pen(), cell)) break;
+    if (LooksSame(w.Shown().At(c, row), cell)) {
+      ++unchanged;
+    } else {
+      last = c;
+      unchangedBefore = unchanged;
+    }
+  }
+  if (last == 0 || unchangedBefore > kUnchangedWorthIt) return;
+  for (int c = w.Column(); c <= last; ++c) w.Put(target.At(c, row));
+}
+
 // Draws, in screen order, those of `cells` that still differ.
 void DrawPass(WireWriter& w, const ScreenGrid& target, const std::vector<Place>& cells) {
   for (const Place& p : cells) {
@@ -49,12 +69,7 @@ void DrawPass(WireWriter& w, const ScreenGrid& target, const std::vector<Place>&
     if (LooksSame(w.Shown().At(p.column, p.row), cell)) continue;
     BridgeIfCheaper(w, target, p.column, p.row);
     w.PutAt(p.column, p.row, cell);
-    // Changed blanks straight after it cost a byte each now, a move later.
-    for (int c = p.column + 1; c < kScreenColumns && w.Column() == c; ++c) {
-      const Cell& next = target.At(c, p.row);
-      if (!IsBlank(next) || !PenShows(*w.Pen(), next) || LooksSame(w.Shown().At(c, p.row), next)) break;
-      w.Put(next);
-    }
+    WriteBlanksAfter(w, target, p.row);
   }
 }
 

@@ -18,12 +18,12 @@ std::string Horizontal(int from, int to) {
   return to > from ? Relative(to - from, 'C') : Relative(from - to, 'D');
 }
 
-std::string Vertical(int from, int to, bool inColumnOne) {
+std::string Vertical(int from, int to) {
   if (to == from) return {};
   if (to < from) return Relative(from - to, 'A');
   std::string down = Relative(to - from, 'B');
   // Going down the cursor stands on rows above `to`, never on row 25.
-  if (inColumnOne && to - from < static_cast<int>(down.size())) return std::string(static_cast<std::size_t>(to - from), '\n');
+  if (to - from < static_cast<int>(down.size())) return std::string(static_cast<std::size_t>(to - from), '\n');
   return down;
 }
 
@@ -44,8 +44,8 @@ std::string CursorMove(int fromColumn, int fromRow, int column, int row) {
   if (known && fromColumn == column && fromRow == row) return {};
   std::string best = AbsoluteMove(column, row);
   if (!known) return best;
-  KeepShorter(best, Vertical(fromRow, row, fromColumn == 1) + Horizontal(fromColumn, column));
-  if (fromColumn != 1) KeepShorter(best, "\r" + Vertical(fromRow, row, true) + Horizontal(1, column));
+  KeepShorter(best, Vertical(fromRow, row) + Horizontal(fromColumn, column));
+  if (fromColumn != 1) KeepShorter(best, "\r" + Vertical(fromRow, row) + Horizontal(1, column));
   return best;
 }
 

@@ -2,8 +2,8 @@
 // Cursor positioning in as few bytes as an ANSI BBS terminal allows: the
 // absolute CSI r;c H, the relative CSI n A/B/C/D, CR, and LF.
 //
-// LF is used only with the cursor in column 1, where a terminal that treats
-// it as a new line (CR LF) and one that only moves down agree, and it is
+// LF moves down one row in the same column, as the BIOS teletype and ANSI
+// BBS terminals take it (the caller's pty is raw, so nothing adds a CR). It is
 // never sent on row 25, where it would scroll.
 #include <string>
 

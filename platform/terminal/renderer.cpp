@@ -45,12 +45,16 @@ std::string Renderer::Render(const ScreenState& state) {
     if (!best || from.Out().size() < best->Out().size()) best = std::move(from);
   };
   wire_.Out().clear();
+  if (wire_.Known())
+    for (DrawOrder draw : kOrders) consider(wire_, draw);
   WireWriter cleared = wire_;
   cleared.Clear(ClearingAttr(state.grid));
-  for (DrawOrder draw : kOrders) {
-    if (wire_.Known()) consider(wire_, draw);
-    consider(cleared, draw);
-  }
+  // A repaint sends every cell the clear does not show, a byte each at least.
+  std::size_t atLeast = cleared.Out().size();
+  for (std::size_t i = 0; i < state.grid.cells.size(); ++i)
+    atLeast += platform::LooksSame(cleared.Shown().cells[i], state.grid.cells[i]) ? 0 : 1;
+  if (!best || atLeast < best->Out().size())
+    for (DrawOrder draw : kOrders) consider(cleared, draw);
   wire_ = std::move(*best);
   std::string out = std::move(wire_.Out());
   wire_.Out().clear();

@@ -124,8 +124,6 @@ std::string BbsWireFaults(std::string_view wire) {
       continue;
     }
     if (b == '\n') {
-      // Some terminals take LF as CR LF: only in column 1 do they agree.
-      if (column != 1) faults += "LF outside column 1; ";
       if (++row > 25) {
         faults += "scrolled by LF; ";
         row = 25;

@@ -215,8 +215,6 @@ void WireTerminal::LineControl(char c) {
     column_ = 1;
     return;
   }
-  // Some terminals take LF as CR LF; in column 1 both agree.
-  FUZZ_CHECK(column_ == 1, "LF outside column 1");
   FUZZ_CHECK(row_ < 25, "LF on the last row would scroll");
   ++row_;
 }

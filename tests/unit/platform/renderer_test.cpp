@@ -116,8 +116,6 @@ class BbsTerminal {
       return;
     }
     if (b == '\n') {
-      // Some terminals take LF as CR LF: it is only safe where both agree.
-      if (column != 1) Fault("LF outside column 1");
       if (row == kScreenRows) {
         Fault("LF on the last row");
         return;
