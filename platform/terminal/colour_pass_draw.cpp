@@ -42,20 +42,23 @@ void BridgeIfCheaper(WireWriter& w, const ScreenGrid& target, int c, int row) {
   for (int g = w.Column(); g < c; ++g) w.Put(target.At(g, row));
 }
 
-// Changed blanks in the blank run right of the cursor cost a byte each now
-// and a move later: they go now, with the few unchanged ones between them.
-void WriteBlanksAfter(WireWriter& w, const ScreenGrid& target, int row) {
+// Changed blanks right of the cursor (left by a longer old text) cost a byte
+// each now and a move later: they go now, with the few unchanged cells the
+// pen shows between them.
+void WriteChangesAfter(WireWriter& w, const ScreenGrid& target, int row) {
   constexpr int kUnchangedWorthIt = 4;  // about what a move costs
   if (w.Row() != row || w.Column() <= 0) return;
   int last = 0, unchanged = 0, unchangedBefore = 0;
   for (int c = w.Column(); c < kScreenColumns || (c == kScreenColumns && row < kScreenRows); ++c) {
     const Cell& cell = target.At(c, row);
-    if (!IsBlank(cell) || !PenShows(*w.Pen(), cell)) break;
+    if (!PenShows(*w.Pen(), cell)) break;
     if (LooksSame(w.Shown().At(c, row), cell)) {
       ++unchanged;
-    } else {
+    } else if (IsBlank(cell)) {
       last = c;
       unchangedBefore = unchanged;
+    } else {
+      break;  // a cell of the pass itself: it is drawn in its turn
     }
   }
   if (last == 0 || unchangedBefore > kUnchangedWorthIt) return;
@@ -69,7 +72,7 @@ void DrawPass(WireWriter& w, const ScreenGrid& target, const std::vector<Place>&
     if (LooksSame(w.Shown().At(p.column, p.row), cell)) continue;
     BridgeIfCheaper(w, target, p.column, p.row);
     w.PutAt(p.column, p.row, cell);
-    WriteBlanksAfter(w, target, p.row);
+    WriteChangesAfter(w, target, p.row);
   }
 }
 
