@@ -4,13 +4,11 @@
 
 #include "platform/terminal/cursor_moves.h"
 #include "platform/terminal/draw_orders.h"
+#include "platform/terminal/row_erase.h"
 #include "platform/terminal/sgr.h"
 
 namespace dialdex::platform {
 namespace {
-
-// Changed blanks a tail must hold before one CSI K pays for its move.
-constexpr int kBlanksWorthErasing = 3;
 
 struct Place {
   int column, row;
@@ -76,38 +74,25 @@ void DrawPass(WireWriter& w, const ScreenGrid& target, const std::vector<Place>&
   }
 }
 
-void EraseTails(WireWriter& w, const ScreenGrid& target) {
-  struct Tail {
-    int from, row, bg;
+void EraseRows(WireWriter& w, const ScreenGrid& target) {
+  struct Erase {
+    int row;
+    RowErase at;
   };
-  std::vector<Tail> tails;
-  for (int r = 1; r <= kScreenRows; ++r) {
-    const Cell& last = target.At(kScreenColumns, r);
-    if (!IsBlank(last)) continue;
-    const int bg = Background(last.attr);
-    int from = 0, changed = 0;
-    for (int c = kScreenColumns; c >= 1; --c) {
-      const Cell& cell = target.At(c, r);
-      if (!IsBlank(cell) || Background(cell.attr) != bg) break;
-      if (!LooksSame(w.Shown().At(c, r), cell)) {
-        from = c;
-        ++changed;
-      }
-    }
-    if (changed >= kBlanksWorthErasing) tails.push_back(Tail{from, r, bg});
-  }
+  std::vector<Erase> erases;
+  for (int r = 1; r <= kScreenRows; ++r)
+    if (RowErase e = BestRowErase(w, target, r); e.from) erases.push_back(Erase{r, e});
   // One background after the other, starting with the pen's.
   const int penBg = w.Pen() ? Background(*w.Pen()) : -1;
-  std::stable_sort(tails.begin(), tails.end(), [penBg](const Tail& a, const Tail& b) {
-    return (a.bg != penBg) < (b.bg != penBg) || ((a.bg != penBg) == (b.bg != penBg) && a.bg < b.bg);
-  });
-  for (const Tail& t : tails) w.EraseFrom(t.from, t.row, t.bg);
+  auto key = [penBg](const Erase& e) { return e.at.bg == penBg ? -1 : e.at.bg; };
+  std::stable_sort(erases.begin(), erases.end(), [&](const Erase& a, const Erase& b) { return key(a) < key(b); });
+  for (const Erase& e : erases) w.EraseFrom(e.at.from, e.row, e.at.bg);
 }
 
 }  // namespace
 
 void DrawInColourPasses(WireWriter& w, const ScreenGrid& target) {
-  EraseTails(w, target);
+  EraseRows(w, target);
 
   // The cells still to draw: glyphs by attribute, blanks by background.
   std::array<std::vector<Place>, 256> glyphs;

@@ -6,11 +6,11 @@
 
 namespace dialdex::platform {
 
-// Row by row, left to right. A row's blank tail may go with one CSI K, and a
+// Row by row, left to right. A row may be erased with one CSI K first, and a
 // few unchanged cells are written again where that is cheaper than a move.
 void DrawInScreenOrder(WireWriter& w, const ScreenGrid& target);
 
-// One colour at a time: blank tails erased first, then every cell of one
+// One colour at a time: rows erased first where that saves,, then every cell of one
 // attribute across the screen, then the next attribute, so that text of two
 // colours on every row does not cost two colour changes per row.
 void DrawInColourPasses(WireWriter& w, const ScreenGrid& target);

@@ -2,6 +2,7 @@
 
 #include "platform/terminal/cursor_moves.h"
 #include "platform/terminal/draw_orders.h"
+#include "platform/terminal/row_erase.h"
 #include "platform/terminal/sgr.h"
 
 namespace dialdex::platform {
@@ -34,11 +35,8 @@ void BridgeIfCheaper(WireWriter& w, const ScreenGrid& target, int c, int row) {
   for (int g = w.Column(); g < c; ++g) w.Put(target.At(g, row));
 }
 
-// Draws the changed cells of one row; from column `eraseFrom` on (0: not at
-// all) the row is cleared with CSI K instead.
-void DrawRow(WireWriter& w, const ScreenGrid& target, int row, int eraseFrom) {
-  const int end = eraseFrom ? eraseFrom - 1 : kScreenColumns;
-  for (int c = 1; c <= end; ++c) {
+void DrawCells(WireWriter& w, const ScreenGrid& target, int row, int from, int to) {
+  for (int c = from; c <= to; ++c) {
     if (LooksSame(w.Shown().At(c, row), target.At(c, row))) continue;
     if (row == kScreenRows && c == kScreenColumns) {
       w.PutLastCell(target.At(c, row), target.At(c - 1, row));
@@ -47,21 +45,18 @@ void DrawRow(WireWriter& w, const ScreenGrid& target, int row, int eraseFrom) {
     BridgeIfCheaper(w, target, c, row);
     w.PutAt(c, row, target.At(c, row));
   }
-  if (eraseFrom) w.EraseFrom(eraseFrom, row, Background(target.At(kScreenColumns, row).attr));
 }
 
-// The first column from which the row's blank tail differs from what is
-// shown, when the tail is blank in one background; 0 otherwise.
-int TailChange(const WireWriter& w, const ScreenGrid& target, int row) {
-  const Cell& last = target.At(kScreenColumns, row);
-  if (!IsBlank(last)) return 0;
-  int tail = kScreenColumns;
-  while (tail > 1 && IsBlank(target.At(tail - 1, row)) &&
-         Background(target.At(tail - 1, row).attr) == Background(last.attr))
-    --tail;
-  for (int c = tail; c <= kScreenColumns; ++c)
-    if (!LooksSame(w.Shown().At(c, row), target.At(c, row))) return c;
-  return 0;
+// Draws the changed cells of one row, erasing it from `erase.from` on first
+// when that is given.
+void DrawRow(WireWriter& w, const ScreenGrid& target, int row, RowErase erase) {
+  if (!erase.from) {
+    DrawCells(w, target, row, 1, kScreenColumns);
+    return;
+  }
+  DrawCells(w, target, row, 1, erase.from - 1);
+  w.EraseFrom(erase.from, row, erase.bg);
+  DrawCells(w, target, row, erase.from, kScreenColumns);
 }
 
 bool RowChanged(const WireWriter& w, const ScreenGrid& target, int row) {
@@ -78,10 +73,10 @@ void DrawInScreenOrder(WireWriter& w, const ScreenGrid& target) {
     if (!RowChanged(w, target, r)) continue;
     w.Out().clear();
     WireWriter best = w;
-    DrawRow(best, target, r, 0);
-    if (int from = TailChange(w, target, r)) {
+    DrawRow(best, target, r, RowErase{});
+    if (RowErase at = BestRowErase(w, target, r); at.from) {
       WireWriter erase = w;
-      DrawRow(erase, target, r, from);
+      DrawRow(erase, target, r, at);
       if (erase.Out().size() < best.Out().size()) best = std::move(erase);
     }
     w = std::move(best);
