@@ -1,8 +1,9 @@
 #pragma once
 // ncurses painting the same screens, for comparison: a terminal of 80 x 25 on
 // a file, each screen given cell by cell and refreshed, the bytes of every
-// refresh counted. Glyphs go as raw CP437 bytes, blanks in the plain colour
-// of their background (their foreground does not show).
+// refresh counted. Glyphs go as raw CP437 bytes; every cell keeps the
+// attribute the door wrote it with, so blanks carry the colour of the text
+// around them as they do in the screen model.
 #include <curses.h>
 #include <unistd.h>
 
@@ -61,15 +62,6 @@ class CursesPainter {
     std::fflush(out_);
     long at = std::ftell(out_);
     std::size_t sent = static_cast<std::size_t>(at) - counted_;
-    if (std::getenv("CURSES_DUMP")) {
-      std::string bytes(sent, '\0');
-      std::fseek(out_, static_cast<long>(counted_), SEEK_SET);
-      if (std::fread(bytes.data(), 1, sent, out_) == sent) {
-        for (char& ch : bytes) if (ch == 27) ch = '~';
-        std::fprintf(stderr, "[%s]\n", bytes.c_str());
-      }
-      std::fseek(out_, 0, SEEK_END);
-    }
     counted_ = static_cast<std::size_t>(at);
     return sent;
   }
