@@ -10,10 +10,12 @@
 #include "platform/terminal/charset.h"
 #include "platform/terminal/crt.h"
 #include "platform/terminal/renderer.h"
+#include "support/scripted_keys.h"
 
 namespace dialdex::bench {
 
 using namespace dialdex::platform;
+using dialdex::test_support::ScriptedKeys;
 
 // The console calls the screens below are made of.
 class Console {
