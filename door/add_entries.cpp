@@ -98,6 +98,7 @@ void AddEntries(DoorContext& ctx) {
   const std::vector<BbsRecord> added(list.entries.begin() + before, list.entries.begin() + list.count);
   if (added.empty()) return;
   BbsList written;
+  ctx.crt.Flush();  // the list lock may wait for another node: the screen shows meanwhile
   const int appended = AppendEntries(ctx.dataDir, added, &written, SavingNotice(crt));
   list.entries = std::move(written.entries);
   list.count = written.count;

@@ -66,6 +66,7 @@ void RunEditCommand(DoorContext& ctx) {
     if (toolkit::AskYesNo(crt, "Save changes? ") == 1) {
       // Only the edited entry is written over the file as it is now, and only
       // while it still holds the entry as this caller saw it.
+      crt.Flush();  // the list lock may wait for another node: the answer shows meanwhile
       if (ReplaceMatching(ctx.dataDir, shown.Entry(n), ctx.list.Entry(n), shown, nullptr, SavingNotice(crt))) {
         crt.WriteChar(0);
         ClearBarRow(crt);
@@ -95,7 +96,9 @@ void RunKillCommand(DoorContext& ctx) {
     return;
   }
   ClearBarRow(crt);
-  if (toolkit::AskYesNo(crt, "Are you sure? ") == 1 && !KillEntry(ctx.list, ctx.dataDir, n, SavingNotice(crt))) {
+  const bool sure = toolkit::AskYesNo(crt, "Are you sure? ") == 1;
+  crt.Flush();  // the list lock may wait for another node: the answer shows meanwhile
+  if (sure && !KillEntry(ctx.list, ctx.dataDir, n, SavingNotice(crt))) {
     Refuse(crt, kNotKilledText);
   }
   Redraw(ctx);

@@ -50,7 +50,9 @@ constexpr std::size_t kNameOffset = 17;
 
 struct HostSession::Impl {
   Impl(platform::Crt& c, platform::Machine& m, const HostOptions& o)
-      : crt(c), machine(m), options(o), multitasker(m), shared(m, multitasker, c), link(m) {}
+      : crt(c), machine(m), options(o), multitasker(m), shared(m, multitasker, c), link(m) {
+    multitasker.beforeWait = [&c] { c.Flush(); };
+  }
 
   void OpenUserFile();
   void ReadCallerRecord();

@@ -119,6 +119,7 @@ void Multitasker::AdvanceDate() {
 }
 
 void Multitasker::WaitTicks(int n) {
+  if (beforeWait) beforeWait();
   switch (waitMethod) {
     case 0: WaitBiosTimeOfDay(n); break;
     case 1: WaitDosClock(n); break;

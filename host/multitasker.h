@@ -2,6 +2,7 @@
 // Which multitasker the door runs under, giving time slices back to it, and
 // the one wait primitive of the host layer.
 #include <cstdint>
+#include <functional>
 
 #include "platform/pc/machine.h"
 
@@ -19,7 +20,8 @@ class Multitasker {
   void ReleaseTimeSlice();
   // Waits at least n timer ticks by the clock `waitMethod` names (0 BIOS
   // time of day, 1 DOS clock, 2 BIOS tick count in memory; any other value
-  // does not wait), releasing time slices all the while.
+  // does not wait), releasing time slices all the while. `beforeWait` runs
+  // first (the console sends its picture, so a lock retry does not freeze it).
   void WaitTicks(int n);
   // Moves the DOS date on by one day.
   void AdvanceDate();
@@ -27,6 +29,7 @@ class Multitasker {
   MultitaskerKind multitasker = MultitaskerKind::none;
   bool idleCallWorks = true;
   std::uint8_t waitMethod = 0;
+  std::function<void()> beforeWait;
 
  private:
   void WaitBiosTimeOfDay(int n);

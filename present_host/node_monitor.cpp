@@ -26,13 +26,22 @@ platform::ScreenGrid GridFromVideoMemory(const std::string& bytes) {
 MonitorSink::MonitorSink(const platform::Crt& crt, platform::OutputSink* inner, std::string file)
     : crt_(crt), inner_(inner), file_(std::move(file)) {}
 
-void MonitorSink::Present(const platform::ScreenState& state) {
+void MonitorSink::WriteMonitorFile() {
   const platform::ScreenGrid& local = crt_.Screen();
   if (!written_ || *written_ != local) {
     // A monitor that cannot be written must not end the caller's session.
     if (platform::ReplaceHostFile(file_, VideoMemoryImage(local)) == 0) written_ = local;
   }
+}
+
+void MonitorSink::Present(const platform::ScreenState& state) {
+  WriteMonitorFile();
   if (inner_) inner_->Present(state);
+}
+
+void MonitorSink::PresentBeforeKeyWait(const platform::ScreenState& state) {
+  WriteMonitorFile();
+  if (inner_) inner_->PresentBeforeKeyWait(state);
 }
 
 void MonitorSink::Invalidate() {

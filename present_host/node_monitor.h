@@ -23,9 +23,12 @@ class MonitorSink : public platform::OutputSink {
  public:
   MonitorSink(const platform::Crt& crt, platform::OutputSink* inner, std::string file);
   void Present(const platform::ScreenState& state) override;
+  void PresentBeforeKeyWait(const platform::ScreenState& state) override;
   void Invalidate() override;
 
  private:
+  void WriteMonitorFile();
+
   const platform::Crt& crt_;
   platform::OutputSink* inner_;
   std::string file_;

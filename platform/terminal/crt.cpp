@@ -128,6 +128,11 @@ void Crt::Flush() {
   sink_->Present(state);
 }
 
+void Crt::FlushBeforeKeyWait() {
+  if (!sink_) return;
+  sink_->PresentBeforeKeyWait(ScreenState{CallerScreen(), cursorColumn_, cursorRow_});
+}
+
 void Crt::InvalidateTerminal() {
   if (sink_) sink_->Invalidate();
 }
@@ -138,7 +143,7 @@ bool Crt::KeyPressed() {
   if (pending_) return true;
   // Nothing yet: the caller is probably polling in a loop, so wait a little
   // for input instead of letting the loop spin.
-  Flush();
+  FlushBeforeKeyWait();
   pending_ = keys_->NextByte(20);
   return pending_.has_value();
 }
@@ -147,7 +152,7 @@ std::uint8_t Crt::ReadKey() {
   if (!pending_) {
     pending_ = keys_->NextByte(0);
     if (!pending_) {
-      Flush();
+      FlushBeforeKeyWait();
       while (!pending_) pending_ = keys_->NextByte(-1);
     }
   }

@@ -20,6 +20,10 @@ class OutputSink {
   virtual ~OutputSink() = default;
   // Bring the terminal to this state.
   virtual void Present(const ScreenState& state) = 0;
+  // The same, just before the program waits for a key. A sink that has the
+  // line during that wait may hold the picture back while the line is still
+  // sending the last one, so that keys typed meanwhile go out as one change.
+  virtual void PresentBeforeKeyWait(const ScreenState& state) { Present(state); }
   // What the terminal shows is no longer known (a child program wrote to it);
   // the next Present repaints in full.
   virtual void Invalidate() {}
@@ -99,6 +103,7 @@ class Crt {
   void SetSink(OutputSink* sink) { sink_ = sink; }
 
  private:
+  void FlushBeforeKeyWait();
   void PutGlyph(std::uint8_t ch);
   void PutCell(int column, int row, Cell cell);
   void LineFeed();

@@ -2,21 +2,21 @@
 // The ANSI writer behind the terminal: keeps a shadow of what the terminal
 // shows and turns a screen state into the fewest bytes that bring it there.
 //
-// Only sequences every ANSI BBS terminal knows are sent: CSI r;c H, CSI K,
-// CSI 2J (always followed by CSI H), CSI @, and SGR 0, 1, 5, 30-37, 40-47.
-#include <array>
+// Only sequences every ANSI BBS terminal knows are sent: CSI r;c H, CSI n
+// A/B/C/D, CR, LF (never on row 25), CSI K, CSI 2J (always
+// followed by CSI H), CSI @, and SGR 0, 1, 5, 30-37, 40-47.
 #include <cstdint>
-#include <optional>
 #include <string>
 
-#include "platform/terminal/screen.h"
 #include "platform/terminal/charset.h"
+#include "platform/terminal/screen.h"
+#include "platform/terminal/wire_writer.h"
 
 namespace dialdex::platform {
 
 class Renderer {
  public:
-  explicit Renderer(Charset charset) : charset_(charset) {}
+  explicit Renderer(Charset charset) : charset_(charset), wire_(charset) {}
 
   // The bytes that bring the terminal from what it shows to `state`; the
   // shadow then holds `state`. Empty when nothing changed.
@@ -31,12 +31,10 @@ class Renderer {
   static bool LooksSame(const Cell& a, const Cell& b);
 
  private:
-  std::string Draw(const ScreenState& state);
+  bool ShowsAlready(const ScreenState& state) const;
 
   Charset charset_;
-  std::optional<ScreenGrid> shadow_;  // nothing until the first full clear
-  std::optional<std::uint8_t> pen_;   // attribute the terminal writes with
-  int column_ = 0, row_ = 0;          // terminal cursor; 0 when unknown
+  WireWriter wire_;  // the terminal as the last Render left it
 };
 
 }  // namespace dialdex::platform

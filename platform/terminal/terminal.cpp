@@ -15,6 +15,7 @@
 
 #include "platform/pc/halt.h"
 #include "platform/terminal/key_decoder.h"
+#include "platform/terminal/output_queue.h"
 #include "platform/terminal/renderer.h"
 
 namespace dialdex::platform {
@@ -23,6 +24,11 @@ namespace {
 // How long the line must be quiet before a lone ESC counts as the Escape key:
 // long enough that a sequence split by the network is not torn apart.
 constexpr int kEscapeQuietMs = 150;
+
+// A picture held back while the line is still sending goes out when the
+// queue has drained, looked at this often, or after the bound at the latest.
+constexpr int kQueueCheckMs = 10;
+constexpr auto kHoldBound = std::chrono::milliseconds(300);
 
 // Signal handlers can reach only what lives outside any object: the mode to
 // put back and the fact that a signal came.
@@ -60,6 +66,8 @@ struct Terminal::Impl {
   struct termios original {};
   std::uint64_t bytesSent = 0;
   std::chrono::steady_clock::time_point lastInput = std::chrono::steady_clock::now();
+  std::optional<ScreenState> held;  // the picture waiting for the line to drain
+  std::chrono::steady_clock::time_point heldSince;
   struct sigaction previous[3] {};
   struct sigaction previousPipe {};
   bool savedPrevious = false;  // the dispositions found at start, put back at the end
@@ -140,6 +148,33 @@ struct Terminal::Impl {
     }
   }
 
+  void Send(ScreenState state) {  // a copy: it may be the held one
+    held.reset();
+    if (hungUp) return;
+    std::string bytes = renderer.Render(state);
+    if (!bytes.empty()) WriteAll(bytes);
+  }
+
+  // Before a key wait, on a line still sending: keep the picture, so that the
+  // next one (the keys typed meanwhile) goes out with it as one difference.
+  // An idle line gets it at once.
+  void SendUnlessBusy(const ScreenState& state) {
+    const auto now = std::chrono::steady_clock::now();
+    if (!hungUp && QueuedOutputBytes(outFd) > 0) {
+      if (!held) heldSince = now;
+      if (now - heldSince < kHoldBound) {
+        held = state;
+        return;
+      }
+    }
+    Send(state);
+  }
+
+  void SendHeldWhenDrained() {
+    if (!held) return;
+    if (QueuedOutputBytes(outFd) == 0 || std::chrono::steady_clock::now() - heldSince >= kHoldBound) Send(*held);
+  }
+
   int QuietLeftMs() const {
     auto quiet = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - lastInput);
     return std::max(0, kEscapeQuietMs - static_cast<int>(quiet.count()));
@@ -162,6 +197,8 @@ struct Terminal::Impl {
         wait = static_cast<int>(std::max<long long>(0, left));
       }
       if (decoder.Pending()) wait = wait < 0 ? QuietLeftMs() : std::min(wait, QuietLeftMs());
+      SendHeldWhenDrained();
+      if (held) wait = wait < 0 ? kQueueCheckMs : std::min(wait, kQueueCheckMs);
       pollfd p{inFd, POLLIN, 0};
       int ready = poll(&p, 1, wait);
       if (ready < 0) {
@@ -196,6 +233,7 @@ Terminal::Terminal(int inFd, int outFd) : impl_(std::make_unique<Impl>(inFd, out
 }
 
 Terminal::~Terminal() {
+  if (impl_->held) impl_->Send(*impl_->held);
   if (impl_->wroteAnything) impl_->WriteAll("\x1b[0m");  // leave the caller's colours as we found them
   impl_->LeaveRaw();
   impl_->RestoreHandlers();
@@ -203,15 +241,14 @@ Terminal::~Terminal() {
 
 std::optional<std::uint8_t> Terminal::NextByte(int timeoutMs) { return impl_->NextByte(timeoutMs); }
 
-void Terminal::Present(const ScreenState& state) {
-  if (impl_->hungUp) return;
-  std::string bytes = impl_->renderer.Render(state);
-  if (!bytes.empty()) impl_->WriteAll(bytes);
-}
+void Terminal::Present(const ScreenState& state) { impl_->Send(state); }
+
+void Terminal::PresentBeforeKeyWait(const ScreenState& state) { impl_->SendUnlessBusy(state); }
 
 void Terminal::Invalidate() { impl_->renderer.Invalidate(); }
 
 void Terminal::Suspend() {
+  if (impl_->held) impl_->Send(*impl_->held);
   impl_->LeaveRaw();
   impl_->HandlersForChild(true);
 }

@@ -21,7 +21,12 @@ class Terminal : public KeySource, public OutputSink, public TerminalHandOver {
   Terminal& operator=(const Terminal&) = delete;
 
   std::optional<std::uint8_t> NextByte(int timeoutMs) override;
+  // Present writes at once. PresentBeforeKeyWait holds the picture back while
+  // the line is still sending (bytes queued on the output descriptor) until
+  // the queue drains or a short bound passes, and sends it during the key
+  // wait: quickly typed keys then go out as one difference.
   void Present(const ScreenState& state) override;
+  void PresentBeforeKeyWait(const ScreenState& state) override;
   void Invalidate() override;
 
   // Around a child program: the terminal back in the mode it was found in and

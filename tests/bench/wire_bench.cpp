@@ -1,278 +1,28 @@
 // Bytes on the wire for the door's typical screen changes: the diffing
-// renderer against a renderer that sends every console call as it happens,
-// and the lower bound of one byte per cell that changed.
+// renderer beside a renderer that sends every console call as it happens,
+// beside ncurses painting the same screens (TERM=ansi as Debian ships it, and
+// the same entry without rep), and the lower bound of one byte per changed cell.
 //
-// Targets: the renderer never sends more than the immediate one, and at most
-// half of it from one list page to the next. Exit code 1 when one is missed.
+// Targets: never above the immediate renderer; every sequence at most 0.85 of
+// ncurses (ansi), the whole scenario at most 0.78; a page change at most 1.8
+// bytes per changed cell and under 1 ms of CPU. Exit code 1 when one is missed.
+#include <time.h>
+
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
-#include <optional>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/terminal/charset.h"
-#include "platform/terminal/crt.h"
-#include "platform/terminal/renderer.h"
-#include "support/scripted_keys.h"
+#include "bench/support/bench_consoles.h"
+#include "bench/support/curses_painter.h"
+#include "bench/support/door_screens.h"
 
-using namespace dialdex::platform;
-using dialdex::test_support::ScriptedKeys;
+using namespace dialdex::bench;
 
 namespace {
-
-// The console calls the screens below are made of.
-class Console {
- public:
-  virtual ~Console() = default;
-  virtual Crt& Model() = 0;
-  virtual void Window(int l, int t, int r, int b) { Model().Window(l, t, r, b); }
-  virtual void GotoXY(int x, int y) { Model().GotoXY(x, y); }
-  virtual void TextColor(int c) { Model().TextColor(c); }
-  virtual void TextBackground(int c) { Model().TextBackground(c); }
-  virtual void Write(std::string_view s) { Model().Write(s); }
-  virtual void ClrScr() { Model().ClrScr(); }
-  virtual void ClrEol() { Model().ClrEol(); }
-  virtual void Flush() { Model().Flush(); }  // the program waits for a key
-  virtual std::size_t Bytes() const = 0;
-};
-
-// The Crt with its renderer: the terminal gets the difference at each flush.
-class DiffConsole : public Console, public OutputSink {
- public:
-  explicit DiffConsole(Charset charset) : renderer_(charset) {}
-  Crt& Model() override { return crt_; }
-  void Present(const ScreenState& state) override { bytes_ += renderer_.Render(state).size(); }
-  std::size_t Bytes() const override { return bytes_; }
-
- private:
-  ScriptedKeys keys_;
-  Crt crt_{keys_, this, CrtOptions{[](int) {}}};
-  Renderer renderer_;
-  std::size_t bytes_ = 0;
-};
-
-// Sends each call as ANSI the moment it is made, as a door writing straight
-// to the line would: a position for every GotoXY, colours when they change,
-// the text as it is written.
-class ImmediateConsole : public Console {
- public:
-  explicit ImmediateConsole(Charset charset) : charset_(charset) {}
-  Crt& Model() override { return crt_; }
-  std::size_t Bytes() const override { return bytes_; }
-
-  void Window(int l, int t, int r, int b) override {
-    crt_.Window(l, t, r, b);
-    Position();
-  }
-  void GotoXY(int x, int y) override {
-    crt_.GotoXY(x, y);
-    Position();
-  }
-  void TextColor(int c) override {
-    crt_.TextColor(c);
-    Colours();
-  }
-  void TextBackground(int c) override {
-    crt_.TextBackground(c);
-    Colours();
-  }
-  void Write(std::string_view s) override {
-    for (char ch : s) {
-      int column = crt_.CursorColumn(), row = crt_.CursorRow();
-      auto b = static_cast<std::uint8_t>(ch);
-      crt_.WriteChar(b);
-      if (b != 7 && b != 8 && b != 10 && b != 13) Glyph(b);
-      // Anything but a step to the right (a control, a wrap, column 80) needs a position.
-      if (crt_.CursorRow() != row || crt_.CursorColumn() != column + 1 || column == 80) Position();
-    }
-  }
-  void ClrScr() override {
-    crt_.ClrScr();
-    if (crt_.WindowLeft() == 1 && crt_.WindowTop() == 1 && crt_.WindowRight() == 80 && crt_.WindowBottom() == 25) {
-      Send("\x1b[2J\x1b[H");
-      return;
-    }
-    for (int r = crt_.WindowTop(); r <= crt_.WindowBottom(); ++r) ClearLine(crt_.WindowLeft(), r);
-    Position();
-  }
-  void ClrEol() override {
-    crt_.ClrEol();
-    ClearLine(crt_.CursorColumn(), crt_.CursorRow());
-    Position();
-  }
-  void Flush() override {}
-
- private:
-  void Send(std::string_view s) { bytes_ += s.size(); }
-  void Position() { Send("\x1b[" + std::to_string(crt_.CursorRow()) + ";" + std::to_string(crt_.CursorColumn()) + "H"); }
-  void Colours() {
-    if (pen_ == crt_.TextAttr()) return;
-    pen_ = crt_.TextAttr();
-    Send("\x1b[0;1;5;30;40m");  // reset, brightness, blink, colour, background: as much as it takes
-    if (!(*pen_ & 0x08)) bytes_ -= 2;
-    if (!(*pen_ & 0x80)) bytes_ -= 2;
-  }
-  void Glyph(std::uint8_t b) { bytes_ += charset_ == Charset::kUtf8 ? Cp437Glyph(b).size() : 1; }
-  void ClearLine(int from, int row) {
-    Send("\x1b[" + std::to_string(row) + ";" + std::to_string(from) + "H");
-    if (crt_.WindowRight() == 80) {
-      Send("\x1b[K");
-    } else {
-      bytes_ += static_cast<std::size_t>(crt_.WindowRight() - from + 1);
-    }
-  }
-
-  Charset charset_;
-  ScriptedKeys keys_;
-  Crt crt_{keys_, nullptr, CrtOptions{[](int) {}}};
-  std::optional<std::uint8_t> pen_;
-  std::size_t bytes_ = 0;
-};
-
-// --- The screens, as the door draws them ---------------------------------
-
-std::string Pad(std::string s, std::size_t n) {
-  s.resize(n, ' ');
-  return s;
-}
-
-struct Entry {
-  std::string name, phone, baud, software, location;
-};
-
-Entry MakeEntry(int n) {
-  static const char* kWords[] = {"STARGATE", "NIGHT OWL", "DATA PIT", "LIGHTHOUSE", "PHOENIX", "BLUE MOON",
-                                 "CROSSROADS", "IRON GATE", "SILICON", "HARBOUR", "MIDNIGHT", "OUTPOST"};
-  static const char* kSoft[] = {"SEARCHLIGHT", "WILDCAT", "PCBOARD", "MAXIMUS", "RENEGADE"};
-  Entry e;
-  e.name = std::string(kWords[n % 12]) + (n % 3 ? " BBS" : " ONLINE") + (n > 11 ? " " + std::to_string(n) : "");
-  e.phone = "(" + std::to_string(201 + n * 7 % 700) + ") " + std::to_string(555) + "-" + std::to_string(1000 + n * 37);
-  e.baud = n % 2 ? "14400" : "2400";
-  e.software = kSoft[n % 5];
-  e.location = n % 2 ? "SPRINGFIELD, IL" : "PORTLAND, OR";
-  return e;
-}
-
-void StatusLine(Console& c) {
-  c.Window(1, 1, 80, 25);
-  c.GotoXY(1, 25);
-  c.TextColor(0);
-  c.TextBackground(7);
-  c.Write(" JOHN CALLER              Lvl 50  Time 12/60  Node 1                          ");
-  c.Window(1, 1, 80, 24);
-}
-
-void CommandBar(Console& c, int selected) {
-  static const char* kItems[] = {"Next", "Prev", "Goto", "Zoom", "Find", "Add", "Edit", "Kill", "List", "Help", "Quit"};
-  c.GotoXY(1, 23);
-  c.TextColor(15);
-  c.TextBackground(0);
-  c.ClrEol();
-  c.GotoXY(3, 23);
-  for (int i = 0; i < 11; ++i) {
-    c.TextColor(i == selected ? 0 : 11);
-    c.TextBackground(i == selected ? 3 : 0);
-    c.Write(std::string(" ") + kItems[i] + " ");
-    c.TextBackground(0);
-    c.Write(" ");
-  }
-  c.GotoXY(1, 24);
-  c.TextColor(7);
-  c.ClrEol();
-  c.Write(selected == 0 ? "Show the next page of boards" : "Show the previous page of boards");
-}
-
-void ListPage(Console& c, int page) {
-  c.Window(1, 1, 80, 24);
-  c.TextColor(15);
-  c.TextBackground(0);
-  c.ClrScr();
-  c.GotoXY(27, 1);
-  c.TextColor(14);
-  c.TextBackground(1);
-  c.Write("  The BBS Directory List  ");
-  c.TextBackground(0);
-  c.GotoXY(62, 1);
-  c.TextColor(7);
-  c.Write("Page " + std::to_string(page) + " of 12");
-  c.GotoXY(1, 3);
-  c.TextColor(9);
-  c.Write("\xC9" + std::string(5, '\xCD') + "\xCB" + std::string(32, '\xCD') + "\xCB" + std::string(16, '\xCD') +
-          "\xCB" + std::string(7, '\xCD') + "\xCB" + std::string(14, '\xCD') + "\xBB");
-  c.GotoXY(1, 4);
-  c.Write("\xBA");
-  c.TextColor(15);
-  c.Write("  #  \xBA Name                           \xBA Phone          \xBA Baud  \xBA Software     \xBA");
-  for (int i = 0; i < 10; ++i) {
-    int n = page * 10 + i - 9;
-    Entry e = MakeEntry(n);
-    c.GotoXY(1, 5 + i);
-    c.TextColor(9);
-    c.Write("\xBA");
-    c.TextColor(14);
-    c.Write(" " + Pad(std::to_string(n), 3) + " ");
-    c.TextColor(9);
-    c.Write("\xBA");
-    c.TextColor(11);
-    c.Write(" " + Pad(e.name, 30) + " ");
-    c.TextColor(9);
-    c.Write("\xBA");
-    c.TextColor(10);
-    c.Write(" " + Pad(e.phone, 14) + " ");
-    c.TextColor(9);
-    c.Write("\xBA");
-    c.TextColor(13);
-    c.Write(" " + Pad(e.baud, 5) + " ");
-    c.TextColor(9);
-    c.Write("\xBA");
-    c.TextColor(7);
-    c.Write(" " + Pad(e.software, 12) + " ");
-    c.TextColor(9);
-    c.Write("\xBA");
-  }
-  c.GotoXY(1, 15);
-  c.Write("\xC8" + std::string(5, '\xCD') + "\xCA" + std::string(32, '\xCD') + "\xCA" + std::string(16, '\xCD') +
-          "\xCA" + std::string(7, '\xCD') + "\xCA" + std::string(14, '\xCD') + "\xBC");
-  CommandBar(c, 0);
-}
-
-void ZoomScreen(Console& c, int n) {
-  Entry e = MakeEntry(n);
-  c.Window(1, 1, 80, 24);
-  c.TextColor(15);
-  c.TextBackground(0);
-  c.ClrScr();
-  c.GotoXY(10, 3);
-  c.TextColor(9);
-  c.Write("\xDA" + std::string(58, '\xC4') + "\xBF");
-  const std::vector<std::pair<std::string, std::string>> fields = {
-      {"Name", e.name},         {"Phone", e.phone},          {"Baud", e.baud},          {"Storage", "1.2 GB"},
-      {"Sysop", "JANE SYSOP"},  {"Location", e.location},    {"Hours", "24 HOURS"},     {"Network", "FIDONET"},
-      {"Net number", "1:234/5"}, {"Software", e.software},   {"Comment", "FILES, DOORS AND MESSAGE BASES"},
-      {"", "NEW CALLERS WELCOME"}, {"Entered by", "JOHN CALLER"},
-  };
-  int row = 4;
-  for (const auto& [label, value] : fields) {
-    c.GotoXY(10, row);
-    c.TextColor(9);
-    c.Write("\xB3");
-    c.TextColor(15);
-    c.Write(" " + Pad(label.empty() ? "" : label + ":", 12));
-    c.TextColor(11);
-    c.Write(Pad(value, 45));
-    c.TextColor(9);
-    c.Write("\xB3");
-    ++row;
-  }
-  c.GotoXY(10, row);
-  c.Write("\xC0" + std::string(58, '\xC4') + "\xD9");
-  c.GotoXY(1, 23);
-  c.TextColor(14);
-  c.ClrEol();
-  c.Write("Press any key to return to the list");
-}
-
-// --- Measuring ------------------------------------------------------------
 
 std::size_t ChangedCells(const ScreenGrid& from, const ScreenGrid& to) {
   std::size_t n = 0;
@@ -282,61 +32,130 @@ std::size_t ChangedCells(const ScreenGrid& from, const ScreenGrid& to) {
 
 struct Step {
   const char* name;
+  bool pageChange;
   std::function<void(Console&)> draw;
 };
 
 struct Row {
-  std::size_t changed, immediate, renderer;
+  std::size_t changed = 0, immediate = 0, renderer = 0, ansi = 0, noRep = 0;
+  double microseconds = 0;  // renderer CPU for the flush
 };
 
-std::vector<Row> Replay(Charset charset, const std::vector<Step>& steps) {
+double ThreadCpuMicroseconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
+// CPU time of rendering `state` from the renderer as it was before the flush:
+// the best of a few batches, so that a busy machine counts as little as it can.
+double RenderMicroseconds(const Renderer& before, const ScreenState& state) {
+  constexpr int kBatches = 5, kRuns = 40;
+  double best = 0;
+  std::size_t sink = 0;
+  for (int b = 0; b < kBatches; ++b) {
+    double start = ThreadCpuMicroseconds();
+    for (int i = 0; i < kRuns; ++i) {
+      Renderer r = before;
+      sink += r.Render(state).size();
+    }
+    double us = (ThreadCpuMicroseconds() - start) / kRuns;
+    if (b == 0 || us < best) best = us;
+  }
+  return sink ? best : 0.0;
+}
+
+std::vector<Row> Replay(Charset charset, const std::vector<Step>& steps, bool withCurses) {
   DiffConsole diff(charset);
   ImmediateConsole immediate(charset);
+  std::unique_ptr<CursesPainter> ansi, noRep;
+  if (withCurses) {
+    ansi = std::make_unique<CursesPainter>("ansi");
+    noRep = std::make_unique<CursesPainter>("ansi-norep");
+  }
   ScreenGrid before;  // the terminal's first clear shows blanks
   for (Cell& c : before.cells) c = Cell{' ', 0x07};
   std::vector<Row> rows;
   for (const Step& step : steps) {
+    Row row;
+    Renderer wireBefore = diff.Wire();
     std::size_t d0 = diff.Bytes(), i0 = immediate.Bytes();
     step.draw(diff);
     diff.Flush();
     step.draw(immediate);
-    ScreenGrid after = diff.Model().Screen();
-    rows.push_back(Row{ChangedCells(before, after), immediate.Bytes() - i0, diff.Bytes() - d0});
-    before = after;
+    const ScreenState& after = diff.Shown();
+    row.changed = ChangedCells(before, after.grid);
+    row.immediate = immediate.Bytes() - i0;
+    row.renderer = diff.Bytes() - d0;
+    if (withCurses) {
+      row.ansi = ansi->Paint(after);
+      row.noRep = noRep->Paint(after);
+    }
+    row.microseconds = RenderMicroseconds(wireBefore, after);
+    before = after.grid;
+    rows.push_back(row);
   }
   return rows;
 }
 
+double Ratio(std::size_t a, std::size_t b) { return b ? static_cast<double>(a) / static_cast<double>(b) : 0.0; }
+
 }  // namespace
 
 int main() {
+  // ncurses finds the entry without rep beside the system's ones.
+  setenv("TERMINFO_DIRS", DIALDEX_BENCH_TERMINFO ":", 1);
+  const std::vector<Entry> list = VariedList(60);
   const std::vector<Step> steps = {
-      {"first list page", [](Console& c) { StatusLine(c); ListPage(c, 1); }},
-      {"page to page", [](Console& c) { ListPage(c, 2); }},
-      {"command bar step", [](Console& c) { CommandBar(c, 1); }},
-      {"zoom screen", [](Console& c) { ZoomScreen(c, 13); }},
-      {"zoom, next entry", [](Console& c) { ZoomScreen(c, 14); }},
-      {"back to the list", [](Console& c) { ListPage(c, 2); }},
+      {"welcome screen", false, [](Console& c) { StatusLine(c); WelcomeScreen(c); }},
+      {"welcome -> page 1", false, [&](Console& c) { ListPage(c, list, 1); }},
+      {"next page (2)", true, [&](Console& c) { ListPage(c, list, 2); }},
+      {"next page (3)", true, [&](Console& c) { ListPage(c, list, 3); }},
+      {"prev page (2)", true, [&](Console& c) { ListPage(c, list, 2); }},
+      {"command bar step", false, [](Console& c) { CommandBar(c, 1); }},
+      {"command bar step", false, [](Console& c) { CommandBar(c, 2); }},
+      {"zoom an entry", false, [&](Console& c) { ZoomScreen(c, list, 14); }},
+      {"back from zoom", false, [&](Console& c) { ListPage(c, list, 2); }},
+      {"next page (3)", true, [&](Console& c) { ListPage(c, list, 3); }},
+      {"next page (4)", true, [&](Console& c) { ListPage(c, list, 4); }},
   };
-  std::vector<Row> cp437 = Replay(Charset::kCp437, steps);
-  std::vector<Row> utf8 = Replay(Charset::kUtf8, steps);
+  const std::vector<Row> cp437 = Replay(Charset::kCp437, steps, true);
+  const std::vector<Row> utf8 = Replay(Charset::kUtf8, steps, false);
 
   bool ok = true;
-  std::printf("bytes sent; lower bound = cells that changed (one byte each at least)\n");
-  std::printf("%-18s %8s | %10s %9s %6s | %10s %9s %6s\n", "", "lower", "cp437", "", "", "utf8", "", "");
-  std::printf("%-18s %8s | %10s %9s %6s | %10s %9s %6s\n", "sequence", "bound", "immediate", "renderer", "ratio",
-              "immediate", "renderer", "ratio");
+  auto miss = [&ok](bool missed) {
+    if (missed) ok = false;
+    return missed ? " <-" : "";
+  };
+  Row total;
+  double slowestPage = 0;
+  std::printf("bytes on the wire, CP437; lower bound = changed cells (a byte each at least)\n");
+  std::printf("%-18s %7s %9s %8s %6s | %7s %6s | %7s %6s | %8s\n", "sequence", "changed", "immediate", "renderer",
+              "B/cell", "ansi", "ratio", "no rep", "ratio", "CPU us");
   for (std::size_t i = 0; i < steps.size(); ++i) {
-    auto ratio = [](const Row& r) { return r.immediate ? static_cast<double>(r.renderer) / static_cast<double>(r.immediate) : 0.0; };
-    std::printf("%-18s %8zu | %10zu %9zu %6.2f | %10zu %9zu %6.2f\n", steps[i].name, cp437[i].changed,
-                cp437[i].immediate, cp437[i].renderer, ratio(cp437[i]), utf8[i].immediate, utf8[i].renderer,
-                ratio(utf8[i]));
-    for (const Row* r : {&cp437[i], &utf8[i]}) {
-      if (r->renderer > r->immediate) ok = false;
-      if (i == 1 && r->renderer * 2 > r->immediate) ok = false;
-    }
+    const Row& r = cp437[i];
+    const double perCell = Ratio(r.renderer, r.changed);
+    std::printf("%-18s %7zu %9zu %8zu %6.2f%s | %7zu %6.2f%s | %7zu %6.2f | %8.1f\n", steps[i].name, r.changed,
+                r.immediate, r.renderer, perCell, miss(steps[i].pageChange && perCell > 1.8), r.ansi,
+                Ratio(r.renderer, r.ansi), miss(Ratio(r.renderer, r.ansi) > 0.85), r.noRep, Ratio(r.renderer, r.noRep),
+                r.microseconds);
+    miss(r.renderer > r.immediate || utf8[i].renderer > utf8[i].immediate);
+    if (steps[i].pageChange) slowestPage = std::max(slowestPage, std::max(r.microseconds, utf8[i].microseconds));
+    total.changed += r.changed, total.immediate += r.immediate, total.renderer += r.renderer;
+    total.ansi += r.ansi, total.noRep += r.noRep;
   }
-  std::printf("%s\n", ok ? "targets met: never above immediate, page to page at most half"
-                         : "TARGET MISSED");
+  std::printf("%-18s %7zu %9zu %8zu %6.2f   | %7zu %6.2f%s | %7zu %6.2f |\n", "whole scenario", total.changed,
+              total.immediate, total.renderer, Ratio(total.renderer, total.changed), total.ansi,
+              Ratio(total.renderer, total.ansi), miss(Ratio(total.renderer, total.ansi) > 0.78), total.noRep,
+              Ratio(total.renderer, total.noRep));
+
+  std::printf("\nUTF-8 output (Linux terminal emulators)\n%-18s %9s %8s %6s\n", "sequence", "immediate", "renderer",
+              "ratio");
+  for (std::size_t i = 0; i < steps.size(); ++i)
+    std::printf("%-18s %9zu %8zu %6.2f\n", steps[i].name, utf8[i].immediate, utf8[i].renderer,
+                Ratio(utf8[i].renderer, utf8[i].immediate));
+  miss(slowestPage >= 1000.0);
+  std::printf("\nslowest page change: %.1f us of CPU\n", slowestPage);
+  std::printf("%s\n", ok ? "targets met" : "TARGET MISSED (marked <-)");
   return ok ? 0 : 1;
 }

@@ -321,7 +321,7 @@ TEST_F(DoorRun, ZoomShowsOneEntryWhole) {
   EXPECT_EQ(S().Cell(29, 21).fg, 11);
   EXPECT_EQ(S().RowText(23), " ╘" + Repeat("═", 24) + "  Press ENTER to continue  " + Repeat("═", 24) + "╛  ");
   EXPECT_EQ(S().Cell(27, 23).bg, 4);
-  EXPECT_EQ(S().Cell(27, 23).fg, 15);
+  EXPECT_EQ(S().Cell(29, 23).fg, 15);  // a blank shows no colour of its own: the P of Press
   EXPECT_EQ(S().Cell(54, 23).bg, 0);
   EXPECT_EQ(S().CursorColumn(), 53);
   EXPECT_EQ(S().CursorRow(), 23);

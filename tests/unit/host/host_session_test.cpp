@@ -332,3 +332,39 @@ TEST_F(SessionFixture, RefusedHeaderLockFallsBackOnTheLastHeader) {
   EXPECT_EQ(s.Caller().callerName, "ANN CALLER");
   EXPECT_EQ(ScreenRow(crt.Screen(), 25, 1, 17), " User: ANN CALLER");
 }
+
+TEST_F(SessionFixture, LockRetriesShowTheScreenAsItIsWhileTheyWait) {
+  files.nodeCount = 2;
+  files.waitMethod = 3;  // retries without pause
+  int locks = 0;
+  fakes.Answer(0x21, [&](Registers& r) {
+    if (r.ah() != 0x5C) return false;
+    ++locks;
+    r.ax = 33;
+    r.set_carry(true);
+    return true;
+  });
+  // What the caller's terminal is given, and when.
+  struct Recorder : dialdex::platform::OutputSink {
+    void Present(const dialdex::platform::ScreenState& s) override {
+      if (shown.empty()) locksBefore = *locks;
+      shown.push_back(ScreenText(s.grid));
+    }
+    const int* locks;
+    int locksBefore = -1;
+    std::vector<std::string> shown;
+  } recorder;
+  recorder.locks = &locks;
+  crt.SetSink(&recorder);
+  WriteFiles();
+  crt.Write("Press Any Key...");
+  crt.Flush();
+  recorder.shown.clear();
+  crt.ClrScr();  // as the session start does before it reads the host files
+  HostSession s{crt, machine, door};
+  EXPECT_EQ(ExitCodeOf([&] { s.StartSession(); }), 2);  // no header ever: the session cannot run
+  crt.SetSink(nullptr);
+  ASSERT_FALSE(recorder.shown.empty());
+  EXPECT_EQ(recorder.locksBefore, 1) << "the cleared screen goes out at the first refusal";
+  EXPECT_EQ(recorder.shown.front().find("Press Any Key"), std::string::npos);
+}

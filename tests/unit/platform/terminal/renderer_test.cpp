@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <vterm.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <string>
@@ -104,6 +105,7 @@ class TwoTerminals : public OutputSink {
     emulator.Feed(utf8);
     utf8Bbs.Feed(utf8);
     bbs.Feed(cp437);
+    wire += cp437;
     bytes += utf8.size();
   }
   void Invalidate() override {
@@ -121,6 +123,7 @@ class TwoTerminals : public OutputSink {
   dialdex::test_support::BbsTerminalModel utf8Bbs{Charset::kUtf8};
   dialdex::test_support::BbsTerminalModel bbs{Charset::kCp437};
   std::size_t bytes = 0;
+  std::string wire;  // all the CP437 output
 };
 
 std::string CheckBoth(TwoTerminals& t, const Crt& crt) {
@@ -195,6 +198,7 @@ void RandomStep(std::mt19937& rng, Crt& crt) {
 
 TEST(RendererTerminals, RandomConsoleSessionsShowTheModelExactly) {
   std::size_t totalBytes = 0;
+  std::string wire;
   for (unsigned seed = 1; seed <= 300; ++seed) {
     std::mt19937 rng(seed);
     TwoTerminals terminals;
@@ -209,8 +213,18 @@ TEST(RendererTerminals, RandomConsoleSessionsShowTheModelExactly) {
       }
     }
     totalBytes += terminals.bytes;
+    wire += terminals.wire;
   }
   EXPECT_GT(totalBytes, 0u);
+  // The sessions went through every kind of move the renderer has.
+  std::string finals;
+  for (std::size_t i = wire.find('\x1b'); i != std::string::npos; i = wire.find('\x1b', i + 1)) {
+    std::size_t end = wire.find_first_not_of("0123456789;", i + 2);
+    if (end != std::string::npos) finals += wire[end];
+  }
+  for (char move : std::string("HABCD")) EXPECT_NE(finals.find(move), std::string::npos) << "CSI " << move;
+  EXPECT_NE(wire.find('\r'), std::string::npos);
+  EXPECT_NE(wire.find('\n'), std::string::npos);
 }
 
 struct RendererFixture : ::testing::Test {
@@ -234,7 +248,7 @@ TEST_F(RendererFixture, SendsOnlyTheDifference) {
 
   crt.GotoXY(2, 1);
   crt.Write("a");
-  EXPECT_EQ(Render(), "\x1b[1;2Ha");  // the cursor was left behind the new glyph already
+  EXPECT_EQ(Render(), "\x1b[4Da");  // back from behind "Hello"; the cursor is then behind the new glyph
 
   crt.GotoXY(40, 10);
   crt.TextColor(14);

@@ -1,0 +1,20 @@
+#pragma once
+// Cursor positioning in as few bytes as an ANSI BBS terminal allows: the
+// absolute CSI r;c H, the relative CSI n A/B/C/D, CR, and LF.
+//
+// LF moves down one row in the same column, as the BIOS teletype and ANSI
+// BBS terminals take it (the caller's pty is raw, so nothing adds a CR). It is
+// never sent on row 25, where it would scroll.
+#include <string>
+
+namespace dialdex::platform {
+
+// CSI r;c H, with the parameters a terminal defaults left out.
+std::string AbsoluteMove(int column, int row);
+
+// The shortest bytes that take the cursor from (fromColumn, fromRow) to
+// (column, row), 1-based. A 0 in either of the first two says the position
+// is not known (after writing column 80): only an absolute move will do.
+std::string CursorMove(int fromColumn, int fromRow, int column, int row);
+
+}  // namespace dialdex::platform

@@ -1,0 +1,18 @@
+#pragma once
+// Ways of bringing what a WireWriter shows to a target screen. Each draws
+// every cell that differs; they differ in the order, and so in the bytes.
+#include "platform/terminal/screen.h"
+#include "platform/terminal/wire_writer.h"
+
+namespace dialdex::platform {
+
+// Row by row, left to right. A row may be erased with one CSI K first, and a
+// few unchanged cells are written again where that is cheaper than a move.
+void DrawInScreenOrder(WireWriter& w, const ScreenGrid& target);
+
+// One colour at a time: rows erased first where that saves,, then every cell of one
+// attribute across the screen, then the next attribute, so that text of two
+// colours on every row does not cost two colour changes per row.
+void DrawInColourPasses(WireWriter& w, const ScreenGrid& target);
+
+}  // namespace dialdex::platform

@@ -1,0 +1,13 @@
+#pragma once
+// How much of what was written to the caller's line has not left yet.
+#include <cstddef>
+
+namespace dialdex::platform {
+
+// Bytes still queued on an output descriptor: the send queue of a socket
+// (SIOCOUTQ) or the output queue of a serial terminal (TIOCOUTQ). 0 when the
+// descriptor cannot tell (a pipe, a file, and a pty, whose queue Linux
+// reports as empty).
+std::size_t QueuedOutputBytes(int fd);
+
+}  // namespace dialdex::platform

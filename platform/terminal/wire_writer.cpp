@@ -1,0 +1,108 @@
+#include "platform/terminal/wire_writer.h"
+
+#include "platform/terminal/cursor_moves.h"
+#include "platform/terminal/sgr.h"
+
+namespace dialdex::platform {
+
+bool IsBlank(const Cell& c) { return c.ch == ' ' || c.ch == 0; }
+
+bool LooksSame(const Cell& a, const Cell& b) {
+  if (IsBlank(a) && IsBlank(b)) return Background(a.attr) == Background(b.attr);
+  return a == b;
+}
+
+void WireWriter::Clear(std::uint8_t attr) {
+  // BBS terminals home the cursor on CSI 2J, others do not: say where it is.
+  out_ += Sgr(std::nullopt, attr) + "\x1b[2J\x1b[H";
+  pen_ = attr;
+  column_ = row_ = 1;
+  known_ = true;
+  for (Cell& c : shown_.cells) c = Cell{' ', attr};
+}
+
+void WireWriter::MoveTo(int column, int row) {
+  out_ += CursorMove(column_, row_, column, row);
+  column_ = column;
+  row_ = row;
+}
+
+void WireWriter::SetPen(std::uint8_t attr) {
+  out_ += Sgr(pen_, attr);
+  pen_ = attr;
+}
+
+void WireWriter::SetBackground(int bg) {
+  if (pen_ && Background(*pen_) == bg) return;
+  SetPen(pen_ ? static_cast<std::uint8_t>((*pen_ & 0x8F) | (bg << 4)) : static_cast<std::uint8_t>(0x07 | (bg << 4)));
+}
+
+void WireWriter::Glyph(std::uint8_t ch) {
+  if (charset_ == Charset::kUtf8) {
+    out_ += Cp437Glyph(ch);
+  } else {
+    out_ += static_cast<char>(Cp437WireByte(ch));
+  }
+}
+
+std::size_t WireWriter::GlyphBytes(const Cell& cell) const {
+  if (charset_ != Charset::kUtf8 || IsBlank(cell)) return 1;
+  return Cp437Glyph(cell.ch).size();
+}
+
+void WireWriter::Put(const Cell& cell) {
+  Cell& shown = shown_.At(column_, row_);
+  if (IsBlank(cell)) {
+    // When the background must change anyway, take the blank's own colours:
+    // the text after it was most likely written with them.
+    if (!pen_ || Background(*pen_) != Background(cell.attr)) SetPen(cell.attr);
+    Glyph(' ');
+    shown = Cell{' ', *pen_};
+  } else {
+    SetPen(cell.attr);
+    Glyph(cell.ch);
+    shown = cell;
+  }
+  if (column_ < kScreenColumns) {
+    ++column_;
+  } else {
+    // A BBS terminal has gone on to the next line, an emulator waits to wrap:
+    // either way the next output needs a position.
+    column_ = row_ = 0;
+  }
+}
+
+void WireWriter::PutAt(int column, int row, const Cell& cell) {
+  MoveTo(column, row);
+  Put(cell);
+}
+
+void WireWriter::EraseFrom(int column, int row, int bg) {
+  MoveTo(column, row);
+  SetBackground(bg);
+  out_ += "\x1b[K";
+  for (int c = column; c <= kScreenColumns; ++c) shown_.At(c, row) = Cell{' ', *pen_};
+}
+
+// Written plainly, the last cell would make a BBS terminal wrap and scroll
+// the whole screen up a line. A blank is erased in place with CSI K. A glyph
+// is written in column 79 and pushed into column 80 by inserting a blank in
+// front of it (CSI @), and column 79 is written again; neither step writes
+// column 80, so no terminal wraps. A terminal without CSI @ keeps its old
+// column 80 but still does not scroll.
+void WireWriter::PutLastCell(const Cell& last, const Cell& beforeLast) {
+  if (IsBlank(last)) {
+    EraseFrom(kScreenColumns, kScreenRows, Background(last.attr));
+    return;
+  }
+  MoveTo(kScreenColumns - 1, kScreenRows);
+  SetPen(last.attr);
+  Glyph(last.ch);
+  column_ = kScreenColumns;
+  MoveTo(kScreenColumns - 1, kScreenRows);
+  out_ += "\x1b[@";
+  shown_.At(kScreenColumns, kScreenRows) = last;
+  Put(beforeLast);
+}
+
+}  // namespace dialdex::platform

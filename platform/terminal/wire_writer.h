@@ -1,0 +1,63 @@
+#pragma once
+// The terminal as the renderer believes it to be (what it shows, its pen and
+// its cursor) and the writes that change it, each appended to one output.
+// A value type: a way of drawing can be tried on a copy and thrown away.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/terminal/charset.h"
+#include "platform/terminal/screen.h"
+
+namespace dialdex::platform {
+
+bool IsBlank(const Cell& c);
+// Two cells look alike on the terminal: a blank shows only its background.
+bool LooksSame(const Cell& a, const Cell& b);
+
+class WireWriter {
+ public:
+  explicit WireWriter(Charset charset) : charset_(charset) {}
+
+  // CSI 2J in the background of `attr`; the cursor goes home.
+  void Clear(std::uint8_t attr);
+
+  void MoveTo(int column, int row);
+  void SetPen(std::uint8_t attr);
+  // A blank only needs the background right; the rest of the pen stays.
+  void SetBackground(int bg);
+  // Writes `cell` where the cursor stands. Never the last cell of the
+  // screen: that one goes through PutLastCell.
+  void Put(const Cell& cell);
+  // Moves to (column, row) and writes `cell` there.
+  void PutAt(int column, int row, const Cell& cell);
+  // CSI K from `column` on, in background `bg`.
+  void EraseFrom(int column, int row, int bg);
+  // The last cell of the screen, without letting a BBS terminal scroll;
+  // `beforeLast` is what column 79 of row 25 is to show.
+  void PutLastCell(const Cell& last, const Cell& beforeLast);
+
+  // Bytes the glyph of a cell takes on the wire.
+  std::size_t GlyphBytes(const Cell& cell) const;
+
+  const ScreenGrid& Shown() const { return shown_; }
+  ScreenGrid& Shown() { return shown_; }
+  std::optional<std::uint8_t> Pen() const { return pen_; }
+  int Column() const { return column_; }
+  int Row() const { return row_; }
+  bool Known() const { return known_; }
+  std::string& Out() { return out_; }
+  const std::string& Out() const { return out_; }
+
+ private:
+  void Glyph(std::uint8_t ch);
+
+  Charset charset_;
+  bool known_ = false;                // nothing is known before the first clear
+  ScreenGrid shown_;
+  std::optional<std::uint8_t> pen_;   // attribute the terminal writes with
+  int column_ = 0, row_ = 0;          // 0: not known
+  std::string out_;
+};
+
+}  // namespace dialdex::platform

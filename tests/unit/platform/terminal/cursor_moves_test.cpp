@@ -1,0 +1,35 @@
+#include "platform/terminal/cursor_moves.h"
+
+#include <gtest/gtest.h>
+
+using namespace dialdex::platform;
+
+namespace {
+
+TEST(CursorMove, TakesTheShortestSafeWay) {
+  struct Case {
+    int fromColumn, fromRow, column, row;
+    const char* bytes;
+  } cases[] = {
+      {6, 1, 2, 1, "\x1b[4D"},          // back on the row
+      {10, 5, 11, 5, "\x1b[C"},         // a count of one goes unsaid
+      {30, 5, 1, 6, "\r\n"},            // next line
+      {70, 10, 2, 11, "\r\n\x1b[C"},    // next line, a little in
+      {1, 24, 1, 25, "\n"},             // LF from row 24 onto the last row
+      {1, 3, 1, 5, "\n\n"},
+      {10, 5, 10, 6, "\n"},             // LF keeps the column
+      {6, 9, 4, 10, "\n\x1b[2D"},
+      {40, 20, 40, 3, "\x1b[17A"},
+      {0, 0, 5, 5, "\x1b[5;5H"},        // after column 80 only an absolute move will do
+      {0, 0, 1, 7, "\x1b[7H"},
+      {0, 0, 1, 1, "\x1b[H"},
+      {5, 2, 60, 20, "\x1b[20;60H"},
+      {9, 9, 9, 9, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CursorMove(c.fromColumn, c.fromRow, c.column, c.row), c.bytes)
+        << c.fromColumn << "," << c.fromRow << " to " << c.column << "," << c.row;
+  }
+}
+
+}  // namespace
