@@ -37,7 +37,7 @@ class FinalFlush {
 int main(int argc, char** argv) {
   using namespace dialdex;
   int exitCode = 0;
-  platform::Terminal term;
+  platform::Terminal term(platform::CallerLineFromEnvironment());
   {
     platform::Crt crt(term, &term);
     FinalFlush flush(crt);

@@ -82,6 +82,25 @@ class WaitQuietly {
   std::array<bool, 3> changed_{};
 };
 
+// While the child has a line of its own, the door passes its bytes on. A
+// caller gone ends the child: hang-up first, then for good.
+pid_t WaitRelaying(pid_t pid, int& raw, TerminalHandOver& terminal) {
+  int hangUpRounds = -1;  // rounds of 50 ms since the caller went
+  for (;;) {
+    pid_t got = waitpid(pid, &raw, WNOHANG);
+    if (got != 0 && !(got < 0 && errno == EINTR)) return got;
+    if (hangUpRounds < 0) {
+      if (!terminal.RelayChildLine(50)) {
+        hangUpRounds = 0;
+        kill(pid, SIGHUP);
+      }
+      continue;
+    }
+    poll(nullptr, 0, 50);
+    if (++hangUpRounds == 40) kill(pid, SIGKILL);
+  }
+}
+
 }  // namespace
 
 bool TerminalHandOver::RelayChildLine(int timeoutMs) {
@@ -111,8 +130,12 @@ int RunChildProgram(std::string_view dosPath, std::string_view commandTail, Term
     WaitQuietly quiet;
     int startPipe[2] = {-1, -1};
     if (pipe2(startPipe, O_CLOEXEC) != 0) startPipe[0] = startPipe[1] = -1;
+    const int childLine = terminal ? terminal->ChildLine() : -1;
     pid_t pid = fork();
     if (pid == 0) {
+      if (childLine >= 0) {
+        for (int fd = 0; fd <= 2; ++fd) dup2(childLine, fd);
+      }
       ResetChildState();
       execv(argv[0], argv.data());
       int err = errno;
@@ -133,9 +156,13 @@ int RunChildProgram(std::string_view dosPath, std::string_view commandTail, Term
     if (pid > 0) {
       int raw = 0;
       pid_t got;
-      do {
-        got = waitpid(pid, &raw, 0);
-      } while (got < 0 && errno == EINTR);
+      if (childLine >= 0) {
+        got = WaitRelaying(pid, raw, *terminal);
+      } else {
+        do {
+          got = waitpid(pid, &raw, 0);
+        } while (got < 0 && errno == EINTR);
+      }
       if (got == pid && started) {
         if (WIFEXITED(raw)) status = WEXITSTATUS(raw);
         else if (WIFSIGNALED(raw)) status = 128 + WTERMSIG(raw);

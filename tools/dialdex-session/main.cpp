@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "launcher/caller_socket.h"
 #include "launcher/drop_file.h"
 #include "launcher/host_files.h"
 #include "launcher/settings.h"
@@ -134,6 +135,7 @@ int main(int argc, char** argv) {
 
   ::setenv("SLBBS", layout.slbbs.c_str(), 1);
   ::setenv("DIALDEX_MONITOR", layout.monitorFile.c_str(), 1);
+  launcher::PassCallerSocket(*drop.drop);
   if (drop.drop->OnLine()) {
     ::setenv("DIALDEX_HOST", "resident", 1);
     const std::string& cs = settings.settings->lineCharset;
