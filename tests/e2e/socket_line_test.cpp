@@ -4,6 +4,7 @@
 // on it itself. Called by inetutils telnet, and by a telnet program that
 // hands the line to lrzsz rz for the List command's download.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,6 +52,19 @@ class SocketLine : public ::testing::Test {
     fs::remove_all(dir_, ec);
   }
 
+  // The shipped zip adapter and transfer driver, in the places DIALDEX.CFG names.
+  void InstallListTools() const {
+    for (const char* d : {"/arc", "/Dsz", "/LISTS"}) fs::create_directories(dir_ + d);
+    const std::string adapters = DIALDEX_SOURCE_DIR "/adapters/";
+    for (const auto& [from, to] : {std::pair{"PKZIP.EXE", "/arc/PKZIP.EXE"}, std::pair{"DSZ.COM", "/Dsz/DSZ.COM"}}) {
+      fs::copy_file(adapters + from, dir_ + to, fs::copy_options::overwrite_existing);
+      ::chmod((dir_ + to).c_str(), 0755);
+    }
+  }
+  static std::vector<std::pair<std::string, std::string>> ListEnv() {
+    return {{"DIALDEX_DOSADAPT", DIALDEX_BIN_DIR "/dosadapt"}, {"ZIPOPT", "-0"}};
+  }
+
   SocketSession Session(std::vector<std::pair<std::string, std::string>> env = {}) const {
     env.emplace_back("DIALDEX_CHARSET", "utf8");  // for libvterm on the caller's side
     return SocketSession{dir_ + "/DOOR32.SYS", kDoor32Tail, "1", dir_, env};
@@ -86,25 +100,35 @@ TEST_F(SocketLine, TelnetClientDrivesTheDoorOnTheHostsSocket) {
   EXPECT_TRUE(s.WaitForText("Connection closed")) << s.Dump();
 }
 
-TEST_F(SocketLine, CallerHangingUpEndsTheDoorAsAHangUp) {
-  PtySession s(LaunchOptions{TELNET_CALLER, {"127.0.0.1", std::to_string(host_.Port())}, dir_, {}});
-  ASSERT_TRUE(host_.AcceptAndStart(Session())) << s.Dump();
-  ASSERT_TRUE(s.WaitForRow(23, "Press Any Key...", 20000)) << s.Dump() << host_.Stderr();
-  s.Send(" ");
-  ASSERT_TRUE(s.WaitForRow(23, "Command:", 20000)) << s.Dump();
-  ::kill(s.Pid(), SIGKILL);  // the connection closes with the caller's program
-  EXPECT_EQ(host_.WaitExit(), 1) << host_.Stderr();
+// The caller's program dies (the connection closes): at a key wait, and
+// while the transfer driver waits for a receiver on its pty.
+TEST_F(SocketLine, CallerGoneEndsTheDoorAsAHangUp) {
+  InstallListTools();
+  for (bool duringTransfer : {false, true}) {
+    SCOPED_TRACE(duringTransfer ? "during the transfer" : "at the command bar");
+    SocketHost host;
+    PtySession s(LaunchOptions{TELNET_CALLER, {"127.0.0.1", std::to_string(host.Port())}, dir_, {}});
+    ASSERT_TRUE(host.AcceptAndStart(Session(ListEnv()))) << s.Dump();
+    ASSERT_TRUE(s.WaitForRow(23, "Press Any Key...", 20000)) << s.Dump() << host.Stderr();
+    s.Send(" ");
+    ASSERT_TRUE(s.WaitForRow(23, "Command:", 20000)) << s.Dump();
+    if (duringTransfer) {
+      s.Send("l");
+      ASSERT_TRUE(s.WaitForRow(23, "Packing Method Selection: ", 20000)) << s.Dump();
+      s.Send("z");
+      ASSERT_TRUE(s.WaitForRow(23, "Transfer Protocol Selection: ", 20000)) << s.Dump();
+      s.Send("z");
+      ASSERT_TRUE(s.WaitForRow(23, "Begin your Zmodem download now..", 20000)) << s.Dump();
+    }
+    ::kill(s.Pid(), SIGKILL);
+    EXPECT_EQ(host.WaitExit(), 1) << host.Stderr();
+  }
 }
 
 TEST_F(SocketLine, ZmodemDownloadArrivesWholeThroughTheTelnetLayer) {
   for (const char* tool : {"/usr/bin/rz", "/usr/bin/sz", "/usr/bin/zip", "/usr/bin/unzip"})
     if (access(tool, X_OK) != 0) GTEST_SKIP() << tool << " is not installed";
-  for (const char* d : {"/arc", "/Dsz", "/LISTS"}) fs::create_directories(dir_ + d);
-  const std::string adapters = DIALDEX_SOURCE_DIR "/adapters/";
-  for (const auto& [from, to] : {std::pair{"PKZIP.EXE", "/arc/PKZIP.EXE"}, std::pair{"DSZ.COM", "/Dsz/DSZ.COM"}}) {
-    fs::copy_file(adapters + from, dir_ + to);
-    ::chmod((dir_ + to).c_str(), 0755);
-  }
+  InstallListTools();
   const std::string inbox = MakeTempDir();
   const std::string log = dir_ + "/rz.log";
   WriteFile(log, "");
@@ -112,7 +136,7 @@ TEST_F(SocketLine, ZmodemDownloadArrivesWholeThroughTheTelnetLayer) {
                              {"127.0.0.1", std::to_string(host_.Port()), "--receive-dir", inbox, "--receive-log", log},
                              dir_,
                              {}});
-  ASSERT_TRUE(host_.AcceptAndStart(Session({{"DIALDEX_DOSADAPT", DIALDEX_BIN_DIR "/dosadapt"}, {"ZIPOPT", "-0"}})));
+  ASSERT_TRUE(host_.AcceptAndStart(Session(ListEnv())));
   ASSERT_TRUE(s.WaitForRow(23, "Press Any Key...", 20000)) << s.Dump() << host_.Stderr();
   s.Send("\r");
   ASSERT_TRUE(s.WaitForRow(23, "Command:", 20000)) << s.Dump();

@@ -7,8 +7,8 @@
 //
 //   telnet-caller HOST PORT [--receive-dir DIR] [--receive-log FILE]
 //
-// rz runs in DIR (default: the working directory); its messages, and at the
-// end a line "rz exit N", go to FILE (default: rz.log in the working
+// Downloads are taken only with a DIR, where rz runs; its messages, and at
+// the end a line "rz exit N", go to FILE (default: rz.log in the working
 // directory).
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -47,7 +47,7 @@ const telnet_telopt_t kOptions[] = {
 struct Caller {
   int sock = -1;
   telnet_t* telnet = nullptr;
-  std::string dir = ".";
+  std::string dir;  // where downloads go; none taken without it
   std::string log;
   pid_t rz = -1;
   int rzLine = -1;   // our end of rz's stdin/stdout
@@ -155,7 +155,7 @@ void OnData(Caller& c, std::string_view data) {
   std::string text = c.held + std::string(data);
   c.held.clear();
   std::size_t at = text.find(kZmodemStart);
-  if (at != std::string::npos) {
+  if (at != std::string::npos && !c.dir.empty()) {
     WriteAll(1, std::string_view(text).substr(0, at));
     StartRz(c);
     if (c.rz >= 0) ToRz(c, std::string_view(text).substr(at));
