@@ -13,8 +13,10 @@
 namespace dialdex::platform {
 
 bool CallerLine::RelayChildLine(int timeoutMs) {
-  poll(nullptr, 0, timeoutMs);
-  return true;
+  // The child has the line itself: only watch it for a hang-up, asking for
+  // no events so that the child's input stays unread.
+  pollfd p{InputFd(), 0, 0};
+  return !(poll(&p, 1, timeoutMs) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)));
 }
 
 ssize_t StdioLine::Read(std::string& keys) {

@@ -27,7 +27,8 @@ class CallerLine {
   // the child shares the program's stdio.
   virtual int ChildLine() { return -1; }
   // Passes bytes between the child's line and the caller for at most
-  // timeoutMs; false once the caller has gone.
+  // timeoutMs (with no line of its own, only watches the line); false once
+  // the caller has gone.
   virtual bool RelayChildLine(int timeoutMs);
   // The child is done: what it still wrote goes to the caller, and its line
   // is closed.

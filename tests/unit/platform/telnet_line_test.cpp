@@ -9,9 +9,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 
+#include "platform/pc/child_program.h"
 #include "platform/pc/halt.h"
 #include "platform/terminal/telnet_line.h"
 #include "platform/terminal/terminal.h"
@@ -151,6 +157,45 @@ TEST(TelnetLine, KeysComeThroughAndTheCallerGoingIsAHangUp) {
     c.caller = -1;
     EXPECT_EQ(HaltCode(term), 1);
   }
+}
+
+// A child on its pty: what it writes reaches the caller telnet-encoded, what
+// the caller sends reaches it decoded, and nothing is echoed or changed on
+// the way (the pty is raw).
+TEST(TelnetLine, ChildProgramTalksToTheCallerThroughTheTelnetLayer) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("telnet-child-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const std::string script = (dir / "child.sh").string();
+  const std::string got = (dir / "got").string();
+  {
+    std::ofstream out(script);
+    out << "#!/bin/sh\nprintf '\\377A\\n\\377'\nhead -c 3 >\"$1\"\n";
+  }
+  fs::permissions(script, fs::perms::owner_all);
+
+  Connection c;
+  ASSERT_GE(c.door, 0);
+  Terminal term(std::make_unique<TelnetLine>(c.door));
+  ASSERT_EQ(c.CallerReads(), kOffers);
+  std::string heard;
+  std::thread caller([&] {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (heard.size() < 6 && std::chrono::steady_clock::now() < until) {
+      heard += c.CallerReads();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const std::string input = IAC + IAC + "B" + IAC + NOP + "\r";
+    send(c.caller, input.data(), input.size(), 0);
+  });
+  const int status = RunChildProgram(script, got, &term);
+  caller.join();
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(heard, "\xFF\xFF" "A\n\xFF\xFF");
+  EXPECT_EQ(c.CallerReads(), "") << "the pty echoed the caller's bytes";
+  std::ifstream in(got, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "\xFF" "B\r");
+  fs::remove_all(dir);
 }
 
 }  // namespace
