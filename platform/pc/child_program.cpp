@@ -131,10 +131,13 @@ int RunChildProgram(std::string_view dosPath, std::string_view commandTail, Term
     int startPipe[2] = {-1, -1};
     if (pipe2(startPipe, O_CLOEXEC) != 0) startPipe[0] = startPipe[1] = -1;
     const int childLine = terminal ? terminal->ChildLine() : -1;
+    const int childOutput = terminal && childLine >= 0 ? terminal->ChildOutput() : -1;
     pid_t pid = fork();
     if (pid == 0) {
       if (childLine >= 0) {
-        for (int fd = 0; fd <= 2; ++fd) dup2(childLine, fd);
+        dup2(childLine, 0);
+        dup2(childOutput >= 0 ? childOutput : childLine, 1);
+        dup2(childOutput >= 0 ? childOutput : childLine, 2);
       }
       ResetChildState();
       execv(argv[0], argv.data());

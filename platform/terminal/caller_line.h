@@ -26,6 +26,7 @@ class CallerLine {
   // A line of its own for a child program (see TerminalHandOver), or -1:
   // the child shares the program's stdio.
   virtual int ChildLine() { return -1; }
+  virtual int ChildOutput() { return -1; }  // see TerminalHandOver
   // Passes bytes between the child's line and the caller for at most
   // timeoutMs (with no line of its own, only watches the line); false once
   // the caller has gone.

@@ -12,12 +12,10 @@
 #include <chrono>
 
 namespace dialdex::platform {
-namespace {
-
-// A pty for the child, raw both ways (no echo, no line ends changed, no
-// signal keys): the caller's program and the child talk through it as if
-// the child had the socket. The master does not block the relay.
-bool OpenRawPty(int& master, int& slave) {
+// A pty for the child, raw (no echo, no line ends changed, no signal keys):
+// the caller's program and the child talk through it as if the child had
+// the socket. The master does not block the relay.
+bool TelnetLine::Pty::Open() {
   master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (master < 0) return false;
   char name[128];
@@ -25,8 +23,7 @@ bool OpenRawPty(int& master, int& slave) {
     slave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
   }
   if (slave < 0) {
-    ::close(master);
-    master = -1;
+    Close();
     return false;
   }
   struct termios mode {};
@@ -42,11 +39,20 @@ bool OpenRawPty(int& master, int& slave) {
   return true;
 }
 
-}  // namespace
+void TelnetLine::Pty::CloseSlave() {
+  if (slave >= 0) ::close(slave);
+  slave = -1;
+}
+
+void TelnetLine::Pty::Close() {
+  CloseSlave();
+  if (master >= 0) ::close(master);
+  master = -1;
+}
 
 TelnetLine::TelnetLine(int socketFd) : fd_(socketFd) { Flush(); }
 
-TelnetLine::~TelnetLine() { ClosePty(); }
+TelnetLine::~TelnetLine() { ClosePtys(); }
 
 bool TelnetLine::Flush() {
   std::string wire = codec_.TakeWire();
@@ -86,16 +92,23 @@ std::string TelnetLine::Wire(std::string_view data) {
   return codec_.TakeWire();
 }
 
-int TelnetLine::ChildLine() {
-  if (master_ < 0 && !OpenRawPty(master_, slave_)) return -1;
+bool TelnetLine::OpenPtys() {
+  if (output_.master >= 0) return true;
+  if (!input_.Open() || !output_.Open()) {
+    ClosePtys();
+    return false;
+  }
   childWriting_ = true;
-  return slave_;
+  return true;
 }
 
-void TelnetLine::ClosePty() {
-  if (slave_ >= 0) ::close(slave_);
-  if (master_ >= 0) ::close(master_);
-  slave_ = master_ = -1;
+int TelnetLine::ChildLine() { return OpenPtys() ? input_.slave : -1; }
+
+int TelnetLine::ChildOutput() { return OpenPtys() ? output_.slave : -1; }
+
+void TelnetLine::ClosePtys() {
+  input_.Close();
+  output_.Close();
   childWriting_ = false;
   toChild_.clear();
 }
@@ -104,7 +117,7 @@ void TelnetLine::ClosePty() {
 // has gone.
 bool TelnetLine::FromChild() {
   char buffer[4096];
-  ssize_t n = ::read(master_, buffer, sizeof buffer);
+  ssize_t n = ::read(output_.master, buffer, sizeof buffer);
   if (n > 0) {
     codec_.Send(std::string_view(buffer, static_cast<std::size_t>(n)));
     return Flush();
@@ -129,47 +142,45 @@ bool TelnetLine::FromCaller() {
 }
 
 void TelnetLine::ToChild() {
-  ssize_t n = ::write(master_, toChild_.data(), toChild_.size());
+  ssize_t n = ::write(input_.master, toChild_.data(), toChild_.size());
   if (n > 0) toChild_.erase(0, static_cast<std::size_t>(n));
+  // The child has gone: what it did not read is nobody's.
+  else if (n < 0 && errno != EAGAIN && errno != EINTR) toChild_.clear();
 }
 
 bool TelnetLine::RelayChildLine(int timeoutMs) {
   if (peerGone_) return false;
-  if (master_ < 0) return CallerLine::RelayChildLine(timeoutMs);
-  // The child has its own copies by now; with ours closed, the master
-  // reports the moment the last of them is.
-  if (slave_ >= 0) {
-    ::close(slave_);
-    slave_ = -1;
-  }
-  // Once the child side is closed the master only reports that: leave it out.
-  pollfd fds[2] = {{fd_, POLLIN, 0}, {childWriting_ ? master_ : -1, POLLIN, 0}};
-  if (!toChild_.empty()) fds[1].events |= POLLOUT;
-  if (poll(fds, 2, timeoutMs) <= 0) return true;
+  if (output_.master < 0) return CallerLine::RelayChildLine(timeoutMs);
+  // The child has its own copies by now; with ours closed, the output
+  // master reports the moment the last of them is.
+  input_.CloseSlave();
+  output_.CloseSlave();
+  // Once the child side is closed a master only reports that: leave it out.
+  pollfd fds[3] = {{fd_, POLLIN, 0},
+                   {childWriting_ ? output_.master : -1, POLLIN, 0},
+                   {toChild_.empty() ? -1 : input_.master, POLLOUT, 0}};
+  if (poll(fds, 3, timeoutMs) <= 0) return true;
   if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) && !FromCaller()) return false;
-  if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) {
-    if (!FromChild()) return false;
-  }
-  if ((fds[1].revents & POLLOUT) && !toChild_.empty()) ToChild();
+  if ((fds[1].revents & (POLLIN | POLLHUP | POLLERR)) && !FromChild()) return false;
+  if (fds[2].revents & (POLLHUP | POLLERR)) toChild_.clear();  // nobody left to read it
+  else if (fds[2].revents & POLLOUT) ToChild();
   return true;
 }
 
 void TelnetLine::EndChildLine() {
-  if (master_ < 0) return;
-  if (slave_ >= 0) {
-    ::close(slave_);
-    slave_ = -1;
-  }
+  if (output_.master < 0) return;
+  input_.CloseSlave();
+  output_.CloseSlave();
   // The child's last words may still be on their way through the pty; a
   // child that left something behind holding the line is not waited for
   // long.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
   while (childWriting_ && !peerGone_ && std::chrono::steady_clock::now() < deadline) {
-    pollfd p{master_, POLLIN, 0};
+    pollfd p{output_.master, POLLIN, 0};
     if (poll(&p, 1, 100) <= 0) break;
     if (!FromChild()) break;
   }
-  ClosePty();
+  ClosePtys();
 }
 
 }  // namespace dialdex::platform

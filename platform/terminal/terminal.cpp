@@ -229,6 +229,8 @@ void Terminal::Resume() {
 
 int Terminal::ChildLine() { return impl_->line->ChildLine(); }
 
+int Terminal::ChildOutput() { return impl_->line->ChildOutput(); }
+
 bool Terminal::RelayChildLine(int timeoutMs) {
   if (gSignalled) return false;
   return impl_->line->RelayChildLine(timeoutMs);

@@ -32,6 +32,7 @@ class Terminal : public KeySource, public OutputSink, public TerminalHandOver {
   void Suspend() override;
   void Resume() override;
   int ChildLine() override;
+  int ChildOutput() override;
   bool RelayChildLine(int timeoutMs) override;
 
   Charset charset() const;

@@ -148,9 +148,15 @@ TEST_F(SocketLine, ZmodemDownloadArrivesWholeThroughTheTelnetLayer) {
   ASSERT_TRUE(s.WaitForRow(23, "Transfer Protocol Selection: ", 20000)) << s.Dump();
   s.Send("z");
   // The transfer runs, and the door repaints the page after it.
-  ASSERT_TRUE(s.WaitUntil([&] { return ReadFile(log).find("rz exit") != std::string::npos; }, 60000))
-      << s.Dump() << ReadFile(log);
-  ASSERT_TRUE(s.WaitForRow(23, "Command:", 20000)) << s.Dump();
+  // (The log is looked at between short waits: rz may end with nothing new
+  // on the screen.)
+  bool rzDone = false;
+  for (int i = 0; i < 600 && !rzDone; ++i) {
+    rzDone = ReadFile(log).find("rz exit") != std::string::npos;
+    if (!rzDone) s.Pump(100);
+  }
+  ASSERT_TRUE(rzDone) << s.Dump() << ReadFile(log);
+  ASSERT_TRUE(s.WaitForRow(23, "Command:", 30000)) << s.Dump() << ReadFile(log);
   EXPECT_EQ(s.RowText(8), page) << s.Dump();
   EXPECT_NE(ReadFile(log).find("rz exit 0"), std::string::npos) << ReadFile(log);
 
