@@ -42,8 +42,8 @@ void EditDoorConfig(platform::Crt& crt, platform::Machine& machine, const toolki
     crt.Write(field.label);
     std::string& value = config.*field.value;
     const std::string initial = value;
-    toolkit::EditText(crt, field.maxLength, value, initial, kBarForeground, kBarBackground, field.fieldColumn,
-                      field.fieldRow);
+    toolkit::EditText(crt, field.maxLength, value, initial, toolkit::FieldStyle{kBarForeground, kBarBackground},
+                      field.fieldColumn, field.fieldRow);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include "door/entry_form.h"
 #include "door/list_lock.h"
+#include "door/screen_steps.h"
 #include "toolkit/command_bar.h"
 #include "toolkit/screen_helpers.h"
 #include "toolkit/text.h"
@@ -9,14 +10,10 @@
 namespace dialdex::door {
 namespace {
 
-constexpr int kMessageRow = 24;
-
 // Row 24 blank in white on black, the cursor at its start.
 void ClearMessageRow(platform::Crt& crt) {
   crt.GotoXY(1, kMessageRow);
-  toolkit::ResetColours(crt);
-  crt.GotoXY(1, kMessageRow);
-  crt.ClrEol();
+  PrepareRow(crt, kMessageRow);
 }
 
 bool IsDuplicate(const BbsList& list, int upTo, const BbsRecord& candidate) {
@@ -52,10 +49,9 @@ void EnterNewEntry(DoorContext& ctx) {
   DrawEntryForm(crt, "Add Entry Mode", number);
   EditEntryFields(crt, FormKind::kAdd, texts);
 
-  crt.TextColor(15);
-  crt.TextBackground(0);
-  crt.GotoXY(1, 20);
-  crt.ClrEol();
+  crt.TextColor(kWhite);
+  crt.TextBackground(kBlack);
+  ClearRow(crt, kPromptRow);
   crt.GotoXY(1, kMessageRow);
   crt.WriteChar(0);
   crt.ClrEol();

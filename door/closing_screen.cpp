@@ -2,10 +2,11 @@
 
 #include <string>
 
+#include "door/screen_layout.h"
+
 namespace dialdex::door {
 namespace {
 
-constexpr int kLightCyan = 11, kYellow = 14, kWhite = 15;
 constexpr std::size_t kInnerWidth = 67;
 
 std::string Edge(char left, char right) {
@@ -43,7 +44,7 @@ void ShowClosingScreen(platform::Crt& crt) {
   crt.WriteLn(Edge('\xD3', '\xBD'));
 
   crt.TextColor(kWhite);
-  crt.TextBackground(0);
+  crt.TextBackground(kBlack);
   crt.Delay(400);
   crt.GotoXY(1, 10);
 }

@@ -41,9 +41,9 @@ void CommandLoop::Run() {
     Carry(static_cast<Command>(mainBar_.Run()));
   }
   platform::Crt& crt = ctx_.crt;
-  crt.TextColor(15);
-  crt.TextBackground(0);
-  crt.Window(1, 1, 80, 25);
+  crt.TextColor(kWhite);
+  crt.TextBackground(kBlack);
+  crt.Window(1, 1, kScreenWidth, kStatusRow);  // the whole screen again
   crt.WriteChar(0);
   crt.ClrScr();
 }
@@ -88,8 +88,7 @@ void CommandLoop::Prev() {
 
 void CommandLoop::Goto() {
   platform::Crt& crt = ctx_.crt;
-  toolkit::ResetColours(crt);
-  ClearBarRow(crt);
+  PrepareBarRow(crt);
   const int page = PromptNumber(crt, "Goto which page? [1-", ctx_.list.pageCount);
   if (page == 0) return;
   ctx_.list.currentPage = static_cast<std::int16_t>(page);
@@ -99,8 +98,7 @@ void CommandLoop::Goto() {
 
 void CommandLoop::Zoom() {
   platform::Crt& crt = ctx_.crt;
-  toolkit::ResetColours(crt);
-  ClearBarRow(crt);
+  PrepareBarRow(crt);
   const int entry = PromptNumber(crt, "Zoom-in on which entry? [1-", ctx_.list.count);
   if (entry == 0) return;
   ZoomEntry(ctx_, entry);
@@ -139,8 +137,7 @@ void CommandLoop::Help() {
 void CommandLoop::Quit() {
   platform::Crt& crt = ctx_.crt;
   crt.GotoXY(1, kBarRow);
-  toolkit::ResetColours(crt);
-  crt.ClrEol();
+  PrepareBarRow(crt);
   if (toolkit::AskYesNo(crt, "Are you sure you want to quit? ") == 1) {
     quit_ = true;
     return;

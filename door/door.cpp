@@ -6,6 +6,7 @@
 #include "door/command_loop.h"
 #include "door/load_door_config.h"
 #include "door/page_view.h"
+#include "door/screen_layout.h"
 #include "door/welcome_screen.h"
 #include "platform/pc/dos_file.h"
 #include "platform/pc/halt.h"
@@ -37,7 +38,7 @@ Door::Door(platform::Crt& crt, platform::Machine& machine, std::string dataDir,
     : crt_(crt),
       machine_(machine),
       dataDir_(std::move(dataDir)),
-      host_(crt, machine, config_),
+      host_(crt, machine, hostOptions_),
       ctx_{crt_, machine_, dataDir_, config_, list_, host_, terminal} {
   // The host modules have started (multitasker, shared files, host
   // configuration, console link, caller record); the video settings follow.
@@ -68,7 +69,7 @@ void Door::StartSession() {
   host::CallerSession& caller = host_.Caller();
   caller.sufficientAccess = false;
   caller.elapsedMinutes = 0;
-  crt_.Window(1, 1, 80, 25);
+  crt_.Window(1, 1, kScreenWidth, kStatusRow);
   toolkit::ResetColours(crt_);
   crt_.ClrScr();
   host_.StartSession();
@@ -78,6 +79,7 @@ void Door::Run() {
   CreateListIfMissing();
   Welcome();
   LoadDoorConfig(config_);
+  hostOptions_ = HostOptionsFrom(config_);
   StartSession();
   ShowPage(ctx_);
   CommandLoop(ctx_).Run();

@@ -41,8 +41,9 @@ class Door {
   platform::Machine& machine_;
   std::string dataDir_;
   toolkit::DoorConfig config_;
+  host::HostOptions hostOptions_;  // from config_, once it is read
   BbsList list_;
-  host::HostSession host_;  // keeps a reference to config_, read later
+  host::HostSession host_;  // keeps a reference to hostOptions_
   DoorContext ctx_;
 };
 

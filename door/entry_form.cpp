@@ -1,13 +1,12 @@
 #include "door/entry_form.h"
 
+#include "door/screen_steps.h"
 #include "toolkit/field_editor.h"
 #include "toolkit/screen_helpers.h"
 #include "toolkit/text.h"
 
 namespace dialdex::door {
 namespace {
-
-constexpr int kPromptRow = 20;
 
 #define DIALDEX_FIELD_ACCESS(member)                                           \
   [](const BbsRecord& r) { return r.member.Str(); },                           \
@@ -53,11 +52,6 @@ std::string FrameLine(char left, char join, char right) {
          Repeat(kBar, 12) + join + Repeat(kBar, 12) + right;
 }
 
-void ClearPromptRow(platform::Crt& crt) {
-  crt.GotoXY(1, kPromptRow);
-  crt.ClrEol();
-}
-
 }  // namespace
 
 const std::array<EntryField, kEntryFieldCount>& EntryFields(FormKind kind) {
@@ -68,39 +62,39 @@ void DrawEntryForm(platform::Crt& crt, std::string_view title, int number) {
   constexpr char kSide = '\xB3';
   toolkit::ResetColours(crt);
   crt.ClrScr();
-  toolkit::WriteCentred(crt, "DIALDEX v1.01 - By Halvorsk", 2, 15, 0);
-  toolkit::WriteCentred(crt, title, 3, 13, 0);
+  toolkit::WriteCentred(crt, kDoorTitle, kTitleRow, kWhite, kBlack);
+  toolkit::WriteCentred(crt, title, kSubtitleRow, kLightMagenta, kBlack);
 
-  crt.TextColor(14);
-  crt.GotoXY(1, 5);
+  crt.TextColor(kYellow);
+  crt.GotoXY(1, kFrameTopRow);
   crt.WriteLn(FrameLine('\xD5', '\xD1', '\xB8'));
   crt.Write(std::string(" ") + kSide);
   for (std::string_view head :
        {" No. ", " Bulletin Board Name:      ", " Phone Number: ", " Baud Rate: ", " Megs/Gigs: "}) {
-    crt.TextColor(11);
+    crt.TextColor(kLightCyan);
     crt.Write(head);
-    crt.TextColor(14);
+    crt.TextColor(kYellow);
     crt.Write(std::string(1, kSide));
   }
   crt.WriteLn();
   crt.WriteLn(FrameLine('\xC6', '\xCF', '\xB5'));
 
   crt.Write(std::string(" ") + kSide + " ");
-  crt.GotoXY(4, 8);
-  crt.TextColor(10);
+  crt.GotoXY(4, kFirstEntryRow);
+  crt.TextColor(kLightGreen);
   crt.Write(toolkit::IntToText(number));
-  crt.TextColor(14);
-  crt.GotoXY(78, 8);
+  crt.TextColor(kYellow);
+  crt.GotoXY(78, kFirstEntryRow);
   crt.WriteLn(std::string(1, kSide));
   const std::string emptyRow = std::string(" ") + kSide + Repeat(' ', 75) + kSide;
   for (int row = 9; row <= 18; ++row) crt.WriteLn(emptyRow);
   crt.WriteLn(std::string(" ") + '\xD4' + Repeat('\xCD', 75) + '\xBE');
-  crt.TextColor(15);
+  crt.TextColor(kWhite);
 }
 
 void EditEntryFields(platform::Crt& crt, FormKind kind, EntryTexts& texts) {
   const auto& fields = EntryFields(kind);
-  if (kind == FormKind::kAdd) ClearPromptRow(crt);
+  if (kind == FormKind::kAdd) ClearRow(crt, kPromptRow);
   for (std::size_t i = 0; i < kEntryFieldCount; ++i) {
     const EntryField& field = fields[i];
     // The label comes out in the colours the last edit left: white on black.
@@ -109,11 +103,11 @@ void EditEntryFields(platform::Crt& crt, FormKind kind, EntryTexts& texts) {
       crt.Write(field.label);
     }
     if (!field.prompt.empty()) {
-      ClearPromptRow(crt);
-      toolkit::WriteCentred(crt, field.prompt, kPromptRow, 15, 4);
+      ClearRow(crt, kPromptRow);
+      toolkit::WriteCentred(crt, field.prompt, kPromptRow, kWhite, kRed);
     }
     const std::string initial = texts[i];
-    toolkit::EditText(crt, field.maxLength, texts[i], initial, 15, 1, field.column, field.row);
+    toolkit::EditText(crt, field.maxLength, texts[i], initial, kFieldStyle, field.column, field.row);
   }
 }
 

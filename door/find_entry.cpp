@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "door/screen_steps.h"
 #include "door/zoom_view.h"
 #include "toolkit/command_bar.h"
 #include "toolkit/text.h"
@@ -22,8 +23,7 @@ void Search(DoorContext& ctx, std::string_view searchKey, SearchField which) {
     if (field.size() < key.size()) continue;
     for (std::size_t j = 0; j + key.size() <= field.size(); ++j) {
       if (toolkit::UpperCase(std::string_view(field).substr(j, key.size())) != key) continue;
-      crt.GotoXY(1, 23);
-      crt.ClrEol();
+      ClearBarRow(crt);
       std::string question = "Display info for " + entry.name.Str();
       if (which == SearchField::kPhone) question += " at " + entry.phone.Str();
       question += " ? ";
@@ -33,8 +33,7 @@ void Search(DoorContext& ctx, std::string_view searchKey, SearchField which) {
       }
     }
   }
-  crt.GotoXY(1, 23);
-  crt.ClrEol();
+  ClearBarRow(crt);
   crt.Write(kSearchCompleteText);
   crt.ReadKey();
 }

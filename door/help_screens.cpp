@@ -4,13 +4,12 @@
 #include <span>
 #include <string_view>
 
-#include "door/page_view.h"
+#include "door/screen_layout.h"
 #include "toolkit/screen_helpers.h"
 
 namespace dialdex::door {
 namespace {
 
-constexpr int kLightGreen = 10, kLightCyan = 11, kYellow = 14, kWhite = 15;
 constexpr int kFirstTextRow = 6;
 
 struct CentredLine {
@@ -96,7 +95,7 @@ constexpr std::array<HelpScreen, 3> kScreens = {{
 }};
 
 void DrawScreen(platform::Crt& crt, const HelpScreen& screen) {
-  for (const CentredLine& line : screen.titles) toolkit::WriteCentred(crt, line.text, line.row, line.colour, 0);
+  for (const CentredLine& line : screen.titles) toolkit::WriteCentred(crt, line.text, line.row, line.colour, kBlack);
   crt.GotoXY(1, kFirstTextRow);
   for (const HelpRow& row : screen.rows) {
     if (!row.name.empty()) {
@@ -115,7 +114,7 @@ void DrawScreen(platform::Crt& crt, const HelpScreen& screen) {
 void ShowHelp(DoorContext& ctx) {
   platform::Crt& crt = ctx.crt;
   crt.TextColor(kWhite);
-  crt.TextBackground(0);
+  crt.TextBackground(kBlack);
   for (const HelpScreen& screen : kScreens) {
     crt.ClrScr();
     // The caller may sit on a help screen for a while: keep the status line

@@ -11,6 +11,6 @@ namespace dialdex::door {
 // content afterwards. Steps back a page when the last page has just emptied.
 // False, with nothing changed, when another node has changed or removed the
 // entry since, or the file holds nothing else.
-bool KillEntry(BbsList& list, const std::string& dataDir, int k);
+[[nodiscard]] bool KillEntry(BbsList& list, const std::string& dataDir, int k);
 
 }  // namespace dialdex::door

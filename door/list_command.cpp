@@ -1,5 +1,6 @@
 #include "door/list_command.h"
 
+#include "door/screen_steps.h"
 #include "door/text_list.h"
 #include "platform/pc/child_program.h"
 #include "platform/pc/dos_file.h"
@@ -26,10 +27,9 @@ class PlatformChildRunner : public ChildRunner {
 // cursor home.
 void ClearListWindow(platform::Crt& crt) {
   toolkit::ResetColours(crt);
-  crt.Window(1, 1, 80, 24);
+  crt.Window(1, 1, kScreenWidth, kWindowRows);
   crt.ClrScr();
-  crt.GotoXY(1, 23);
-  crt.ClrEol();
+  ClearBarRow(crt);
 }
 
 // A child writes to the terminal behind the screen model's back: show what
@@ -105,8 +105,7 @@ std::string PackList(DoorContext& ctx, toolkit::CommandBar& packingBar, ChildRun
 
   toolkit::ResetColours(crt);
   crt.ClrScr();
-  crt.GotoXY(1, 23);
-  crt.ClrEol();
+  ClearBarRow(crt);
 
   // Whatever the archiver did, the text file goes: only the archive is sent.
   const std::string textName = ctx.config.archivedListPath + std::string(kTextListName);
@@ -120,11 +119,11 @@ void SendList(DoorContext& ctx, toolkit::CommandBar& protocolBar, ChildRunner& r
   const int choice = protocolBar.Run();
 
   ClearListWindow(crt);
-  crt.TextColor(15);
+  crt.TextColor(kWhite);
   crt.Write("Begin your ");
-  crt.TextColor(10);
+  crt.TextColor(kLightGreen);
   crt.Write(ProtocolName(choice));
-  crt.TextColor(15);
+  crt.TextColor(kWhite);
   crt.Write(" download now..");
 
   crt.GotoXY(1, 1);
@@ -148,10 +147,8 @@ void RunListCommand(DoorContext& ctx, ChildRunner& runner) {
   SendList(ctx, protocolBar, runner, archiveExt);
 
   platform::Crt& crt = ctx.crt;
-  crt.GotoXY(1, 23);
-  toolkit::ResetColours(crt);
-  crt.GotoXY(1, 23);
-  crt.ClrEol();
+  crt.GotoXY(1, kBarRow);
+  PrepareBarRow(crt);
 }
 
 }  // namespace dialdex::door

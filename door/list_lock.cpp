@@ -71,7 +71,7 @@ ListFileLock::ListFileLock(const std::string& dataDir, std::chrono::milliseconds
     e = platform::LockRegion(file_.Fd(), true, 0, 1);
     if (e == 0) return;
     if (e != platform::dos_error::kLockViolation || std::chrono::steady_clock::now() >= giveUp) {
-      file_.Close();
+      (void)file_.Close();  // the lock's error is the one to report
       platform::RunError(e, "lock", name);
     }
     std::this_thread::sleep_for(kRetryPause);
@@ -80,8 +80,9 @@ ListFileLock::ListFileLock(const std::string& dataDir, std::chrono::milliseconds
 
 ListFileLock::~ListFileLock() {
   // Closing the handle drops its lock too; unlocking first says so plainly.
-  platform::LockRegion(file_.Fd(), false, 0, 1);
-  file_.Close();
+  // The lock file holds no data, and a destructor has no one to tell.
+  (void)platform::LockRegion(file_.Fd(), false, 0, 1);
+  (void)file_.Close();
 }
 
 int AppendEntries(const std::string& dataDir, const std::vector<BbsRecord>& entries, BbsList* written) {

@@ -40,8 +40,8 @@ class ListFileLock {
 // as fit under 120. Answers how many were appended (the rest did not fit).
 // `written`, when given, receives the list as the file now holds it (file
 // order, unsorted). Nothing is written when nothing fits.
-int AppendEntries(const std::string& dataDir, const std::vector<BbsRecord>& entries,
-                  BbsList* written = nullptr);
+[[nodiscard]] int AppendEntries(const std::string& dataDir, const std::vector<BbsRecord>& entries,
+                                BbsList* written = nullptr);
 
 // Kill: removes the record equal to entry k of `shown` (the list as last
 // displayed). While the file still holds exactly the shown entries, the rest
@@ -51,13 +51,13 @@ int AppendEntries(const std::string& dataDir, const std::vector<BbsRecord>& entr
 // the chosen entry any more (another node changed or killed it), when k is
 // outside the shown list, or when the record is the file's last one (the list
 // is never left empty).
-bool KillMatching(const std::string& dataDir, const BbsList& shown, int k, BbsList* written = nullptr);
+[[nodiscard]] bool KillMatching(const std::string& dataDir, const BbsList& shown, int k, BbsList* written = nullptr);
 
 // Edit's save: replaces the record equal to `before` (the entry as shown
 // before editing) with `after`, in the shown order while the file still holds
 // the shown entries, else in the current records sorted by name. False, with
 // nothing written, when no record equals `before` any more.
-bool ReplaceMatching(const std::string& dataDir, const BbsRecord& before, const BbsRecord& after,
-                     const BbsList& shown, BbsList* written = nullptr);
+[[nodiscard]] bool ReplaceMatching(const std::string& dataDir, const BbsRecord& before, const BbsRecord& after,
+                                   const BbsList& shown, BbsList* written = nullptr);
 
 }  // namespace dialdex::door

@@ -4,6 +4,7 @@
 
 #include "platform/pc/dos_file.h"
 #include "platform/pc/halt.h"
+#include "toolkit/text.h"
 
 namespace dialdex::door {
 
@@ -18,6 +19,10 @@ void LoadDoorConfig(toolkit::DoorConfig& config) {
   if (int e = reader.Error(); e != 0) platform::RunError(e, "read", kName);
   if (int e = reader.Close(); e != 0) platform::RunError(e, "close", kName);
   config = std::move(read);
+}
+
+host::HostOptions HostOptionsFrom(const toolkit::DoorConfig& config) {
+  return host::HostOptions{config.hostPath, toolkit::TextToInt(config.killAccess)};
 }
 
 }  // namespace dialdex::door

@@ -20,8 +20,7 @@ constexpr std::string_view kNotSavedText = "Another caller changed that entry.  
 constexpr std::string_view kNotKilledText = "Another caller changed that entry.  Nothing was killed.  Press Any Key..";
 
 void Refuse(platform::Crt& crt, std::string_view message) {
-  toolkit::ResetColours(crt);
-  ClearBarRow(crt);
+  PrepareBarRow(crt);
   crt.Write(message);
   crt.ReadKey();
 }
@@ -31,12 +30,11 @@ std::string AskSearchKey(platform::Crt& crt, std::string_view question) {
   std::string key;
   while (key.empty()) {
     crt.GotoXY(1, kBarRow);
-    toolkit::ResetColours(crt);
-    ClearBarRow(crt);
+    PrepareBarRow(crt);
     crt.Write(question);
     const std::string initial = key;
-    toolkit::EditText(crt, 20, key, initial, 15, 1, crt.WhereX() + 1, crt.WhereY());
-    crt.TextBackground(0);
+    toolkit::EditText(crt, 20, key, initial, kFieldStyle, crt.WhereX() + 1, crt.WhereY());
+    crt.TextBackground(kBlack);
   }
   ClearBarRow(crt);
   return key;
@@ -58,15 +56,13 @@ void RunAddCommand(DoorContext& ctx) {
 
 void RunEditCommand(DoorContext& ctx) {
   platform::Crt& crt = ctx.crt;
-  toolkit::ResetColours(crt);
-  ClearBarRow(crt);
+  PrepareBarRow(crt);
   const int n = PromptNumber(crt, "Enter number to edit [1-", ctx.list.count);
   if (n == 0) return;
   if (MayChange(ctx.list.Entry(n), ctx.host.Caller())) {
     const BbsList shown = ctx.list;
     EditEntry(ctx, n);
-    toolkit::ResetColours(crt);
-    ClearBarRow(crt);
+    PrepareBarRow(crt);
     if (toolkit::AskYesNo(crt, "Save changes? ") == 1) {
       // Only the edited entry is written over the file as it is now, and only
       // while it still holds the entry as this caller saw it.
@@ -107,8 +103,7 @@ void RunKillCommand(DoorContext& ctx) {
 
 void RunFindCommand(DoorContext& ctx, toolkit::CommandBar& searchBar) {
   platform::Crt& crt = ctx.crt;
-  toolkit::ResetColours(crt);
-  ClearBarRow(crt);
+  PrepareBarRow(crt);
   switch (searchBar.Run()) {
     case 1:
       FindByName(ctx, AskSearchKey(crt, "Enter partial Name of entry to find:"));

@@ -9,8 +9,6 @@
 namespace dialdex::door {
 namespace {
 
-constexpr int kYellow = 14, kLightCyan = 11, kLightBlue = 9, kLightGreen = 10, kLightMagenta = 13, kWhite = 15;
-constexpr int kFirstEntryRow = 8;
 constexpr int kMaxPages = 12;
 
 // Box characters of code page 437.
@@ -81,12 +79,12 @@ void DrawColumnHeads(platform::Crt& crt, int headColour) {
 
 void DrawHeader(DoorContext& ctx) {
   platform::Crt& crt = ctx.crt;
-  toolkit::WriteCentred(crt, kDoorTitle, 1, kWhite, 0);
+  toolkit::WriteCentred(crt, kDoorTitle, 1, kWhite, kBlack);
   // Row 2 stays empty.
   toolkit::WriteCentred(crt, ctx.host.Caller().systemName + " BBS has the following numbers on file:", 4, kLightBlue,
-                        0);
+                        kBlack);
   crt.TextColor(kYellow);
-  crt.GotoXY(1, 5);
+  crt.GotoXY(1, kFrameTopRow);
   crt.WriteLn(TopFrameLine());
   DrawColumnHeads(crt, kLightCyan);
   crt.WriteLn(SeparatorLine());
@@ -128,7 +126,7 @@ void DrawFooter(DoorContext& ctx) {
 void ShowPage(DoorContext& ctx) {
   platform::Crt& crt = ctx.crt;
   BbsList& list = ctx.list;
-  crt.Window(1, 1, 80, 24);  // row 25 belongs to the status line
+  crt.Window(1, 1, kScreenWidth, kWindowRows);
   DrawHeader(ctx);
 
   Load(list, ctx.dataDir);

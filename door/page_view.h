@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "door/door_context.h"
+#include "door/screen_layout.h"
 
 namespace dialdex::door {
 
@@ -23,7 +24,5 @@ void DrawColumnHeads(platform::Crt& crt, int headColour);
 // Name, phone, baud and storage at their columns (10, 38, 54, 67) of the
 // cursor's row, in the current colour.
 void DrawEntryFields(platform::Crt& crt, const BbsRecord& record);
-
-inline constexpr std::string_view kDoorTitle = "DIALDEX v1.01 - By Halvorsk";
 
 }  // namespace dialdex::door

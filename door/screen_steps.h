@@ -2,17 +2,26 @@
 // Screen steps the door's commands share.
 #include "door/door_context.h"
 #include "door/page_view.h"
+#include "door/screen_layout.h"
 #include "toolkit/screen_helpers.h"
 
 namespace dialdex::door {
 
-// Row 23 holds the command bar, every prompt, question and message.
-inline constexpr int kBarRow = 23;
-
-inline void ClearBarRow(platform::Crt& crt) {
-  crt.GotoXY(1, kBarRow);
+inline void ClearRow(platform::Crt& crt, int row) {
+  crt.GotoXY(1, row);
   crt.ClrEol();
 }
+
+inline void ClearBarRow(platform::Crt& crt) { ClearRow(crt, kBarRow); }
+
+// White on black (a blank where the cursor stands), then the row emptied with
+// the cursor at its start: the row is ready for a prompt or a message.
+inline void PrepareRow(platform::Crt& crt, int row) {
+  toolkit::ResetColours(crt);
+  ClearRow(crt, row);
+}
+
+inline void PrepareBarRow(platform::Crt& crt) { PrepareRow(crt, kBarRow); }
 
 // White on black, clear the list window, draw the current page.
 inline void Redraw(DoorContext& ctx) {

@@ -3,9 +3,9 @@
 #include <cstdint>
 
 #include "door/bbs_list.h"
+#include "door/screen_steps.h"
 #include "platform/pc/dos_file.h"
 #include "platform/pc/halt.h"
-#include "toolkit/screen_helpers.h"
 #include "toolkit/text.h"
 
 namespace dialdex::door {
@@ -121,10 +121,8 @@ std::vector<BbsRecord> ReadRecords(platform::DosFile& file, const std::string& n
 
 void WriteTextList(DoorContext& ctx) {
   platform::Crt& crt = ctx.crt;
-  crt.GotoXY(1, 23);
-  toolkit::ResetColours(crt);
-  crt.GotoXY(1, 23);
-  crt.ClrEol();
+  crt.GotoXY(1, kBarRow);
+  PrepareBarRow(crt);
   crt.Write("Creating List...Please Wait.");
   crt.Delay(250);
 

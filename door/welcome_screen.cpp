@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "door/screen_layout.h"
+
 namespace dialdex::door {
 namespace {
 
@@ -49,8 +51,6 @@ std::string ToCp437(std::string_view art) {
 constexpr std::size_t kLogoWidth = 79;
 constexpr std::string_view kLogoIndent = "  ";
 
-constexpr int kYellow = 14, kLightGreen = 10, kWhite = 15;
-
 }  // namespace
 
 const std::array<std::string, 8>& WelcomeLogo() {
@@ -81,8 +81,8 @@ void ShowWelcomeScreen(platform::Crt& crt) {
   crt.WriteLn("                    - The BBS List Door for Searchlight! -");
   for (int row = 15; row <= 18; ++row) crt.WriteLn();
   crt.TextColor(kWhite);
-  crt.TextBackground(0);
-  crt.GotoXY(1, 23);
+  crt.TextBackground(kBlack);
+  crt.GotoXY(1, kBarRow);
   crt.Write("Press Any Key...");
 }
 

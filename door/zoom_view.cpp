@@ -5,12 +5,12 @@
 #include <string_view>
 
 #include "door/page_view.h"
+#include "door/screen_layout.h"
 #include "toolkit/screen_helpers.h"
 
 namespace dialdex::door {
 namespace {
 
-constexpr int kLightGrey = 7, kLightBlue = 9, kLightGreen = 10, kLightCyan = 11, kYellow = 14, kWhite = 15, kRed = 4;
 constexpr std::uint8_t kVertical = 0xB3;
 constexpr int kTextColumn = 10;
 constexpr int kValueColumn = 38;
@@ -28,37 +28,38 @@ void CloseRow(platform::Crt& crt) {
 
 void At(platform::Crt& crt, int column) { crt.GotoXY(column, crt.WhereY()); }
 
-}  // namespace
-
-void ZoomEntry(DoorContext& ctx, int n) {
-  platform::Crt& crt = ctx.crt;
-  const BbsRecord& r = ctx.list.Entry(n);
-
+// Rows 1 to 7: the titles, the frame's top and the column heads, and the
+// left side of row 8.
+void DrawZoomHeader(platform::Crt& crt) {
   toolkit::ResetColours(crt);
   crt.ClrScr();
   crt.TextColor(kWhite);
-  toolkit::WriteCentred(crt, kDoorTitle, 2, kWhite, 0);
-  toolkit::WriteCentred(crt, "Zoom Mode (Display Entire Record)", 3, kLightGreen, 0);
+  toolkit::WriteCentred(crt, kDoorTitle, kTitleRow, kWhite, kBlack);
+  toolkit::WriteCentred(crt, "Zoom Mode (Display Entire Record)", kSubtitleRow, kLightGreen, kBlack);
 
   crt.TextColor(kYellow);
-  crt.GotoXY(1, 5);
+  crt.GotoXY(1, kFrameTopRow);
   crt.WriteLn(TopFrameLine());
   DrawColumnHeads(crt, kLightBlue);
   crt.WriteLn(SeparatorLine());
   crt.Write(" ");
   crt.WriteChar(kVertical);
   crt.Write(" ");
+}
 
-  // Row 8: the entry's page line.
+// Row 8: the entry's page line; row 9 stays empty.
+void DrawPageLine(platform::Crt& crt, int n, const BbsRecord& r) {
   crt.TextColor(kLightGrey);
   At(crt, 4);
   crt.Write(std::to_string(n));
   crt.TextColor(kLightCyan);
   DrawEntryFields(crt, r);
   CloseRow(crt);
-  CloseRow(crt);  // row 9 stays empty
+  CloseRow(crt);
+}
 
-  // Rows 10 to 15.
+// Rows 10 to 15, a label and its value each; row 16 stays empty.
+void DrawDetails(platform::Crt& crt, const BbsRecord& r) {
   const std::array<std::pair<std::string_view, std::string>, 6> details = {{
       {"Bulletin Board Sysop: ", r.sysop.Str()},
       {"Bulletin Board Location: ", r.location.Str()},
@@ -76,10 +77,13 @@ void ZoomEntry(DoorContext& ctx, int n) {
     crt.WriteData(value);
     CloseRow(crt);
   }
-  CloseRow(crt);  // row 16
+  CloseRow(crt);
+}
 
-  // Row 17: the heading ends its line first, then the right side goes back
-  // onto the same row.
+// Rows 17 to 19: the heading and the two comment lines; row 20 stays empty.
+void DrawComments(platform::Crt& crt, const BbsRecord& r) {
+  // The heading ends its line first, then the right side goes back onto the
+  // same row.
   crt.TextColor(kWhite);
   At(crt, kTextColumn);
   crt.Write("Additional Information about ");
@@ -90,16 +94,17 @@ void ZoomEntry(DoorContext& ctx, int n) {
   crt.GotoXY(78, headingRow);
   CloseRow(crt);
 
-  crt.TextColor(kLightCyan);
-  At(crt, kTextColumn);
-  crt.WriteData(r.comment1.Str());
+  for (const std::string& comment : {r.comment1.Str(), r.comment2.Str()}) {
+    crt.TextColor(kLightCyan);
+    At(crt, kTextColumn);
+    crt.WriteData(comment);
+    CloseRow(crt);
+  }
   CloseRow(crt);
-  crt.TextColor(kLightCyan);
-  At(crt, kTextColumn);
-  crt.WriteData(r.comment2.Str());
-  CloseRow(crt);
-  CloseRow(crt);  // row 20
+}
 
+// Row 21, the frame's last side on row 22 and its bottom.
+void DrawEnteredBy(platform::Crt& crt, const BbsRecord& r) {
   crt.TextColor(kWhite);
   At(crt, kTextColumn);
   crt.Write("Record Entered By: ");
@@ -112,14 +117,29 @@ void ZoomEntry(DoorContext& ctx, int n) {
   crt.TextColor(kYellow);
   crt.WriteChar(kVertical);
   crt.WriteLn();
-
   crt.WriteLn(BottomFrameLine());
+}
+
+void WaitForEnter(platform::Crt& crt) {
   crt.TextColor(kWhite);
-  toolkit::WriteCentred(crt, "  Press ENTER to continue  ", 23, kWhite, kRed);
-  crt.GotoXY(53, 23);
+  toolkit::WriteCentred(crt, "  Press ENTER to continue  ", kBarRow, kWhite, kRed);
+  crt.GotoXY(53, kBarRow);
   crt.ReadKey();
   crt.GotoXY(1, 1);
   toolkit::ResetColours(crt);
+}
+
+}  // namespace
+
+void ZoomEntry(DoorContext& ctx, int n) {
+  platform::Crt& crt = ctx.crt;
+  const BbsRecord& r = ctx.list.Entry(n);
+  DrawZoomHeader(crt);
+  DrawPageLine(crt, n, r);
+  DrawDetails(crt, r);
+  DrawComments(crt, r);
+  DrawEnteredBy(crt, r);
+  WaitForEnter(crt);
 }
 
 }  // namespace dialdex::door

@@ -113,8 +113,10 @@ bool OpenHostFiles(HostConfig& config, SharedAccess& shared, Multitasker& multit
 }
 
 void CloseHostFiles(HostConfig& config) {
-  if (config.configOpen) config.configFile.Close();
-  if (config.nodesOpen) config.nodesFile.Close();
+  // Every write was checked as it was made, and the next refresh opens the
+  // files again: a failing close has nothing left to lose.
+  if (config.configOpen) (void)config.configFile.Close();
+  if (config.nodesOpen) (void)config.nodesFile.Close();
 }
 
 void WriteBackHostConfig(HostConfig& config) {

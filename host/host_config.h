@@ -75,7 +75,7 @@ std::string NormaliseDir(std::string_view dir);
 // exit code 1 on a version mismatch. Host files whose node numbers would put
 // the node's record outside 0..255 or past the records the file is grown to
 // count as unusable: false, no message.
-bool OpenHostFiles(HostConfig& config, SharedAccess& shared, Multitasker& multitasker, platform::Crt& crt);
+[[nodiscard]] bool OpenHostFiles(HostConfig& config, SharedAccess& shared, Multitasker& multitasker, platform::Crt& crt);
 void CloseHostFiles(HostConfig& config);
 // The image back as the one record of CONFIG.SL2 (which must be open).
 void WriteBackHostConfig(HostConfig& config);

@@ -34,7 +34,6 @@
 #include "host/shared_file.h"
 #include "host/status_line.h"
 #include "platform/pc/halt.h"
-#include "toolkit/text.h"
 
 namespace dialdex::host {
 
@@ -45,8 +44,8 @@ constexpr std::size_t kNameOffset = 17;
 }  // namespace
 
 struct HostSession::Impl {
-  Impl(platform::Crt& c, platform::Machine& m, const toolkit::DoorConfig& cfg)
-      : crt(c), machine(m), config(cfg), multitasker(m), shared(m, multitasker, c), link(m) {}
+  Impl(platform::Crt& c, platform::Machine& m, const HostOptions& o)
+      : crt(c), machine(m), options(o), multitasker(m), shared(m, multitasker, c), link(m) {}
 
   bool OpenUserFile();
   bool ReadCallerRecord();
@@ -57,7 +56,7 @@ struct HostSession::Impl {
 
   platform::Crt& crt;
   platform::Machine& machine;
-  const toolkit::DoorConfig& config;
+  const HostOptions& options;
   Multitasker multitasker;
   SharedAccess shared;
   HostConfig hostConfig;
@@ -119,8 +118,8 @@ ClockTime HostSession::Impl::ReadClock() {
   return ClockTime{r.ch(), r.cl()};
 }
 
-HostSession::HostSession(platform::Crt& crt, platform::Machine& machine, const toolkit::DoorConfig& config)
-    : impl_(std::make_unique<Impl>(crt, machine, config)) {
+HostSession::HostSession(platform::Crt& crt, platform::Machine& machine, const HostOptions& options)
+    : impl_(std::make_unique<Impl>(crt, machine, options)) {
   Impl& s = *impl_;
   s.multitasker.DetectMultitasker();
   s.shared.StartUp();
@@ -144,7 +143,7 @@ void HostSession::StartSession() {
   Impl& s = *impl_;
   s.caller.sufficientAccess = false;
   s.caller.elapsedMinutes = 0;
-  s.hostConfig.hostDir = s.config.hostPath.substr(0, kHostPathLength);
+  s.hostConfig.hostDir = s.options.hostPath.substr(0, kHostPathLength);
   if (OpenHostFiles(s.hostConfig, s.shared, s.multitasker, s.crt) && s.OpenUserFile() && s.ReadCallerRecord()) {
     s.caller.systemName = s.hostConfig.boardName().substr(0, kSystemNameLength);
     if (s.hostConfig.ansi() == 0) s.RefuseNoAnsi();
@@ -156,13 +155,13 @@ void HostSession::StartSession() {
 void HostSession::RefreshStatus() {
   Impl& s = *impl_;
   platform::Crt& crt = s.crt;
-  s.hostConfig.hostDir = s.config.hostPath.substr(0, kHostPathLength);
+  s.hostConfig.hostDir = s.options.hostPath.substr(0, kHostPathLength);
   if (!OpenHostFiles(s.hostConfig, s.shared, s.multitasker, crt)) return;
   if (s.OpenUserFile() && s.ReadCallerRecord()) {
     const HostConfig& hc = s.hostConfig;
     if (hc.ansi() == 0) s.RefuseNoAnsi();
     s.caller.callerName = s.caller.UserName();
-    s.caller.sufficientAccess = s.caller.AccessLevel() >= toolkit::TextToInt(s.config.killAccess);
+    s.caller.sufficientAccess = s.caller.AccessLevel() >= s.options.killAccess;
     s.caller.elapsedMinutes = ElapsedMinutes(s.ReadClock(), hc.logonTime());
     if (hc.timeLimit() - s.caller.elapsedMinutes <= 0) {
       s.ResetColours();

@@ -6,17 +6,17 @@
 #include <string>
 
 #include "host/caller_session.h"
+#include "host/host_options.h"
 #include "platform/terminal/crt.h"
 #include "platform/pc/machine.h"
-#include "toolkit/door_config.h"
 
 namespace dialdex::host {
 
 class HostSession {
  public:
-  // Runs the module start-ups. config is read later (after the welcome
-  // screen); the session keeps the reference.
-  HostSession(platform::Crt& crt, platform::Machine& machine, const toolkit::DoorConfig& config);
+  // Runs the module start-ups. The options are filled in later (after the
+  // door has read its configuration); the session keeps the reference.
+  HostSession(platform::Crt& crt, platform::Machine& machine, const HostOptions& options);
   ~HostSession();  // the caller-record exit step: closes the user file if open
   HostSession(const HostSession&) = delete;
   HostSession& operator=(const HostSession&) = delete;

@@ -165,7 +165,7 @@ void SharedAccess::CloseShared(SharedFile& f) {
     f.lockDepth = 1;
     UnlockHeader(f);
   }
-  f.file.Close();
+  (void)f.file.Close();  // every block write was checked when it was made
   f.isOpen = false;
 }
 

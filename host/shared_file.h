@@ -43,8 +43,8 @@ class SharedAccess {
   // DOS function 5Ch on multinode systems (else 0 at once): up to 46
   // attempts with a wait of 9 ticks after each refusal. Ends the program for
   // a missing SHARE, a bad handle or a full SHARE table.
-  int LockRegion(LockOp op, const platform::DosFile& file, std::uint32_t offset, std::uint32_t length);
-  bool LockHeader(SharedFile& f);
+  [[nodiscard]] int LockRegion(LockOp op, const platform::DosFile& file, std::uint32_t offset, std::uint32_t length);
+  [[nodiscard]] bool LockHeader(SharedFile& f);
   void UnlockHeader(SharedFile& f);
 
   // Both end the program (exit code 2) after reporting an error they could
@@ -53,7 +53,7 @@ class SharedAccess {
   void WriteBlock(platform::DosFile& file, const void* buffer, std::int32_t position, std::uint16_t count);
   void ResyncSize(platform::DosFile& file);
 
-  bool OpenShared(SharedFile& f);
+  [[nodiscard]] bool OpenShared(SharedFile& f);
   void CloseShared(SharedFile& f);
   // Record n (from 1) into buffer: the file's record size, at most capacity bytes.
   void ReadRecord(SharedFile& f, std::int32_t n, void* buffer, std::size_t capacity);

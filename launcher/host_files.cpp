@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/pc/ascii_case.h"
 #include "platform/pc/dos_file.h"
 #include "present_host/host_file_images.h"
 
@@ -32,12 +33,6 @@ std::string Absolute(const std::string& p, const std::string& base) {
   fs::path path(p);
   if (path.is_relative()) path = fs::path(base) / path;
   return StripSlash(path.lexically_normal().string());
-}
-
-std::string Upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
 }
 
 std::uint32_t Word(const std::string& b, std::size_t at) {
@@ -170,12 +165,12 @@ WrittenSession WriteNodeHostFiles(const LauncherSettings& settings, const DropFi
   std::size_t count = (users.size() - first) / recordSize;
   users.resize(first + count * recordSize);  // a torn last record is no caller's
   std::int16_t access = static_cast<std::int16_t>(std::clamp<long>(drop.securityLevel, 0, 32767));
-  const std::string wanted = Upper(w.callerName);
+  const std::string wanted = platform::UpperCase(w.callerName);
   std::size_t index = count;
   for (std::size_t i = 0; i < count; ++i) {
     std::size_t at = first + i * recordSize + kNameOffset;
     std::size_t len = static_cast<std::uint8_t>(users[at]);
-    if (len <= recordSize - kNameOffset - 1 && Upper(users.substr(at + 1, len)) == wanted) {
+    if (len <= recordSize - kNameOffset - 1 && platform::UpperCase(users.substr(at + 1, len)) == wanted) {
       index = i;
       break;
     }

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/terminal/key_source.h"
+#include "platform/pc/ascii_case.h"
+#include "platform/terminal/keys.h"
 
 namespace dialdex::toolkit {
 
@@ -25,10 +26,6 @@ std::array<std::string, CommandBar::kMaxItems> SplitWords(std::string_view text)
     }
   }
   return words;
-}
-
-char Upper(std::uint8_t key) {
-  return static_cast<char>(key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key);
 }
 
 }  // namespace
@@ -109,7 +106,7 @@ int CommandBar::Run() {
 
   for (;;) {
     std::uint8_t key = crt_.ReadKey();
-    if (key == 0) {
+    if (key == platform::key::kNul) {
       // The scan code of an extended key is never taken as a letter.
       std::uint8_t scan = crt_.ReadKey();
       int next = current;
@@ -126,7 +123,7 @@ int CommandBar::Run() {
     // later one wins; the highlight follows each match so that only the
     // chosen one is left highlighted.
     int result = 0;
-    char letter = Upper(key);
+    char letter = platform::UpperCase(static_cast<char>(key));
     for (int i = 1; i <= itemCount_; ++i) {
       if (Key(i).size() >= 2 && Key(i)[1] == letter) {
         MoveHighlight(current, i);
@@ -136,7 +133,7 @@ int CommandBar::Run() {
     }
     if (result != 0) return result;
 
-    if (key == 13) return current;
+    if (key == platform::key::kEnter) return current;
     if (key == ' ') {
       int next = current == itemCount_ ? 1 : current + 1;
       MoveHighlight(current, next);

@@ -16,7 +16,7 @@ int ReadDoorConfig(std::string_view dosName, DoorConfig& config) {
     }
   }
   if (int e = reader.Error(); e != 0) {
-    reader.Close();
+    reader.Close();  // the read error is the one to report
     return e;
   }
   if (int e = reader.Close(); e != 0) return e;
@@ -34,7 +34,7 @@ int WriteDoorConfig(std::string_view dosName, const DoorConfig& config) {
   platform::DosFile file;
   if (int e = file.Create(dosName); e != 0) return e;
   if (int e = file.Write(bytes.data(), bytes.size()); e != 0) {
-    file.Close();
+    (void)file.Close();  // the write error is the one to report
     return e;
   }
   return file.Close();

@@ -27,8 +27,8 @@ struct DoorConfig {
 
 // Reads the file by the text reading rules; missing lines read as empty.
 // Answers a DOS error code; the values are only changed on success.
-int ReadDoorConfig(std::string_view dosName, DoorConfig& config);
+[[nodiscard]] int ReadDoorConfig(std::string_view dosName, DoorConfig& config);
 // Creates (or truncates) the file and writes the ten values, CR LF after each.
-int WriteDoorConfig(std::string_view dosName, const DoorConfig& config);
+[[nodiscard]] int WriteDoorConfig(std::string_view dosName, const DoorConfig& config);
 
 }  // namespace dialdex::toolkit

@@ -8,11 +8,17 @@
 
 namespace dialdex::toolkit {
 
+// The colours a field is typed in; every Ins press turns them to 15 on 1.
+struct FieldStyle {
+  int foreground = 15;
+  int background = 1;
+};
+
 // Printable ASCII.
-void EditText(platform::Crt& crt, int maxLength, std::string& value, std::string_view initial, int foreground,
-              int background, int column, int row);
+void EditText(platform::Crt& crt, int maxLength, std::string& value, std::string_view initial, FieldStyle style,
+              int column, int row);
 // Blanks and digits.
-void EditDigits(platform::Crt& crt, int maxLength, std::string& value, std::string_view initial, int foreground,
-                int background, int column, int row);
+void EditDigits(platform::Crt& crt, int maxLength, std::string& value, std::string_view initial, FieldStyle style,
+                int column, int row);
 
 }  // namespace dialdex::toolkit

@@ -4,10 +4,14 @@
 #include <string>
 #include <string_view>
 
+#include "platform/pc/ascii_case.h"
+
 namespace dialdex::toolkit {
 
-std::string UpperCase(std::string_view text);  // a-z only
-std::string LowerCase(std::string_view text);  // A-Z only
+// ASCII letters only, as the file layer matches names.
+using platform::LowerCase;
+using platform::UpperCase;
+
 std::string IntToText(std::int32_t value);
 // Leading blanks, optional sign, decimal or $hex; anything else (a trailing
 // blank included) makes the text bad and gives 0. Low 16 bits, signed.

@@ -16,6 +16,8 @@
 #include <random>
 #include <vector>
 
+#include "platform/pc/ascii_case.h"
+
 namespace dialdex::platform {
 
 namespace {
@@ -47,12 +49,10 @@ int DosCode(int err, int fallback = dos_error::kAccessDenied) {
   }
 }
 
-unsigned char Fold(unsigned char c) { return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 32) : c; }
-
 bool SameLetters(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t k = 0; k < a.size(); ++k)
-    if (Fold(static_cast<unsigned char>(a[k])) != Fold(static_cast<unsigned char>(b[k]))) return false;
+    if (UpperCase(a[k]) != UpperCase(b[k])) return false;
   return true;
 }
 
@@ -118,7 +118,7 @@ SplitName Split(std::string_view dosName) {
   std::string_view rest = dosName;
   if (rest.size() >= 2 && rest[1] == ':' && std::isalpha(static_cast<unsigned char>(rest[0]))) {
     std::string var = "DIALDEX_DRIVE_";
-    var += static_cast<char>(Fold(static_cast<unsigned char>(rest[0])));
+    var += UpperCase(rest[0]);
     const char* dir = std::getenv(var.c_str());
     if (dir == nullptr || *dir == '\0') {
       out.error = dos_error::kPathNotFound;
@@ -175,7 +175,7 @@ bool MatchPart(std::string_view pattern, std::string_view text) {
       if (t < text.size()) ++t;
       continue;
     }
-    if (t >= text.size() || Fold(static_cast<unsigned char>(pc)) != Fold(static_cast<unsigned char>(text[t])))
+    if (t >= text.size() || UpperCase(pc) != UpperCase(text[t]))
       return false;
     ++t;
   }
@@ -317,7 +317,7 @@ DosFile::DosFile(DosFile&& other) noexcept : fd_(other.fd_), name_(std::move(oth
 
 DosFile& DosFile::operator=(DosFile&& other) noexcept {
   if (this != &other) {
-    Close();
+    Release();
     fd_ = other.fd_;
     name_ = std::move(other.name_);
     other.fd_ = -1;
@@ -325,7 +325,15 @@ DosFile& DosFile::operator=(DosFile&& other) noexcept {
   return *this;
 }
 
-DosFile::~DosFile() { Close(); }
+DosFile::~DosFile() { Release(); }
+
+// The close nobody asked for (a reopen, a move, the destructor) has no one to
+// tell of an error; whoever cares calls Close first.
+void DosFile::Release() noexcept {
+  if (fd_ < 0) return;
+  ::close(fd_);
+  fd_ = -1;
+}
 
 namespace {
 
@@ -346,7 +354,7 @@ int OpenExisting(std::string_view dosName, int flags, int* fd) {
 }  // namespace
 
 int DosFile::Open(std::string_view dosName) {
-  Close();
+  Release();
   int f = -1;
   if (int e = OpenExisting(dosName, O_RDWR, &f); e != 0) return e;
   fd_ = f;
@@ -355,7 +363,7 @@ int DosFile::Open(std::string_view dosName) {
 }
 
 int DosFile::OpenRead(std::string_view dosName) {
-  Close();
+  Release();
   int f = -1;
   if (int e = OpenExisting(dosName, O_RDONLY, &f); e != 0) return e;
   fd_ = f;
@@ -364,7 +372,7 @@ int DosFile::OpenRead(std::string_view dosName) {
 }
 
 int DosFile::Create(std::string_view dosName) {
-  Close();
+  Release();
   ResolvedName r = ResolveDosName(dosName, true);
   if (r.error != 0) return r.error;
   struct stat st;

@@ -25,15 +25,15 @@ struct ResolvedName {
 
 // forCreate: the last component need not exist (it keeps its spelling when it
 // does not); the directories before it must.
-ResolvedName ResolveDosName(std::string_view dosName, bool forCreate = false);
+[[nodiscard]] ResolvedName ResolveDosName(std::string_view dosName, bool forCreate = false);
 
 // DOS find-first with every attribute: true when a file or a directory of that
 // name exists. Wildcards ? and * in the last component match as DOS matches.
-bool FindFirst(std::string_view dosName);
+[[nodiscard]] bool FindFirst(std::string_view dosName);
 // As FindFirst, for ordinary files only; gives the size of the one found.
-bool FindFirstFile(std::string_view dosName, std::int64_t* size);
+[[nodiscard]] bool FindFirstFile(std::string_view dosName, std::int64_t* size);
 
-int EraseFile(std::string_view dosName);
+[[nodiscard]] int EraseFile(std::string_view dosName);
 
 // One open DOS file handle. Closed on destruction.
 class DosFile {
@@ -46,36 +46,37 @@ class DosFile {
   ~DosFile();
 
   // Existing file, read/write, deny none.
-  int Open(std::string_view dosName);
+  [[nodiscard]] int Open(std::string_view dosName);
   // Existing file, read only (text files).
-  int OpenRead(std::string_view dosName);
+  [[nodiscard]] int OpenRead(std::string_view dosName);
   // New file, or an existing one truncated.
-  int Create(std::string_view dosName);
+  [[nodiscard]] int Create(std::string_view dosName);
 
   // Reads up to count bytes; *got says how many came (0 at end of file).
-  int Read(void* buffer, std::size_t count, std::size_t* got);
+  [[nodiscard]] int Read(void* buffer, std::size_t count, std::size_t* got);
   // Reads exactly count bytes, or answers 100 (read past end).
-  int ReadExact(void* buffer, std::size_t count);
+  [[nodiscard]] int ReadExact(void* buffer, std::size_t count);
   // Writes count bytes, or answers 101 (short write).
-  int Write(const void* buffer, std::size_t count);
-  int Seek(std::int64_t position);
-  int Size(std::int64_t* size);
-  int Position(std::int64_t* position);
-  int Sync();
-  int Close();
+  [[nodiscard]] int Write(const void* buffer, std::size_t count);
+  [[nodiscard]] int Seek(std::int64_t position);
+  [[nodiscard]] int Size(std::int64_t* size);
+  [[nodiscard]] int Position(std::int64_t* position);
+  [[nodiscard]] int Sync();
+  [[nodiscard]] int Close();
 
   bool IsOpen() const { return fd_ >= 0; }
   int Fd() const { return fd_; }
   const std::string& Name() const { return name_; }  // the DOS name it was opened with
 
  private:
+  void Release() noexcept;
   int fd_ = -1;
   std::string name_;
 };
 
 // A region lock of DOS function 5Ch as a non-blocking fcntl record lock:
 // 0, or 33 when another process holds the region.
-int LockRegion(int fd, bool lock, std::uint32_t offset, std::uint32_t length);
+[[nodiscard]] int LockRegion(int fd, bool lock, std::uint32_t offset, std::uint32_t length);
 
 // Replaces the file whole: the bytes go to a temporary file in the same
 // directory, are flushed to disk and renamed over the old file, which keeps
@@ -91,10 +92,11 @@ int LockRegion(int fd, bool lock, std::uint32_t offset, std::uint32_t length);
 // at most 255 characters (the rest of it is passed over).
 class TextReader {
  public:
-  int Open(std::string_view dosName);
+  [[nodiscard]] int Open(std::string_view dosName);
   // False at end of file.
   bool ReadLine(std::string& line);
-  int Error() const { return error_; }
+  [[nodiscard]] int Error() const { return error_; }
+  // A file opened for reading loses nothing when its close fails.
   int Close() { return file_.Close(); }
 
  private:

@@ -4,16 +4,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/pc/halt.h"
-
 namespace dialdex::platform {
-
-std::optional<std::uint8_t> ScriptedKeys::NextByte(int /*timeoutMs*/) {
-  if (bytes_.empty()) Halt(1);  // the script is over: the caller hung up
-  std::uint8_t b = bytes_.front();
-  bytes_.pop_front();
-  return b;
-}
 
 Crt::Crt(KeySource& keys, OutputSink* sink, CrtOptions options)
     : keys_(keys), sink_(sink), options_(std::move(options)) {

@@ -1,17 +1,17 @@
 #include "platform/terminal/key_decoder.h"
 
 #include "platform/terminal/charset.h"
-#include "platform/terminal/key_source.h"
+#include "platform/terminal/keys.h"
 
 namespace dialdex::platform {
 
 namespace {
-constexpr std::uint8_t kEsc = 0x1B, kCr = 0x0D, kLf = 0x0A, kEnter = 0x0D, kBackspace = 0x08;
-constexpr std::uint8_t kPgUp = 0x49, kPgDn = 0x51;
+// Bytes as terminals send them; what they become is in keys.h.
+constexpr std::uint8_t kEsc = 0x1B, kCr = 0x0D, kLf = 0x0A, kNul = 0x00, kDelete = 0x7F;
 }  // namespace
 
 void KeyDecoder::Extended(std::uint8_t scan) {
-  keys_.push_back(0);
+  keys_.push_back(key::kNul);
   keys_.push_back(scan);
 }
 
@@ -25,7 +25,7 @@ std::optional<std::uint8_t> KeyDecoder::Next() {
 void KeyDecoder::Feed(std::uint8_t byte) {
   if (afterCr_) {
     afterCr_ = false;
-    if (state_ == State::kGround && (byte == kLf || byte == 0)) return;
+    if (state_ == State::kGround && (byte == kLf || byte == kNul)) return;
   }
   switch (state_) {
     case State::kGround: Ground(byte); return;
@@ -37,7 +37,7 @@ void KeyDecoder::Feed(std::uint8_t byte) {
         state_ = State::kSs3;
       } else {
         // Not a sequence: the Escape key, then whatever followed it.
-        keys_.push_back(kEsc);
+        keys_.push_back(key::kEscape);
         state_ = State::kGround;
         Ground(byte);
       }
@@ -89,17 +89,17 @@ void KeyDecoder::Feed(std::uint8_t byte) {
 void KeyDecoder::Ground(std::uint8_t byte) {
   if (byte == kEsc) {
     state_ = State::kEscape;
-  } else if (byte == 0) {
+  } else if (byte == kNul) {
     state_ = State::kExtended;
   } else if (byte == kCr) {
-    keys_.push_back(kEnter);
+    keys_.push_back(key::kEnter);
     afterCr_ = true;
-  } else if (byte == 0x7F) {
+  } else if (byte == kDelete) {
     // BBS terminals send it for Delete, Linux terminals for Backspace.
     if (charset_ == Charset::kCp437) {
       Extended(scan::kDel);
     } else {
-      keys_.push_back(kBackspace);
+      keys_.push_back(key::kBackspace);
     }
   } else if (byte >= 0x80 && charset_ == Charset::kUtf8) {
     if ((byte & 0xE0) == 0xC0) {
@@ -147,8 +147,8 @@ void KeyDecoder::FinishCsi(std::uint8_t final) {
     case 3: Extended(scan::kDel); return;
     case 4:
     case 8: Extended(scan::kEnd); return;
-    case 5: Extended(kPgUp); return;
-    case 6: Extended(kPgDn); return;
+    case 5: Extended(scan::kPgUp); return;
+    case 6: Extended(scan::kPgDn); return;
     default: return;
   }
 }
@@ -156,7 +156,7 @@ void KeyDecoder::FinishCsi(std::uint8_t final) {
 void KeyDecoder::TimeoutElapsed() {
   afterCr_ = false;
   switch (state_) {
-    case State::kEscape: keys_.push_back(kEsc); break;
+    case State::kEscape: keys_.push_back(key::kEscape); break;
     case State::kCsi:
     case State::kSs3:
     case State::kExtended:

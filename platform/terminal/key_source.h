@@ -2,9 +2,9 @@
 // Where the keyboard's bytes come from. Keys arrive as a CRT unit has them:
 // an extended key is a 0 byte followed by its scan code.
 #include <cstdint>
-#include <deque>
 #include <optional>
-#include <string_view>
+
+#include "platform/terminal/keys.h"
 
 namespace dialdex::platform {
 
@@ -17,29 +17,5 @@ class KeySource {
   virtual std::optional<std::uint8_t> NextByte(int timeoutMs) = 0;
 };
 
-// Keys typed by a test. When the script runs out the caller counts as hung up.
-class ScriptedKeys : public KeySource {
- public:
-  ScriptedKeys() = default;
-  explicit ScriptedKeys(std::string_view bytes) { Type(bytes); }
-  void Type(std::string_view bytes) {
-    for (char c : bytes) bytes_.push_back(static_cast<std::uint8_t>(c));
-  }
-  void TypeExtended(std::uint8_t scan) {
-    bytes_.push_back(0);
-    bytes_.push_back(scan);
-  }
-  std::optional<std::uint8_t> NextByte(int timeoutMs) override;
-  bool Empty() const { return bytes_.empty(); }
-
- private:
-  std::deque<std::uint8_t> bytes_;
-};
-
-// Scan codes of the extended keys the programs know.
-namespace scan {
-inline constexpr std::uint8_t kHome = 0x47, kUp = 0x48, kLeft = 0x4B, kRight = 0x4D, kEnd = 0x4F, kDown = 0x50,
-                              kIns = 0x52, kDel = 0x53;
-}
 
 }  // namespace dialdex::platform

@@ -16,12 +16,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "door/bbs_list.h"
 #include "door/list_lock.h"
+#include "support/temp_dir.h"
 
 using namespace dialdex::door;
 
@@ -107,17 +109,10 @@ const char* FileSystem(const std::string& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string dir;
-  if (argc > 1) {
-    dir = argv[1];
-  } else {
-    char templ[] = "/tmp/dialdex-lockbench-XXXXXX";
-    if (mkdtemp(templ) == nullptr) {
-      std::perror("mkdtemp");
-      return 1;
-    }
-    dir = templ;
-  }
+  // Without a directory given, a temporary one that goes with the run.
+  std::optional<dialdex::test_support::TempDir> temp;
+  if (argc <= 1) temp.emplace("lockbench");
+  std::string dir = argc > 1 ? argv[1] : temp->Path();
   const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 300;
   if (dir.back() != '/') dir += '/';
   std::mt19937 rng(12345);

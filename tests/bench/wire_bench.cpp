@@ -13,8 +13,10 @@
 #include "platform/terminal/charset.h"
 #include "platform/terminal/crt.h"
 #include "platform/terminal/renderer.h"
+#include "support/scripted_keys.h"
 
 using namespace dialdex::platform;
+using dialdex::test_support::ScriptedKeys;
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "e2e/harness/pty_session.h"
+#include "support/temp_dir.h"
 
 namespace dialdex::e2e {
 namespace {
@@ -78,11 +79,10 @@ class ConfigProgram : public ::testing::Test {
 
   void TearDown() override {
     session_.reset();
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
   }
 
-  std::string dir_ = MakeTempDir();
+  test_support::TempDir temp_{"e2e"};
+  std::string dir_ = temp_.Path();
   std::unique_ptr<PtySession> session_;
 };
 

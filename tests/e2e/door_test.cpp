@@ -10,6 +10,8 @@
 
 #include "door/bbs_record.h"
 #include "e2e/harness/pty_session.h"
+#include "support/host_fixtures.h"
+#include "support/temp_dir.h"
 
 namespace dialdex::e2e {
 namespace {
@@ -18,7 +20,7 @@ using door::BbsRecord;
 using door::kBbsRecordSize;
 
 // No host directory with host files in it: no status line, no time limit.
-constexpr char kConfig[] = "\r\n\r\n\r\n\r\n\r\n\r\n\r\n(555)\r\nTESTVILLE, ON.\r\n100\r\n";
+const std::string kConfig = test_support::DoorConfigText();
 
 BbsRecord Board(int i) {
   char num[8];
@@ -70,8 +72,6 @@ std::string Trimmed(std::string s) {
 
 class DoorRun : public ::testing::Test {
  protected:
-  void SetUp() override { dir_ = MakeTempDir(); }
-
   // The door started in the data directory with no argument.
   void Launch(std::vector<std::string> args = {}) {
     session_ = std::make_unique<PtySession>(LaunchOptions{DIALDEX_BIN_DIR "/dialdex", std::move(args), dir_, {}});
@@ -93,7 +93,8 @@ class DoorRun : public ::testing::Test {
   }
   PtySession& S() { return *session_; }
 
-  std::string dir_;
+  test_support::TempDir temp_{"e2e"};
+  std::string dir_ = temp_.Path();
   std::unique_ptr<PtySession> session_;
 };
 

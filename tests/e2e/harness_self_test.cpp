@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e/harness/pty_session.h"
+#include "support/temp_dir.h"
 
 namespace dialdex::e2e {
 namespace {
@@ -32,7 +33,8 @@ TEST(PtyHarness, TextColoursAndCursor) {
 }
 
 TEST(PtyHarness, EnvironmentCwdAndExitCode) {
-  std::string dir = MakeTempDir();
+  const test_support::TempDir temp{"e2e"};
+  const std::string& dir = temp.Path();
   PtySession s(LaunchOptions{"/bin/sh",
                              {"-c", "printf '%s|%s|%s|' \"$DIALDEX_CHARSET\" \"$PWD\" \"$EXTRA\"; exit 3"},
                              dir,
@@ -54,7 +56,8 @@ TEST(PtyHarness, KeysReachTheProgramAndHangUpEndsIt) {
 TEST(PtyHarness, Cp437Glyphs) {
   EXPECT_EQ(Cp437ToUtf8("A\xC4\xB3\xDA"), "A\u2500\u2502\u250C");
   EXPECT_EQ(Cp437ToUtf8(std::string("\x01\x7F\xFE", 3)), "\u263A\u2302\u25A0");
-  std::string dir = MakeTempDir();
+  const test_support::TempDir temp{"e2e"};
+  const std::string& dir = temp.Path();
   WriteFile(dir + "/f", std::string("a\0b\r\n", 5));
   EXPECT_EQ(ReadFile(dir + "/f"), std::string("a\0b\r\n", 5));
 }

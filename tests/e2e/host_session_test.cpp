@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <utime.h>
 
-#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -13,6 +12,8 @@
 #include "door/bbs_record.h"
 #include "e2e/harness/pty_session.h"
 #include "present_host/host_file_images.h"
+#include "support/host_fixtures.h"
+#include "support/temp_dir.h"
 
 namespace dialdex::e2e {
 namespace {
@@ -34,24 +35,17 @@ std::string Board(int i) {
 class HostRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = MakeTempDir();
     hostDir_ = dir_ + "/host";
     std::filesystem::create_directories(hostDir_);
     // Line 1 is the host path; the rest as a sysop might leave them.
-    WriteFile(dir_ + "/DIALDEX.CFG", hostDir_ + "\r\n\r\n\r\n\r\n\r\n\r\n\r\n(555)\r\nTESTVILLE, ON.\r\n100\r\n");
+    WriteFile(dir_ + "/DIALDEX.CFG", test_support::DoorConfigText(hostDir_));
     std::string list;
     for (int i = 1; i <= 15; ++i) list += Board(i);
     WriteFile(dir_ + "/DIALDEX.DAT", list);
     files_.dataDir = hostDir_ + "/";
   }
   // Logged on `minutesAgo` minutes before now (local time).
-  void LogOn(int minutesAgo) {
-    std::time_t t = std::time(nullptr) - minutesAgo * 60;
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    files_.logonHour = static_cast<std::uint8_t>(tm.tm_hour);
-    files_.logonMinute = static_cast<std::uint8_t>(tm.tm_min);
-  }
+  void LogOn(int minutesAgo) { test_support::SetLogonMinutesAgo(files_, minutesAgo); }
   void WriteHost() { ASSERT_TRUE(present_host::WriteHostFiles(hostDir_, "", files_)); }
   void Launch(bool writeHost = true) {
     if (writeHost) WriteHost();
@@ -82,7 +76,8 @@ class HostRun : public ::testing::Test {
   }
   PtySession& S() { return *session_; }
 
-  std::string dir_, hostDir_;
+  test_support::TempDir temp_{"e2e"};
+  std::string dir_ = temp_.Path(), hostDir_;
   StandInHostFiles files_;
   std::unique_ptr<PtySession> session_;
 };

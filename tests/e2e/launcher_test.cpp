@@ -23,6 +23,8 @@
 
 #include "door/bbs_record.h"
 #include "e2e/harness/pty_session.h"
+#include "support/host_fixtures.h"
+#include "support/temp_dir.h"
 
 extern char** environ;
 
@@ -67,21 +69,17 @@ class LauncherRun : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(access(kSession.c_str(), X_OK), 0) << "build dialdex-session first";
-    dir_ = MakeTempDir();
-    WriteFile(dir_ + "/DIALDEX.CFG", "\r\n\r\n\r\n\r\n\r\n\r\n\r\n(555)\r\nTESTVILLE, ON.\r\n100\r\n");
+    WriteFile(dir_ + "/DIALDEX.CFG", test_support::DoorConfigText());
     std::string list;
     for (int i = 1; i <= 15; ++i) list += Board(i);
     WriteFile(dir_ + "/DIALDEX.DAT", list);
     WriteFile(dir_ + "/dialdex-session.cfg",
               "board_name = LOOPBACK BOARD\nnode_count = 4\nstatus_fg = 14\nstatus_bg = 4\nflags = SC\n");
   }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
   std::string Monitor() const { return ReadFile(dir_ + "/HOST/NODE2.SCR"); }
 
-  std::string dir_;
+  test_support::TempDir temp_{"e2e"};
+  std::string dir_ = temp_.Path();
 };
 
 TEST_F(LauncherRun, TelnetCallerNeverSeesTheStatusLineTheMonitorShowsItAtOnce) {
@@ -139,13 +137,13 @@ TEST_F(LauncherRun, LocalSessionShowsTheStatusLineOnItsOwnScreen) {
 
 // Runs the launcher without a terminal; gives its exit code and stderr.
 int RunLauncher(const std::vector<std::string>& args, std::string& err) {
-  std::string errFile = MakeTempDir() + "/stderr";
+  const test_support::TempDir temp{"e2e"};
+  std::string errFile = temp / "stderr";
   std::string cmd = "'" + kSession + "'";
   for (const std::string& a : args) cmd += " '" + a + "'";
   cmd += " </dev/null >/dev/null 2>'" + errFile + "'";
   int status = std::system(cmd.c_str());
   err = ReadFile(errFile);
-  fs::remove_all(fs::path(errFile).parent_path());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -15,7 +14,9 @@
 #include "e2e/harness/pty_session.h"
 #include "e2e/harness/transfer.h"
 #include "present_host/host_file_images.h"
-#include "unit/listcmd/list_records.h"
+#include "support/host_fixtures.h"
+#include "support/temp_dir.h"
+#include "unit/door/list_records.h"
 
 namespace dialdex::e2e {
 namespace {
@@ -43,15 +44,8 @@ constexpr const char* kBoardName = "THE LONG DISTANCE CALLERS HIDEAWAY BBS";
 
 // The host's files for node 1 of 1 with one caller, logged on now.
 void WriteHostFiles(const std::string& dir) {
-  present_host::StandInHostFiles files;
+  present_host::StandInHostFiles files = test_support::CallerLoggedOnNow("HOST\\");
   files.boardName = kBoardName;
-  files.dataDir = "HOST\\";
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  files.logonHour = static_cast<std::uint8_t>(local.tm_hour);
-  files.logonMinute = static_cast<std::uint8_t>(local.tm_min);
-  files.users = {present_host::StandInUser{"ANN CALLER", 20, 10}};
   ASSERT_TRUE(present_host::WriteHostFiles(dir, "", files));
 }
 
@@ -123,7 +117,8 @@ class ListCommandE2e : public ::testing::Test {
     ASSERT_TRUE(S().WaitForRow(23, std::string("Begin your ") + t.protocol + " download now..")) << S().Dump();
     EXPECT_EQ(S().Cell(12, 23).fg, 10);
 
-    const std::string inbox = MakeTempDir();
+    const test_support::TempDir inboxDir{"e2e"};
+    const std::string& inbox = inboxDir.Path();
     const ReceiveResult got = ReceiveOverLine(S(), t.receiver, inbox);
     ASSERT_EQ(got.exitCode, 0) << got.log;
 
@@ -148,10 +143,10 @@ class ListCommandE2e : public ::testing::Test {
     std::snprintf(command, sizeof command, t.unpack, received.c_str());
     ASSERT_EQ(Shell("cd '" + inbox + "' && mkdir out && " + command + " >/dev/null 2>&1"), 0) << command;
     EXPECT_EQ(ReadFile(inbox + "/out/BBSLIST.TXT"), expectedText_);
-    fs::remove_all(inbox);
   }
 
-  std::string dir_ = MakeTempDir();
+  test_support::TempDir temp_{"e2e"};
+  std::string dir_ = temp_.Path();
   std::string expectedText_;
   std::unique_ptr<PtySession> session_;
 };
@@ -172,7 +167,6 @@ TEST_F(ListCommandE2e, EachArchiverAndEachProtocolReachTheCaller) {
   ASSERT_TRUE(S().WaitForRow(23, "Are you sure you want to quit?")) << S().Dump();
   S().Send("y");
   EXPECT_EQ(S().WaitExit(), 0) << S().Dump();
-  fs::remove_all(dir_);
 }
 
 // The caller drops the line while the driver waits for the receiver: the
@@ -186,13 +180,13 @@ TEST_F(ListCommandE2e, HangUpDuringTheTransferEndsTheDoorAsAHangUp) {
   ASSERT_TRUE(S().WaitForRow(23, "Begin your Zmodem download now..")) << S().Dump();
   S().HangUp();
   EXPECT_EQ(S().WaitExit(20000), 1);
-  fs::remove_all(dir_);
 }
 
 // The adapters over stand-ins for Debian's tools that note how they were run.
 TEST(Adapters, TranslateTheDoorsTailsForDebiansTools) {
   ASSERT_TRUE(fs::exists(DIALDEX_BIN_DIR "/dosadapt")) << "build the dosadapt target first";
-  const std::string dir = MakeTempDir();
+  const test_support::TempDir temp{"e2e"};
+  const std::string& dir = temp.Path();
   fs::create_directories(dir + "/fake");
   fs::create_directories(dir + "/Lists");
   WriteFile(dir + "/Lists/BBSLIST.TXT", "list\r\n");
@@ -233,7 +227,6 @@ TEST(Adapters, TranslateTheDoorsTailsForDebiansTools) {
     EXPECT_EQ(Shell(command), c.status);
     EXPECT_EQ(fs::exists(dir + "/ran") ? ReadFile(dir + "/ran") : std::string(), c.ran);
   }
-  fs::remove_all(dir);
 }
 
 }  // namespace

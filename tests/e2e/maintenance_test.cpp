@@ -2,13 +2,14 @@
 // with the list file read back byte for byte afterwards.
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "door/bbs_record.h"
 #include "e2e/harness/pty_session.h"
+#include "support/host_fixtures.h"
+#include "support/temp_dir.h"
 
 namespace dialdex::e2e {
 namespace {
@@ -35,41 +36,14 @@ std::string EntryKeys(const std::string& name, const std::string& phoneTail, con
   return name + "\r" + phoneTail + "\r" + "\r\r\r\r\r" + hours + "\r" + "\r\r\r\r";
 }
 
-void Put16(std::string& image, std::size_t at, int value) {
-  image[at] = static_cast<char>(value & 0xFF);
-  image[at + 1] = static_cast<char>((value >> 8) & 0xFF);
-}
-void PutText(std::string& image, std::size_t at, const std::string& text) {
-  image[at] = static_cast<char>(text.size());
-  image.replace(at + 1, text.size(), text);
-}
-
 // The host's files for one caller on node 1 who logged on just now, with
 // ANSI and a day's time.
 void WriteHostFiles(const std::string& dir, const std::string& userName, int accessLevel) {
-  std::string config(6858, '\0');
-  PutText(config, 0, "TEST BOARD");
-  Put16(config, 57, 1);   // node
-  Put16(config, 59, 1);   // node count
-  Put16(config, 61, 200); // version
-  PutText(config, 155, dir + "/");
-  config[616] = 1;        // the caller's record number
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  config[684] = static_cast<char>(local.tm_hour);
-  config[685] = static_cast<char>(local.tm_min);
-  config[693] = 1;          // ANSI
-  Put16(config, 695, 1440); // time limit
-  WriteFile(dir + "/CONFIG.SL2", config);
-  WriteFile(dir + "/NODES.SL2", std::string(256, '\0'));
-
-  std::string user(12 + 256, '\0');
-  Put16(user, 2, 256);  // record size
-  user[4] = 12;         // first record's offset
-  PutText(user, 12 + 17, userName);
-  Put16(user, 12 + 206, accessLevel);
-  WriteFile(dir + "/USER.SL2", user);
+  present_host::StandInHostFiles files = test_support::CallerLoggedOnNow(dir + "/");
+  files.boardName = "TEST BOARD";
+  files.timeLimit = 1440;
+  files.users = {present_host::StandInUser{userName, static_cast<std::int16_t>(accessLevel), 0}};
+  ASSERT_TRUE(present_host::WriteHostFiles(dir, "", files));
 }
 
 // A board of its own in a fresh directory. Without host files the caller's
@@ -78,10 +52,8 @@ void WriteHostFiles(const std::string& dir, const std::string& userName, int acc
 class Maintenance : public ::testing::Test {
  protected:
   void Start(const std::vector<BbsRecord>& records, const std::string& userName = "", int accessLevel = 0) {
-    dir_ = MakeTempDir();
     if (!userName.empty()) WriteHostFiles(dir_, userName, accessLevel);
-    WriteFile(dir_ + "/dialdex.cfg",
-              dir_ + "/\r\n\r\n\r\n\r\n\r\n\r\n\r\n(555)\r\nTESTVILLE, ON.\r\n100\r\n");
+    WriteFile(dir_ + "/dialdex.cfg", test_support::DoorConfigText(dir_ + "/"));
     WriteFile(ListPath(), Bytes(records));
     session_ = std::make_unique<PtySession>(LaunchOptions{DIALDEX_BIN_DIR "/dialdex", {dir_ + "/"}, dir_, {}});
     ASSERT_TRUE(S().WaitForText("Press Any Key...")) << S().Dump();
@@ -106,7 +78,8 @@ class Maintenance : public ::testing::Test {
   std::string ListPath() const { return dir_ + "/DIALDEX.DAT"; }
   PtySession& S() { return *session_; }
 
-  std::string dir_;
+  test_support::TempDir temp_{"e2e"};
+  std::string dir_ = temp_.Path();
   std::unique_ptr<PtySession> session_;
 };
 

@@ -104,7 +104,8 @@ TEST(Multinode, ConcurrentAddEditKillLoseNothingAndNeverPass120) {
   constexpr int kBase = 100;
   std::vector<BbsRecord> base;
   for (int i = 1; i <= kBase; ++i) base.push_back(MakeBoard("BASE " + Num(i, 3), "100-" + Num(i, 4)));
-  const std::string dir = MakeBoardDir(base);
+  const test_support::TempDir board = MakeBoardDir(base);
+  const std::string& dir = board.Path();
 
   ListWatcher watcher(dir + "/DIALDEX.DAT");
   std::set<std::string> untouched;
@@ -208,7 +209,6 @@ TEST(Multinode, ConcurrentAddEditKillLoseNothingAndNeverPass120) {
   std::printf("[ figures  ] %d nodes, %.1f s, %ld reads of the list, at most %d entries seen, %d entries refused, "
               "%zu at the end\n",
               kNodes, seconds, watcher.Reads(), watcher.MostRecords(), refused, actual.size());
-  if (!HasFailure()) std::filesystem::remove_all(dir);
 }
 
 // Doors killed with SIGKILL at random moments of their changes: 25 rounds of
@@ -223,7 +223,8 @@ TEST(Multinode, DoorsKilledMidChangeLeaveAWholeList) {
   constexpr int kBase = 60;
   std::vector<BbsRecord> base;
   for (int i = 1; i <= kBase; ++i) base.push_back(MakeBoard("KEEP " + Num(i, 3), "300-" + Num(i, 4)));
-  const std::string dir = MakeBoardDir(base);
+  const test_support::TempDir board = MakeBoardDir(base);
+  const std::string& dir = board.Path();
   const std::string list = dir + "/DIALDEX.DAT";
   const unsigned seed = std::random_device{}();
   SCOPED_TRACE("seed " + std::to_string(seed));
@@ -355,15 +356,15 @@ TEST(Multinode, DoorsKilledMidChangeLeaveAWholeList) {
               "%d rewrites cut short (temporaries left), %ld reads of the list\n",
               kills, applied, notApplied, midForm, LeftoverTemporaries(dir), watcher.Reads());
   EXPECT_GE(kills, 200);
-  if (!HasFailure()) std::filesystem::remove_all(dir);
 }
 
 // Two nodes on the same entries, one step at a time: a node whose page is
 // out of date is refused when the entry it chose was changed or killed
 // meanwhile, and a change it may make keeps what the other node did.
 TEST(Multinode, AStaleNodeIsRefusedAndKeepsTheOtherNodesChanges) {
-  const std::string dir = MakeBoardDir({MakeBoard("DELTA", "100-0004"), MakeBoard("CHARLIE", "100-0003"),
-                                        MakeBoard("BRAVO", "100-0002"), MakeBoard("ALPHA", "100-0001")});
+  const test_support::TempDir board = MakeBoardDir({MakeBoard("DELTA", "100-0004"), MakeBoard("CHARLIE", "100-0003"),
+                                                   MakeBoard("BRAVO", "100-0002"), MakeBoard("ALPHA", "100-0001")});
+  const std::string& dir = board.Path();
   Node a(dir, "node A"), b(dir, "node B");
   a.Start();
   b.Start();
@@ -381,14 +382,14 @@ TEST(Multinode, AStaleNodeIsRefusedAndKeepsTheOtherNodesChanges) {
   }
   const std::vector<BbsRecord> now = ByName(RecordsOf(ReadFile(dir + "/DIALDEX.DAT")));
   EXPECT_TRUE(now == ByName({MakeBoard("ALPHA NEW", "100-0001"), MakeBoard("BRAVO NEW", "100-0002")})) << Names(now);
-  if (!HasFailure()) std::filesystem::remove_all(dir);
 }
 
 // The lock is an OFD lock on DIALDEX.LCK: a door waits while another process
 // holds it, and goes on at once when that process is killed, since the lock
 // dies with the last descriptor of its holder.
 TEST(Multinode, ALockLeftByAKilledProcessDoesNotBlockTheNext) {
-  const std::string dir = MakeBoardDir({MakeBoard("ONLY BOARD", "100-0001")});
+  const test_support::TempDir board = MakeBoardDir({MakeBoard("ONLY BOARD", "100-0001")});
+  const std::string& dir = board.Path();
   WriteFile(dir + "/DIALDEX.LCK", "");
   const std::string list = dir + "/DIALDEX.DAT";
   const std::string original = ReadFile(list);
@@ -437,7 +438,6 @@ TEST(Multinode, ALockLeftByAKilledProcessDoesNotBlockTheNext) {
   EXPECT_TRUE(now == ByName({MakeBoard("ONLY BOARD", "100-0001"), MakeBoard("SECOND BOARD", "100-0002")}))
       << Names(now);
   node.Quit();
-  if (!HasFailure()) std::filesystem::remove_all(dir);
 }
 
 }  // namespace

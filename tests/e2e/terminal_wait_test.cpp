@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -14,6 +13,9 @@
 
 #include "door/bbs_record.h"
 #include "e2e/harness/pty_session.h"
+#include "support/bbs_terminal_model.h"
+#include "support/host_fixtures.h"
+#include "support/temp_dir.h"
 
 namespace dialdex::e2e {
 namespace {
@@ -56,7 +58,8 @@ void HangUpEndsWithCodeOne(PtySession& s) {
 }
 
 TEST(TerminalWait, WelcomeScreenWaitsWithoutSpinningAndHangUpEndsIt) {
-  std::string dir = MakeTempDir();
+  const test_support::TempDir temp{"e2e"};
+  const std::string& dir = temp.Path();
   PtySession s(LaunchOptions{DIALDEX_BIN_DIR "/dialdex", {}, dir, {}});
   ASSERT_TRUE(s.WaitForText("Press Any Key...")) << s.Dump();
   EXPECT_LT(CpuWhileWaiting(s), 0.01);
@@ -64,9 +67,10 @@ TEST(TerminalWait, WelcomeScreenWaitsWithoutSpinningAndHangUpEndsIt) {
 }
 
 TEST(TerminalWait, CommandLoopWaitsWithoutSpinningAndHangUpEndsIt) {
-  std::string dir = MakeTempDir();
+  const test_support::TempDir temp{"e2e"};
+  const std::string& dir = temp.Path();
   // No host directory: no host files, so the list comes up without a session.
-  WriteFile(dir + "/DIALDEX.CFG", "\r\n\r\n\r\n\r\n\r\n\r\n\r\n(555)\r\nTESTVILLE, ON.\r\n100\r\n");
+  WriteFile(dir + "/DIALDEX.CFG", test_support::DoorConfigText());
   PtySession s(LaunchOptions{DIALDEX_BIN_DIR "/dialdex", {}, dir, {}});
   ASSERT_TRUE(s.WaitForText("Press Any Key...")) << s.Dump();
   s.Send(" ");
@@ -75,63 +79,10 @@ TEST(TerminalWait, CommandLoopWaitsWithoutSpinningAndHangUpEndsIt) {
   HangUpEndsWithCodeOne(s);
 }
 
-// Follows the cursor of a BBS terminal through the wire: it wraps as soon as
-// column 80 is written and scrolls when that happens on row 25. Returns what
-// went wrong, empty when nothing did.
-std::string BbsWireFaults(std::string_view wire) {
-  std::string faults;
-  int column = 1, row = 1;
-  for (std::size_t i = 0; i < wire.size(); ++i) {
-    auto b = static_cast<unsigned char>(wire[i]);
-    if (b == 0x1B) {
-      std::size_t start = i;
-      if (i + 1 >= wire.size() || wire[i + 1] != '[') return "ESC without [ at byte " + std::to_string(i);
-      i += 2;
-      std::string params;
-      while (i < wire.size() && (std::isdigit(static_cast<unsigned char>(wire[i])) || wire[i] == ';')) params += wire[i++];
-      if (i >= wire.size()) break;
-      char final = wire[i];
-      if (final == 'H') {
-        int r = 1, c = 1;
-        std::sscanf(params.c_str(), "%d;%d", &r, &c);
-        row = r, column = c;
-      } else if (final == 'm') {
-        std::string p;
-        for (char ch : params + ";") {
-          if (ch != ';') {
-            p += ch;
-            continue;
-          }
-          int v = p.empty() ? 0 : std::stoi(p);
-          if (!(v == 0 || v == 1 || v == 5 || (v >= 30 && v <= 37) || (v >= 40 && v <= 47)))
-            faults += "SGR " + p + "; ";
-          p.clear();
-        }
-      } else if (final == 'J') {
-        if (params != "2" || wire.substr(i + 1, 3) != "\x1b[H") faults += "a clear not followed by CSI H; ";
-      } else if (!((final == 'K' || final == '@') && params.empty())) {
-        faults += "sequence " + std::string(wire.substr(start, i - start + 1)).substr(1) + "; ";
-      }
-      continue;
-    }
-    if (b < 0x20 || b == 0x7F) {
-      faults += "control byte " + std::to_string(b) + " at " + std::to_string(column) + "," + std::to_string(row) + "; ";
-      continue;
-    }
-    if (++column > 80) {
-      column = 1;
-      if (++row > 25) {
-        faults += "scrolled; ";
-        row = 25;
-      }
-    }
-  }
-  return faults;
-}
-
 TEST(TerminalWire, RawCp437ScreensKeepToWhatABbsTerminalKnows) {
-  std::string dir = MakeTempDir();
-  WriteFile(dir + "/DIALDEX.CFG", "\r\n\r\n\r\n\r\n\r\n\r\n\r\n(555)\r\nTESTVILLE, ON.\r\n100\r\n");
+  const test_support::TempDir temp{"e2e"};
+  const std::string& dir = temp.Path();
+  WriteFile(dir + "/DIALDEX.CFG", test_support::DoorConfigText());
   // An entry whose every field holds bytes a terminal would act on.
   const std::string hostile("\x07\x08\x0A\x0D\x1B[2J\x1B[31m\x7F\x00\x0C\x1A\xFF", 17);
   door::BbsRecord r;
@@ -149,7 +100,9 @@ TEST(TerminalWire, RawCp437ScreensKeepToWhatABbsTerminalKnows) {
   ASSERT_TRUE(s.WaitForText("Record Entered By: ")) << s.Dump();
   s.HangUp();
   EXPECT_EQ(s.WaitExit(1000), 1);
-  EXPECT_EQ(BbsWireFaults(s.Output()), "");
+  test_support::BbsTerminalModel bbs;
+  bbs.Feed(s.Output());
+  EXPECT_EQ(bbs.FaultText(), "");
   EXPECT_NE(s.Output().find('\xC4'), std::string::npos) << "frames go out as CP437 bytes";
   EXPECT_EQ(s.Output().find("\xE2\x94"), std::string::npos) << "no UTF-8 on a CP437 line";
 }

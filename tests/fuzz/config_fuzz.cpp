@@ -43,7 +43,7 @@ std::array<std::string, 10> Values(toolkit::DoorConfig& c) {
   return v;
 }
 
-void RoundTrip(const fuzz::ScratchDir& dir, const std::array<std::string, 10>& values) {
+void RoundTrip(const test_support::TempDir& dir, const std::array<std::string, 10>& values) {
   toolkit::DoorConfig out;
   auto lines = out.Lines();
   for (std::size_t i = 0; i < 10; ++i) *lines[i] = values[i];
@@ -57,7 +57,7 @@ void RoundTrip(const fuzz::ScratchDir& dir, const std::array<std::string, 10>& v
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzz::ScratchDir dir;
+  test_support::TempDir dir{"fuzz"};
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   fuzz::WriteFileBytes(dir / "DIALDEX.CFG", bytes);
 
@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The door reads the file from its working directory by its own loader.
   {
-    fuzz::ScopedCwd cwd(dir.Path());
+    test_support::ScopedCwd cwd(dir.Path());
     toolkit::DoorConfig door;
     try {
       door::LoadDoorConfig(door);

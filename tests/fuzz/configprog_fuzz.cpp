@@ -43,11 +43,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string initial =
       Contained(std::string(reinterpret_cast<const char*>(data + 2 + keyLength), size - 2 - keyLength));
 
-  fuzz::ScratchDir dir;
+  test_support::TempDir dir{"fuzz"};
   if (!initial.empty()) fuzz::WriteFileBytes(dir / "DIALDEX.CFG", initial);
   int code = -1;
   {
-    fuzz::ScopedCwd cwd(dir.Path());
+    test_support::ScopedCwd cwd(dir.Path());
     fuzz::FuzzConsole console((keyLength & 1) ? platform::Charset::kUtf8 : platform::Charset::kCp437, keys);
     platform::Machine machine;
     platform::InstallDosServices(machine);

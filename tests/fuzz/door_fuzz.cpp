@@ -170,7 +170,7 @@ class WatchedKeys : public platform::KeySource {
     watch_.OtherNodeWrote(bytes);
   }
 
-  platform::ScriptedKeys keys_;
+  test_support::ScriptedKeys keys_;
   ListWatch& watch_;
   std::vector<OtherNode> others_;
   std::size_t read_ = 0;
@@ -193,7 +193,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string keys(reinterpret_cast<const char*>(data + 2), keyLength);
   FuzzedDataProvider in(data + 2 + keyLength, size - 2 - keyLength);
 
-  fuzz::ScratchDir dir;
+  test_support::TempDir dir{"fuzz"};
   unsetenv("SLBBS");
   const platform::Charset charset = in.ConsumeBool() ? platform::Charset::kUtf8 : platform::Charset::kCp437;
 
@@ -285,7 +285,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ListWatch watch(dir / "DIALDEX.DAT", list);
   if (listMissing) watch.SetMissing();
   {
-    fuzz::ScopedCwd cwd(dir.Path());
+    test_support::ScopedCwd cwd(dir.Path());
     WatchedKeys keyboard(keys, watch, std::move(others));
     fuzz::RenderSink sink(charset);
     platform::Crt crt(keyboard, &sink, platform::CrtOptions{[](int) {}});

@@ -25,7 +25,6 @@
 #include "platform/pc/dos_services.h"
 #include "platform/pc/halt.h"
 #include "platform/pc/machine.h"
-#include "toolkit/door_config.h"
 
 using namespace dialdex;
 
@@ -39,7 +38,7 @@ struct Outcome {
 };
 
 Outcome Session(const launcher::NodeLayout& layout, int hour, int minute) {
-  fuzz::ScopedCwd cwd(layout.dataDir);
+  test_support::ScopedCwd cwd(layout.dataDir);
   setenv("SLBBS", layout.slbbs.c_str(), 1);
   fuzz::FuzzConsole console(platform::Charset::kCp437);
   platform::Machine machine;
@@ -55,7 +54,7 @@ Outcome Session(const launcher::NodeLayout& layout, int hour, int minute) {
     platform::CallHandlerAt(machine, platform::DosServiceAddress(0x21), 0x21, r);
   });
   machine.SetVector(0x21, clock);
-  toolkit::DoorConfig config;  // host path empty: SLBBS leads to the node
+  host::HostOptions config;  // host path empty: SLBBS leads to the node
   Outcome o;
   {
     host::HostSession host(console.crt, machine, config);
@@ -98,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int node = 1 + ((choice >> 3) & 3);  // may lie past the node count: the launcher grows it
   const int hour = 12, minute = (choice >> 5) * 7;
 
-  fuzz::ScratchDir dir;
+  test_support::TempDir dir{"fuzz"};
   const launcher::NodeLayout layout = launcher::LayoutFor(settings, dir.Path(), node);
   const launcher::WrittenSession written =
       launcher::WriteNodeHostFiles(settings, drop, node, layout, launcher::LogonTime{hour, minute});

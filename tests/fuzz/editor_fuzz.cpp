@@ -70,11 +70,11 @@ void Editor(FuzzedDataProvider& in, fuzz::FuzzConsole& con) {
   bool ended = false;
   try {
     if (sameString) {
-      if (digits) toolkit::EditDigits(crt, maxLength, value, value, fg, bg, column, row);
-      else toolkit::EditText(crt, maxLength, value, value, fg, bg, column, row);
+      if (digits) toolkit::EditDigits(crt, maxLength, value, value, toolkit::FieldStyle{fg, bg}, column, row);
+      else toolkit::EditText(crt, maxLength, value, value, toolkit::FieldStyle{fg, bg}, column, row);
     } else {
-      if (digits) toolkit::EditDigits(crt, maxLength, value, initial, fg, bg, column, row);
-      else toolkit::EditText(crt, maxLength, value, initial, fg, bg, column, row);
+      if (digits) toolkit::EditDigits(crt, maxLength, value, initial, toolkit::FieldStyle{fg, bg}, column, row);
+      else toolkit::EditText(crt, maxLength, value, initial, toolkit::FieldStyle{fg, bg}, column, row);
     }
     ended = true;
   } catch (const platform::HaltSignal&) {

@@ -22,6 +22,7 @@
 #include "platform/pc/dos_services.h"
 #include "platform/pc/halt.h"
 #include "platform/pc/machine.h"
+#include "door/load_door_config.h"
 #include "toolkit/door_config.h"
 
 using namespace dialdex;
@@ -131,7 +132,7 @@ void CheckNodes(const std::string& before, const std::string& after) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider in(data, size);
-  fuzz::ScratchDir dir;
+  test_support::TempDir dir{"fuzz"};
   unsetenv("SLBBS");
   Files f = Build(in);
   const int where = in.ConsumeIntegralInRange(0, 3);
@@ -157,7 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (in.ConsumeIntegralInRange(0, 7) != 0) fuzz::WriteFileBytes(dataDir + "/NODES.SL2", f.nodes);
   const auto before = fuzz::Snapshot(dir.Path());
 
-  fuzz::ScopedCwd cwd(dir.Path());
+  test_support::ScopedCwd cwd(dir.Path());
   fuzz::FuzzConsole console(in.ConsumeBool() ? platform::Charset::kUtf8 : platform::Charset::kCp437);
   platform::Machine machine;
   platform::InstallDosServices(machine);
@@ -183,7 +184,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   config.killAccess = std::to_string(in.ConsumeIntegral<std::int16_t>());
 
-  host::HostSession host(console.crt, machine, config);
+  const host::HostOptions options = door::HostOptionsFrom(config);
+  host::HostSession host(console.crt, machine, options);
   console.crt.Window(1, 1, 80, 25);
   console.crt.ClrScr();
   try {

@@ -20,6 +20,7 @@
 #include "platform/pc/dos_services.h"
 #include "platform/pc/halt.h"
 #include "platform/pc/machine.h"
+#include "door/load_door_config.h"
 #include "toolkit/door_config.h"
 
 using namespace dialdex;
@@ -64,7 +65,7 @@ void CheckEntryRow(const platform::ScreenGrid& g, int row, int number, const doo
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzz::ScratchDir dir;
+  test_support::TempDir dir{"fuzz"};
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   fuzz::WriteFileBytes(dir / "DIALDEX.DAT", bytes);
 
@@ -85,7 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   toolkit::DoorConfig config;
   config.hostPath = dir.Prefix();  // no host files there: no status line
   door::BbsList list;
-  host::HostSession host(console.crt, machine, config);
+  const host::HostOptions options = door::HostOptionsFrom(config);
+  host::HostSession host(console.crt, machine, options);
   door::DoorContext ctx{console.crt, machine, dir.Prefix(), config, list, host};
   // A board name with every kind of byte, as a host file could hold it.
   std::string boardName;

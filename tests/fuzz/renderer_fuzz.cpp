@@ -2,11 +2,11 @@
 // and blink, any cursor place, screens that change a little or wholly, and
 // the terminal given away (a child program) now and then.
 //
-// Properties (the terminal model of fuzz_support): only the sequences the
-// renderer means to send, no control byte or IAC on the wire, never a write
-// into the last cell or past column 80 without a new position, and the
-// terminal shows each screen exactly, cursor included. Rendering a screen
-// again sends nothing.
+// Properties (the strict BBS terminal of tests/support): only the sequences
+// a BBS terminal can be relied on for, no control byte but CR and LF, no IAC
+// on the wire, never a write into the last cell or past column 80 without a
+// new position, and the terminal shows each screen exactly, cursor included.
+// Rendering a screen again sends nothing.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>

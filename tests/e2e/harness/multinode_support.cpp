@@ -148,10 +148,10 @@ std::vector<std::string> NamesOf(const std::vector<BbsRecord>& records) {
   return names;
 }
 
-std::string MakeBoardDir(const std::vector<BbsRecord>& records) {
-  const std::string dir = MakeTempDir();
-  WriteFile(dir + "/dialdex.cfg", std::string(10, '\n'));
-  WriteFile(dir + "/DIALDEX.DAT", ListBytes(records));
+test_support::TempDir MakeBoardDir(const std::vector<BbsRecord>& records) {
+  test_support::TempDir dir{"e2e"};
+  WriteFile(dir / "dialdex.cfg", std::string(10, '\n'));
+  WriteFile(dir / "DIALDEX.DAT", ListBytes(records));
   return dir;
 }
 

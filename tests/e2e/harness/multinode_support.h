@@ -16,6 +16,7 @@
 
 #include "door/bbs_record.h"
 #include "e2e/harness/pty_session.h"
+#include "support/temp_dir.h"
 
 namespace dialdex::e2e {
 
@@ -32,7 +33,7 @@ std::vector<std::string> NamesOf(const std::vector<door::BbsRecord>& records);
 
 // A fresh directory with ten empty config lines (the list in the current
 // directory, no area code, no city) and the list given.
-std::string MakeBoardDir(const std::vector<door::BbsRecord>& records);
+test_support::TempDir MakeBoardDir(const std::vector<door::BbsRecord>& records);
 
 // ---- A reader beside the doors ----
 

@@ -423,13 +423,6 @@ pid_t PtySession::Pid() const { return pid_; }
 
 std::string PtySession::Output() const { return output_; }
 
-std::string MakeTempDir() {
-  char templ[] = "/tmp/dialdex-e2e-XXXXXX";
-  char* dir = ::mkdtemp(templ);
-  if (!dir) throw std::runtime_error(std::string("mkdtemp: ") + std::strerror(errno));
-  return dir;
-}
-
 std::string Cp437ToUtf8(std::string_view cp437) {
   std::string out;
   out.reserve(cp437.size() * 2);

@@ -76,7 +76,6 @@ class PtySession {
   std::string output_;
 };
 
-std::string MakeTempDir();  // fresh directory under /tmp
 std::string Cp437ToUtf8(std::string_view cp437);  // to compare with RowText
 void WriteFile(const std::string& path, std::string_view bytes);
 std::string ReadFile(const std::string& path);

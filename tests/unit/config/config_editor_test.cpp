@@ -1,7 +1,6 @@
 #include "config/config_editor.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -10,11 +9,12 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/terminal/crt.h"
 #include "platform/pc/dos_services.h"
 #include "platform/pc/halt.h"
-#include "platform/terminal/key_source.h"
 #include "platform/pc/machine.h"
+#include "platform/terminal/crt.h"
+#include "support/scripted_keys.h"
+#include "support/temp_dir.h"
 #include "toolkit/door_config.h"
 #include "toolkit/video.h"
 
@@ -25,24 +25,19 @@ namespace fs = std::filesystem;
 using platform::Crt;
 using platform::CrtOptions;
 using platform::HaltSignal;
-using platform::ScriptedKeys;
+using test_support::ScriptedKeys;
 
 // The program reads DIALDEX.CFG from the current directory, so every test
 // runs inside a fresh one.
 class ConfigEditorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "dialdex-config-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    dir_ = pattern;
     old_ = fs::current_path();
     fs::current_path(dir_);
     platform::InstallDosServices(machine);
   }
   void TearDown() override {
     fs::current_path(old_);
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
   }
 
   static void Write(const fs::path& path, const std::string& bytes) {
@@ -70,7 +65,8 @@ class ConfigEditorTest : public ::testing::Test {
     for (int i = 0; i < 10; ++i) keys.Type("\r");
   }
 
-  fs::path dir_, old_;
+  test_support::TempDir temp_{"config"};
+  fs::path dir_ = temp_.Path(), old_;
   ScriptedKeys keys;
   Crt crt{keys, nullptr, CrtOptions{[](int) {}}};
   platform::Machine machine;

@@ -127,7 +127,7 @@ TEST_F(AddTest, TheFormShowsPromptsLabelsAndStartingTexts) {
   // In the second comment line the description's prompt is still shown.
   AddUntilKeysRunOut("NAME\r" + std::string(10, '\r'));
   const std::string prompt = "  Enter Any Other Additional Information..  ";
-  EXPECT_EQ(ColumnOf(20, prompt), (80 - static_cast<int>(prompt.size())) / 2 + 1) << Dump();
+  EXPECT_EQ(ColumnOf(20, prompt), 19) << Dump();
   EXPECT_EQ(ColumnOf(16, "Extended Description (Maximum 65 Chars/Line, 2 Lines:"), 7);
   EXPECT_EQ(ColumnOf(12, "TESTVILLE, ON."), 15);
 }

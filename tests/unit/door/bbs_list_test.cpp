@@ -16,9 +16,11 @@
 #include "door/load_door_config.h"
 #include "platform/pc/halt.h"
 #include "record_helpers.h"
+#include "support/exit_code.h"
+#include "support/temp_dir.h"
 
 using namespace dialdex::door;
-using dialdex::platform::HaltSignal;
+using dialdex::test_support::ExitCodeOf;
 namespace fs = std::filesystem;
 using dialdex::door::testing::Bytes;
 using dialdex::door::testing::Named;
@@ -37,26 +39,11 @@ std::vector<BbsRecord> Numbered(int n) {
   return v;
 }
 
-// The exit code a Halt would end the program with; -1 when it returned.
-template <typename F>
-int HaltCode(F&& f) {
-  try {
-    f();
-  } catch (const HaltSignal& h) {
-    return h.code;
-  }
-  return -1;
-}
 
 struct ListFile : ::testing::Test {
-  fs::path dir;
-  std::string prefix;
-  void SetUp() override {
-    char tmpl[] = "/tmp/bbslist.XXXXXX";
-    dir = mkdtemp(tmpl);
-    prefix = dir.string() + "/";
-  }
-  void TearDown() override { fs::remove_all(dir); }
+  dialdex::test_support::TempDir temp{"bbslist"};
+  fs::path dir = temp.Path();
+  std::string prefix = temp.Prefix();
   void Put(const std::string& name, std::string_view bytes) const {
     std::ofstream((dir / name).string(), std::ios::binary)
         .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -127,7 +114,7 @@ TEST_F(ListFile, TornLastRecordEndsWithReadError) {
   Put("DIALDEX.DAT", Bytes(Numbered(3)) + "x");
   BbsList list;
   ::testing::internal::CaptureStderr();
-  EXPECT_EQ(HaltCode([&] { Load(list, prefix); }), 100);
+  EXPECT_EQ(ExitCodeOf([&] { Load(list, prefix); }), 100);
   std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("read"), std::string::npos) << err;
   EXPECT_NE(err.find(prefix + "DIALDEX.DAT"), std::string::npos) << err;
@@ -139,7 +126,7 @@ TEST_F(ListFile, MoreThan120EntriesAreRefusedUntouched) {
   Put("DIALDEX.DAT", bytes);
   BbsList list;
   ::testing::internal::CaptureStderr();
-  EXPECT_EQ(HaltCode([&] { Load(list, prefix); }), 1);
+  EXPECT_EQ(ExitCodeOf([&] { Load(list, prefix); }), 1);
   std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find(prefix + "DIALDEX.DAT"), std::string::npos) << err;
   EXPECT_NE(err.find("121"), std::string::npos) << err;
@@ -150,13 +137,13 @@ TEST_F(ListFile, MoreThan120EntriesAreRefusedUntouched) {
 TEST_F(ListFile, FileErrorsEndWithTheDosCode) {
   BbsList list;
   ::testing::internal::CaptureStderr();
-  EXPECT_EQ(HaltCode([&] { Load(list, prefix); }), 2);                 // missing file
-  EXPECT_EQ(HaltCode([&] { Load(list, prefix + "NODIR\\"); }), 3);     // missing directory
+  EXPECT_EQ(ExitCodeOf([&] { Load(list, prefix); }), 2);                 // missing file
+  EXPECT_EQ(ExitCodeOf([&] { Load(list, prefix + "NODIR\\"); }), 3);     // missing directory
   unsetenv("DIALDEX_DRIVE_X");
-  EXPECT_EQ(HaltCode([&] { Load(list, "X:\\"); }), 3);                 // no drive mapping
+  EXPECT_EQ(ExitCodeOf([&] { Load(list, "X:\\"); }), 3);                 // no drive mapping
   list.entries = Numbered(2);
   list.count = 2;
-  EXPECT_EQ(HaltCode([&] { SaveAll(list, prefix + "NODIR\\"); }), 3);
+  EXPECT_EQ(ExitCodeOf([&] { SaveAll(list, prefix + "NODIR\\"); }), 3);
   std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("open " + prefix + "DIALDEX.DAT"), std::string::npos) << err;
   EXPECT_NE(err.find("X:\\DIALDEX.DAT"), std::string::npos) << err;
@@ -268,7 +255,7 @@ struct DoorConfigLoad : ListFile {
 TEST_F(DoorConfigLoad, ReadsDialdexCfgFromTheCurrentDirectory) {
   dialdex::toolkit::DoorConfig cfg;
   ::testing::internal::CaptureStderr();
-  EXPECT_EQ(HaltCode([&] { LoadDoorConfig(cfg); }), 2);
+  EXPECT_EQ(ExitCodeOf([&] { LoadDoorConfig(cfg); }), 2);
   std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("dialdex.cfg"), std::string::npos) << err;
 

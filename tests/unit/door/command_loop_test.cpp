@@ -7,7 +7,6 @@
 #include "door/page_view.h"
 #include "door/prompt_number.h"
 #include "door_fixture.h"
-#include "present_host/resident_host.h"
 
 namespace dialdex::door {
 namespace {
@@ -39,13 +38,12 @@ TEST_F(CommandLoopTest, BarsAreBuiltAsTheDoorShowsThem) {
   EXPECT_EQ(Fg(17, 23), 10);  // hot letter of Prev
   EXPECT_EQ(Fg(18, 23), 15);
 
-  const toolkit::CommandBarSetup search = SearchBarSetup();
-  EXPECT_EQ(search.commandText, "Name Phone");
-  EXPECT_EQ(search.descriptionText, "Search_by_partial_NAME Search_by_partial_PHONE_NUMBER");
-  EXPECT_EQ(search.prompt, "Search Key: ");
-  EXPECT_EQ(search.itemCount, 2);
-  EXPECT_EQ(search.row, 23);
-  EXPECT_EQ(search.selectedBg, 1);
+  // Find brings up the search bar in the main bar's place.
+  EXPECT_EQ(ExitCodeOf([&] { loop.Carry(Command::kFind); }), 1);
+  EXPECT_EQ(RowTrimmed(23), "Search Key:  Name  Phone") << Dump();
+  EXPECT_EQ(RowTrimmed(24), "Search by partial NAME");
+  EXPECT_EQ(Attr(14, 23), 0x1F);  // Name highlighted, white on blue
+  EXPECT_EQ(Fg(20, 23), 10);      // hot letter of Phone
 }
 
 TEST_F(CommandLoopTest, NextAndPrevStopAtTheEndsWithoutRedrawing) {
@@ -195,10 +193,7 @@ TEST_F(CommandLoopTest, EmptyListGivesUpOrRefusesAtOnce) {
 }
 
 TEST_F(CommandLoopTest, StatusLineIsRefreshedAfterEveryCommandButPaging) {
-  present_host::StandInHostFiles files;
-  files.dataDir = temp.Prefix();
-  files.timeLimit = 1440;  // never used up, whatever the clock says
-  ASSERT_TRUE(present_host::WriteHostFiles(temp.Path(), "", files));
+  ASSERT_NO_FATAL_FAILURE(WriteHostFiles(HostFiles(1440)));  // never used up, whatever the clock says
   ShowList(25, 1);
   auto clearStatus = [&] { crt.PokeCell(2, 25, ' ', 0x07); };
   auto statusShown = [&] { return Ch(2, 25) == 'U'; };  // " User: ..."
@@ -223,10 +218,7 @@ TEST_F(CommandLoopTest, StatusLineIsRefreshedAfterEveryCommandButPaging) {
 }
 
 TEST_F(CommandLoopTest, TimeUsedUpEndsTheDoorAtTheNextRefresh) {
-  present_host::StandInHostFiles files;
-  files.dataDir = temp.Prefix();
-  files.timeLimit = 0;
-  ASSERT_TRUE(present_host::WriteHostFiles(temp.Path(), "", files));
+  ASSERT_NO_FATAL_FAILURE(WriteHostFiles(HostFiles(0)));
   ShowList(25, 1);
   loop.Carry(Command::kNext);  // paging does not look at the clock
   EXPECT_EQ(list.currentPage, 2);

@@ -6,7 +6,6 @@
 //   class MyTest : public dialdex::door::testing::DoorFixture {};
 //   TEST_F(MyTest, Something) { WriteList(12); Type("q"); ... Row(8) ... }
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -15,7 +14,6 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,42 +21,24 @@
 #include "door/bbs_list.h"
 #include "door/bbs_record.h"
 #include "door/door_context.h"
+#include "door/load_door_config.h"
 #include "host/host_session.h"
-#include "platform/terminal/crt.h"
 #include "platform/pc/dos_services.h"
 #include "platform/pc/halt.h"
-#include "platform/terminal/key_source.h"
 #include "platform/pc/machine.h"
+#include "platform/terminal/crt.h"
+#include "present_host/host_file_images.h"
+#include "support/exit_code.h"
+#include "support/scripted_keys.h"
+#include "support/temp_dir.h"
 #include "toolkit/door_config.h"
 
 namespace dialdex::door::testing {
 
-// A directory under the system's temporary directory, removed with its content.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "dialdex-unit-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::string& Path() const { return path_; }  // no trailing separator
-  std::string Prefix() const { return path_ + "/"; }  // as the door's data directory argument
-
- private:
-  std::string path_;
-};
-
 class DoorFixture : public ::testing::Test {
  protected:
-  TempDir temp;
-  platform::ScriptedKeys keys;
+  test_support::TempDir temp{"unit"};
+  test_support::ScriptedKeys keys;
   std::vector<int> delays;  // every Crt::Delay, in order
   platform::Crt crt{keys, nullptr, platform::CrtOptions{[this](int ms) { delays.push_back(ms); }}};
   platform::Machine machine;
@@ -69,7 +49,8 @@ class DoorFixture : public ::testing::Test {
   // absent: no status line, no time limit, empty caller names.
   toolkit::DoorConfig config = MakeConfig(temp.Prefix());
   BbsList list;
-  host::HostSession host{crt, machine, config};
+  host::HostOptions hostOptions = HostOptionsFrom(config);
+  host::HostSession host{crt, machine, hostOptions};
   DoorContext ctx{crt, machine, temp.Prefix(), config, list, host};
 
   static toolkit::DoorConfig MakeConfig(const std::string& hostDir) {
@@ -146,6 +127,20 @@ class DoorFixture : public ::testing::Test {
     list.pageCount = 1;
   }
 
+  // --- host files -------------------------------------------------------
+
+  // The host's files in the host directory: ANN CALLER with timeLimit
+  // minutes, logged on at midnight.
+  present_host::StandInHostFiles HostFiles(std::int16_t timeLimit) const {
+    present_host::StandInHostFiles files;
+    files.dataDir = temp.Prefix();
+    files.timeLimit = timeLimit;
+    return files;
+  }
+  void WriteHostFiles(const present_host::StandInHostFiles& files) const {
+    ASSERT_TRUE(present_host::WriteHostFiles(temp.Path(), "", files));
+  }
+
   // --- keyboard and screen ---------------------------------------------
 
   void Type(std::string_view bytes) { keys.Type(bytes); }
@@ -187,14 +182,7 @@ class DoorFixture : public ::testing::Test {
   }
 
   // Runs body; the exit code when it ends the program, -1 when it returns.
-  static int ExitCodeOf(const std::function<void()>& body) {
-    try {
-      body();
-    } catch (const platform::HaltSignal& h) {
-      return h.code;
-    }
-    return -1;
-  }
+  static int ExitCodeOf(const std::function<void()>& body) { return test_support::ExitCodeOf(body); }
 };
 
 }  // namespace dialdex::door::testing

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "door_fixture.h"
-#include "present_host/resident_host.h"
 
 namespace dialdex::door {
 namespace {
@@ -114,10 +113,8 @@ TEST_F(HelpTest, TrailingBlanksAreKeptAndAnyKeyMovesOn) {
 }
 
 TEST_F(HelpTest, EveryScreenRefreshesTheStatusLine) {
-  present_host::StandInHostFiles files;
-  files.dataDir = temp.Prefix();
-  files.timeLimit = 1440;
-  ASSERT_TRUE(present_host::WriteHostFiles(temp.Path(), "", files));
+  present_host::StandInHostFiles files = HostFiles(1440);
+  ASSERT_NO_FATAL_FAILURE(WriteHostFiles(files));
   for (int screen = 0; screen < 3; ++screen) {
     SCOPED_TRACE(screen + 1);
     crt.PokeCell(2, 25, ' ', 0x07);
@@ -129,7 +126,7 @@ TEST_F(HelpTest, EveryScreenRefreshesTheStatusLine) {
   EXPECT_EQ(Fg(1, 6), 14);
 
   files.timeLimit = 0;
-  ASSERT_TRUE(present_host::WriteHostFiles(temp.Path(), "", files));
+  ASSERT_NO_FATAL_FAILURE(WriteHostFiles(files));
   crt.ClrScr();
   ShowAfter(0);
   EXPECT_FALSE(returned);

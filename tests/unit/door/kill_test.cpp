@@ -39,7 +39,7 @@ TEST_F(KillTest, TheCurrentPageStepsBackWhenTheLastPageEmpties) {
   for (const Case& c : cases) {
     WriteList(c.entries);
     Display(c.page);
-    KillEntry(list, ctx.dataDir, c.kill);
+    EXPECT_TRUE(KillEntry(list, ctx.dataDir, c.kill));
     EXPECT_EQ(list.count, c.entries - 1);
     EXPECT_EQ(list.currentPage, c.newPage) << c.entries << " entries, page " << c.page;
     EXPECT_EQ(ReadRecords().size(), static_cast<std::size_t>(c.entries - 1));
@@ -58,7 +58,7 @@ TEST_F(KillTest, TheFileAfterwardsHoldsTheRestInTheDisplayedOrder) {
   for (const Case& c : cases) {
     WriteRecords(Records({3, 1, 5, 2, 4}));
     Display();
-    KillEntry(list, ctx.dataDir, c.kill);
+    EXPECT_TRUE(KillEntry(list, ctx.dataDir, c.kill));
     EXPECT_EQ(ReadRecords(), c.after) << "kill " << c.kill;
     ASSERT_EQ(list.count, 4);
     EXPECT_TRUE(std::equal(c.after.begin(), c.after.end(), list.entries.begin()));

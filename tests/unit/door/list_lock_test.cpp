@@ -19,8 +19,11 @@
 
 #include "platform/pc/halt.h"
 #include "record_helpers.h"
+#include "support/exit_code.h"
+#include "support/temp_dir.h"
 
 using namespace dialdex::door;
+using dialdex::test_support::ExitCodeOf;
 using dialdex::platform::HaltSignal;
 namespace fs = std::filesystem;
 using dialdex::door::testing::Bytes;
@@ -36,15 +39,6 @@ std::vector<std::string> Names(const std::vector<BbsRecord>& records) {
 
 using Strings = std::vector<std::string>;
 
-template <typename F>
-int HaltCode(F&& f) {
-  try {
-    f();
-  } catch (const HaltSignal& h) {
-    return h.code;
-  }
-  return -1;
-}
 
 // Runs f in a child process; answers its pid. The child's exit code is f's
 // result, or the Halt code.
@@ -72,14 +66,9 @@ int Reap(pid_t pid) {
 }
 
 struct ListLock : ::testing::Test {
-  fs::path dir;
-  std::string prefix;
-  void SetUp() override {
-    char tmpl[] = "/tmp/listlock.XXXXXX";
-    dir = mkdtemp(tmpl);
-    prefix = dir.string() + "/";
-  }
-  void TearDown() override { fs::remove_all(dir); }
+  dialdex::test_support::TempDir temp{"listlock"};
+  fs::path dir = temp.Path();
+  std::string prefix = temp.Prefix();
   void PutList(const std::vector<BbsRecord>& records) const {
     std::string b = Bytes(records);
     std::ofstream((dir / "DIALDEX.DAT").string(), std::ios::binary).write(b.data(), static_cast<std::streamsize>(b.size()));
@@ -119,7 +108,7 @@ TEST_F(ListLock, ExclusiveBetweenProcessesAndHandles) {
   ASSERT_EQ(read(held[0], &c, 1), 1);
   EXPECT_TRUE(fs::exists(dir / "DIALDEX.LCK"));
   ::testing::internal::CaptureStderr();
-  EXPECT_EQ(HaltCode([&] { ListFileLock lock(prefix, std::chrono::milliseconds(30)); }), 33);
+  EXPECT_EQ(ExitCodeOf([&] { ListFileLock lock(prefix, std::chrono::milliseconds(30)); }), 33);
   std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find(prefix + "DIALDEX.LCK"), std::string::npos) << err;
 
@@ -134,7 +123,7 @@ TEST_F(ListLock, ExclusiveBetweenProcessesAndHandles) {
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(90));
     // Within one process a second hold waits like any other node.
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(HaltCode([&] { ListFileLock again(prefix, std::chrono::milliseconds(20)); }), 33);
+    EXPECT_EQ(ExitCodeOf([&] { ListFileLock again(prefix, std::chrono::milliseconds(20)); }), 33);
     ::testing::internal::GetCapturedStderr();
   }
   letGo.join();

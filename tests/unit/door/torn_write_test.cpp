@@ -19,6 +19,7 @@
 #include "door/bbs_list.h"
 #include "platform/pc/dos_file.h"
 #include "platform/pc/halt.h"
+#include "support/temp_dir.h"
 
 using namespace dialdex::door;
 namespace fs = std::filesystem;
@@ -52,14 +53,9 @@ std::string BytesOf(const BbsList& list) {
 }
 
 struct TornWrite : ::testing::Test {
-  fs::path dir;
-  std::string prefix;
-  void SetUp() override {
-    char tmpl[] = "/tmp/tornwrite.XXXXXX";
-    dir = mkdtemp(tmpl);
-    prefix = dir.string() + "/";
-  }
-  void TearDown() override { fs::remove_all(dir); }
+  dialdex::test_support::TempDir temp{"tornwrite"};
+  fs::path dir = temp.Path();
+  std::string prefix = temp.Prefix();
 };
 
 // A child rewrites the list over and over, alternating two full lists; it is

@@ -4,9 +4,10 @@
 
 #include <filesystem>
 
-#include "present_host/resident_host.h"
 #include "host_test_support.h"
 #include "platform/pc/halt.h"
+#include "present_host/resident_host.h"
+#include "support/scripted_keys.h"
 
 using namespace dialdex::host;
 using namespace dialdex::present_host;
@@ -15,7 +16,7 @@ using dialdex::platform::Crt;
 using dialdex::platform::CrtOptions;
 using dialdex::platform::HaltSignal;
 using dialdex::platform::InstallDosServices;
-using dialdex::platform::ScriptedKeys;
+using dialdex::test_support::ScriptedKeys;
 
 namespace {
 

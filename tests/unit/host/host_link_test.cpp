@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "present_host/resident_host.h"
 #include "host_test_support.h"
+#include "present_host/resident_host.h"
+#include "support/scripted_keys.h"
 
 using namespace dialdex::host;
 using namespace dialdex::present_host;
@@ -11,7 +12,7 @@ using namespace dialdex::host::testing;
 using dialdex::platform::Crt;
 using dialdex::platform::CrtOptions;
 using dialdex::platform::InstallDosServices;
-using dialdex::platform::ScriptedKeys;
+using dialdex::test_support::ScriptedKeys;
 
 namespace {
 struct LinkFixture : ::testing::Test {

@@ -6,19 +6,22 @@
 #include <filesystem>
 
 #include "host/host_config.h"
-#include "present_host/resident_host.h"
-#include "platform/pc/dos_file.h"
 #include "host_test_support.h"
+#include "platform/pc/dos_file.h"
 #include "platform/pc/halt.h"
+#include "present_host/resident_host.h"
+#include "support/exit_code.h"
+#include "support/scripted_keys.h"
+#include "toolkit/text.h"
 
 using namespace dialdex::host;
 using namespace dialdex::present_host;
 using namespace dialdex::host::testing;
 using dialdex::platform::Crt;
 using dialdex::platform::CrtOptions;
-using dialdex::platform::HaltSignal;
 using dialdex::platform::InstallDosServices;
-using dialdex::platform::ScriptedKeys;
+using dialdex::test_support::ExitCodeOf;
+using dialdex::test_support::ScriptedKeys;
 
 namespace {
 
@@ -46,14 +49,6 @@ struct SessionFixture : ::testing::Test {
     s->StartSession();
     return s;
   }
-  int HaltCode(const std::function<void()>& f) {
-    try {
-      f();
-    } catch (const HaltSignal& h) {
-      return h.code;
-    }
-    return -1;
-  }
   void AgeConfigFile() {
     utimbuf old{946684800, 946684800};  // 2000-01-01
     utime((dir / "CONFIG.SL2").c_str(), &old);
@@ -70,7 +65,7 @@ struct SessionFixture : ::testing::Test {
   FakeInterrupts fakes{machine};
   ScriptedKeys keys;
   Crt crt{keys, nullptr, CrtOptions{[](int) {}}};
-  dialdex::toolkit::DoorConfig door;
+  HostOptions door;
   StandInHostFiles files;
   ClockTime now{10, 5};
 };
@@ -123,7 +118,7 @@ TEST_F(SessionFixture, CallerWithoutAnsiIsRefused) {
   files.ansi = 0;
   WriteFiles();
   HostSession s{crt, machine, door};
-  EXPECT_EQ(HaltCode([&] { s.StartSession(); }), 1);
+  EXPECT_EQ(ExitCodeOf([&] { s.StartSession(); }), 1);
   EXPECT_EQ(Row(1).substr(0, 28), "This program REQUIRES Ansi. ");
   EXPECT_EQ(crt.WhereX(), 28);  // no line end
 
@@ -136,7 +131,7 @@ TEST_F(SessionFixture, CallerWithoutAnsiIsRefused) {
   WriteFiles();
   crt.ClrScr();
   AgeConfigFile();
-  EXPECT_EQ(HaltCode([&] { later.RefreshStatus(); }), 1);
+  EXPECT_EQ(ExitCodeOf([&] { later.RefreshStatus(); }), 1);
   EXPECT_EQ(Row(1).substr(0, 27), "This program REQUIRES Ansi.");
   EXPECT_FALSE(ConfigWrittenSinceAged());  // nothing is written back
 }
@@ -147,7 +142,7 @@ TEST_F(SessionFixture, TimeUsedUpEndsTheSessionAfterWritingTheConfigBack) {
     auto s = Start();
     crt.ClrScr();
     AgeConfigFile();
-    EXPECT_EQ(HaltCode([&] { s->RefreshStatus(); }), 1) << limit;
+    EXPECT_EQ(ExitCodeOf([&] { s->RefreshStatus(); }), 1) << limit;
     EXPECT_EQ(Row(1).substr(0, 21), "Time Limit Exceeded! ");
     EXPECT_TRUE(RowBlank(25));  // no status line
     EXPECT_TRUE(ConfigWrittenSinceAged());
@@ -178,7 +173,7 @@ TEST_F(SessionFixture, AccessFlagFollowsTheKillAccessSetting) {
                         {-1, "", false}};
   for (const Case& c : cases) {
     files.users = {StandInUser{"ANN CALLER", c.access, 0}};
-    door.killAccess = c.killAccess;
+    door.killAccess = dialdex::toolkit::TextToInt(c.killAccess);  // as the door reads the setting
     auto s = Start();
     s->RefreshStatus();
     EXPECT_EQ(s->Caller().sufficientAccess, c.sufficient) << c.access << " " << c.killAccess;

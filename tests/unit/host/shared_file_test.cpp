@@ -6,6 +6,7 @@
 
 #include "host_test_support.h"
 #include "platform/pc/halt.h"
+#include "support/scripted_keys.h"
 
 using namespace dialdex::host;
 using namespace dialdex::host::testing;
@@ -13,7 +14,7 @@ using dialdex::platform::Crt;
 using dialdex::platform::CrtOptions;
 using dialdex::platform::HaltSignal;
 using dialdex::platform::InstallDosServices;
-using dialdex::platform::ScriptedKeys;
+using dialdex::test_support::ScriptedKeys;
 
 namespace {
 
@@ -94,7 +95,7 @@ TEST_F(SharedFixture, NestedHeaderLocksAreReleasedOnce) {
   ASSERT_EQ(other.Open(user.name), 0);
   auto heldByUs = [&] {
     int e = dialdex::platform::LockRegion(other.Fd(), true, 0, 12);
-    if (e == 0) dialdex::platform::LockRegion(other.Fd(), false, 0, 12);
+    if (e == 0) (void)dialdex::platform::LockRegion(other.Fd(), false, 0, 12);  // the probe's own lock
     return e == dialdex::platform::dos_error::kLockViolation;
   };
 
@@ -234,7 +235,7 @@ TEST_F(SharedFixture, FatalLockErrorsEndWithExitCodeTwo) {
     SharedFile file;
     file.name = user.name;
     try {
-      s.OpenShared(file);
+      (void)s.OpenShared(file);  // halts
       ADD_FAILURE() << "no halt for " << c.code;
     } catch (const HaltSignal& h) {
       EXPECT_EQ(h.code, 2);
@@ -262,7 +263,7 @@ TEST_F(SharedFixture, MultinodeOnOldDosEndsWithExitCodeTwo) {
   });
   shared.StartUp();
   shared.multinode = true;
-  EXPECT_THROW(shared.OpenShared(user), HaltSignal);
+  EXPECT_THROW((void)shared.OpenShared(user), HaltSignal);
   EXPECT_NE(Screen().find("DOS 3.3 or higher is required for running multinode systems."), std::string::npos);
 }
 
@@ -284,7 +285,7 @@ TEST_F(SharedFixture, TwoProcessesContendForTheHeaderLock) {
     while (read(toChild[0], &c, 1) == 1) {
       if (c == 'U') {
         usleep(300 * 1000);  // released while the door is waiting
-        dialdex::platform::LockRegion(f.Fd(), false, 0, 12);
+        (void)dialdex::platform::LockRegion(f.Fd(), false, 0, 12);  // exiting drops it anyway
         _exit(0);
       }
     }

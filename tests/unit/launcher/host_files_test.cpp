@@ -10,14 +10,16 @@
 #include <memory>
 #include <sstream>
 
+#include "host/host_session.h"
 #include "launcher/drop_file.h"
-#include "present_host/present_host.h"
 #include "launcher/host_files.h"
 #include "launcher/settings.h"
-#include "host/host_session.h"
-#include "platform/terminal/crt.h"
 #include "platform/pc/dos_services.h"
 #include "platform/pc/machine.h"
+#include "platform/terminal/crt.h"
+#include "present_host/present_host.h"
+#include "support/scripted_keys.h"
+#include "support/temp_dir.h"
 
 using namespace dialdex;
 namespace fs = std::filesystem;
@@ -46,8 +48,6 @@ launcher::LogonTime Now() {
 
 struct LauncherFiles : ::testing::Test {
   LauncherFiles() {
-    char tmpl[] = "/tmp/dialdex-launcher-XXXXXX";
-    root = mkdtemp(tmpl);
     oldCwd = fs::current_path();
     drop.commType = launcher::CommType::kTelnet;
     drop.alias = "ANN CALLER";
@@ -65,8 +65,6 @@ struct LauncherFiles : ::testing::Test {
     unsetenv("SLBBS");
     unsetenv("DIALDEX_HOST");
     unsetenv("DIALDEX_MONITOR");
-    std::error_code ec;
-    fs::remove_all(root, ec);
   }
 
   launcher::WrittenSession Write(int node) {
@@ -87,7 +85,8 @@ struct LauncherFiles : ::testing::Test {
     return s;
   }
 
-  fs::path root;
+  test_support::TempDir temp{"launcher"};
+  fs::path root = temp.Path();
   fs::path oldCwd;
   launcher::DropFile drop;
   launcher::LauncherSettings settings;
@@ -97,9 +96,9 @@ struct LauncherFiles : ::testing::Test {
     platform::InstallDosServices(m);
     return m;
   }();
-  platform::ScriptedKeys keys;
+  test_support::ScriptedKeys keys;
   platform::Crt crt{keys, nullptr, platform::CrtOptions{[](int) {}}};
-  toolkit::DoorConfig doorConfig;
+  host::HostOptions doorConfig;
 };
 
 }  // namespace

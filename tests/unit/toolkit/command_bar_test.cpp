@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "support/scripted_keys.h"
+
 using namespace dialdex::platform;
+using dialdex::test_support::ScriptedKeys;
 using namespace dialdex::toolkit;
 
 namespace {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
+
 using dialdex::toolkit::DoorConfig;
 using dialdex::toolkit::ReadDoorConfig;
 using dialdex::toolkit::WriteDoorConfig;
@@ -17,12 +19,8 @@ namespace fs = std::filesystem;
 namespace {
 
 struct DoorConfigFile : ::testing::Test {
-  fs::path dir;
-  void SetUp() override {
-    char tmpl[] = "/tmp/doorcfg.XXXXXX";
-    dir = mkdtemp(tmpl);
-  }
-  void TearDown() override { fs::remove_all(dir); }
+  dialdex::test_support::TempDir temp{"doorcfg"};
+  fs::path dir = temp.Path();
   std::string Path(const std::string& name) const { return (dir / name).string(); }
   void Put(const std::string& name, std::string_view bytes) const {
     std::ofstream(Path(name), std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

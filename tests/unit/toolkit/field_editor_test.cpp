@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "platform/pc/halt.h"
+#include "support/scripted_keys.h"
 
 using namespace dialdex::platform;
+using dialdex::test_support::ScriptedKeys;
 using namespace dialdex::toolkit;
 
 namespace {
@@ -51,9 +53,9 @@ struct FieldEditor : ::testing::Test {
     std::string value = "untouched";
     try {
       if (digits) {
-        EditDigits(crt, maxLength, value, initial, fg, bg, column, row);
+        EditDigits(crt, maxLength, value, initial, FieldStyle{fg, bg}, column, row);
       } else {
-        EditText(crt, maxLength, value, initial, fg, bg, column, row);
+        EditText(crt, maxLength, value, initial, FieldStyle{fg, bg}, column, row);
       }
     } catch (const HaltSignal&) {
       EXPECT_EQ(value, "untouched");
@@ -109,9 +111,9 @@ TEST_F(FieldEditor, KeysInInsertAndOverwriteMode) {
     TypeKeys(script, c.keys + std::vector<int>{kEnter});
     std::string value;
     if (c.digits) {
-      EditDigits(screen, c.maxLength, value, c.initial, 15, 1, 10, 5);
+      EditDigits(screen, c.maxLength, value, c.initial, FieldStyle{15, 1}, 10, 5);
     } else {
-      EditText(screen, c.maxLength, value, c.initial, 15, 1, 10, 5);
+      EditText(screen, c.maxLength, value, c.initial, FieldStyle{15, 1}, 10, 5);
     }
     EXPECT_EQ(value, c.value);
     EXPECT_TRUE(script.Empty());
@@ -150,7 +152,7 @@ TEST_F(FieldEditor, CursorFollowsTheEditingKeys) {
     Crt screen{script, nullptr, CrtOptions{[](int) {}}};
     TypeKeys(script, c.keys);
     std::string value;
-    EXPECT_THROW(EditText(screen, 10, value, "ABC", 15, 1, 20, 7), HaltSignal);
+    EXPECT_THROW(EditText(screen, 10, value, "ABC", FieldStyle{15, 1}, 20, 7), HaltSignal);
     EXPECT_EQ(screen.CursorColumn(), 20 + c.offset);
     EXPECT_EQ(screen.CursorRow(), 7);
   }
@@ -213,7 +215,7 @@ TEST_F(FieldEditor, PlacesFollowTheWindow) {
 TEST_F(FieldEditor, ValueMayBeTheStartingText) {
   std::string text = "abc";
   TypeKeys(keys, {kHome, 'x', kEnter});
-  EditText(crt, 10, text, text, 15, 1, 1, 1);
+  EditText(crt, 10, text, text, FieldStyle{15, 1}, 1, 1);
   EXPECT_EQ(text, "XABC");
 }
 
@@ -242,7 +244,7 @@ TEST(FieldEditorWaiting, WaitsForEachKeyWithoutPolling) {
   CountingKeys slow("ab\r");
   Crt screen{slow, nullptr, CrtOptions{[](int) {}}};
   std::string value;
-  EditText(screen, 10, value, "", 15, 1, 1, 1);
+  EditText(screen, 10, value, "", FieldStyle{15, 1}, 1, 1);
   EXPECT_EQ(value, "AB");
   EXPECT_LE(slow.polls(), 3);  // at most one look per key before blocking
 }

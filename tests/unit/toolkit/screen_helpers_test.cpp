@@ -4,7 +4,10 @@
 
 #include <string>
 
+#include "support/scripted_keys.h"
+
 using namespace dialdex::platform;
+using dialdex::test_support::ScriptedKeys;
 using namespace dialdex::toolkit;
 
 namespace {
@@ -49,16 +52,17 @@ TEST_F(ScreenHelpers, WriteCentredShowsControlBytesAsGlyphsAndCutsAtEighty) {
   EXPECT_EQ(crt.Screen().At(1, 6).ch, ' ');  // nothing beyond the eightieth character
 }
 
-TEST_F(ScreenHelpers, ResetColoursWritesOneBlankInWhiteOnBlack) {
+TEST_F(ScreenHelpers, AfterResetColoursABarRowClearsToBlackAndTextIsBrightWhite) {
   crt.TextColor(14);
   crt.TextBackground(4);
-  crt.GotoXY(5, 2);
-  crt.Write("X");
-  crt.GotoXY(5, 2);
+  crt.ClrScr();
+  crt.GotoXY(1, 23);
   ResetColours(crt);
-  EXPECT_EQ(crt.Screen().At(5, 2), (Cell{' ', 0x0F}));
-  EXPECT_EQ(crt.WhereX(), 6);
-  EXPECT_EQ(crt.TextAttr(), 0x0F);
+  crt.ClrEol();
+  crt.Write("Next");
+  for (int c = 1; c <= kScreenColumns; ++c) EXPECT_EQ(crt.Screen().At(c, 23).attr & 0x70, 0) << c;
+  EXPECT_EQ(crt.Screen().At(crt.WhereX() - 1, 23), (Cell{'t', 0x0F}));
+  EXPECT_EQ(crt.Screen().At(1, 22).attr, 0x4E) << "only what comes after is white on black";
 }
 
 }  // namespace

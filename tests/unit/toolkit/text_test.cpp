@@ -9,6 +9,8 @@
 #include <fstream>
 #include <limits>
 
+#include "support/temp_dir.h"
+
 using namespace dialdex::toolkit;
 
 namespace {
@@ -78,9 +80,8 @@ TEST(IntToText, DecimalWithoutBlanksOrLeadingZeros) {
 }
 
 TEST(FileExists, FindsFilesAndDirectoriesWithoutOpeningThem) {
-  char pattern[] = "/tmp/toolkit-fileexists-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  std::filesystem::path dir = pattern;
+  dialdex::test_support::TempDir temp{"fileexists"};
+  std::filesystem::path dir = temp.Path();
   std::filesystem::create_directory(dir / "SUBDIR");
   std::ofstream(dir / "DIALDEX.DAT") << "x";
   std::filesystem::permissions(dir / "DIALDEX.DAT", std::filesystem::perms::none);  // cannot be opened
@@ -90,8 +91,6 @@ TEST(FileExists, FindsFilesAndDirectoriesWithoutOpeningThem) {
   EXPECT_TRUE(FileExists((dir / "*.DAT").string()));
   EXPECT_FALSE(FileExists((dir / "MISSING.DAT").string()));
   EXPECT_FALSE(FileExists((dir / "*.CFG").string()));
-
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

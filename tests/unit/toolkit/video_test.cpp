@@ -1,6 +1,7 @@
 #include "toolkit/video.h"
 
 #include "platform/pc/dos_services.h"
+#include "support/scripted_keys.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 using namespace dialdex::platform;
+using dialdex::test_support::ScriptedKeys;
 using namespace dialdex::toolkit;
 
 namespace {
@@ -33,13 +35,6 @@ struct Video : ::testing::Test {
     machine.SetHandler(at, std::move(bios));
   }
 };
-
-TEST_F(Video, TextAttrPutsBackgroundAboveForeground) {
-  EXPECT_EQ(TextAttr(15, 1), 0x1F);
-  EXPECT_EQ(TextAttr(14, 0), 0x0E);
-  EXPECT_EQ(TextAttr(15, 9), 0x9F);  // a background of 8 or more sets the blink bit
-  EXPECT_EQ(TextAttr(15, 16), 0x0F);  // low 8 bits only
-}
 
 TEST_F(Video, WriteCentredDirectStartsAtFortyMinusHalfTheLength) {
   const struct {

@@ -16,24 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
+
 using namespace dialdex::platform;
 namespace fs = std::filesystem;
 
 namespace {
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    char tmpl[] = "/tmp/dosfile.XXXXXX";
-    path = mkdtemp(tmpl);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(path, ec);
-  }
-  std::string operator/(const std::string& name) const { return (path / name).string(); }
-};
+using dialdex::test_support::TempDir;
 
 void Put(const std::string& path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -58,17 +48,17 @@ std::vector<std::string> Listing(const fs::path& dir) {
 struct DosFileTest : ::testing::Test {
   TempDir dir;
   void SetUp() override {
-    fs::create_directory(dir.path / "Lists");
+    fs::create_directory(fs::path(dir.Path()) / "Lists");
     Put(dir / "Lists/dialdex.dat", "records");
     Put(dir / "Lists/BBSLIST.TXT", "text");
-    setenv("DIALDEX_DRIVE_Q", dir.path.c_str(), 1);
+    setenv("DIALDEX_DRIVE_Q", dir.Path().c_str(), 1);
     unsetenv("DIALDEX_DRIVE_R");
   }
   void TearDown() override { unsetenv("DIALDEX_DRIVE_Q"); }
 };
 
 TEST_F(DosFileTest, NamesMapToHostPaths) {
-  const std::string root = dir.path.string();
+  const std::string root = dir.Path();
   struct Case {
     std::string dosName;
     bool forCreate;
@@ -97,7 +87,7 @@ TEST_F(DosFileTest, NamesMapToHostPaths) {
     ResolvedName r = ResolveDosName(c.dosName, c.forCreate);
     EXPECT_EQ(r.error, c.error) << c.dosName;
     if (c.error == 0) {
-      EXPECT_EQ(fs::weakly_canonical(r.hostPath), fs::weakly_canonical(dir.path / c.hostPath)) << c.dosName;
+      EXPECT_EQ(fs::weakly_canonical(r.hostPath), fs::weakly_canonical(fs::path(dir.Path()) / c.hostPath)) << c.dosName;
     }
   }
 }
@@ -112,7 +102,7 @@ TEST_F(DosFileTest, ExactSpellingWinsOverOtherCases) {
 
 TEST_F(DosFileTest, RelativeNamesStartInTheCurrentDirectory) {
   fs::path old = fs::current_path();
-  fs::current_path(dir.path / "Lists");
+  fs::current_path(fs::path(dir.Path()) / "Lists");
   DosFile f;
   EXPECT_EQ(f.OpenRead("DIALDEX.DAT"), 0);
   EXPECT_EQ(f.OpenRead("..\\lists\\dialdex.dat"), 0);
@@ -148,11 +138,11 @@ TEST_F(DosFileTest, OpenCreateReadWriteSeek) {
   EXPECT_EQ(f.Close(), 103);
 
   ASSERT_EQ(f.Create("Q:\\LISTS\\DIALDEX.DAT"), 0);  // truncates the existing file, keeps its name
-  f.Close();
+  ASSERT_EQ(f.Close(), 0);
   EXPECT_EQ(Get(dir / "Lists/dialdex.dat"), "");
   ASSERT_EQ(f.Create("Q:\\LISTS\\Fresh.Dat"), 0);
-  f.Close();
-  EXPECT_TRUE(fs::exists(dir.path / "Lists/Fresh.Dat"));
+  ASSERT_EQ(f.Close(), 0);
+  EXPECT_TRUE(fs::exists(fs::path(dir.Path()) / "Lists/Fresh.Dat"));
   EXPECT_EQ(f.Create("Q:\\LISTS"), 5);  // a directory
 }
 
@@ -173,7 +163,7 @@ TEST_F(DosFileTest, WritesOntoAFullDeviceAreShortWrites) {
 }
 
 TEST_F(DosFileTest, FindFirstSeesFilesAndDirectoriesWithDosWildcards) {
-  fs::create_directory(dir.path / "Lists/Sub.Dir");
+  fs::create_directory(fs::path(dir.Path()) / "Lists/Sub.Dir");
   EXPECT_TRUE(FindFirst("Q:\\LISTS"));
   EXPECT_TRUE(FindFirst("Q:\\LISTS\\SUB.DIR"));
   EXPECT_TRUE(FindFirst("q:\\lists\\dialdex.dat"));
@@ -202,7 +192,7 @@ TEST_F(DosFileTest, FindFirstSeesFilesAndDirectoriesWithDosWildcards) {
 
 TEST_F(DosFileTest, EraseFile) {
   EXPECT_EQ(EraseFile("Q:\\LISTS\\BBSLIST.TXT"), 0);
-  EXPECT_FALSE(fs::exists(dir.path / "Lists/BBSLIST.TXT"));
+  EXPECT_FALSE(fs::exists(fs::path(dir.Path()) / "Lists/BBSLIST.TXT"));
   EXPECT_EQ(EraseFile("Q:\\LISTS\\BBSLIST.TXT"), 2);
   EXPECT_EQ(EraseFile("Q:\\NOWHERE\\BBSLIST.TXT"), 3);
   EXPECT_EQ(EraseFile("Q:\\LISTS"), 5);
@@ -250,7 +240,7 @@ TEST_F(DosFileTest, LocksBelongToTheHandle) {
   EXPECT_EQ(LockRegion(b.Fd(), true, 0, 1), 33);
   // ...and opening and closing the file elsewhere does not drop the lock.
   ASSERT_EQ(c.OpenRead("Q:\\LISTS\\DIALDEX.DAT"), 0);
-  c.Close();
+  ASSERT_EQ(c.Close(), 0);
   EXPECT_EQ(LockRegion(b.Fd(), true, 0, 1), 33);
   EXPECT_EQ(LockRegion(a.Fd(), false, 0, 1), 0);
   EXPECT_EQ(LockRegion(b.Fd(), true, 0, 1), 0);
@@ -265,17 +255,17 @@ TEST_F(DosFileTest, ReplaceFileKeepsModeAndLeavesNoTemporary) {
   ASSERT_EQ(stat((dir / "Lists/dialdex.dat").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
   ASSERT_EQ(ReplaceFile("Q:\\LISTS\\NEW.DAT", ""), 0);  // a new file keeps its spelling
-  EXPECT_EQ(Listing(dir.path / "Lists"), (std::vector<std::string>{"BBSLIST.TXT", "NEW.DAT", "dialdex.dat"}));
+  EXPECT_EQ(Listing(fs::path(dir.Path()) / "Lists"), (std::vector<std::string>{"BBSLIST.TXT", "NEW.DAT", "dialdex.dat"}));
   EXPECT_EQ(ReplaceFile("Q:\\NOWHERE\\NEW.DAT", "x"), 3);
 
   // Temporaries of rewrites killed long ago are swept; a recent one may be a
   // rewrite in progress on another node and stays.
   Put(dir / "Lists/.dialdex.dat.0badf00d.tmp", "old");
   Put(dir / "Lists/.dialdex.dat.12345678.tmp", "recent");
-  fs::last_write_time(dir.path / "Lists/.dialdex.dat.0badf00d.tmp",
+  fs::last_write_time(fs::path(dir.Path()) / "Lists/.dialdex.dat.0badf00d.tmp",
                       fs::file_time_type::clock::now() - std::chrono::hours(2));
   ASSERT_EQ(ReplaceFile("Q:\\LISTS\\DIALDEX.DAT", "again"), 0);
-  EXPECT_EQ(Listing(dir.path / "Lists"),
+  EXPECT_EQ(Listing(fs::path(dir.Path()) / "Lists"),
             (std::vector<std::string>{".dialdex.dat.12345678.tmp", "BBSLIST.TXT", "NEW.DAT", "dialdex.dat"}));
   EXPECT_EQ(ReplaceFile("R:\\NEW.DAT", "x"), 3);
 }
@@ -296,7 +286,7 @@ TEST_F(DosFileTest, FailedReplaceLeavesTheOldFileWhole) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 101);
   EXPECT_EQ(Get(dir / "Lists/dialdex.dat"), "records");
-  EXPECT_EQ(Listing(dir.path / "Lists"), (std::vector<std::string>{"BBSLIST.TXT", "dialdex.dat"}));
+  EXPECT_EQ(Listing(fs::path(dir.Path()) / "Lists"), (std::vector<std::string>{"BBSLIST.TXT", "dialdex.dat"}));
 }
 
 std::vector<std::string> ReadAllLines(const std::string& path) {

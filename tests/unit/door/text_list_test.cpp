@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "unit/door/door_fixture.h"
-#include "unit/listcmd/list_records.h"
+#include "unit/door/list_records.h"
 
 namespace dialdex::door {
 namespace {

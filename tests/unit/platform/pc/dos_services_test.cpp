@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <fstream>
 
-#include "host_test_support.h"
 #include "host/multitasker.h"
 #include "platform/pc/dos_file.h"
+#include "support/fake_interrupts.h"
+#include "support/temp_dir.h"
 
-using namespace dialdex::host::testing;
+using namespace dialdex::test_support;
 using dialdex::platform::InstallDosServices;
 using dialdex::platform::kBiosTickCount;
 using dialdex::platform::kTicksPerDay;

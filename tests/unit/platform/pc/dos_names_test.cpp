@@ -3,7 +3,6 @@
 // ending in "DIALDEX.DAT\0" made the List command write BBSLIST.TXT over the
 // list file and then delete it.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,22 +10,14 @@
 #include <string>
 
 #include "platform/pc/dos_file.h"
+#include "support/temp_dir.h"
 
 namespace dialdex::platform {
 namespace {
 
 class NulInDosName : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "dialdex-nul-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    std::ofstream(Victim(), std::ios::binary) << "LIST";
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
+  void SetUp() override { std::ofstream(Victim(), std::ios::binary) << "LIST"; }
   std::string Victim() const { return dir_ + "/DIALDEX.DAT"; }
   // The victim's name, a NUL, and the name the program meant.
   std::string Name() const { return Victim() + std::string(1, '\0') + "BBSLIST.TXT"; }
@@ -34,7 +25,8 @@ class NulInDosName : public ::testing::Test {
     std::ifstream in(Victim(), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
-  std::string dir_;
+  test_support::TempDir temp_{"nul"};
+  std::string dir_ = temp_.Path();
 };
 
 TEST_F(NulInDosName, EveryFileOperationRefusesTheName) {

@@ -10,14 +10,15 @@
 
 #include <string>
 
+#include "support/temp_dir.h"
 #include "unit/door/door_fixture.h"
-#include "unit/listcmd/list_records.h"
+#include "unit/door/list_records.h"
 
 namespace dialdex::platform {
 namespace {
 
 using door::testing::ReadFile;
-using door::testing::TempDir;
+using test_support::TempDir;
 using door::testing::WriteFile;
 
 class ChildProgramTest : public ::testing::Test {

@@ -11,7 +11,7 @@
 #include "door/text_list.h"
 #include "host/host_link.h"
 #include "unit/door/door_fixture.h"
-#include "unit/listcmd/list_records.h"
+#include "unit/door/list_records.h"
 
 namespace dialdex::door {
 namespace {
@@ -261,7 +261,7 @@ TEST_F(ListCommandTest, HostConsoleVectorsExchangedAroundTheDriverOnly) {
   machine.SetVector(0x10, hostHook);
   const FarPtr liveKeys = machine.GetVector(0x16);
 
-  host::HostSession hostedSession{crt, machine, config};
+  host::HostSession hostedSession{crt, machine, hostOptions};
   DoorContext hosted{crt, machine, temp.Prefix(), config, list, hostedSession};
   Touch("DSZ/DSZ.COM");
   Type("AZ");

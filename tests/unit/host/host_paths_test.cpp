@@ -9,9 +9,11 @@
 #include <string>
 
 #include "host/host_session.h"
-#include "present_host/host_file_images.h"
 #include "platform/pc/dos_services.h"
 #include "platform/pc/halt.h"
+#include "present_host/host_file_images.h"
+#include "support/scripted_keys.h"
+#include "support/temp_dir.h"
 #include "toolkit/door_config.h"
 #include "unit/host/host_test_support.h"
 
@@ -21,7 +23,7 @@ using namespace dialdex::present_host;
 namespace {
 
 TEST(HostPathsWithNul, ADataDirectoryEndingInNulLeavesConfigSl2Alone) {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   StandInHostFiles v;
   v.nodeCount = 60;
   v.node = 1;
@@ -29,11 +31,11 @@ TEST(HostPathsWithNul, ADataDirectoryEndingInNulLeavesConfigSl2Alone) {
   ASSERT_TRUE(WriteHostFiles(dir.Path(), dir.Path(), v));
   const std::string config = testing::ReadWhole(dir / "CONFIG.SL2");
 
-  platform::ScriptedKeys keys;
+  test_support::ScriptedKeys keys;
   platform::Crt crt{keys, nullptr, platform::CrtOptions{[](int) {}}};
   platform::Machine machine;
   platform::InstallDosServices(machine);
-  toolkit::DoorConfig door;
+  host::HostOptions door;
   door.hostPath = dir.Path() + "/";
   unsetenv("SLBBS");
   HostSession host(crt, machine, door);

@@ -10,8 +10,11 @@
 
 #include "platform/terminal/charset.h"
 #include "platform/terminal/crt.h"
+#include "support/bbs_terminal_model.h"
+#include "support/scripted_keys.h"
 
 using namespace dialdex::platform;
+using dialdex::test_support::ScriptedKeys;
 
 namespace {
 
@@ -61,145 +64,15 @@ class Emulator {
   VTermScreen* screen_;
 };
 
-// A BBS terminal on raw CP437: it goes to the next line as soon as column 80
-// is written and scrolls when that happens on row 25. It knows only the
-// sequences an ANSI BBS terminal can be relied on for and notes anything else.
-class BbsTerminal {
- public:
-  struct Glyph {
-    std::uint8_t ch = ' ';
-    int fg = 7, bg = 0;
-    bool blink = false;
-  };
-  Glyph cells[kScreenRows][kScreenColumns];
-  int column = 1, row = 1;
-  int scrolls = 0;
-  std::vector<std::string> faults;
-
-  void Feed(std::string_view bytes) {
-    for (char c : bytes) Byte(static_cast<std::uint8_t>(c));
-  }
-
- private:
-  enum { kText, kEsc, kCsi } state_ = kText;
-  std::string params_;
-  int fg_ = 7, bg_ = 0;
-  bool bright_ = false, blink_ = false;
-  bool homeDue_ = false;
-
-  void Fault(const std::string& what) { faults.push_back(what + " at " + std::to_string(column) + "," + std::to_string(row)); }
-
-  void Byte(std::uint8_t b) {
-    if (state_ == kEsc) {
-      if (b != '[') Fault("ESC without [");
-      state_ = kCsi;
-      params_.clear();
-      return;
-    }
-    if (state_ == kCsi) {
-      if ((b >= '0' && b <= '9') || b == ';') {
-        params_ += static_cast<char>(b);
-        return;
-      }
-      state_ = kText;
-      Sequence(b);
-      return;
-    }
-    if (b == 0x1B) {
-      state_ = kEsc;
-      return;
-    }
-    if (homeDue_) Fault("CSI 2J not followed by CSI H");
-    if (b < 0x20 || b == 0x7F) {
-      Fault("control byte " + std::to_string(b));
-      return;
-    }
-    cells[row - 1][column - 1] = Glyph{b, fg_ | (bright_ ? 8 : 0), bg_, blink_};
-    if (++column > kScreenColumns) {
-      column = 1;
-      if (++row > kScreenRows) {
-        row = kScreenRows;
-        ++scrolls;
-        for (int r = 0; r + 1 < kScreenRows; ++r)
-          for (int c = 0; c < kScreenColumns; ++c) cells[r][c] = cells[r + 1][c];
-        for (auto& g : cells[kScreenRows - 1]) g = Glyph{' ', fg_, bg_, false};
-      }
-    }
-  }
-
-  std::vector<int> Params() const {
-    std::vector<int> out;
-    std::string cur;
-    for (char c : params_ + ";") {
-      if (c == ';') {
-        out.push_back(cur.empty() ? -1 : std::stoi(cur));
-        cur.clear();
-      } else {
-        cur += c;
-      }
-    }
-    return out;
-  }
-
-  void Sequence(std::uint8_t final) {
-    std::vector<int> p = Params();
-    if (homeDue_ && !(final == 'H' && params_.empty())) Fault("CSI 2J not followed by CSI H");
-    homeDue_ = false;
-    switch (final) {
-      case 'H':
-        row = p[0] < 1 ? 1 : p[0];
-        column = p.size() < 2 || p[1] < 1 ? 1 : p[1];
-        if (row > kScreenRows || column > kScreenColumns) Fault("position off screen");
-        break;
-      case 'K':
-        if (!params_.empty()) Fault("CSI K with parameters");
-        for (int c = column; c <= kScreenColumns; ++c) cells[row - 1][c - 1] = Glyph{' ', fg_, bg_, false};
-        break;
-      case 'J':
-        if (params_ != "2") Fault("CSI J other than 2J");
-        for (auto& line : cells)
-          for (auto& g : line) g = Glyph{' ', fg_, bg_, false};
-        column = row = 1;
-        homeDue_ = true;
-        break;
-      case '@':
-        if (!params_.empty()) Fault("CSI @ with parameters");
-        for (int c = kScreenColumns; c > column; --c) cells[row - 1][c - 1] = cells[row - 1][c - 2];
-        cells[row - 1][column - 1] = Glyph{' ', fg_, bg_, false};
-        break;
-      case 'm':
-        for (int v : p) {
-          if (v == 0) {
-            fg_ = 7, bg_ = 0, bright_ = blink_ = false;
-          } else if (v == 1) {
-            bright_ = true;
-          } else if (v == 5) {
-            blink_ = true;
-          } else if (v >= 30 && v <= 37) {
-            fg_ = PcFromAnsi(v - 30);
-          } else if (v >= 40 && v <= 47) {
-            bg_ = PcFromAnsi(v - 40);
-          } else {
-            Fault("SGR " + std::to_string(v));
-          }
-        }
-        break;
-      default: Fault(std::string("sequence ") + static_cast<char>(final));
-    }
-  }
-};
-
-// Compares what a terminal shows with the model: glyph, colours and blink;
+// Compares what the emulator shows with the model: glyph, colours and blink;
 // a blank cell shows only its background.
-template <typename ShownAt>
-std::string Mismatches(const ScreenGrid& model, ShownAt shownAt, std::pair<int, int> cursor, int cursorColumn,
-                       int cursorRow) {
+std::string Mismatches(const ScreenGrid& model, const Emulator& emulator, int cursorColumn, int cursorRow) {
   std::string out;
   int listed = 0;
   for (int r = 1; r <= kScreenRows; ++r) {
     for (int c = 1; c <= kScreenColumns; ++c) {
       const Cell& want = model.At(c, r);
-      Shown got = shownAt(c, r, want.ch);
+      Shown got = emulator.At(c, r);
       bool ok = got.bg == ((want.attr >> 4) & 7);
       if (!Blank(want.ch)) {
         ok = ok && got.fg == (want.attr & 0x0F) && got.blink == ((want.attr & 0x80) != 0) &&
@@ -214,20 +87,22 @@ std::string Mismatches(const ScreenGrid& model, ShownAt shownAt, std::pair<int, 
       }
     }
   }
-  if (cursor != std::make_pair(cursorColumn, cursorRow)) {
-    out += "cursor at " + std::to_string(cursor.first) + "," + std::to_string(cursor.second) + ", wants " +
-           std::to_string(cursorColumn) + "," + std::to_string(cursorRow) + "\n";
+  if (emulator.Cursor() != std::make_pair(cursorColumn, cursorRow)) {
+    out += "cursor at " + std::to_string(emulator.Cursor().first) + "," + std::to_string(emulator.Cursor().second) +
+           ", wants " + std::to_string(cursorColumn) + "," + std::to_string(cursorRow) + "\n";
   }
   return out;
 }
 
-// Renders every flush of a Crt into both kinds of terminal.
+// Renders every flush of a Crt into a Linux terminal emulator and into the
+// strict BBS terminal on either charset.
 class TwoTerminals : public OutputSink {
  public:
   void Present(const ScreenState& state) override {
     std::string utf8 = utf8Renderer.Render(state);
     std::string cp437 = cp437Renderer.Render(state);
     emulator.Feed(utf8);
+    utf8Bbs.Feed(utf8);
     bbs.Feed(cp437);
     bytes += utf8.size();
   }
@@ -236,36 +111,27 @@ class TwoTerminals : public OutputSink {
     cp437Renderer.Invalidate();
     // Whatever a child program left there: the repaint must not rely on it.
     emulator.Feed("\x1b[1;44mleft over\r\n by a child \x1b[5;31m program");
-    bbs.Feed("\x1b[12;1H\x1b[1;44mleft over by a child \x1b[5;31m program");
+    utf8Bbs.FeedForeign("\x1b[12;1H\x1b[1;44mleft over by a child \x1b[5;31m program");
+    bbs.FeedForeign("\x1b[12;1H\x1b[1;44mleft over by a child \x1b[5;31m program");
   }
 
   Renderer utf8Renderer{Charset::kUtf8};
   Renderer cp437Renderer{Charset::kCp437};
   Emulator emulator;
-  BbsTerminal bbs;
+  dialdex::test_support::BbsTerminalModel utf8Bbs{Charset::kUtf8};
+  dialdex::test_support::BbsTerminalModel bbs{Charset::kCp437};
   std::size_t bytes = 0;
 };
 
 std::string CheckBoth(TwoTerminals& t, const Crt& crt) {
-  std::string vt = Mismatches(
-      crt.Screen(), [&](int c, int r, std::uint8_t) { return t.emulator.At(c, r); }, t.emulator.Cursor(),
-      crt.CursorColumn(), crt.CursorRow());
-  std::string bbs = Mismatches(
-      crt.Screen(),
-      [&](int c, int r, std::uint8_t want) {
-        const auto& g = t.bbs.cells[r - 1][c - 1];
-        // The BBS terminal shows the byte sent for the glyph, a stand-in for control pictures.
-        char32_t glyph = g.ch == Cp437WireByte(want) && !Blank(want) ? FirstCodePoint(Cp437Glyph(want))
-                         : g.ch == ' '                              ? U' '
-                                                                    : FirstCodePoint(Cp437Glyph(g.ch)) + 0x100000;
-        return Shown{glyph, g.fg, g.bg, g.blink};
-      },
-      {t.bbs.column, t.bbs.row}, crt.CursorColumn(), crt.CursorRow());
+  const ScreenState state{crt.Screen(), crt.CursorColumn(), crt.CursorRow()};
   std::string out;
-  if (!vt.empty()) out += "emulator:\n" + vt;
-  if (!bbs.empty()) out += "BBS terminal:\n" + bbs;
-  if (t.bbs.scrolls) out += "BBS terminal scrolled " + std::to_string(t.bbs.scrolls) + " times\n";
-  for (const auto& f : t.bbs.faults) out += "BBS terminal: " + f + "\n";
+  auto add = [&](const char* who, const std::string& what) {
+    if (!what.empty()) out += std::string(who) + ":\n" + what;
+  };
+  add("emulator", Mismatches(crt.Screen(), t.emulator, crt.CursorColumn(), crt.CursorRow()));
+  add("BBS terminal on CP437", t.bbs.FaultText() + t.bbs.Differences(state));
+  add("BBS terminal on UTF-8", t.utf8Bbs.FaultText() + t.utf8Bbs.Differences(state));
   return out;
 }
 
@@ -351,7 +217,7 @@ struct RendererFixture : ::testing::Test {
   ScriptedKeys keys;
   Crt crt{keys, nullptr, CrtOptions{[](int) {}}};
   Renderer renderer{Charset::kCp437};
-  BbsTerminal bbs;
+  dialdex::test_support::BbsTerminalModel bbs;
   ScreenState State() const { return ScreenState{crt.Screen(), crt.CursorColumn(), crt.CursorRow()}; }
   std::string Render() {
     std::string bytes = renderer.Render(State());
@@ -382,7 +248,7 @@ TEST_F(RendererFixture, SendsOnlyTheDifference) {
 
   renderer.Invalidate();
   EXPECT_NE(Render().find("\x1b[2J\x1b[H"), std::string::npos) << "after Invalidate the repaint is full";
-  EXPECT_TRUE(bbs.faults.empty()) << bbs.faults.front();
+  EXPECT_EQ(bbs.FaultText(), "");
 }
 
 TEST_F(RendererFixture, BlankTailsGoByEraseToEndOfLine) {
@@ -401,11 +267,9 @@ TEST_F(RendererFixture, AFullScreenOfGlyphsNeverScrollsABbsTerminal) {
     for (int c = 1; c <= 80; ++c)
       crt.PokeCell(c, r, static_cast<std::uint8_t>(0x20 + (c + r) % 200), static_cast<std::uint8_t>(0x1E + r));
   std::string bytes = Render();
-  EXPECT_EQ(bbs.scrolls, 0);
-  EXPECT_TRUE(bbs.faults.empty()) << bbs.faults.front();
-  for (int r = 1; r <= 25; ++r)
-    for (int c = 1; c <= 80; ++c)
-      ASSERT_EQ(bbs.cells[r - 1][c - 1].ch, Cp437WireByte(crt.Screen().At(c, r).ch)) << c << "," << r;
+  EXPECT_EQ(bbs.Scrolls(), 0);
+  EXPECT_EQ(bbs.FaultText(), "");
+  EXPECT_EQ(bbs.Differences(State()), "");
   // Every cell of column 80 is followed by a new position before anything else is written.
   EXPECT_EQ(bytes.find("\x1b[25;80H"), std::string::npos) << "the last cell is never reached by writing";
 }
@@ -415,7 +279,7 @@ TEST_F(RendererFixture, StoredControlBytesReachTheWireAsVisibleGlyphs) {
   for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
   crt.WriteData(all);
   std::string bytes = Render();
-  EXPECT_TRUE(bbs.faults.empty()) << bbs.faults.front();
+  EXPECT_EQ(bbs.FaultText(), "");
   std::string plain;  // the wire without its escape sequences
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     if (bytes[i] == 0x1B) {

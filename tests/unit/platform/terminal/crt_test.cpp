@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/pc/halt.h"
+#include "support/scripted_keys.h"
 
 using namespace dialdex::platform;
+using dialdex::test_support::ScriptedKeys;
 
 namespace {
 struct CrtFixture : ::testing::Test {

@@ -1,0 +1,14 @@
+#include "support/scripted_keys.h"
+
+#include "platform/pc/halt.h"
+
+namespace dialdex::test_support {
+
+std::optional<std::uint8_t> ScriptedKeys::NextByte(int /*timeoutMs*/) {
+  if (bytes_.empty()) platform::Halt(1);  // the script is over: the caller hung up
+  std::uint8_t b = bytes_.front();
+  bytes_.pop_front();
+  return b;
+}
+
+}  // namespace dialdex::test_support

@@ -1,0 +1,31 @@
+#pragma once
+// Keys typed by a test. When the script runs out the caller counts as hung
+// up, which ends the program as a hang-up does.
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string_view>
+
+#include "platform/terminal/key_source.h"
+
+namespace dialdex::test_support {
+
+class ScriptedKeys : public platform::KeySource {
+ public:
+  ScriptedKeys() = default;
+  explicit ScriptedKeys(std::string_view bytes) { Type(bytes); }
+  void Type(std::string_view bytes) {
+    for (char c : bytes) bytes_.push_back(static_cast<std::uint8_t>(c));
+  }
+  void TypeExtended(std::uint8_t scan) {
+    bytes_.push_back(0);
+    bytes_.push_back(scan);
+  }
+  std::optional<std::uint8_t> NextByte(int timeoutMs) override;
+  bool Empty() const { return bytes_.empty(); }
+
+ private:
+  std::deque<std::uint8_t> bytes_;
+};
+
+}  // namespace dialdex::test_support
