@@ -16,7 +16,8 @@
 #include "door/bbs_record.h"
 #include "e2e/harness/pty_session.h"
 #include "e2e/harness/socket_host.h"
-#include "unit/listcmd/list_records.h"
+#include "support/temp_dir.h"
+#include "unit/door/list_records.h"
 
 namespace dialdex::e2e {
 namespace {
@@ -47,10 +48,6 @@ class SocketLine : public ::testing::Test {
     WriteFile(dir_ + "/DIALDEX.DAT", dat);
     WriteFile(dir_ + "/dialdex-session.cfg", "board_name = " + kBoardName + "\n");
   }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
 
   // The shipped zip adapter and transfer driver, in the places DIALDEX.CFG names.
   void InstallListTools() const {
@@ -70,7 +67,8 @@ class SocketLine : public ::testing::Test {
     return SocketSession{dir_ + "/DOOR32.SYS", kDoor32Tail, "1", dir_, env};
   }
 
-  std::string dir_ = MakeTempDir();
+  test_support::TempDir temp_{"e2e"};
+  std::string dir_ = temp_.Path();
   SocketHost host_;
 };
 
@@ -129,7 +127,8 @@ TEST_F(SocketLine, ZmodemDownloadArrivesWholeThroughTheTelnetLayer) {
   for (const char* tool : {"/usr/bin/rz", "/usr/bin/sz", "/usr/bin/zip", "/usr/bin/unzip"})
     if (access(tool, X_OK) != 0) GTEST_SKIP() << tool << " is not installed";
   InstallListTools();
-  const std::string inbox = MakeTempDir();
+  const test_support::TempDir inboxDir{"e2e"};
+  const std::string inbox = inboxDir.Path();
   const std::string log = dir_ + "/rz.log";
   WriteFile(log, "");
   PtySession s(LaunchOptions{TELNET_CALLER,
@@ -176,7 +175,6 @@ TEST_F(SocketLine, ZmodemDownloadArrivesWholeThroughTheTelnetLayer) {
   ASSERT_TRUE(s.WaitForText("quit?")) << s.Dump();
   s.Send("y");
   EXPECT_EQ(host_.WaitExit(), 0) << host_.Stderr();
-  fs::remove_all(inbox);
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
 #include <stdexcept>
 #include <thread>
 
@@ -30,7 +29,6 @@ SocketHost::SocketHost() {
     throw std::runtime_error("SocketHost: cannot listen on 127.0.0.1");
   }
   port_ = ntohs(a.sin_port);
-  errFile_ = MakeTempDir() + "/stderr";
 }
 
 SocketHost::~SocketHost() {
@@ -39,8 +37,6 @@ SocketHost::~SocketHost() {
     ::waitpid(pid_, nullptr, 0);
   }
   if (listener_ >= 0) ::close(listener_);
-  std::error_code ec;
-  std::filesystem::remove_all(std::filesystem::path(errFile_).parent_path(), ec);
 }
 
 bool SocketHost::AcceptAndStart(const SocketSession& session, int timeoutMs) {

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/temp_dir.h"
+
 namespace dialdex::e2e {
 
 struct SocketSession {
@@ -38,7 +40,8 @@ class SocketHost {
   int listener_ = -1;
   int port_ = -1;
   pid_t pid_ = -1;
-  std::string errFile_;
+  test_support::TempDir temp_{"e2e-host"};
+  std::string errFile_ = temp_ / "stderr";
 };
 
 }  // namespace dialdex::e2e

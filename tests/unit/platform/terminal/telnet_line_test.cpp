@@ -21,6 +21,7 @@
 #include "platform/pc/halt.h"
 #include "platform/terminal/telnet_line.h"
 #include "platform/terminal/terminal.h"
+#include "support/temp_dir.h"
 
 using namespace dialdex::platform;
 
@@ -164,10 +165,9 @@ TEST(TelnetLine, KeysComeThroughAndTheCallerGoingIsAHangUp) {
 // the way (the pty is raw).
 TEST(TelnetLine, ChildProgramTalksToTheCallerThroughTheTelnetLayer) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / ("telnet-child-" + std::to_string(getpid()));
-  fs::create_directories(dir);
-  const std::string script = (dir / "child.sh").string();
-  const std::string got = (dir / "got").string();
+  const dialdex::test_support::TempDir dir{"telnet-child"};
+  const std::string script = dir / "child.sh";
+  const std::string got = dir / "got";
   {
     std::ofstream out(script);
     out << "#!/bin/sh\nprintf '\\377A\\n\\377'\nhead -c 3 >\"$1\"\n";
@@ -195,7 +195,6 @@ TEST(TelnetLine, ChildProgramTalksToTheCallerThroughTheTelnetLayer) {
   EXPECT_EQ(c.CallerReads(), "") << "the pty echoed the caller's bytes";
   std::ifstream in(got, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "\xFF" "B\r");
-  fs::remove_all(dir);
 }
 
 }  // namespace
