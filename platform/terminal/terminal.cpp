@@ -66,7 +66,12 @@ struct Terminal::Impl {
   bool savedPrevious = false;  // the dispositions found at start, put back at the end
 
   explicit Impl(std::unique_ptr<CallerLine> callerLine)
-      : line(std::move(callerLine)), inFd(line->InputFd()), outFd(line->OutputFd()), charset(CharsetFromEnvironment()), renderer(charset), decoder(charset) {
+      : line(std::move(callerLine)),
+        inFd(line->InputFd()),
+        outFd(line->OutputFd()),
+        charset(CharsetFromEnvironment()),
+        renderer(charset),
+        decoder(charset) {
     isTty = isatty(inFd) == 1 && tcgetattr(inFd, &original) == 0;
   }
 
