@@ -1,30 +1,26 @@
-// dialdex-config: the sysop's editor for DIALDEX.CFG. It takes no arguments
-// (any given are ignored) and ends with 0 or a run-time I/O error code.
+// dialdex-config: the sysop's editor for DIALDEX.CFG in the current
+// directory. It takes no arguments (any given are ignored) and ends with 0 or
+// a run-time I/O error code.
 #include "config/config_editor.h"
-#include "platform/terminal/crt.h"
-#include "platform/pc/dos_services.h"
-#include "platform/pc/halt.h"
-#include "platform/pc/machine.h"
-#include "platform/terminal/terminal.h"
+#include "toolkit/command_line.h"
+#include "toolkit/full_screen_main.h"
 
-int main() {
+namespace {
+
+const dialdex::toolkit::CommandLineSpec kCommandLine{
+    "dialdex-config",
+    "dialdex-config",
+    "Edits the door's DIALDEX.CFG in the current directory, full-screen.\n"
+    "  -h, --help     this text\n"
+    "  -V, --version  the program's version\n"};
+
+}  // namespace
+
+int main(int argc, char** argv) {
   using namespace dialdex;
-  int code = 0;
-  try {
-    platform::Terminal terminal;
-    platform::Crt crt{terminal, &terminal};
-    platform::Machine machine;
-    platform::InstallDosServices(machine);
-    try {
-      code = config::RunConfigProgram(crt, machine);
-    } catch (const platform::HaltSignal& halt) {
-      code = halt.code;
-    }
-    // Whatever way out, the screen shows the last state before the terminal
-    // is given back.
-    crt.Flush();
-  } catch (const platform::HaltSignal& halt) {
-    code = halt.code;
-  }
-  return code;
+  const toolkit::CommandLine line = toolkit::ParseCommandLine(kCommandLine, argc, argv);
+  if (line.exitNow) return *line.exitNow;
+  return toolkit::RunFullScreen("dialdex-config", [](platform::Terminal&, platform::Crt& crt, platform::Machine& machine) {
+    return config::RunConfigProgram(crt, machine);
+  });
 }

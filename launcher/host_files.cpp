@@ -113,97 +113,111 @@ std::string ReplaceWhole(const std::string& path, const std::string& bytes) {
   return "";
 }
 
-WrittenSession WriteNodeHostFiles(const LauncherSettings& settings, const DropFile& drop, int node,
-                                  const NodeLayout& layout, LogonTime now) {
-  WrittenSession w;
-  w.callerName = CallerNameFor(settings, drop);
-  if (layout.slbbs.size() > 60) {
-    w.error = "node directory " + layout.slbbs + " is longer than the 60 characters the door reads of SLBBS";
-    return w;
-  }
-  if (layout.hostDir.size() + 1 > 255) {
-    w.error = "host directory " + layout.hostDir + " is longer than CONFIG.SL2 can hold";
-    return w;
-  }
-  std::error_code ec;
-  fs::create_directories(layout.nodeDir, ec);
-  if (ec) {
-    w.error = "cannot create " + layout.nodeDir + ": " + ec.message();
-    return w;
-  }
-  HostLock lock(layout.hostDir + "/LAUNCH.LCK");
-  if (!lock.ok()) {
-    w.error = "cannot lock " + layout.hostDir + "/LAUNCH.LCK: " + std::strerror(errno);
-    return w;
-  }
+namespace {
 
-  // USER.SL2: the record of this caller's name, or a new one at the end.
-  const std::string userPath = layout.hostDir + "/USER.SL2";
-  std::string users;
-  std::string readError;
-  if (!ReadWhole(userPath, users, readError)) {
-    if (!readError.empty()) {
-      w.error = readError;
-      return w;
-    }
-    users = std::string(12, '\0');
-    PutWord(users, 2, static_cast<int>(kNewUserRecordSize));
-    users[4] = 12;
+// The door keeps 60 characters of SLBBS, and CONFIG.SL2 holds the host
+// directory in a 255-character text.
+std::string CheckLayoutFits(const NodeLayout& layout) {
+  if (layout.slbbs.size() > 60)
+    return "node directory " + layout.slbbs + " is longer than the 60 characters the door reads of SLBBS";
+  if (layout.hostDir.size() + 1 > 255) return "host directory " + layout.hostDir + " is longer than CONFIG.SL2 can hold";
+  return "";
+}
+
+struct UserFileUpdate {
+  std::string bytes;  // the whole new USER.SL2
+  std::int32_t recordNumber = 0;
+  bool newCaller = false;
+  std::string error;
+};
+
+// An empty USER.SL2: the 12-byte header, records of kNewUserRecordSize from
+// offset 12.
+std::string NewUserFile() {
+  std::string users(12, '\0');
+  PutWord(users, 2, static_cast<int>(kNewUserRecordSize));
+  users[4] = 12;
+  return users;
+}
+
+// The record whose name is the caller's (without regard to case); count when
+// there is none.
+std::size_t FindCaller(const std::string& users, std::size_t first, std::size_t recordSize, std::size_t count,
+                       const std::string& callerName) {
+  const std::string wanted = platform::UpperCase(callerName);
+  for (std::size_t i = 0; i < count; ++i) {
+    std::size_t at = first + i * recordSize + kNameOffset;
+    std::size_t len = static_cast<std::uint8_t>(users[at]);
+    if (len <= recordSize - kNameOffset - 1 && platform::UpperCase(users.substr(at + 1, len)) == wanted) return i;
+  }
+  return count;
+}
+
+// USER.SL2 with the caller's record (found by name, else appended) carrying
+// the drop file's access level.
+UserFileUpdate UpdateUserFile(const std::string& userPath, const LauncherSettings& settings, const DropFile& drop,
+                              const std::string& callerName) {
+  UserFileUpdate u;
+  std::string& users = u.bytes;
+  if (!ReadWhole(userPath, users, u.error)) {
+    if (!u.error.empty()) return u;
+    users = NewUserFile();
   }
   if (users.size() < 12) {
-    w.error = userPath + " is shorter than its 12-byte header";
-    return w;
+    u.error = userPath + " is shorter than its 12-byte header";
+    return u;
   }
   std::size_t recordSize = Word(users, 2);
   std::size_t first = Word(users, 4) | (Word(users, 6) << 16);
   if (recordSize < kMinUserRecord || first < 12 || first > users.size() + recordSize) {
-    w.error = userPath + " has a header this launcher cannot use (record size " + std::to_string(recordSize) +
+    u.error = userPath + " has a header this launcher cannot use (record size " + std::to_string(recordSize) +
               ", first record at " + std::to_string(first) + ")";
-    return w;
+    return u;
   }
   if (users.size() < first) users.resize(first, '\0');
   std::size_t count = (users.size() - first) / recordSize;
   users.resize(first + count * recordSize);  // a torn last record is no caller's
-  std::int16_t access = static_cast<std::int16_t>(std::clamp<long>(drop.securityLevel, 0, 32767));
-  const std::string wanted = platform::UpperCase(w.callerName);
-  std::size_t index = count;
-  for (std::size_t i = 0; i < count; ++i) {
-    std::size_t at = first + i * recordSize + kNameOffset;
-    std::size_t len = static_cast<std::uint8_t>(users[at]);
-    if (len <= recordSize - kNameOffset - 1 && platform::UpperCase(users.substr(at + 1, len)) == wanted) {
-      index = i;
-      break;
-    }
-  }
+  std::size_t index = FindCaller(users, first, recordSize, count, callerName);
   if (index == count) {
     std::string record(recordSize, '\0');
-    record[kNameOffset] = static_cast<char>(w.callerName.size());
-    record.replace(kNameOffset + 1, w.callerName.size(), w.callerName);
+    record[kNameOffset] = static_cast<char>(callerName.size());
+    record.replace(kNameOffset + 1, callerName.size(), callerName);
     PutWord(record, kSecondOffset, settings.secondLevel);
     users += record;
-    w.newCaller = true;
+    u.newCaller = true;
   }
+  std::int16_t access = static_cast<std::int16_t>(std::clamp<long>(drop.securityLevel, 0, 32767));
   PutWord(users, first + index * recordSize + kAccessOffset, access);
-  w.userRecordNumber = static_cast<std::int32_t>(index + 1);
+  u.recordNumber = static_cast<std::int32_t>(index + 1);
+  return u;
+}
 
-  // NODES.SL2: records 0 to the node count; the bytes already there stay.
-  int nodeCount = std::max(settings.nodeCount, node);
-  const std::string nodesPath = layout.hostDir + "/NODES.SL2";
-  std::string nodes;
-  if (!ReadWhole(nodesPath, nodes, readError) && !readError.empty()) {
-    w.error = readError;
-    return w;
-  }
-  std::size_t nodesWanted = static_cast<std::size_t>(nodeCount + 1) * host::kNodeRecordSize;
-  bool growNodes = nodes.size() < nodesWanted;
-  if (growNodes) nodes.resize(nodesWanted, '\0');
+// NODES.SL2 grown to records 0 to the node count; the bytes already there
+// stay. grown says whether it needs writing at all.
+struct NodesFileUpdate {
+  std::string bytes;
+  bool grown = false;
+  std::string error;
+};
 
+NodesFileUpdate GrowNodesFile(const std::string& nodesPath, int nodeCount) {
+  NodesFileUpdate n;
+  if (!ReadWhole(nodesPath, n.bytes, n.error) && !n.error.empty()) return n;
+  std::size_t wanted = static_cast<std::size_t>(nodeCount + 1) * host::kNodeRecordSize;
+  n.grown = n.bytes.size() < wanted;
+  if (n.grown) n.bytes.resize(wanted, '\0');
+  return n;
+}
+
+present_host::StandInHostFiles SessionValues(const LauncherSettings& settings, const DropFile& drop, int node,
+                                             int nodeCount, const NodeLayout& layout, LogonTime now,
+                                             std::int32_t userRecordNumber) {
   present_host::StandInHostFiles v;
   v.boardName = settings.boardName;
   v.node = static_cast<std::int16_t>(node);
   v.nodeCount = static_cast<std::int16_t>(nodeCount);
   v.dataDir = layout.hostDir + "/";
-  v.userRecordNumber = w.userRecordNumber;
+  v.userRecordNumber = userRecordNumber;
   v.logonHour = static_cast<std::uint8_t>(now.hour);
   v.logonMinute = static_cast<std::uint8_t>(now.minute);
   v.ansi = drop.Ansi() ? 1 : 0;
@@ -216,23 +230,46 @@ WrittenSession WriteNodeHostFiles(const LauncherSettings& settings, const DropFi
   v.waitMethod = static_cast<std::uint8_t>(settings.waitMethod);
   v.statusFg = static_cast<std::uint8_t>(settings.statusFg);
   v.statusBg = static_cast<std::uint8_t>(settings.statusBg);
+  return v;
+}
+
+}  // namespace
+
+WrittenSession WriteNodeHostFiles(const LauncherSettings& settings, const DropFile& drop, int node,
+                                  const NodeLayout& layout, LogonTime now) {
+  WrittenSession w;
+  w.callerName = CallerNameFor(settings, drop);
+  if (w.error = CheckLayoutFits(layout); !w.error.empty()) return w;
+  std::error_code ec;
+  fs::create_directories(layout.nodeDir, ec);
+  if (ec) {
+    w.error = "cannot create " + layout.nodeDir + ": " + ec.message();
+    return w;
+  }
+  HostLock lock(layout.hostDir + "/LAUNCH.LCK");
+  if (!lock.ok()) {
+    w.error = "cannot lock " + layout.hostDir + "/LAUNCH.LCK: " + std::strerror(errno);
+    return w;
+  }
+
+  const std::string userPath = layout.hostDir + "/USER.SL2";
+  UserFileUpdate users = UpdateUserFile(userPath, settings, drop, w.callerName);
+  if (w.error = users.error; !w.error.empty()) return w;
+  w.userRecordNumber = users.recordNumber;
+  w.newCaller = users.newCaller;
+
+  const int nodeCount = std::max(settings.nodeCount, node);
+  const std::string nodesPath = layout.hostDir + "/NODES.SL2";
+  NodesFileUpdate nodes = GrowNodesFile(nodesPath, nodeCount);
+  if (w.error = nodes.error; !w.error.empty()) return w;
 
   // The shared files first: a CONFIG.SL2 must never name a record that is
   // not there yet.
-  if (std::string e = ReplaceWhole(userPath, users); !e.empty()) {
-    w.error = e;
-    return w;
-  }
-  if (growNodes) {
-    if (std::string e = ReplaceWhole(nodesPath, nodes); !e.empty()) {
-      w.error = e;
-      return w;
-    }
-  }
-  if (std::string e = ReplaceWhole(layout.nodeDir + "/CONFIG.SL2", present_host::BuildConfigImage(v)); !e.empty()) {
-    w.error = e;
-    return w;
-  }
+  if (w.error = ReplaceWhole(userPath, users.bytes); !w.error.empty()) return w;
+  if (nodes.grown && !(w.error = ReplaceWhole(nodesPath, nodes.bytes)).empty()) return w;
+  const present_host::StandInHostFiles values =
+      SessionValues(settings, drop, node, nodeCount, layout, now, w.userRecordNumber);
+  w.error = ReplaceWhole(layout.nodeDir + "/CONFIG.SL2", present_host::BuildConfigImage(values));
   return w;
 }
 

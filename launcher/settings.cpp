@@ -1,5 +1,7 @@
 #include "launcher/settings.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -123,6 +125,14 @@ SettingsResult ReadLauncherSettings(const std::string& path, bool required) {
   SettingsResult result = ParseLauncherSettings(text.str());
   if (!result.settings) result.error = "settings " + path + " " + result.error;
   return result;
+}
+
+SettingsResult FindLauncherSettings(const std::optional<std::string>& named, const std::string& dataDir) {
+  if (named) return ReadLauncherSettings(*named, true);
+  const std::string inData = dataDir + "/dialdex-session.cfg";
+  struct stat st{};
+  if (::stat(inData.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return ReadLauncherSettings(inData, true);
+  return ReadLauncherSettings("dialdex-session.cfg", false);
 }
 
 }  // namespace dialdex::launcher

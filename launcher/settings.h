@@ -41,4 +41,10 @@ SettingsResult ParseLauncherSettings(std::string_view text);
 // Reads the file; a missing file is an error only when required.
 SettingsResult ReadLauncherSettings(const std::string& path, bool required);
 
+// The settings of a node's data directory, as the launcher and the monitor
+// both find them: the named file (which must exist), else
+// dialdex-session.cfg in the data directory, else one in the working
+// directory, else the defaults.
+SettingsResult FindLauncherSettings(const std::optional<std::string>& named, const std::string& dataDir);
+
 }  // namespace dialdex::launcher

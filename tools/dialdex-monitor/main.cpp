@@ -5,7 +5,8 @@
 //   dialdex-monitor FILE
 //   dialdex-monitor [--settings FILE] NODE DATADIR
 //
-// q or Ctrl-C quits.
+// q or Ctrl-C quits. A terminal smaller than 80 x 25 is refused.
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -21,6 +22,7 @@
 #include "launcher/settings.h"
 #include "platform/pc/halt.h"
 #include "platform/terminal/terminal.h"
+#include "toolkit/command_line.h"
 
 using namespace dialdex;
 
@@ -53,66 +55,86 @@ platform::ScreenGrid Waiting(const std::string& path) {
   return grid;
 }
 
-[[noreturn]] void Usage(const std::string& why) {
-  std::fprintf(stderr, "dialdex-monitor: %s\nusage: dialdex-monitor FILE | dialdex-monitor [--settings FILE] NODE DATADIR\n",
-               why.c_str());
-  std::exit(64);
+const toolkit::CommandLineSpec kCommandLine{
+    "dialdex-monitor",
+    "dialdex-monitor [--] FILE | dialdex-monitor [--settings FILE] [--] NODE DATADIR",
+    "Shows a node's local screen live, from the node's monitor file (FILE, or the\n"
+    "one the launcher's settings give for NODE of the board in DATADIR). q quits.\n"
+    "Needs a terminal of at least 80 x 25.\n"
+    "  --settings FILE  the launcher's settings (default: DATADIR/dialdex-session.cfg)\n"
+    "  -h, --help       this text\n"
+    "  -V, --version    the program's version\n",
+    true};
+
+// Exit code when the terminal cannot show the node's screen.
+constexpr int kTerminalTooSmall = 69;
+
+// The monitor file named on the command line, or found for a node; exits
+// with the usage when the arguments name neither.
+std::string MonitorFileFor(const toolkit::CommandLine& line) {
+  if (line.operands.size() == 1) return line.operands[0];
+  if (line.operands.size() != 2) std::exit(toolkit::UsageError(kCommandLine, "one file, or a node and a data directory"));
+  const int node = std::atoi(line.operands[0].c_str());
+  if (node < 1 || node > 255) std::exit(toolkit::UsageError(kCommandLine, "node must be a number from 1 to 255"));
+  launcher::SettingsResult s = launcher::FindLauncherSettings(line.settings, line.operands[1]);
+  if (!s.settings) std::exit(toolkit::UsageError(kCommandLine, s.error));
+  return launcher::LayoutFor(*s.settings, line.operands[1], node).monitorFile;
+}
+
+// The size of the terminal on stdout; nullopt when it is no terminal.
+std::optional<winsize> TerminalSize() {
+  winsize ws{};
+  if (::ioctl(1, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) return std::nullopt;
+  return ws;
+}
+
+// A smaller terminal would show the node's rows shifted and cut.
+bool TooSmall(const std::optional<winsize>& size) { return size && (size->ws_col < 80 || size->ws_row < 25); }
+
+int RefuseSmallTerminal(const winsize& size) {
+  std::fprintf(stderr, "dialdex-monitor: the terminal is %d x %d; a node's screen needs 80 x 25\n",
+               size.ws_col, size.ws_row);
+  return kTerminalTooSmall;
+}
+
+struct MonitorEnd {
+  int code = 0;
+  std::optional<winsize> shrunkTo;  // the terminal was made too small
+};
+
+// Shows the file until q, Ctrl-C, the end of input or a terminal made too
+// small.
+MonitorEnd ShowLive(const std::string& path) {
+  platform::Terminal term;
+  try {
+    std::optional<platform::ScreenGrid> shown;
+    for (;;) {
+      if (std::optional<winsize> size = TerminalSize(); TooSmall(size)) return MonitorEnd{kTerminalTooSmall, size};
+      std::optional<std::string> bytes = ReadMonitorFile(path);
+      platform::ScreenGrid grid = bytes ? present_host::GridFromVideoMemory(*bytes) : Waiting(path);
+      if (!shown || *shown != grid) {
+        term.Present(platform::ScreenState{grid, 80, 25});
+        shown = grid;
+      }
+      std::optional<std::uint8_t> key = term.NextByte(kPollMs);
+      if (key && (*key == 'q' || *key == 'Q' || *key == 3)) return MonitorEnd{};
+    }
+  } catch (const platform::HaltSignal& h) {
+    return MonitorEnd{h.code == 1 ? 0 : h.code, std::nullopt};  // end of input or a signal: just stop
+  }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string settingsPath;
-  std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (a == "--settings" && i + 1 < argc) {
-      settingsPath = argv[++i];
-    } else if (a == "--help" || a == "-h") {
-      Usage("shows a node's screen");
-    } else {
-      args.push_back(a);
-    }
-  }
-  std::string path;
-  if (args.size() == 1) {
-    path = args[0];
-  } else if (args.size() == 2) {
-    int node = std::atoi(args[0].c_str());
-    if (node < 1 || node > 255) Usage("node must be a number from 1 to 255");
-    launcher::SettingsResult s;
-    if (!settingsPath.empty()) {
-      s = launcher::ReadLauncherSettings(settingsPath, true);
-    } else {
-      s = launcher::ReadLauncherSettings(args[1] + "/dialdex-session.cfg", false);
-    }
-    if (!s.settings) Usage(s.error);
-    path = launcher::LayoutFor(*s.settings, args[1], node).monitorFile;
-  } else {
-    Usage("one file, or a node and a data directory");
-  }
-
-  int code = 0;
-  {
-    platform::Terminal term;
-    try {
-      std::optional<platform::ScreenGrid> shown;
-      for (;;) {
-        std::optional<std::string> bytes = ReadMonitorFile(path);
-        platform::ScreenGrid grid = bytes ? present_host::GridFromVideoMemory(*bytes) : Waiting(path);
-        if (!shown || *shown != grid) {
-          term.Present(platform::ScreenState{grid, 80, 25});
-          shown = grid;
-        }
-        std::optional<std::uint8_t> key = term.NextByte(kPollMs);
-        if (key && (*key == 'q' || *key == 'Q' || *key == 3)) break;
-      }
-    } catch (const platform::HaltSignal& h) {
-      code = h.code == 1 ? 0 : h.code;  // end of input or a signal: just stop
-    }
-  }
+  const toolkit::CommandLine line = toolkit::ParseCommandLine(kCommandLine, argc, argv);
+  if (line.exitNow) return *line.exitNow;
+  const std::string path = MonitorFileFor(line);
+  if (std::optional<winsize> size = TerminalSize(); TooSmall(size)) return RefuseSmallTerminal(*size);
+  const MonitorEnd end = ShowLive(path);
   // Leave the terminal clean for the shell.
   static constexpr char kReset[] = "\x1b[0m\x1b[2J\x1b[H";
   (void)!::write(1, kReset, sizeof kReset - 1);
-  return code;
+  if (end.shrunkTo) return RefuseSmallTerminal(*end.shrunkTo);
+  return end.code;
 }

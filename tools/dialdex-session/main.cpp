@@ -12,14 +12,15 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string>
-#include <vector>
 
 #include "launcher/caller_socket.h"
 #include "launcher/drop_file.h"
 #include "launcher/host_files.h"
 #include "launcher/settings.h"
 #include "platform/pc/dos_file.h"
+#include "toolkit/command_line.h"
 
 namespace fs = std::filesystem;
 using namespace dialdex;
@@ -28,11 +29,73 @@ namespace {
 
 // Exit codes of the launcher itself (the door's own are 0, 1, 2 and DOS
 // error codes below 64).
-constexpr int kUsage = 64, kBadInput = 65, kNoDoor = 69, kHostFiles = 74;
+constexpr int kUsage = toolkit::kUsageExit, kBadInput = 65, kNoDoor = 69, kHostFiles = 74;
+
+const toolkit::CommandLineSpec kCommandLine{
+    "dialdex-session",
+    "dialdex-session [--settings FILE] [--] DROPFILE NODE DATADIR",
+    "Runs the door for the caller of a BBS host's DOOR32.SYS on node NODE (1-255)\n"
+    "of the board in DATADIR, after writing the node's host files.\n"
+    "  --settings FILE  the launcher's settings (default: DATADIR/dialdex-session.cfg)\n"
+    "  -h, --help       this text\n"
+    "  -V, --version    the program's version\n",
+    true};
 
 [[noreturn]] void Fail(int code, const std::string& line) {
   std::fprintf(stderr, "dialdex-session: %s\n", line.c_str());
   std::exit(code);
+}
+
+struct SessionArguments {
+  std::optional<std::string> settingsPath;
+  std::string dropFile;
+  int node = 0;
+  std::string dataDir;
+};
+
+int NodeNumber(const std::string& text) {
+  if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != std::string::npos) return 0;
+  const int node = std::atoi(text.c_str());
+  return node <= 255 ? node : 0;
+}
+
+SessionArguments ParseArguments(int argc, char** argv) {
+  const toolkit::CommandLine line = toolkit::ParseCommandLine(kCommandLine, argc, argv);
+  if (line.exitNow) std::exit(*line.exitNow);
+  if (line.operands.size() != 3) std::exit(toolkit::UsageError(kCommandLine, "needs DROPFILE, NODE and DATADIR"));
+  SessionArguments args{line.settings, line.operands[0], NodeNumber(line.operands[1]), line.operands[2]};
+  if (args.node == 0) Fail(kUsage, "node must be a number from 1 to 255, not \"" + line.operands[1] + "\"");
+  struct stat st{};
+  if (::stat(args.dataDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    Fail(kUsage, "data directory " + args.dataDir + " is not a directory");
+  return args;
+}
+
+launcher::LauncherSettings ReadSettings(const SessionArguments& args) {
+  launcher::SettingsResult settings = launcher::FindLauncherSettings(args.settingsPath, args.dataDir);
+  if (!settings.settings) Fail(kBadInput, settings.error);
+  return *settings.settings;
+}
+
+launcher::DropFile ReadDropFile(const std::string& path) {
+  launcher::DropFileResult drop = launcher::ReadDoor32(path);
+  if (!drop.drop) Fail(kBadInput, drop.error);
+  return *drop.drop;
+}
+
+// The door reads DIALDEX.CFG from its working directory, the data directory;
+// its host path must be empty so that SLBBS leads to the node.
+void CheckDoorConfig(const launcher::NodeLayout& layout) {
+  const std::string cfg = layout.dataDir + "DIALDEX.CFG";
+  platform::TextReader reader;
+  if (reader.Open(cfg) != 0) Fail(kUsage, "no DIALDEX.CFG in " + layout.dataDir + " (run dialdex-config there)");
+  std::string hostPath;
+  reader.ReadLine(hostPath);
+  reader.Close();
+  if (!hostPath.empty()) {
+    Fail(kUsage, "DIALDEX.CFG in " + layout.dataDir + " names a host path (\"" + hostPath +
+                     "\"); leave it empty, the launcher shows the door its node through SLBBS");
+  }
 }
 
 std::string SelfDir() {
@@ -41,112 +104,69 @@ std::string SelfDir() {
   return ec ? std::string(".") : self.parent_path().string();
 }
 
-bool IsFile(const std::string& path) {
-  struct stat st{};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-// The first line of DIALDEX.CFG, read as the door reads it.
-bool ReadHostPath(const std::string& cfg, std::string& hostPath) {
-  platform::TextReader reader;
-  if (reader.Open(cfg) != 0) return false;
-  hostPath.clear();
-  reader.ReadLine(hostPath);
-  reader.Close();
-  return true;
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
-  std::string settingsPath;
-  std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (a == "--settings") {
-      if (i + 1 >= argc) Fail(kUsage, "--settings needs a file name");
-      settingsPath = argv[++i];
-    } else if (a.rfind("--settings=", 0) == 0) {
-      settingsPath = a.substr(11);
-    } else if (a == "--help" || a == "-h") {
-      std::printf("usage: dialdex-session [--settings FILE] DROPFILE NODE DATADIR\n");
-      return 0;
-    } else {
-      args.push_back(a);
-    }
-  }
-  if (args.size() != 3) Fail(kUsage, "usage: dialdex-session [--settings FILE] DROPFILE NODE DATADIR");
-
-  const std::string& nodeText = args[1];
-  int node = 0;
-  if (nodeText.empty() || nodeText.size() > 3 || nodeText.find_first_not_of("0123456789") != std::string::npos ||
-      (node = std::atoi(nodeText.c_str())) < 1 || node > 255) {
-    Fail(kUsage, "node must be a number from 1 to 255, not \"" + nodeText + "\"");
-  }
-  std::string dataDir = args[2];
-  struct stat st{};
-  if (::stat(dataDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) Fail(kUsage, "data directory " + dataDir + " is not a directory");
-
-  // Settings: the named file, else dialdex-session.cfg in the data directory,
-  // else one in the working directory, else the defaults.
-  launcher::SettingsResult settings;
-  if (!settingsPath.empty()) {
-    settings = launcher::ReadLauncherSettings(settingsPath, true);
-  } else if (IsFile(dataDir + "/dialdex-session.cfg")) {
-    settings = launcher::ReadLauncherSettings(dataDir + "/dialdex-session.cfg", true);
-  } else {
-    settings = launcher::ReadLauncherSettings("dialdex-session.cfg", false);
-  }
-  if (!settings.settings) Fail(kBadInput, settings.error);
-
-  launcher::DropFileResult drop = launcher::ReadDoor32(args[0]);
-  if (!drop.drop) Fail(kBadInput, drop.error);
-
-  launcher::NodeLayout layout = launcher::LayoutFor(*settings.settings, dataDir, node);
-
-  // The door reads DIALDEX.CFG from its working directory, the data
-  // directory; its host path must be empty so that SLBBS leads to the node.
-  std::string cfg = layout.dataDir + "DIALDEX.CFG";
-  std::string hostPath;
-  if (!ReadHostPath(cfg, hostPath)) Fail(kUsage, "no DIALDEX.CFG in " + layout.dataDir + " (run dialdex-config there)");
-  if (!hostPath.empty()) {
-    Fail(kUsage, "DIALDEX.CFG in " + layout.dataDir + " names a host path (\"" + hostPath +
-                     "\"); leave it empty, the launcher shows the door its node through SLBBS");
-  }
-
-  std::string door = settings.settings->dialdex;
+// The door program: as set, relative to the data directory, else the one
+// beside the launcher.
+std::string FindDoor(const launcher::LauncherSettings& settings, const launcher::NodeLayout& layout) {
+  std::string door = settings.dialdex;
   if (door.empty()) {
     door = SelfDir() + "/dialdex";
   } else if (fs::path(door).is_relative()) {
     door = layout.dataDir + door;
   }
   if (::access(door.c_str(), X_OK) != 0) Fail(kNoDoor, "cannot run the door " + door + ": " + std::strerror(errno));
+  return door;
+}
 
+launcher::LogonTime Now() {
   std::time_t t = std::time(nullptr);
   std::tm local{};
   ::localtime_r(&t, &local);
-  launcher::WrittenSession written =
-      launcher::WriteNodeHostFiles(*settings.settings, *drop.drop, node, layout, launcher::LogonTime{local.tm_hour, local.tm_min});
-  if (!written.error.empty()) Fail(kHostFiles, written.error);
+  return launcher::LogonTime{local.tm_hour, local.tm_min};
+}
 
+void WriteHostFiles(const launcher::LauncherSettings& settings, const launcher::DropFile& drop, int node,
+                    const launcher::NodeLayout& layout) {
+  launcher::WrittenSession written = launcher::WriteNodeHostFiles(settings, drop, node, layout, Now());
+  if (!written.error.empty()) Fail(kHostFiles, written.error);
   std::error_code ec;
   fs::create_directories(fs::path(layout.monitorFile).parent_path(), ec);
   if (ec) Fail(kHostFiles, "cannot create the monitor directory of " + layout.monitorFile + ": " + ec.message());
+}
 
+// What the door finds of its host: the node through SLBBS, where to keep the
+// node's screen, and for a caller on a line the host's resident part.
+void SetDoorEnvironment(const launcher::LauncherSettings& settings, const launcher::DropFile& drop,
+                        const launcher::NodeLayout& layout) {
   ::setenv("SLBBS", layout.slbbs.c_str(), 1);
   ::setenv("DIALDEX_MONITOR", layout.monitorFile.c_str(), 1);
-  launcher::PassCallerSocket(*drop.drop);
-  if (drop.drop->OnLine()) {
+  launcher::PassCallerSocket(drop);
+  if (drop.OnLine()) {
     ::setenv("DIALDEX_HOST", "resident", 1);
-    const std::string& cs = settings.settings->lineCharset;
+    const std::string& cs = settings.lineCharset;
     if (cs != "locale") ::setenv("DIALDEX_CHARSET", cs.c_str(), 0);
   } else {
     ::unsetenv("DIALDEX_HOST");
   }
-  if (::chdir(layout.dataDir.c_str()) != 0) Fail(kUsage, "cannot enter " + layout.dataDir + ": " + std::strerror(errno));
+}
 
+[[noreturn]] void BecomeDoor(std::string door, const launcher::NodeLayout& layout) {
+  if (::chdir(layout.dataDir.c_str()) != 0) Fail(kUsage, "cannot enter " + layout.dataDir + ": " + std::strerror(errno));
   std::string prefix = layout.dataDir;
   char* doorArgv[] = {door.data(), prefix.data(), nullptr};
   ::execv(door.c_str(), doorArgv);
   Fail(kNoDoor, "cannot run the door " + door + ": " + std::strerror(errno));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const SessionArguments args = ParseArguments(argc, argv);
+  const launcher::LauncherSettings settings = ReadSettings(args);
+  const launcher::DropFile drop = ReadDropFile(args.dropFile);
+  const launcher::NodeLayout layout = launcher::LayoutFor(settings, args.dataDir, args.node);
+  CheckDoorConfig(layout);
+  const std::string door = FindDoor(settings, layout);
+  WriteHostFiles(settings, drop, args.node, layout);
+  SetDoorEnvironment(settings, drop, layout);
+  BecomeDoor(door, layout);
 }

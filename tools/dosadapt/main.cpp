@@ -2,6 +2,8 @@
 // starts (ARJ.EXE, PKZIP.EXE, LHA.EXE, DSZ.COM), translating their DOS-style
 // command tails to Debian's arj, zip, lha and lrzsz. The small scripts in
 // adapters/ call it as "dosadapt arj|pkzip|lha|dsz TAIL-WORDS...".
+// Usage errors end with 64, a tail it cannot carry out with 2, and otherwise
+// the tool's own exit status.
 //
 // DOS names in the tail are resolved the way the door resolves them ('\' and
 // '/' both separate, names match without regard to letter case, C: maps to
@@ -16,12 +18,24 @@
 #include <vector>
 
 #include "platform/pc/dos_file.h"
+#include "toolkit/command_line.h"
 #include "toolkit/text.h"
 
 namespace {
 
 using dialdex::platform::ResolveDosName;
 using dialdex::toolkit::LowerCase;
+
+// The options end at the tool's name: what follows is the DOS program's own
+// command tail, passed through as the door wrote it.
+const dialdex::toolkit::CommandLineSpec kCommandLine{
+    "dosadapt",
+    "dosadapt [--] arj|pkzip|lha|dsz WORDS...",
+    "Runs Debian's arj, zip, lha or lrzsz for the DOS archivers and transfer driver\n"
+    "the door starts (ARJ.EXE, PKZIP.EXE, LHA.EXE, DSZ.COM), from their command tails.\n"
+    "  -h, --help     this text\n"
+    "  -V, --version  the program's version\n",
+    false, true};
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "dosadapt: %s\n", message.c_str());
@@ -156,10 +170,12 @@ int Send(const std::vector<std::string>& words) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return Fail("usage: dosadapt arj|pkzip|lha|dsz WORDS...");
-  const std::string tool = LowerCase(argv[1]);
-  std::vector<std::string> words(argv + 2, argv + argc);
+  const dialdex::toolkit::CommandLine line = dialdex::toolkit::ParseCommandLine(kCommandLine, argc, argv);
+  if (line.exitNow) return *line.exitNow;
+  if (line.operands.empty()) return dialdex::toolkit::UsageError(kCommandLine, "no tool given");
+  const std::string tool = LowerCase(line.operands.front());
+  const std::vector<std::string> words(line.operands.begin() + 1, line.operands.end());
   if (tool == "arj" || tool == "pkzip" || tool == "lha") return Archive(tool, words);
   if (tool == "dsz") return Send(words);
-  return Fail("unknown tool " + tool);
+  return dialdex::toolkit::UsageError(kCommandLine, "unknown tool " + line.operands.front());
 }
