@@ -8,6 +8,7 @@
 
 #include "platform/pc/dos_file.h"
 #include "platform/pc/halt.h"
+#include "platform/pc/sysop_log.h"
 
 namespace dialdex::door {
 
@@ -17,8 +18,10 @@ namespace {
 // first 120 would make the next rewrite drop the rest without a word, so the
 // door refuses such a file before it writes anything.
 [[noreturn]] void RefuseOversizeList(const std::string& file, std::int64_t records) {
-  std::fprintf(stderr, "%s: %s holds %lld entries; the list takes at most %d\n", program_invocation_short_name,
-               file.c_str(), static_cast<long long>(records), kMaxEntries);
+  const std::string line = file + " holds " + std::to_string(records) + " entries; the list takes at most " +
+                           std::to_string(kMaxEntries);
+  std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, line.c_str());
+  platform::LogEvent("refused: " + line);
   platform::Halt(1);
 }
 

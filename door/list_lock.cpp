@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "platform/pc/halt.h"
+#include "platform/pc/sysop_log.h"
 
 namespace dialdex::door {
 
@@ -71,6 +72,11 @@ ListFileLock::ListFileLock(const std::string& dataDir, std::chrono::milliseconds
     e = platform::LockRegion(file_.Fd(), true, 0, 1);
     if (e == 0) return;
     if (e != platform::dos_error::kLockViolation || std::chrono::steady_clock::now() >= giveUp) {
+      if (e == platform::dos_error::kLockViolation) {
+        const auto ms = patience.count();
+        platform::LogEvent("lock wait ran out: " + name + " still locked after " +
+                           (ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms"));
+      }
       (void)file_.Close();  // the lock's error is the one to report
       platform::RunError(e, "lock", name);
     }

@@ -1,7 +1,9 @@
 // dialdex: the BBS list door. One argument, the data directory prefix.
+#include <chrono>
 #include <string>
 
 #include "door/door.h"
+#include "platform/pc/sysop_log.h"
 #include "present_host/present_host.h"
 #include "toolkit/command_line.h"
 #include "toolkit/full_screen_main.h"
@@ -18,6 +20,12 @@ const dialdex::toolkit::CommandLineSpec kCommandLine{
     "  -V, --version  the program's version\n"
     "  --             ends the options (for a prefix that begins with -)\n"};
 
+std::string SessionEndEvent(int exitCode, std::chrono::steady_clock::time_point started) {
+  const auto minutes = std::chrono::duration_cast<std::chrono::minutes>(std::chrono::steady_clock::now() - started);
+  return "session end: exit code " + std::to_string(exitCode) + ", " + std::to_string(minutes.count()) +
+         (minutes.count() == 1 ? " minute" : " minutes") + " used";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -25,10 +33,15 @@ int main(int argc, char** argv) {
   const toolkit::CommandLine line = toolkit::ParseCommandLine(kCommandLine, argc, argv);
   if (line.exitNow) return *line.exitNow;
   const std::string dataPrefix = line.operands.empty() ? "" : line.operands.front();
-  return toolkit::RunFullScreen("dialdex", [&](platform::Terminal& term, platform::Crt& crt, platform::Machine& machine) {
-    auto launcherHost = present_host::AttachPresentHost(crt, machine, &term);
-    door::Door door(crt, machine, dataPrefix, &term);
-    door.Run();
-    return 0;
-  });
+  const auto started = std::chrono::steady_clock::now();
+  const int exitCode =
+      toolkit::RunFullScreen("dialdex", [&](platform::Terminal& term, platform::Crt& crt, platform::Machine& machine) {
+        auto launcherHost = present_host::AttachPresentHost(crt, machine, &term);
+        door::Door door(crt, machine, dataPrefix, &term);
+        door.Run();
+        return 0;
+      });
+  // Every way out passes here: the door is what the launcher became.
+  platform::LogEvent(SessionEndEvent(exitCode, started));
+  return exitCode;
 }

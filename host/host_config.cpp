@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/pc/halt.h"
+#include "platform/pc/sysop_log.h"
 
 namespace dialdex::host {
 
@@ -19,6 +20,7 @@ std::string ImageText(const std::array<std::uint8_t, kHostConfigSize>& image, st
 }
 
 [[noreturn]] void VersionMismatch(HostConfig& config, platform::Crt& crt) {
+  platform::LogEvent("refused: wrong host version: \"Version mismatch -- Please run CONFIG program\"");
   crt.WriteLn("Version mismatch -- Please run CONFIG program");
   CloseHostFiles(config);
   platform::Halt(1);

@@ -34,6 +34,7 @@
 #include "host/shared_file.h"
 #include "host/status_line.h"
 #include "platform/pc/halt.h"
+#include "platform/pc/sysop_log.h"
 
 namespace dialdex::host {
 
@@ -104,6 +105,7 @@ void HostSession::Impl::ResetColours() {
 }
 
 void HostSession::Impl::RefuseNoAnsi() {
+  platform::LogEvent("refused: no ANSI: \"This program REQUIRES Ansi.\"");
   ResetColours();
   crt.ClrScr();
   crt.Write("This program REQUIRES Ansi.");
@@ -116,6 +118,14 @@ ClockTime HostSession::Impl::ReadClock() {
   r.ax = 0x2C00;
   machine.Intr(0x21, r);
   return ClockTime{r.ch(), r.cl()};
+}
+
+void ShowTimeLimitExceeded(platform::Crt& crt) {
+  crt.TextColor(15);
+  crt.TextBackground(0);
+  crt.WriteChar(0);
+  crt.ClrScr();
+  crt.Write("Time Limit Exceeded!");
 }
 
 HostSession::HostSession(platform::Crt& crt, platform::Machine& machine, const HostOptions& options)
@@ -164,9 +174,8 @@ void HostSession::RefreshStatus() {
     s.caller.sufficientAccess = s.caller.AccessLevel() >= s.options.killAccess;
     s.caller.elapsedMinutes = ElapsedMinutes(s.ReadClock(), hc.logonTime());
     if (hc.timeLimit() - s.caller.elapsedMinutes <= 0) {
-      s.ResetColours();
-      crt.ClrScr();
-      crt.Write("Time Limit Exceeded!");
+      platform::LogEvent("refused: time used up: \"Time Limit Exceeded!\"");
+      ShowTimeLimitExceeded(crt);
       WriteBackHostConfig(s.hostConfig);
       crt.Delay(400);
       platform::Halt(1);

@@ -12,6 +12,10 @@
 
 namespace dialdex::host {
 
+// The end of a caller whose time is used up, as the screen shows it: the
+// window cleared in white on black, "Time Limit Exceeded!".
+void ShowTimeLimitExceeded(platform::Crt& crt);
+
 class HostSession {
  public:
   // Runs the module start-ups. The options are filled in later (after the

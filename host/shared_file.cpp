@@ -1,6 +1,9 @@
 #include "host/shared_file.h"
 
+#include <string>
+
 #include "platform/pc/halt.h"
+#include "platform/pc/sysop_log.h"
 
 namespace dialdex::host {
 
@@ -41,6 +44,7 @@ void SharedAccess::StartUp() {
 int SharedAccess::LockRegion(LockOp op, const DosFile& file, std::uint32_t offset, std::uint32_t length) {
   if (!multinode) return 0;
   if (dosMajor < 3 || (dosMajor == 3 && dosMinor < 30)) {
+    platform::LogEvent("shared-file error: DOS 3.3 or higher is required for running multinode systems.");
     crt_.WriteLn("DOS 3.3 or higher is required for running multinode systems.");
     platform::Halt(2);
   }
@@ -65,12 +69,15 @@ int SharedAccess::LockRegion(LockOp op, const DosFile& file, std::uint32_t offse
       default: break;
     }
     if (fatal != nullptr) {
+      platform::LogEvent(std::string("shared-file error: ") + fatal + " (" + file.Name() + ")");
       crt_.WriteLn();
       crt_.WriteLn(fatal);
       platform::Halt(2);
     }
     multitasker_.WaitTicks(kRetryTicks);
   }
+  platform::LogEvent("lock wait ran out: " + file.Name() + " still locked after " + std::to_string(kLockAttempts) +
+                     " tries");
   return result;
 }
 
@@ -177,6 +184,8 @@ void SharedAccess::ReadRecord(SharedFile& f, std::int32_t n, void* buffer, std::
 }
 
 void SharedAccess::ReportFileError(std::string_view kind, int code, std::string_view fileName) {
+  platform::LogEvent("shared-file error: " + std::string(kind) + " Error " + std::to_string(code) + " on file " +
+                     std::string(fileName));
   crt_.Write(kind);
   crt_.Write(" Error ");
   crt_.Write(std::to_string(code));

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -28,6 +29,98 @@ std::optional<int> Number(const std::string& t, int lo, int hi) {
   return v;
 }
 
+struct NumberKey {
+  std::string_view key;
+  int LauncherSettings::*field;
+  int lo, hi;
+};
+
+constexpr std::array<NumberKey, 6> kNumberKeys = {{
+    {"node_count", &LauncherSettings::nodeCount, 1, 255},
+    {"status_fg", &LauncherSettings::statusFg, 0, 31},
+    {"status_bg", &LauncherSettings::statusBg, 0, 7},
+    {"wait_method", &LauncherSettings::waitMethod, 0, 2},
+    {"second_level", &LauncherSettings::secondLevel, 0, 32767},
+    {"idle_minutes", &LauncherSettings::idleMinutes, 0, 1440},
+}};
+
+// Values taken as they stand.
+struct TextKey {
+  std::string_view key;
+  std::string LauncherSettings::*field;
+};
+
+constexpr std::array<TextKey, 5> kTextKeys = {{
+    {"board_name", &LauncherSettings::boardName},
+    {"host_dir", &LauncherSettings::hostDir},
+    {"monitor_dir", &LauncherSettings::monitorDir},
+    {"dialdex", &LauncherSettings::dialdex},
+    {"log_file", &LauncherSettings::logFile},
+}};
+
+// Each Apply step returns what is wrong with the value, or "" when it was taken.
+std::string ApplyFlags(LauncherSettings& s, const std::string& value) {
+  s.flagS = s.flagA = s.flagC = s.flagNl = s.flagI = false;
+  for (char c : value) {
+    switch (c) {
+      case 'S': case 's': s.flagS = true; break;
+      case 'A': case 'a': s.flagA = true; break;
+      case 'C': case 'c': s.flagC = true; break;
+      case 'N': case 'n': s.flagNl = true; break;
+      case 'L': case 'l': break;  // "Nl" may be written whole
+      case 'I': case 'i': s.flagI = true; break;
+      case ' ': case ',': break;
+      default: return std::string("flags takes the letters S, A, C, N and I, not '") + c + "'";
+    }
+  }
+  return "";
+}
+
+std::string ApplyCallerName(LauncherSettings& s, const std::string& value) {
+  if (value == "alias") {
+    s.callerName = CallerNameSource::kAlias;
+  } else if (value == "real") {
+    s.callerName = CallerNameSource::kRealName;
+  } else {
+    return "caller_name must be alias or real";
+  }
+  return "";
+}
+
+std::string ApplyLineCharset(LauncherSettings& s, const std::string& value) {
+  if (value != "cp437" && value != "utf8" && value != "locale") return "line_charset must be cp437, utf8 or locale";
+  s.lineCharset = value;
+  return "";
+}
+
+std::string ApplySetting(LauncherSettings& s, const std::string& key, const std::string& value) {
+  for (const NumberKey& n : kNumberKeys) {
+    if (key != n.key) continue;
+    std::optional<int> v = Number(value, n.lo, n.hi);
+    if (!v) return key + " must be a number from " + std::to_string(n.lo) + " to " + std::to_string(n.hi);
+    s.*n.field = *v;
+    return "";
+  }
+  for (const TextKey& t : kTextKeys) {
+    if (key != t.key) continue;
+    s.*t.field = value;
+    return "";
+  }
+  if (key == "flags") return ApplyFlags(s, value);
+  if (key == "caller_name") return ApplyCallerName(s, value);
+  if (key == "line_charset") return ApplyLineCharset(s, value);
+  return "unknown setting \"" + key + "\"";
+}
+
+// One line, trimmed: "" when it holds nothing to apply (blank or comment),
+// else what is wrong with it or "" once applied.
+std::string ApplyLine(LauncherSettings& s, const std::string& line) {
+  if (line.empty() || line[0] == '#') return "";
+  std::size_t eq = line.find('=');
+  if (eq == std::string::npos) return "\"" + line + "\" is not key = value";
+  return ApplySetting(s, Trim(line.substr(0, eq)), Trim(line.substr(eq + 1)));
+}
+
 }  // namespace
 
 SettingsResult ParseLauncherSettings(std::string_view text) {
@@ -40,69 +133,9 @@ SettingsResult ParseLauncherSettings(std::string_view text) {
     std::string line = Trim(text.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at));
     ++lineNo;
     at = end == std::string_view::npos ? text.size() + 1 : end + 1;
-    if (line.empty() || line[0] == '#') continue;
-    std::size_t eq = line.find('=');
-    auto fail = [&](const std::string& why) {
+    if (std::string why = ApplyLine(s, line); !why.empty()) {
       result.error = "line " + std::to_string(lineNo) + ": " + why;
       return result;
-    };
-    if (eq == std::string::npos) return fail("\"" + line + "\" is not key = value");
-    std::string key = Trim(line.substr(0, eq));
-    std::string value = Trim(line.substr(eq + 1));
-    auto number = [&](int& into, int lo, int hi) {
-      std::optional<int> n = Number(value, lo, hi);
-      if (!n) return false;
-      into = *n;
-      return true;
-    };
-    auto range = [&](int lo, int hi) {
-      return key + " must be a number from " + std::to_string(lo) + " to " + std::to_string(hi);
-    };
-    if (key == "board_name") {
-      s.boardName = value;
-    } else if (key == "node_count") {
-      if (!number(s.nodeCount, 1, 255)) return fail(range(1, 255));
-    } else if (key == "status_fg") {
-      if (!number(s.statusFg, 0, 31)) return fail(range(0, 31));
-    } else if (key == "status_bg") {
-      if (!number(s.statusBg, 0, 7)) return fail(range(0, 7));
-    } else if (key == "wait_method") {
-      if (!number(s.waitMethod, 0, 2)) return fail(range(0, 2));
-    } else if (key == "second_level") {
-      if (!number(s.secondLevel, 0, 32767)) return fail(range(0, 32767));
-    } else if (key == "flags") {
-      s.flagS = s.flagA = s.flagC = s.flagNl = s.flagI = false;
-      for (char c : value) {
-        switch (c) {
-          case 'S': case 's': s.flagS = true; break;
-          case 'A': case 'a': s.flagA = true; break;
-          case 'C': case 'c': s.flagC = true; break;
-          case 'N': case 'n': s.flagNl = true; break;
-          case 'L': case 'l': break;  // "Nl" may be written whole
-          case 'I': case 'i': s.flagI = true; break;
-          case ' ': case ',': break;
-          default: return fail(std::string("flags takes the letters S, A, C, N and I, not '") + c + "'");
-        }
-      }
-    } else if (key == "caller_name") {
-      if (value == "alias") {
-        s.callerName = CallerNameSource::kAlias;
-      } else if (value == "real") {
-        s.callerName = CallerNameSource::kRealName;
-      } else {
-        return fail("caller_name must be alias or real");
-      }
-    } else if (key == "line_charset") {
-      if (value != "cp437" && value != "utf8" && value != "locale") return fail("line_charset must be cp437, utf8 or locale");
-      s.lineCharset = value;
-    } else if (key == "host_dir") {
-      s.hostDir = value;
-    } else if (key == "monitor_dir") {
-      s.monitorDir = value;
-    } else if (key == "dialdex") {
-      s.dialdex = value;
-    } else {
-      return fail("unknown setting \"" + key + "\"");
     }
   }
   result.settings = std::move(s);

@@ -27,6 +27,10 @@ struct LauncherSettings {
   // DIALDEX_CHARSET is not set already: "cp437", "utf8", or "locale" (leave
   // it to the locale, as for local sessions).
   std::string lineCharset = "cp437";
+  // The sysop log, relative to the data directory; empty: no log.
+  std::string logFile = "DIALDEX.LOG";
+  // A caller who types nothing for this long is ended; 0: never.
+  int idleMinutes = 10;
 };
 
 struct SettingsResult {

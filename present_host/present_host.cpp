@@ -5,9 +5,11 @@
 
 namespace dialdex::present_host {
 
-PresentHost::PresentHost(platform::Crt& crt, platform::OutputSink* terminal) : crt_(crt), terminal_(terminal) {}
+PresentHost::PresentHost(platform::Crt& crt, platform::OutputSink* terminal)
+    : crt_(crt), terminal_(terminal), keys_(crt.Keys()) {}
 
 PresentHost::~PresentHost() {
+  crt_.SetKeys(keys_);
   if (!monitor) return;
   try {
     crt_.Flush();
@@ -31,6 +33,10 @@ std::unique_ptr<PresentHost> AttachPresentHost(platform::Crt& crt, platform::Mac
   if (monitorFile && *monitorFile) {
     attached->monitor = std::make_unique<MonitorSink>(crt, terminal, monitorFile);
     crt.SetSink(attached->monitor.get());
+  }
+  if (std::optional<HostLimits> limits = HostLimitsFromEnvironment()) {
+    attached->keeper = std::make_unique<LimitKeeper>(crt, crt.Keys(), *limits);
+    crt.SetKeys(*attached->keeper);
   }
   return attached;
 }

@@ -5,18 +5,22 @@
 //                           resident part is put into the machine, so the
 //                           status line goes to the node's local screen only;
 //   DIALDEX_MONITOR=<file>  the node's local screen is kept in that file
-//                           (see node_monitor.h).
+//                           (see node_monitor.h);
+//   DIALDEX_LIMITS=host     the host keeps the caller's limits while the door
+//                           waits for a key (see host_limits.h).
 #include <memory>
 
 #include "platform/pc/machine.h"
 #include "platform/terminal/crt.h"
+#include "present_host/limit_keeper.h"
 #include "present_host/node_monitor.h"
 #include "present_host/resident_host.h"
 
 namespace dialdex::present_host {
 
 // Keeps the resident host and the monitor alive while the door runs; on
-// destruction the last picture is sent and the crt gets its own sink back.
+// destruction the last picture is sent and the crt gets its own sink and keys
+// back.
 class PresentHost {
  public:
   PresentHost(platform::Crt& crt, platform::OutputSink* terminal);
@@ -26,13 +30,15 @@ class PresentHost {
 
   std::shared_ptr<ResidentHost> resident;
   std::unique_ptr<MonitorSink> monitor;
+  std::unique_ptr<LimitKeeper> keeper;
 
  private:
   platform::Crt& crt_;
   platform::OutputSink* terminal_;
+  platform::KeySource& keys_;
 };
 
-// Reads DIALDEX_HOST and DIALDEX_MONITOR and sets the door up for them. Call
+// Reads DIALDEX_HOST, DIALDEX_MONITOR and DIALDEX_LIMITS and sets the door up for them. Call
 // after InstallDosServices and before the door starts (the door looks for the
 // host at its start-up). Keep the result for as long as the door runs.
 std::unique_ptr<PresentHost> AttachPresentHost(platform::Crt& crt, platform::Machine& machine,

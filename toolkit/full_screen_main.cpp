@@ -2,9 +2,11 @@
 
 #include <cstdio>
 #include <exception>
+#include <string>
 
 #include "platform/pc/dos_services.h"
 #include "platform/pc/halt.h"
+#include "platform/pc/sysop_log.h"
 
 namespace dialdex::toolkit {
 
@@ -29,6 +31,24 @@ class FinalFlush {
   platform::Crt& crt_;
 };
 
+// A run-time error's line goes out over a screen that is up to date, so the
+// last repaint cannot wipe it; and no later than the crt lives.
+class RunErrorOverScreen {
+ public:
+  explicit RunErrorOverScreen(platform::Crt& crt) {
+    platform::SetRunErrorPrelude([&crt] {
+      try {
+        crt.Flush();
+      } catch (...) {
+        // The caller has gone; the line still goes to stderr.
+      }
+    });
+  }
+  ~RunErrorOverScreen() { platform::SetRunErrorPrelude(nullptr); }
+  RunErrorOverScreen(const RunErrorOverScreen&) = delete;
+  RunErrorOverScreen& operator=(const RunErrorOverScreen&) = delete;
+};
+
 }  // namespace
 
 int RunFullScreen(const char* program, const FullScreenProgram& run) {
@@ -37,6 +57,7 @@ int RunFullScreen(const char* program, const FullScreenProgram& run) {
     platform::Terminal terminal(platform::CallerLineFromEnvironment());
     platform::Crt crt(terminal, &terminal);
     FinalFlush flush(crt);
+    RunErrorOverScreen runErrors(crt);
     try {
       platform::Machine machine;
       platform::InstallDosServices(machine);
@@ -46,6 +67,7 @@ int RunFullScreen(const char* program, const FullScreenProgram& run) {
     } catch (const std::exception& e) {
       // Not a way the programs end by design; still leave the terminal sane.
       std::fprintf(stderr, "%s: %s\n", program, e.what());
+      platform::LogEvent(std::string("error: ") + e.what());
       code = 1;
     }
   } catch (const platform::HaltSignal& halt) {

@@ -14,6 +14,8 @@
 
 #include "platform/pc/dos_file.h"
 
+extern char** environ;
+
 namespace dialdex::platform {
 namespace {
 
@@ -30,6 +32,24 @@ std::vector<std::string> SplitAtBlanks(std::string_view tail) {
     if (i > start) words.emplace_back(tail.substr(start, i - start));
   }
   return words;
+}
+
+// The door's environment for the child. A host that clears the environment
+// (telnetd does) leaves no PATH, and children that look for their helpers on
+// it then fail or crash: they get the system's usual one.
+std::vector<std::string> ChildEnvironment() {
+  std::vector<std::string> env;
+  bool hasPath = false;
+  for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
+    std::string_view entry(*e);
+    if (entry.starts_with("PATH=")) {
+      if (entry.size() == 5) continue;  // an empty PATH is no PATH
+      hasPath = true;
+    }
+    env.emplace_back(entry);
+  }
+  if (!hasPath) env.emplace_back(std::string("PATH=") + kChildDefaultPath);
+  return env;
 }
 
 // In the child, before exec: the signal handling a freshly started program
@@ -122,6 +142,10 @@ int RunChildProgram(std::string_view dosPath, std::string_view commandTail, Term
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
+  std::vector<std::string> env = ChildEnvironment();
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
 
   if (terminal) terminal->Suspend();
   std::fflush(nullptr);
@@ -140,7 +164,7 @@ int RunChildProgram(std::string_view dosPath, std::string_view commandTail, Term
         dup2(childOutput >= 0 ? childOutput : childLine, 2);
       }
       ResetChildState();
-      execv(argv[0], argv.data());
+      execve(argv[0], argv.data(), envp.data());
       int err = errno;
       if (startPipe[1] >= 0) (void)!write(startPipe[1], &err, sizeof err);
       _exit(127);

@@ -4,6 +4,9 @@
 
 namespace dialdex::platform {
 
+// What a child gets as PATH when the program has none.
+inline constexpr const char* kChildDefaultPath = "/usr/local/bin:/usr/bin:/bin";
+
 // The caller's terminal around a child: handed over in the mode the program
 // found it in, and taken back afterwards.
 class TerminalHandOver {
@@ -24,7 +27,8 @@ class TerminalHandOver {
 };
 
 // The path is cut to 79 characters and the tail to 126; the tail is split at
-// blanks into arguments. Waits for the child. While it runs the terminal is in
+// blanks into arguments. The child has the program's environment, with
+// kChildDefaultPath as PATH when that has none. Waits for the child. While it runs the terminal is in
 // the mode the program found it in (when a hand-over is given). Returns the
 // child's exit status, or -1 when it could not be started.
 int RunChildProgram(std::string_view dosPath, std::string_view commandTail, TerminalHandOver* terminal);

@@ -353,23 +353,18 @@ int OpenExisting(std::string_view dosName, int flags, int* fd) {
 
 }  // namespace
 
-int DosFile::Open(std::string_view dosName) {
+int DosFile::OpenExistingAs(std::string_view dosName, int flags) {
   Release();
   int f = -1;
-  if (int e = OpenExisting(dosName, O_RDWR, &f); e != 0) return e;
+  if (int e = OpenExisting(dosName, flags, &f); e != 0) return e;
   fd_ = f;
   name_ = std::string(dosName);
   return 0;
 }
 
-int DosFile::OpenRead(std::string_view dosName) {
-  Release();
-  int f = -1;
-  if (int e = OpenExisting(dosName, O_RDONLY, &f); e != 0) return e;
-  fd_ = f;
-  name_ = std::string(dosName);
-  return 0;
-}
+int DosFile::Open(std::string_view dosName) { return OpenExistingAs(dosName, O_RDWR); }
+
+int DosFile::OpenRead(std::string_view dosName) { return OpenExistingAs(dosName, O_RDONLY); }
 
 int DosFile::Create(std::string_view dosName) {
   Release();

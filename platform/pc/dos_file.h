@@ -69,6 +69,7 @@ class DosFile {
   const std::string& Name() const { return name_; }  // the DOS name it was opened with
 
  private:
+  int OpenExistingAs(std::string_view dosName, int flags);
   void Release() noexcept;
   int fd_ = -1;
   std::string name_;

@@ -8,7 +8,16 @@
 
 namespace dialdex::platform {
 
+namespace {
+std::function<void()>& Prelude() {
+  static std::function<void()> prelude;
+  return prelude;
+}
+}  // namespace
+
 void Halt(int code) { throw HaltSignal{code}; }
+
+void SetRunErrorPrelude(std::function<void()> prelude) { Prelude() = std::move(prelude); }
 
 std::string_view DosErrorText(int code) {
   switch (code) {
@@ -37,6 +46,7 @@ std::string_view DosErrorText(int code) {
 void RunError(int code, std::string_view operation, std::string_view file) {
   std::string line = "run-time error " + std::to_string(code) + ": " + std::string(operation) + " " +
                      std::string(file) + ": " + std::string(DosErrorText(code));
+  if (Prelude()) Prelude()();
   std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, line.c_str());
   LogEvent(line);
   Halt(code);

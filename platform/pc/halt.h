@@ -2,6 +2,7 @@
 // Program end. Whatever ends the program with an exit code calls Halt; the
 // exit steps (closing files, restoring the terminal, flushing the screen) are
 // destructors that run while HaltSignal unwinds to main or to a test harness.
+#include <functional>
 #include <string_view>
 
 namespace dialdex::platform {
@@ -15,6 +16,11 @@ struct HaltSignal {
 // A run-time I/O error: one line on stderr naming the operation and the file,
 // then Halt with the DOS/run-time error code as exit code.
 [[noreturn]] void RunError(int code, std::string_view operation, std::string_view file);
+
+// Called just before a run-time error's line goes out: the program brings the
+// caller's screen up to date there, so that nothing it still had to paint
+// (all of it, after a child program) goes over the line afterwards. Empty: none.
+void SetRunErrorPrelude(std::function<void()> prelude);
 
 // The text DOS and the run time give an error code ("file not found", ...).
 std::string_view DosErrorText(int code);

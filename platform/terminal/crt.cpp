@@ -7,7 +7,7 @@
 namespace dialdex::platform {
 
 Crt::Crt(KeySource& keys, OutputSink* sink, CrtOptions options)
-    : keys_(keys), sink_(sink), options_(std::move(options)) {
+    : keys_(&keys), sink_(sink), options_(std::move(options)) {
   if (!options_.sleep) {
     options_.sleep = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
   }
@@ -114,6 +114,14 @@ void Crt::PokeCell(int column, int row, std::uint8_t ch, std::uint8_t attr) {
   PutCell(column, row, Cell{ch, attr});
 }
 
+void Crt::RestoreRow(int row, const ScreenGrid& local, const ScreenGrid& caller) {
+  if (row < 1 || row > kScreenRows) return;
+  for (int c = 1; c <= kScreenColumns; ++c) {
+    local_.At(c, row) = local.At(c, row);
+    if (hostRouting_) caller_.At(c, row) = caller.At(c, row);
+  }
+}
+
 void Crt::Flush() {
   if (!sink_) return;
   ScreenState state{CallerScreen(), cursorColumn_, cursorRow_};
@@ -126,21 +134,21 @@ void Crt::InvalidateTerminal() {
 
 bool Crt::KeyPressed() {
   if (pending_) return true;
-  pending_ = keys_.NextByte(0);
+  pending_ = keys_->NextByte(0);
   if (pending_) return true;
   // Nothing yet: the caller is probably polling in a loop, so wait a little
   // for input instead of letting the loop spin.
   Flush();
-  pending_ = keys_.NextByte(20);
+  pending_ = keys_->NextByte(20);
   return pending_.has_value();
 }
 
 std::uint8_t Crt::ReadKey() {
   if (!pending_) {
-    pending_ = keys_.NextByte(0);
+    pending_ = keys_->NextByte(0);
     if (!pending_) {
       Flush();
-      while (!pending_) pending_ = keys_.NextByte(-1);
+      while (!pending_) pending_ = keys_->NextByte(-1);
     }
   }
   std::uint8_t key = *pending_;

@@ -68,6 +68,9 @@ class Crt {
 
   // Direct video write of one cell; the cursor does not move.
   void PokeCell(int column, int row, std::uint8_t ch, std::uint8_t attr);
+  // One row of each screen put back as it was in copies taken of Screen()
+  // and CallerScreen() (a host's message over a row, then taken away).
+  void RestoreRow(int row, const ScreenGrid& local, const ScreenGrid& caller);
 
   bool KeyPressed();
   std::uint8_t ReadKey();
@@ -90,7 +93,9 @@ class Crt {
   void SetHostRouting(std::function<bool()> carriesToCaller);
   const ScreenGrid& CallerScreen() const { return hostRouting_ ? caller_ : local_; }
 
-  KeySource& Keys() { return keys_; }
+  KeySource& Keys() { return *keys_; }
+  // A host that watches the keyboard puts itself in front of the keys.
+  void SetKeys(KeySource& keys) { keys_ = &keys; }
   void SetSink(OutputSink* sink) { sink_ = sink; }
 
  private:
@@ -101,7 +106,7 @@ class Crt {
   void Fill(int column, int row, int toColumn);
   bool ToCaller() const { return hostRouting_ && hostRouting_(); }
 
-  KeySource& keys_;
+  KeySource* keys_;
   OutputSink* sink_;
   CrtOptions options_;
   ScreenGrid local_;

@@ -17,5 +17,4 @@ class KeySource {
   virtual std::optional<std::uint8_t> NextByte(int timeoutMs) = 0;
 };
 
-
 }  // namespace dialdex::platform

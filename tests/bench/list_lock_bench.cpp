@@ -167,6 +167,5 @@ int main(int argc, char** argv) {
                 Percentile(f.ms, 0.9), *std::max_element(f.ms.begin(), f.ms.end()));
   }
 
-  if (argc <= 1) std::filesystem::remove_all(dir);
   return 0;
 }

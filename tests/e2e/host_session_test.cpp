@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "door/bbs_record.h"
 #include "e2e/harness/pty_session.h"
 #include "present_host/host_file_images.h"
+#include "support/board_list.h"
 #include "support/host_fixtures.h"
 #include "support/temp_dir.h"
 
@@ -21,17 +21,6 @@ namespace {
 using present_host::StandInHostFiles;
 using present_host::StandInUser;
 
-std::string Board(int i) {
-  char num[8];
-  std::snprintf(num, sizeof num, "%03d", i);
-  door::BbsRecord r;
-  r.name.Assign(std::string("BOARD ") + num);
-  r.phone.Assign(std::string("(555)010-0") + num);
-  r.sysop.Assign("SYSOP");
-  r.enteredBy.Assign("SOMEONE");
-  return std::string(reinterpret_cast<const char*>(&r), door::kBbsRecordSize);
-}
-
 class HostRun : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -39,9 +28,7 @@ class HostRun : public ::testing::Test {
     std::filesystem::create_directories(hostDir_);
     // Line 1 is the host path; the rest as a sysop might leave them.
     WriteFile(dir_ + "/DIALDEX.CFG", test_support::DoorConfigText(hostDir_));
-    std::string list;
-    for (int i = 1; i <= 15; ++i) list += Board(i);
-    WriteFile(dir_ + "/DIALDEX.DAT", list);
+    WriteFile(dir_ + "/DIALDEX.DAT", test_support::BoardListBytes(15));
     files_.dataDir = hostDir_ + "/";
   }
   // Logged on `minutesAgo` minutes before now (local time).

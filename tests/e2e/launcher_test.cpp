@@ -21,8 +21,8 @@
 #include <thread>
 #include <vector>
 
-#include "door/bbs_record.h"
 #include "e2e/harness/pty_session.h"
+#include "support/board_list.h"
 #include "support/host_fixtures.h"
 #include "support/temp_dir.h"
 
@@ -34,17 +34,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kSession = DIALDEX_BIN_DIR "/dialdex-session";
-
-std::string Board(int i) {
-  char num[8];
-  std::snprintf(num, sizeof num, "%03d", i);
-  door::BbsRecord r;
-  r.name.Assign(std::string("BOARD ") + num);
-  r.phone.Assign(std::string("(555)010-0") + num);
-  r.sysop.Assign("SYSOP");
-  r.enteredBy.Assign("SOMEONE");
-  return std::string(reinterpret_cast<const char*>(&r), door::kBbsRecordSize);
-}
 
 std::string Door32(int commType, const std::string& end) {
   const char* lines[] = {nullptr, "0", "38400", "TEST HOST 1.0", "7", "Ann Real", "ANN CALLER", "20", "45", "1", "2"};
@@ -70,9 +59,7 @@ class LauncherRun : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(access(kSession.c_str(), X_OK), 0) << "build dialdex-session first";
     WriteFile(dir_ + "/DIALDEX.CFG", test_support::DoorConfigText());
-    std::string list;
-    for (int i = 1; i <= 15; ++i) list += Board(i);
-    WriteFile(dir_ + "/DIALDEX.DAT", list);
+    WriteFile(dir_ + "/DIALDEX.DAT", test_support::BoardListBytes(15));
     WriteFile(dir_ + "/dialdex-session.cfg",
               "board_name = LOOPBACK BOARD\nnode_count = 4\nstatus_fg = 14\nstatus_bg = 4\nflags = SC\n");
   }

@@ -229,5 +229,28 @@ TEST(Adapters, TranslateTheDoorsTailsForDebiansTools) {
   }
 }
 
+// Installed as the adapter notes say, with dosadapt beside the scripts, and
+// started with an empty environment (as a host that clears it would leave
+// them): the real archivers still make their archives.
+TEST(Adapters, PackWithAnEmptyEnvironment) {
+  ASSERT_TRUE(fs::exists(DIALDEX_BIN_DIR "/dosadapt")) << "build the dosadapt target first";
+  const test_support::TempDir temp{"e2e"};
+  const std::string& dir = temp.Path();
+  for (const char* name : {"ARJ.EXE", "PKZIP.EXE", "LHA.EXE"})
+    Install(DIALDEX_SOURCE_DIR "/adapters/" + std::string(name), dir + "/" + name);
+  Install(DIALDEX_BIN_DIR "/dosadapt", dir + "/dosadapt");
+  WriteFile(dir + "/BBSLIST.TXT", "list\r\n");
+  const std::pair<const char*, const char*> cases[] = {
+      {"ARJ.EXE A BBSLIST.ARJ BBSLIST.TXT", "BBSLIST.ARJ"},
+      {"PKZIP.EXE BBSLIST.ZIP BBSLIST.TXT", "BBSLIST.ZIP"},
+      {"LHA.EXE A BBSLIST.LZH BBSLIST.TXT", "BBSLIST.LZH"},
+  };
+  for (const auto& [command, archive] : cases) {
+    SCOPED_TRACE(command);
+    EXPECT_EQ(Shell("cd '" + dir + "' && /usr/bin/env -i ./" + command + " >/dev/null 2>&1"), 0);
+    EXPECT_TRUE(fs::exists(dir + "/" + archive));
+  }
+}
+
 }  // namespace
 }  // namespace dialdex::e2e

@@ -18,8 +18,11 @@
 #include "launcher/caller_socket.h"
 #include "launcher/drop_file.h"
 #include "launcher/host_files.h"
+#include "launcher/session_log.h"
 #include "launcher/settings.h"
 #include "platform/pc/dos_file.h"
+#include "platform/pc/sysop_log.h"
+#include "present_host/host_limits.h"
 #include "toolkit/command_line.h"
 
 namespace fs = std::filesystem;
@@ -43,6 +46,7 @@ const toolkit::CommandLineSpec kCommandLine{
 
 [[noreturn]] void Fail(int code, const std::string& line) {
   std::fprintf(stderr, "dialdex-session: %s\n", line.c_str());
+  platform::LogEvent("refused: " + line);
   std::exit(code);
 }
 
@@ -68,12 +72,15 @@ SessionArguments ParseArguments(int argc, char** argv) {
   struct stat st{};
   if (::stat(args.dataDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
     Fail(kUsage, "data directory " + args.dataDir + " is not a directory");
+  // Until the settings say otherwise, the log is the default one.
+  launcher::ExportSysopLog(launcher::SysopLogPath(launcher::LauncherSettings{}, args.dataDir), args.node);
   return args;
 }
 
 launcher::LauncherSettings ReadSettings(const SessionArguments& args) {
   launcher::SettingsResult settings = launcher::FindLauncherSettings(args.settingsPath, args.dataDir);
   if (!settings.settings) Fail(kBadInput, settings.error);
+  launcher::ExportSysopLog(launcher::SysopLogPath(*settings.settings, args.dataDir), args.node);
   return *settings.settings;
 }
 
@@ -124,13 +131,15 @@ launcher::LogonTime Now() {
   return launcher::LogonTime{local.tm_hour, local.tm_min};
 }
 
-void WriteHostFiles(const launcher::LauncherSettings& settings, const launcher::DropFile& drop, int node,
-                    const launcher::NodeLayout& layout) {
+// Answers the caller's name as the door will show it.
+std::string WriteHostFiles(const launcher::LauncherSettings& settings, const launcher::DropFile& drop, int node,
+                           const launcher::NodeLayout& layout) {
   launcher::WrittenSession written = launcher::WriteNodeHostFiles(settings, drop, node, layout, Now());
   if (!written.error.empty()) Fail(kHostFiles, written.error);
   std::error_code ec;
   fs::create_directories(fs::path(layout.monitorFile).parent_path(), ec);
   if (ec) Fail(kHostFiles, "cannot create the monitor directory of " + layout.monitorFile + ": " + ec.message());
+  return written.callerName;
 }
 
 // What the door finds of its host: the node through SLBBS, where to keep the
@@ -140,6 +149,7 @@ void SetDoorEnvironment(const launcher::LauncherSettings& settings, const launch
   ::setenv("SLBBS", layout.slbbs.c_str(), 1);
   ::setenv("DIALDEX_MONITOR", layout.monitorFile.c_str(), 1);
   launcher::PassCallerSocket(drop);
+  present_host::ExportHostLimits(settings.idleMinutes);
   if (drop.OnLine()) {
     ::setenv("DIALDEX_HOST", "resident", 1);
     const std::string& cs = settings.lineCharset;
@@ -166,7 +176,8 @@ int main(int argc, char** argv) {
   const launcher::NodeLayout layout = launcher::LayoutFor(settings, args.dataDir, args.node);
   CheckDoorConfig(layout);
   const std::string door = FindDoor(settings, layout);
-  WriteHostFiles(settings, drop, args.node, layout);
+  const std::string callerName = WriteHostFiles(settings, drop, args.node, layout);
   SetDoorEnvironment(settings, drop, layout);
+  platform::LogEvent(launcher::SessionStartEvent(drop, callerName));
   BecomeDoor(door, layout);
 }

@@ -13,10 +13,12 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/pc/child_program.h"
 #include "platform/pc/dos_file.h"
 #include "toolkit/command_line.h"
 #include "toolkit/text.h"
@@ -170,6 +172,10 @@ int Send(const std::vector<std::string>& words) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Started with no PATH (a host that clears the environment), the tools
+  // would not be found, and arj crashes looking for itself on it.
+  const char* path = std::getenv("PATH");
+  if (path == nullptr || *path == '\0') ::setenv("PATH", dialdex::platform::kChildDefaultPath, 1);
   const dialdex::toolkit::CommandLine line = dialdex::toolkit::ParseCommandLine(kCommandLine, argc, argv);
   if (line.exitNow) return *line.exitNow;
   if (line.operands.empty()) return dialdex::toolkit::UsageError(kCommandLine, "no tool given");

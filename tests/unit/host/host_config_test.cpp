@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "host_test_support.h"
@@ -114,6 +115,8 @@ TEST_F(HostConfigFixture, EnvironmentIsTheFallbackOnlyForAnEmptyHostDir) {
 }
 
 TEST_F(HostConfigFixture, WrongSizeOrOldVersionIsAMismatch) {
+  TempDir logDir;
+  ScopedEnv log("DIALDEX_LOG", logDir / "DIALDEX.LOG");
   struct Case {
     std::size_t size;
     std::int16_t version;
@@ -137,6 +140,10 @@ TEST_F(HostConfigFixture, WrongSizeOrOldVersionIsAMismatch) {
   ok.version = 200;
   Write(dir.Path(), ok);
   EXPECT_TRUE(Open(dir.Path()));
+  const std::string logged = ReadWhole(logDir / "DIALDEX.LOG");
+  EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 3) << logged;
+  EXPECT_NE(logged.find("refused: wrong host version: \"Version mismatch -- Please run CONFIG program\""),
+            std::string::npos);
 }
 
 TEST_F(HostConfigFixture, ShortNodeFileGrowsToTheNodeCount) {

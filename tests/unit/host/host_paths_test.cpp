@@ -14,7 +14,6 @@
 #include "present_host/host_file_images.h"
 #include "support/scripted_keys.h"
 #include "support/temp_dir.h"
-#include "toolkit/door_config.h"
 #include "unit/host/host_test_support.h"
 
 namespace dialdex::host {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <utime.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "host/host_config.h"
@@ -115,12 +116,15 @@ TEST_F(SessionFixture, SessionStartTakesTheBoardNameAndClosesTheFiles) {
 }
 
 TEST_F(SessionFixture, CallerWithoutAnsiIsRefused) {
+  ScopedEnv log("DIALDEX_LOG", dir / "DIALDEX.LOG");
   files.ansi = 0;
   WriteFiles();
   HostSession s{crt, machine, door};
   EXPECT_EQ(ExitCodeOf([&] { s.StartSession(); }), 1);
   EXPECT_EQ(Row(1).substr(0, 28), "This program REQUIRES Ansi. ");
   EXPECT_EQ(crt.WhereX(), 28);  // no line end
+  EXPECT_NE(ReadWhole(dir / "DIALDEX.LOG").find("refused: no ANSI: \"This program REQUIRES Ansi.\""),
+            std::string::npos);
 
   // ... and the same at a refresh when the host changes the flag later.
   files.ansi = 1;
@@ -137,6 +141,7 @@ TEST_F(SessionFixture, CallerWithoutAnsiIsRefused) {
 }
 
 TEST_F(SessionFixture, TimeUsedUpEndsTheSessionAfterWritingTheConfigBack) {
+  ScopedEnv log("DIALDEX_LOG", dir / "DIALDEX.LOG");
   for (std::int16_t limit : {std::int16_t{5}, std::int16_t{0}, std::int16_t{-3}}) {
     files.timeLimit = limit;
     auto s = Start();
@@ -147,6 +152,9 @@ TEST_F(SessionFixture, TimeUsedUpEndsTheSessionAfterWritingTheConfigBack) {
     EXPECT_TRUE(RowBlank(25));  // no status line
     EXPECT_TRUE(ConfigWrittenSinceAged());
   }
+  const std::string logged = ReadWhole(dir / "DIALDEX.LOG");
+  EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 3) << logged;
+  EXPECT_NE(logged.find("refused: time used up: \"Time Limit Exceeded!\""), std::string::npos) << logged;
   files.timeLimit = 6;  // one minute left
   auto s = Start();
   EXPECT_NO_THROW(s->RefreshStatus());

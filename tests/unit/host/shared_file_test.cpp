@@ -185,6 +185,8 @@ TEST_F(SharedFixture, EndOfFileIsCaughtUpOnceOnTheFirstAttempt) {
 }
 
 TEST_F(SharedFixture, LockRefusedForGoodIsReportedAfter46Attempts) {
+  TempDir logDir;
+  ScopedEnv log("DIALDEX_LOG", logDir / "DIALDEX.LOG");
   shared.multinode = true;
   fakes.Answer(0x21, [](Registers& r) {
     if (r.ah() != 0x5C) return false;
@@ -207,6 +209,13 @@ TEST_F(SharedFixture, LockRefusedForGoodIsReportedAfter46Attempts) {
     s.resize(80, ' ');
     return s;
   }());
+  // The sysop reads why, then what the caller saw.
+  const std::string logged = ReadWhole(logDir / "DIALDEX.LOG");
+  const std::size_t wait = logged.find("lock wait ran out: " + user.name + " still locked after 46 tries");
+  const std::size_t error = logged.find("shared-file error: LOCK Error 33 on file " + user.name);
+  EXPECT_NE(wait, std::string::npos) << logged;
+  EXPECT_NE(error, std::string::npos) << logged;
+  EXPECT_LT(wait, error);
 }
 
 TEST_F(SharedFixture, FatalLockErrorsEndWithExitCodeTwo) {

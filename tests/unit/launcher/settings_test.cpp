@@ -12,6 +12,8 @@ TEST(LauncherSettings, EmptyFileGivesTheDefaultsAndEveryKeyIsRead) {
   EXPECT_EQ(none.settings->statusFg, 15);
   EXPECT_EQ(none.settings->statusBg, 1);
   EXPECT_EQ(none.settings->lineCharset, "cp437");
+  EXPECT_EQ(none.settings->logFile, "DIALDEX.LOG");
+  EXPECT_EQ(none.settings->idleMinutes, 10);
 
   SettingsResult all = ParseLauncherSettings(
       "# a board\r\n"
@@ -27,7 +29,9 @@ TEST(LauncherSettings, EmptyFileGivesTheDefaultsAndEveryKeyIsRead) {
       "host_dir = /srv/bbs/host\n"
       "monitor_dir = mon\n"
       "dialdex = bin/dialdex\n"
-      "line_charset = utf8");
+      "line_charset = utf8\n"
+      "log_file = /var/log/bbs/dialdex.log\n"
+      "idle_minutes = 0");
   ASSERT_TRUE(all.settings) << all.error;
   const LauncherSettings& s = *all.settings;
   EXPECT_EQ(s.boardName, "THE  LOCAL BOARD");
@@ -43,6 +47,13 @@ TEST(LauncherSettings, EmptyFileGivesTheDefaultsAndEveryKeyIsRead) {
   EXPECT_EQ(s.monitorDir, "mon");
   EXPECT_EQ(s.dialdex, "bin/dialdex");
   EXPECT_EQ(s.lineCharset, "utf8");
+  EXPECT_EQ(s.logFile, "/var/log/bbs/dialdex.log");
+  EXPECT_EQ(s.idleMinutes, 0);
+
+  // An empty log_file turns the log off.
+  SettingsResult off = ParseLauncherSettings("log_file =\n");
+  ASSERT_TRUE(off.settings) << off.error;
+  EXPECT_EQ(off.settings->logFile, "");
 }
 
 TEST(LauncherSettings, MistakesAreRefusedWithTheirLine) {
@@ -55,6 +66,8 @@ TEST(LauncherSettings, MistakesAreRefusedWithTheirLine) {
       {"board name = X", "unknown setting \"board name\""},
       {"just words", "is not key = value"},
       {"line_charset = latin1", "line_charset must be"},
+      {"idle_minutes = 1441", "idle_minutes must be a number from 0 to 1440"},
+      {"idle_minutes = 2.5", "idle_minutes must be"},
   };
   for (const auto& [text, expect] : cases) {
     SCOPED_TRACE(text);

@@ -8,7 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "support/temp_dir.h"
 #include "unit/door/door_fixture.h"
@@ -96,6 +98,29 @@ TEST_F(ChildProgramTest, ChildStartsWithDefaultSignalsAndNoneOfTheDoorsFiles) {
   struct sigaction now {};
   ::sigaction(SIGINT, nullptr, &now);
   EXPECT_NE(now.sa_handler, SIG_IGN);
+}
+
+// A door started by a host that cleared its environment has no PATH; its
+// children get the usual one, and a PATH of the door's own is left alone.
+TEST_F(ChildProgramTest, ChildGetsTheUsualPathWhenTheDoorHasNone) {
+  const std::string probe = temp.Prefix() + "ENV.EXE";
+  WriteFile(probe, "#!/bin/sh\n/usr/bin/env | /usr/bin/grep '^PATH=' > '" + Log() + "'\n");
+  ::chmod(probe.c_str(), 0755);
+  const char* had = std::getenv("PATH");
+  const std::string saved = had ? had : "";
+  const std::pair<const char*, std::string> cases[] = {
+      {nullptr, "PATH=/usr/local/bin:/usr/bin:/bin\n"},
+      {"", "PATH=/usr/local/bin:/usr/bin:/bin\n"},
+      {"/opt/bbs/bin:/usr/bin", "PATH=/opt/bbs/bin:/usr/bin\n"},
+  };
+  for (const auto& [path, expect] : cases) {
+    SCOPED_TRACE(path ? path : "(none)");
+    if (path) ::setenv("PATH", path, 1); else ::unsetenv("PATH");
+    const int status = RunChildProgram(probe, "", nullptr);
+    ::setenv("PATH", saved.c_str(), 1);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(ReadFile(Log()), expect);
+  }
 }
 
 }  // namespace

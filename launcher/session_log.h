@@ -1,0 +1,21 @@
+#pragma once
+// The sysop log as the launcher sets it up: the file log_file names (taken
+// from the data directory when relative; none when empty), exported with the
+// node number so that the launcher's own lines and the door's go to it.
+#include <string>
+
+#include "launcher/drop_file.h"
+#include "launcher/settings.h"
+
+namespace dialdex::launcher {
+
+// Absolute; "" when the settings turn the log off.
+std::string SysopLogPath(const LauncherSettings& settings, const std::string& dataDir);
+
+// DIALDEX_LOG (removed for "") and DIALDEX_NODE, for this process and the door.
+void ExportSysopLog(const std::string& logPath, int node);
+
+// "session start: caller ANN CALLER, comm type 2 (telnet), time limit 45 minutes"
+std::string SessionStartEvent(const DropFile& drop, const std::string& callerName);
+
+}  // namespace dialdex::launcher

@@ -1,0 +1,41 @@
+#pragma once
+// The limits a host's resident part kept while a door ran: the caller's time
+// limit and an idle caller's end. The session launcher asks for them through
+// the environment:
+//   DIALDEX_LIMITS=host        the host side keeps the limits;
+//   DIALDEX_IDLE_MINUTES=N     an idle caller is ended after N minutes (0: never);
+//   DIALDEX_TEST_MINUTE_MS=N   for tests only: a minute of these limits lasts N ms.
+// The time limit comes from CONFIG.SL2, found where the door finds it.
+#include <cstdint>
+#include <optional>
+
+#include "host/host_config.h"
+
+namespace dialdex::present_host {
+
+inline constexpr std::int64_t kMinuteMs = 60000;
+
+struct HostLimits {
+  int idleMinutes = 0;  // 0: never
+  std::int64_t minuteMs = kMinuteMs;
+  // The caller's time limit in minutes and what was left of it at the start,
+  // in ms of these minutes; none when the host files give no time limit.
+  std::optional<int> timeLimitMinutes;
+  std::int64_t timeLeftMs = 0;
+  // The host's status colours, for its own message on the caller's screen.
+  std::uint8_t messageAttr = 0x0F;
+};
+
+// For the launcher: what it tells the door it becomes.
+void ExportHostLimits(int idleMinutes);
+
+// The limits asked for, with the time limit read from the host files now;
+// none when the door does not run under the launcher.
+std::optional<HostLimits> HostLimitsFromEnvironment();
+
+// What is left of timeLimit minutes from logon (whole minutes, as the host
+// files keep it) at hour:minute:second; negative when it ran out, a call past
+// midnight counting on. In ms of minutes that last minuteMs.
+std::int64_t TimeLeftMs(int timeLimit, host::ClockTime logon, int hour, int minute, int second, std::int64_t minuteMs);
+
+}  // namespace dialdex::present_host
