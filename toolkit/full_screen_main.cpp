@@ -54,7 +54,7 @@ class RunErrorOverScreen {
 int RunFullScreen(const char* program, const FullScreenProgram& run) {
   int code = 0;
   try {
-    platform::Terminal terminal;
+    platform::Terminal terminal(platform::CallerLineFromEnvironment());
     platform::Crt crt(terminal, &terminal);
     FinalFlush flush(crt);
     RunErrorOverScreen runErrors(crt);

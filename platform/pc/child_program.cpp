@@ -258,6 +258,7 @@ ChildOutcome RunChildProgram(std::string_view dosPath, std::string_view commandT
     ForegroundHandOver foreground(childLine < 0);
     int startPipe[2] = {-1, -1};
     if (pipe2(startPipe, O_CLOEXEC) != 0) startPipe[0] = startPipe[1] = -1;
+    const int childOutput = childLine >= 0 ? line->ChildOutput() : -1;
     pid_t pid = fork();
     if (pid == 0) {
       if (childLine >= 0 && isatty(childLine) == 1) {
@@ -269,7 +270,9 @@ ChildOutcome RunChildProgram(std::string_view dosPath, std::string_view commandT
         if (foreground.Active()) ForegroundHandOver::SetForeground(getpid());
       }
       if (childLine >= 0) {
-        for (int fd = 0; fd <= 2; ++fd) dup2(childLine, fd);
+        dup2(childLine, 0);
+        dup2(childOutput >= 0 ? childOutput : childLine, 1);
+        dup2(childOutput >= 0 ? childOutput : childLine, 2);
       }
       ResetChildState();
       execve(argv[0], argv.data(), envp.data());

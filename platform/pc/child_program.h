@@ -19,6 +19,9 @@ class TerminalHandOver {
   // The descriptor the child gets as stdin, stdout and stderr (a pty whose
   // bytes the door relays to the caller), or -1: the program's own.
   virtual int ChildLine() { return -1; }
+  // When the child is to write elsewhere than it reads: its stdout and
+  // stderr; -1 for ChildLine() again.
+  virtual int ChildOutput() { return -1; }
   // Called again and again while the child runs: waits at most timeoutMs and
   // passes what came between ChildLine() and the caller. False once the
   // caller has hung up.

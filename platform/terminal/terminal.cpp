@@ -53,6 +53,7 @@ constexpr int kEndSignals[] = {SIGHUP, SIGINT, SIGTERM};
 }  // namespace
 
 struct Terminal::Impl {
+  std::unique_ptr<CallerLine> line;
   int inFd;
   int outFd;
   Charset charset;
@@ -72,7 +73,13 @@ struct Terminal::Impl {
   struct sigaction previousPipe {};
   bool savedPrevious = false;  // the dispositions found at start, put back at the end
 
-  Impl(int in, int out) : inFd(in), outFd(out), charset(CharsetFromEnvironment()), renderer(charset), decoder(charset) {
+  explicit Impl(std::unique_ptr<CallerLine> callerLine)
+      : line(std::move(callerLine)),
+        inFd(line->InputFd()),
+        outFd(line->OutputFd()),
+        charset(CharsetFromEnvironment()),
+        renderer(charset),
+        decoder(charset) {
     isTty = isatty(inFd) == 1 && tcgetattr(inFd, &original) == 0;
   }
 
@@ -152,7 +159,7 @@ struct Terminal::Impl {
     held.reset();
     if (hungUp) return;
     std::string bytes = renderer.Render(state);
-    if (!bytes.empty()) WriteAll(bytes);
+    if (!bytes.empty()) WriteAll(line->Wire(bytes));
   }
 
   // Before a key wait, on a line still sending: keep the picture, so that the
@@ -211,11 +218,11 @@ struct Terminal::Impl {
         continue;
       }
       if (p.revents & POLLNVAL) Halt(1);
-      std::uint8_t buffer[256];
-      ssize_t n = ::read(inFd, buffer, sizeof buffer);
+      std::string keys;
+      ssize_t n = line->Read(keys);
       if (n > 0) {
         lastInput = Clock::now();
-        for (ssize_t i = 0; i < n; ++i) decoder.Feed(buffer[i]);
+        for (char c : keys) decoder.Feed(static_cast<std::uint8_t>(c));
       } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
         // End of input (EOF, EIO when the line dropped): what was typed
         // before it still counts, then the caller is gone.
@@ -226,7 +233,9 @@ struct Terminal::Impl {
   }
 };
 
-Terminal::Terminal(int inFd, int outFd) : impl_(std::make_unique<Impl>(inFd, outFd)) {
+Terminal::Terminal(int inFd, int outFd) : Terminal(std::make_unique<StdioLine>(inFd, outFd)) {}
+
+Terminal::Terminal(std::unique_ptr<CallerLine> line) : impl_(std::make_unique<Impl>(std::move(line))) {
   gSignalled = 0;
   impl_->InstallHandlers();
   impl_->EnterRaw();
@@ -234,7 +243,7 @@ Terminal::Terminal(int inFd, int outFd) : impl_(std::make_unique<Impl>(inFd, out
 
 Terminal::~Terminal() {
   if (impl_->held) impl_->Send(*impl_->held);
-  if (impl_->wroteAnything) impl_->WriteAll("\x1b[0m");  // leave the caller's colours as we found them
+  if (impl_->wroteAnything) impl_->WriteAll(impl_->line->Wire("\x1b[0m"));  // leave the caller's colours as we found them
   impl_->LeaveRaw();
   impl_->RestoreHandlers();
 }
@@ -254,17 +263,19 @@ void Terminal::Suspend() {
 }
 
 void Terminal::Resume() {
+  impl_->line->EndChildLine();
   impl_->HandlersForChild(false);
   impl_->EnterRaw();
   impl_->renderer.Invalidate();
 }
 
+int Terminal::ChildLine() { return impl_->line->ChildLine(); }
+
+int Terminal::ChildOutput() { return impl_->line->ChildOutput(); }
+
 bool Terminal::RelayChildLine(int timeoutMs) {
   if (gSignalled) return false;
-  // No events asked for: the child's input stays unread, a hang-up still shows.
-  pollfd p{impl_->inFd, 0, 0};
-  if (poll(&p, 1, timeoutMs) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) return false;
-  return gSignalled == 0;
+  return impl_->line->RelayChildLine(timeoutMs);
 }
 
 Charset Terminal::charset() const { return impl_->charset; }

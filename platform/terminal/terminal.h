@@ -1,12 +1,14 @@
 #pragma once
-// The caller's terminal on stdin/stdout: raw mode (only when stdin is a
-// terminal, restored on every way out), decoded keys, and the ANSI renderer.
-// End of input (EOF, EIO, SIGHUP) ends the program through Halt(1).
+// The caller's terminal on its line (stdin/stdout, or a telnet socket): raw
+// mode (only when the input is a terminal, restored on every way out),
+// decoded keys, and the ANSI renderer. End of input (EOF, EIO, a reset,
+// SIGHUP) ends the program through Halt(1).
 #include <cstdint>
 #include <memory>
 #include <optional>
 
 #include "platform/pc/child_program.h"
+#include "platform/terminal/caller_line.h"
 #include "platform/terminal/charset.h"
 #include "platform/terminal/crt.h"
 #include "platform/terminal/key_source.h"
@@ -16,6 +18,7 @@ namespace dialdex::platform {
 class Terminal : public KeySource, public OutputSink, public TerminalHandOver {
  public:
   Terminal(int inFd = 0, int outFd = 1);
+  explicit Terminal(std::unique_ptr<CallerLine> line);
   ~Terminal() override;  // restores the terminal mode
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
@@ -33,6 +36,8 @@ class Terminal : public KeySource, public OutputSink, public TerminalHandOver {
   // the system's default signal handling; Resume takes it back.
   void Suspend() override;
   void Resume() override;
+  int ChildLine() override;
+  int ChildOutput() override;
   // While a child has the line: false once the caller has hung up (the line
   // dropped, SIGHUP) or the door was told to end (SIGTERM).
   bool RelayChildLine(int timeoutMs) override;

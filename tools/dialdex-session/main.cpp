@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 
+#include "launcher/caller_socket.h"
 #include "launcher/drop_file.h"
 #include "launcher/host_files.h"
 #include "launcher/session_log.h"
@@ -147,6 +148,7 @@ void SetDoorEnvironment(const launcher::LauncherSettings& settings, const launch
                         const launcher::NodeLayout& layout) {
   ::setenv("SLBBS", layout.slbbs.c_str(), 1);
   ::setenv("DIALDEX_MONITOR", layout.monitorFile.c_str(), 1);
+  launcher::PassCallerSocket(drop);
   present_host::ExportHostLimits(settings.idleMinutes);
   if (drop.OnLine()) {
     ::setenv("DIALDEX_HOST", "resident", 1);

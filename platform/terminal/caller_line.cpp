@@ -1,0 +1,52 @@
+#include "platform/terminal/caller_line.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/terminal/telnet_line.h"
+
+namespace dialdex::platform {
+
+bool CallerLine::RelayChildLine(int timeoutMs) {
+  // The child has the line itself: only watch it for a hang-up, asking for
+  // no events so that the child's input stays unread.
+  pollfd p{InputFd(), 0, 0};
+  return !(poll(&p, 1, timeoutMs) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)));
+}
+
+ssize_t StdioLine::Read(std::string& keys) {
+  char buffer[256];
+  ssize_t n = ::read(inFd_, buffer, sizeof buffer);
+  if (n > 0) keys.append(buffer, static_cast<std::size_t>(n));
+  return n;
+}
+
+namespace {
+
+// A descriptor number as the launcher writes it: digits only.
+int SocketNamedBy(const char* text) {
+  if (!text || !*text) return -1;
+  char* end = nullptr;
+  long fd = std::strtol(text, &end, 10);
+  if (*end != '\0' || fd < 0 || fd > 65535) return -1;
+  struct stat st {};
+  if (::fstat(static_cast<int>(fd), &st) != 0 || !S_ISSOCK(st.st_mode)) return -1;
+  return static_cast<int>(fd);
+}
+
+}  // namespace
+
+std::unique_ptr<CallerLine> CallerLineFromEnvironment() {
+  const int fd = SocketNamedBy(std::getenv("DIALDEX_LINE_FD"));
+  ::unsetenv("DIALDEX_LINE_FD");
+  if (fd < 0) return std::make_unique<StdioLine>(0, 1);
+  ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+  return std::make_unique<TelnetLine>(fd);
+}
+
+}  // namespace dialdex::platform

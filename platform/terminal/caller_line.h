@@ -1,0 +1,57 @@
+#pragma once
+// The connection to the caller under the terminal: where keys come from and
+// screens go. Stdin/stdout as they are by default; a telnet socket when the
+// host hands one over.
+#include <sys/types.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace dialdex::platform {
+
+class CallerLine {
+ public:
+  virtual ~CallerLine() = default;
+  virtual int InputFd() const = 0;   // to wait on for keys
+  virtual int OutputFd() const = 0;  // where Wire()'s bytes are written
+
+  // One read from the line, with read(2)'s result (> 0 bytes came, 0 end of
+  // input, < 0 with errno set). The caller's keys among them go to keys;
+  // there may be none.
+  virtual ssize_t Read(std::string& keys) = 0;
+  // The bytes that carry data to the caller on this line.
+  virtual std::string Wire(std::string_view data) = 0;
+
+  // A line of its own for a child program (see TerminalHandOver), or -1:
+  // the child shares the program's stdio.
+  virtual int ChildLine() { return -1; }
+  virtual int ChildOutput() { return -1; }  // see TerminalHandOver
+  // Passes bytes between the child's line and the caller for at most
+  // timeoutMs (with no line of its own, only watches the line); false once
+  // the caller has gone.
+  virtual bool RelayChildLine(int timeoutMs);
+  // The child is done: what it still wrote goes to the caller, and its line
+  // is closed.
+  virtual void EndChildLine() {}
+};
+
+class StdioLine : public CallerLine {
+ public:
+  StdioLine(int inFd, int outFd) : inFd_(inFd), outFd_(outFd) {}
+  int InputFd() const override { return inFd_; }
+  int OutputFd() const override { return outFd_; }
+  ssize_t Read(std::string& keys) override;
+  std::string Wire(std::string_view data) override { return std::string(data); }
+
+ private:
+  int inFd_;
+  int outFd_;
+};
+
+// The descriptor a launcher names in DIALDEX_LINE_FD when it is an open
+// socket (a telnet line; the variable is then cleared, so no child takes it
+// for its own), else stdin/stdout.
+std::unique_ptr<CallerLine> CallerLineFromEnvironment();
+
+}  // namespace dialdex::platform

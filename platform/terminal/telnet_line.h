@@ -1,0 +1,60 @@
+#pragma once
+// The caller's socket as the line, with the door speaking telnet on it. A
+// child program (the transfer driver) gets ptys of its own in raw mode; its
+// bytes go through the same telnet layer both ways, so 0xFF in a binary
+// stream arrives intact.
+//
+// The child reads one pty and writes another: a driver that flushes its
+// terminal as it ends (lrzsz does, right after its last "OO") would
+// otherwise take its own last bytes back before the door has read them.
+#include <string>
+#include <string_view>
+
+#include "platform/terminal/caller_line.h"
+#include "platform/terminal/telnet_codec.h"
+
+namespace dialdex::platform {
+
+class TelnetLine : public CallerLine {
+ public:
+  explicit TelnetLine(int socketFd);  // sends the door's offers at once
+  ~TelnetLine() override;             // the socket stays open: it is the host's
+  TelnetLine(const TelnetLine&) = delete;
+  TelnetLine& operator=(const TelnetLine&) = delete;
+
+  int InputFd() const override { return fd_; }
+  int OutputFd() const override { return fd_; }
+  ssize_t Read(std::string& keys) override;
+  std::string Wire(std::string_view data) override;
+
+  int ChildLine() override;    // the child's stdin
+  int ChildOutput() override;  // its stdout and stderr
+  bool RelayChildLine(int timeoutMs) override;
+  void EndChildLine() override;
+
+ private:
+  struct Pty {
+    int master = -1;
+    int slave = -1;
+    bool Open();
+    void CloseSlave();
+    void Close();
+  };
+
+  bool OpenPtys();
+  bool Flush();  // the codec's queue to the socket; false once the peer is gone
+  bool FromChild();
+  bool FromCaller();
+  void ToChild();
+  void ClosePtys();
+
+  int fd_;
+  TelnetCodec codec_;
+  bool peerGone_ = false;
+  Pty input_;   // the caller's bytes to the child
+  Pty output_;  // the child's bytes to the caller
+  bool childWriting_ = false;  // the output pty still has a writer
+  std::string toChild_;
+};
+
+}  // namespace dialdex::platform
