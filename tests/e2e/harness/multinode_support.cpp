@@ -185,6 +185,13 @@ void ListWatcher::Note(std::string problem) {
 
 void ListWatcher::Run() {
   while (!stop_) {
+    // The names that must be there are taken before the file is opened: a
+    // file read before a later Require need not hold that round's names.
+    std::set<std::string> required;
+    {
+      std::lock_guard<std::mutex> hold(mutex_);
+      required = required_;
+    }
     // One open, read to its end: one file, old or new, as a redraw reads it.
     const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -204,7 +211,7 @@ void ListWatcher::Run() {
         }
       }
       ::close(fd);
-      Check(bytes);
+      Check(bytes, required);
     }
     ++reads_;
     // Paced, so that on two cores the doors keep most of the machine.
@@ -212,7 +219,7 @@ void ListWatcher::Run() {
   }
 }
 
-void ListWatcher::Check(const std::string& bytes) {
+void ListWatcher::Check(const std::string& bytes, const std::set<std::string>& required) {
   if (std::string problem = ListProblem(bytes); !problem.empty()) {
     Note(problem);
     return;
@@ -224,7 +231,7 @@ void ListWatcher::Check(const std::string& bytes) {
     if (!present.insert(n).second) Note("\"" + n + "\" twice");
   {
     std::lock_guard<std::mutex> hold(mutex_);
-    for (const auto& n : required_)
+    for (const auto& n : required)
       if (!present.count(n) && problems_.size() < 10)
         problems_.push_back("read " + std::to_string(reads_) + ": \"" + n + "\" lost");
   }

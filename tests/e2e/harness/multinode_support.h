@@ -57,7 +57,7 @@ class ListWatcher {
 
  private:
   void Run();
-  void Check(const std::string& bytes);
+  void Check(const std::string& bytes, const std::set<std::string>& required);
   void Note(std::string problem);
 
   std::string path_;
