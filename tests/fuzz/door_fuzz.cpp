@@ -332,10 +332,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const auto& [name, bytes] : after) {
     auto it = before.find(name);
     if (it == before.end()) {
-      // The list, its lock, and the text list (made under the archive
-      // directory's name, which may be any text).
-      const bool textList = name.size() >= 11 && name.compare(name.size() - 11, 11, "BBSLIST.TXT") == 0;
-      FUZZ_CHECK(name == "DIALDEX.DAT" || name == "DIALDEX.LCK" || textList, "stray file: " + name);
+      // The list, its lock, and the text list and the List command's lock
+      // (made under the archive directory's name, which may be any text).
+      const std::string_view file = name;
+      auto endsWith = [file](std::string_view tail) {
+        return file.size() >= tail.size() && file.substr(file.size() - tail.size()) == tail;
+      };
+      FUZZ_CHECK(file == "DIALDEX.DAT" || file == "DIALDEX.LCK" || endsWith("BBSLIST.TXT") || endsWith("BBSLIST.LCK"),
+                 "stray file: " + name);
       continue;
     }
     if (name == "NODES.SL2") CheckNodes(it->second, bytes);
