@@ -1,5 +1,6 @@
 #include "door/add_entries.h"
 
+#include "door/duplicate_check.h"
 #include "door/entry_form.h"
 #include "door/list_lock.h"
 #include "door/screen_steps.h"
@@ -14,14 +15,6 @@ namespace {
 void ClearMessageRow(platform::Crt& crt) {
   crt.GotoXY(1, kMessageRow);
   PrepareRow(crt, kMessageRow);
-}
-
-bool IsDuplicate(const BbsList& list, int upTo, const BbsRecord& candidate) {
-  for (int i = 1; i <= upTo; ++i) {
-    const BbsRecord& entry = list.Entry(i);
-    if (entry.name == candidate.name || entry.phone == candidate.phone) return true;
-  }
-  return false;
 }
 
 void AppendSlot(BbsList& list) {
@@ -60,7 +53,7 @@ void EnterNewEntry(DoorContext& ctx) {
   // equal an entry already there.
   BbsRecord candidate;
   StoreTexts(candidate, texts);
-  if (IsDuplicate(list, number - 1, candidate)) {
+  if (FindDuplicate(list.entries, static_cast<std::size_t>(number - 1), candidate) != 0) {
     crt.Write(kAlreadyOnFileText);
     crt.ReadKey();
     DropLastSlot(list);

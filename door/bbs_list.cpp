@@ -1,5 +1,6 @@
 #include "door/bbs_list.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -16,8 +17,8 @@ namespace {
 // first 120 would make the next rewrite drop the rest without a word, so the
 // door refuses such a file before it writes anything.
 [[noreturn]] void RefuseOversizeList(const std::string& file, std::int64_t records) {
-  std::fprintf(stderr, "dialdex: %s holds %lld entries; the list takes at most %d\n", file.c_str(),
-               static_cast<long long>(records), kMaxEntries);
+  std::fprintf(stderr, "%s: %s holds %lld entries; the list takes at most %d\n", program_invocation_short_name,
+               file.c_str(), static_cast<long long>(records), kMaxEntries);
   platform::Halt(1);
 }
 

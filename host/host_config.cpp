@@ -57,17 +57,23 @@ std::string NormaliseDir(std::string_view dir) {
   return d + '\\';
 }
 
-bool OpenHostFiles(HostConfig& config, SharedAccess& shared, Multitasker& multitasker, platform::Crt& crt) {
-  config.hostDir = NormaliseDir(config.hostDir);
-  std::int64_t size = 0;
-  bool found = platform::FindFirstFile(config.hostDir + "CONFIG.SL2", &size);
-  if (!found && config.hostDir.empty()) {
+HostConfigLocation LocateHostConfig(std::string_view hostDir) {
+  HostConfigLocation where;
+  where.hostDir = NormaliseDir(hostDir);
+  where.found = platform::FindFirstFile(where.hostDir + "CONFIG.SL2", &where.size);
+  if (!where.found && where.hostDir.empty()) {
     const char* env = std::getenv("SLBBS");
-    config.hostDir = NormaliseDir(std::string(env != nullptr ? env : "").substr(0, kHostDirLength));
-    found = platform::FindFirstFile(config.hostDir + "CONFIG.SL2", &size);
+    where.hostDir = NormaliseDir(std::string(env != nullptr ? env : "").substr(0, kHostDirLength));
+    where.found = platform::FindFirstFile(where.hostDir + "CONFIG.SL2", &where.size);
   }
-  if (!found) return Fail(config);
-  if (size != static_cast<std::int64_t>(kHostConfigSize)) VersionMismatch(config, crt);
+  return where;
+}
+
+bool OpenHostFiles(HostConfig& config, SharedAccess& shared, Multitasker& multitasker, platform::Crt& crt) {
+  const HostConfigLocation where = LocateHostConfig(config.hostDir);
+  config.hostDir = where.hostDir;
+  if (!where.found) return Fail(config);
+  if (where.size != static_cast<std::int64_t>(kHostConfigSize)) VersionMismatch(config, crt);
 
   std::string configName = config.hostDir + "CONFIG.SL2";
   if (config.configFile.Open(configName) != 0) return Fail(config);

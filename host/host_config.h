@@ -70,6 +70,15 @@ void StartHostConfig(HostConfig& config);
 // "" stays; a text ending in ':' or '\' stays; anything else gains '\'.
 std::string NormaliseDir(std::string_view dir);
 
+// Where CONFIG.SL2 is looked for: the host directory (normalised); when that
+// is empty and holds none, the directory SLBBS names (cut to 60 characters).
+struct HostConfigLocation {
+  std::string hostDir;  // the directory searched last
+  bool found = false;
+  std::int64_t size = 0;
+};
+HostConfigLocation LocateHostConfig(std::string_view hostDir);
+
 // Finds and opens CONFIG.SL2 and NODES.SL2, reads the configuration record
 // and this node's record; true when both are open. Ends the program with
 // exit code 1 on a version mismatch. Host files whose node numbers would put

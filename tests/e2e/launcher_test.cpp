@@ -124,7 +124,8 @@ TEST_F(LauncherRun, LocalSessionShowsTheStatusLineOnItsOwnScreen) {
   ASSERT_TRUE(s.WaitForRow(23, "Press Any Key...")) << s.Dump();
   s.Send(" ");
   ASSERT_TRUE(s.WaitForRow(25, " User: ANN CALLER")) << s.Dump();
-  EXPECT_NE(s.RowText(25).find("/  45 Node 2  SaCnl"), std::string::npos) << s.RowText(25);
+  // The row may arrive in more than one read: wait for its end as well.
+  EXPECT_TRUE(s.WaitForRow(25, "/  45 Node 2  SaCnl")) << s.RowText(25);
   ScreenCell c = s.Cell(2, 25);
   EXPECT_EQ(c.fg, 14);
   EXPECT_EQ(c.bg, 4);

@@ -1,0 +1,30 @@
+#pragma once
+// dialdex-list's command line.
+#include <string>
+
+namespace dialdex::listtool {
+
+enum class Command { kExport, kImport, kCheck };
+enum class Format { kText, kJson, kCsv, kHtml };
+
+struct ToolOptions {
+  Command command = Command::kCheck;
+  Format format = Format::kText;
+  bool boardNameGiven = false;
+  std::string boardName;  // CP437, converted from the command line's UTF-8
+  std::string file;       // import: the file to read, "-" for standard input
+  std::string dataDir;    // joined to DIALDEX.DAT as the door joins it
+};
+
+struct ParsedCommandLine {
+  enum class Action { kRun, kHelp, kVersion, kUsageError } action = Action::kUsageError;
+  ToolOptions options;
+  std::string error;  // for kUsageError: what was wrong, empty when getopt said it already
+};
+
+// Options may stand anywhere; "--" ends them.
+ParsedCommandLine ParseCommandLine(int argc, char** argv);
+
+std::string UsageText();
+
+}  // namespace dialdex::listtool

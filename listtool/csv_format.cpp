@@ -1,0 +1,94 @@
+#include "listtool/csv_format.h"
+
+#include "listtool/cp437_text.h"
+#include "listtool/csv_reader.h"
+
+namespace dialdex::listtool {
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+void AppendField(std::string& out, std::string_view text) {
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+    out += text;
+    return;
+  }
+  out += '"';
+  for (char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
+}  // namespace
+
+std::string ListToCsv(const std::vector<door::BbsRecord>& records) {
+  std::string out;
+  const auto& fields = RecordFields();
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (i > 0) out += ',';
+    out += fields[i].key;
+  }
+  out += kLineEnd;
+  for (const door::BbsRecord& r : records) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      if (i > 0) out += ',';
+      AppendField(out, Cp437ToUtf8(fields[i].get(r)));
+    }
+    out += kLineEnd;
+  }
+  return out;
+}
+
+ParsedEntries EntriesFromCsv(std::string_view text) {
+  ParsedEntries result;
+  if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
+  if (auto bad = FirstBadUtf8(text)) {
+    result.error = "not UTF-8 (byte " + std::to_string(*bad + 1) + ")";
+    return result;
+  }
+  CsvParse csv = ParseCsv(text);
+  if (!csv.error.empty()) {
+    result.error = csv.error;
+    return result;
+  }
+  if (csv.rows.empty()) {
+    result.error = "no header line";
+    return result;
+  }
+
+  std::vector<std::size_t> columns;  // field index of each column
+  std::vector<bool> named(kRecordFieldCount, false);
+  for (const std::string& head : csv.rows.front().fields) {
+    const std::size_t index = FieldIndex(head);
+    if (index == kRecordFieldCount) {
+      result.error = "line 1: \"" + head + "\" is not a field of the list";
+      return result;
+    }
+    if (named[index]) {
+      result.error = "line 1: \"" + head + "\" names two columns";
+      return result;
+    }
+    named[index] = true;
+    columns.push_back(index);
+  }
+
+  for (std::size_t r = 1; r < csv.rows.size(); ++r) {
+    CsvRow& row = csv.rows[r];
+    if (row.fields.size() != columns.size()) {
+      result.error = "line " + std::to_string(row.line) + ": " + std::to_string(row.fields.size()) +
+                     " fields where the header has " + std::to_string(columns.size());
+      result.entries.clear();
+      return result;
+    }
+    ParsedEntry entry;
+    entry.line = row.line;
+    for (std::size_t c = 0; c < columns.size(); ++c) entry.texts[columns[c]] = std::move(row.fields[c]);
+    result.entries.push_back(std::move(entry));
+  }
+  return result;
+}
+
+}  // namespace dialdex::listtool

@@ -1,0 +1,20 @@
+#pragma once
+// The list as CSV: a header line of the field names, then one line per
+// record in file order, CR LF after each.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "door/bbs_record.h"
+#include "listtool/parsed_entries.h"
+
+namespace dialdex::listtool {
+
+std::string ListToCsv(const std::vector<door::BbsRecord>& records);
+
+// The header names the columns (any order, each at most once, every name a
+// field's); every line after it has as many fields. A UTF-8 byte-order mark
+// at the start is passed over.
+ParsedEntries EntriesFromCsv(std::string_view text);
+
+}  // namespace dialdex::listtool

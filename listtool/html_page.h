@@ -1,0 +1,17 @@
+#pragma once
+// The list as one web page: no scripts, no outside files, every text escaped.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "door/bbs_record.h"
+
+namespace dialdex::listtool {
+
+// records in the order shown (the caller sorts them); boardName in CP437.
+std::string ListToHtml(const std::vector<door::BbsRecord>& records, std::string_view boardName);
+
+// & < > " ' as character references.
+std::string EscapeHtml(std::string_view utf8);
+
+}  // namespace dialdex::listtool

@@ -1,0 +1,60 @@
+#include "listtool/json_format.h"
+
+#include <nlohmann/json.hpp>
+
+#include "listtool/cp437_text.h"
+
+namespace dialdex::listtool {
+
+std::string ListToJson(const std::vector<door::BbsRecord>& records) {
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (const door::BbsRecord& r : records) {
+    nlohmann::ordered_json entry = nlohmann::ordered_json::object();
+    for (const RecordField& field : RecordFields()) entry[std::string(field.key)] = Cp437ToUtf8(field.get(r));
+    list.push_back(std::move(entry));
+  }
+  return list.dump(2) + "\n";
+}
+
+ParsedEntries EntriesFromJson(std::string_view text) {
+  ParsedEntries result;
+  nlohmann::json doc;
+  try {
+    doc = nlohmann::json::parse(text.begin(), text.end());
+  } catch (const nlohmann::json::exception& e) {  // a syntax error, or a number past a double (406)
+    result.error = e.what();
+    return result;
+  }
+  if (!doc.is_array()) {
+    result.error = "the top is not an array of entries";
+    return result;
+  }
+  int number = 0;
+  for (const nlohmann::json& element : doc) {
+    ++number;
+    const std::string where = "entry " + std::to_string(number);
+    if (!element.is_object()) {
+      result.error = where + " is not an object";
+      result.entries.clear();
+      return result;
+    }
+    ParsedEntry entry;
+    for (const auto& [key, value] : element.items()) {
+      const std::size_t index = FieldIndex(key);
+      if (index == kRecordFieldCount) {
+        result.error = where + ": \"" + key + "\" is not a field of the list";
+      } else if (!value.is_string()) {
+        result.error = where + ": \"" + key + "\" is not a string";
+      } else {
+        entry.texts[index] = value.get<std::string>();
+        continue;
+      }
+      result.entries.clear();
+      return result;
+    }
+    result.entries.push_back(std::move(entry));
+  }
+  return result;
+}
+
+}  // namespace dialdex::listtool

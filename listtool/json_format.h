@@ -1,0 +1,19 @@
+#pragma once
+// The list as JSON: an array of objects, one per record in file order, each
+// with the thirteen field names as keys and the texts as UTF-8 strings.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "door/bbs_record.h"
+#include "listtool/parsed_entries.h"
+
+namespace dialdex::listtool {
+
+std::string ListToJson(const std::vector<door::BbsRecord>& records);
+
+// Strict: the top is an array, each element an object whose keys are field
+// names and whose values are strings; a key may be left out (empty text).
+ParsedEntries EntriesFromJson(std::string_view text);
+
+}  // namespace dialdex::listtool

@@ -1,0 +1,110 @@
+#include "listtool/list_import.h"
+
+#include "door/bbs_list.h"
+#include "door/duplicate_check.h"
+#include "door/list_lock.h"
+#include "listtool/cp437_text.h"
+#include "platform/pc/dos_file.h"
+#include "toolkit/text.h"
+
+namespace dialdex::listtool {
+namespace {
+
+struct Prepared {
+  door::BbsRecord record;
+  std::string refusal;  // set when the entry cannot go in whatever the list holds
+  std::string cuts;     // "comment1 from 68 to 65 characters, ..."
+};
+
+Prepared Prepare(const ParsedEntry& entry) {
+  Prepared p;
+  const auto& fields = RecordFields();
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const RecordField& field = fields[i];
+    Cp437Conversion text = Utf8ToCp437(entry.texts[i]);
+    if (text.unmappable) {
+      p.refusal = std::string(field.key) + " holds " + CodePointName(*text.unmappable) +
+                  ", a character code page 437 cannot hold";
+      return p;
+    }
+    std::string stored = field.upperCased ? toolkit::UpperCase(text.cp437) : text.cp437;
+    if (stored.size() > field.capacity) {
+      if (!p.cuts.empty()) p.cuts += ", ";
+      p.cuts += std::string(field.key) + " from " + std::to_string(stored.size()) + " to " +
+                std::to_string(field.capacity) + " characters";
+    }
+    field.set(p.record, stored);
+  }
+  if (p.record.name.Size() == 0) p.refusal = "it has no name";
+  return p;
+}
+
+std::string Label(const ParsedEntry& entry, int number) {
+  std::string label = "entry " + std::to_string(number);
+  if (entry.line > 0) label += " (line " + std::to_string(entry.line) + ")";
+  const std::string& name = entry.texts[FieldIndex("name")];
+  if (!name.empty()) label += " \"" + name + "\"";
+  return label;
+}
+
+std::string DuplicateRefusal(door::DuplicateOf kind, const door::BbsRecord& onFile) {
+  if (kind == door::DuplicateOf::kName) return "the name is on file already";
+  return "the phone number " + Cp437ToUtf8(onFile.phone.Str()) + " is on file already (" +
+         Cp437ToUtf8(onFile.name.Str()) + ")";
+}
+
+}  // namespace
+
+ImportOutcome ImportEntries(const std::string& dataDir, const std::vector<ParsedEntry>& entries) {
+  ImportOutcome outcome;
+  std::vector<Prepared> prepared;
+  prepared.reserve(entries.size());
+  for (const ParsedEntry& e : entries) prepared.push_back(Prepare(e));
+
+  door::ListFileLock lock(dataDir);
+  door::BbsList list;
+  list.entries.clear();
+  list.count = 0;
+  std::int64_t ignored = 0;
+  if (platform::FindFirstFile(door::ListFileName(dataDir), &ignored)) door::Load(list, dataDir);
+  const int before = list.count;
+
+  for (std::size_t n = 0; n < prepared.size(); ++n) {
+    const Prepared& p = prepared[n];
+    std::string refusal = p.refusal;
+    if (refusal.empty()) {
+      door::DuplicateOf kind = door::DuplicateOf::kNone;
+      if (list.count >= door::kMaxEntries) {
+        refusal = "the list is full (" + std::to_string(door::kMaxEntries) + " entries)";
+      } else if (int at = door::FindDuplicate(list.entries, list.entries.size(), p.record, &kind); at != 0) {
+        refusal = DuplicateRefusal(kind, list.Entry(at));
+      }
+    }
+    const std::string label = Label(entries[n], static_cast<int>(n + 1));
+    if (!refusal.empty()) {
+      ++outcome.refused;
+      outcome.lines.push_back(label + ": refused: " + refusal);
+      continue;
+    }
+    list.entries.push_back(p.record);
+    list.count = static_cast<std::int16_t>(list.count + 1);
+    ++outcome.added;
+    if (!p.cuts.empty()) {
+      ++outcome.cut;
+      outcome.lines.push_back(label + ": cut: " + p.cuts);
+    }
+  }
+  outcome.read = static_cast<int>(entries.size());
+  if (list.count > before) door::SaveAll(list, dataDir);
+  return outcome;
+}
+
+std::string ImportSummary(const ImportOutcome& o) {
+  std::string text = std::to_string(o.read) + (o.read == 1 ? " entry" : " entries") + " read: " +
+                     std::to_string(o.added) + " added";
+  if (o.cut > 0) text += " (" + std::to_string(o.cut) + " of them cut)";
+  text += ", " + std::to_string(o.refused) + " refused";
+  return text;
+}
+
+}  // namespace dialdex::listtool

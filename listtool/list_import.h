@@ -1,0 +1,32 @@
+#pragma once
+// Entries from an exported file added after the list's own, by the rules the
+// door's Add and Edit keep.
+#include <string>
+#include <vector>
+
+#include "listtool/parsed_entries.h"
+
+namespace dialdex::listtool {
+
+struct ImportOutcome {
+  std::vector<std::string> lines;  // one per entry refused or cut, in file order
+  int read = 0;
+  int added = 0;    // cut ones included
+  int refused = 0;
+  int cut = 0;
+};
+
+// Each entry: its texts into CP437 (a character CP437 cannot hold refuses
+// the entry), upper-cased as the entry form stores them (enteredBy kept as
+// given), each cut to its field's capacity; refused when it has no name,
+// when its name or phone is on file already (earlier entries of the same
+// file included), or when the list holds 120. Under the list lock the file is
+// read as it is now and replaced once, when anything was added. A missing
+// list file counts as an empty list. File errors end the program with their
+// run-time error.
+ImportOutcome ImportEntries(const std::string& dataDir, const std::vector<ParsedEntry>& entries);
+
+// "12 entries read: 10 added (1 of them cut), 2 refused"
+std::string ImportSummary(const ImportOutcome& outcome);
+
+}  // namespace dialdex::listtool

@@ -1,0 +1,20 @@
+#pragma once
+// Entries read from an exported file, before the list's rules apply.
+#include <string>
+#include <vector>
+
+#include "listtool/record_fields.h"
+
+namespace dialdex::listtool {
+
+struct ParsedEntry {
+  int line = 0;      // where it starts in the file (CSV), 0 when not known
+  FieldTexts texts;  // UTF-8; a field the file leaves out is empty
+};
+
+struct ParsedEntries {
+  std::vector<ParsedEntry> entries;
+  std::string error;  // why the file cannot be read as the format; nothing is taken then
+};
+
+}  // namespace dialdex::listtool

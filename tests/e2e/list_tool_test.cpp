@@ -1,0 +1,271 @@
+// dialdex-list as a sysop runs it: the board's name found through the host's
+// files as the door finds them, and an import while door nodes change the
+// same list.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <latch>
+#include <map>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "e2e/harness/multinode_support.h"
+#include "support/temp_dir.h"
+#include "present_host/host_file_images.h"
+#include "unit/door/list_records.h"
+
+extern char** environ;
+
+namespace dialdex::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using door::BbsRecord;
+
+struct ToolRun {
+  int code = -1;
+  std::string out;
+  std::string err;
+};
+
+// The built program in `cwd`, with `env` added to this process's environment
+// (an empty value removes the variable).
+ToolRun RunListTool(const std::vector<std::string>& args, const std::string& cwd,
+                    const std::map<std::string, std::string>& env = {}) {
+  const test_support::TempDir scratchDir("e2e");
+  const std::string& scratch = scratchDir.Path();
+  std::vector<std::string> argvText = {DIALDEX_BIN_DIR "/dialdex-list"};
+  argvText.insert(argvText.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : argvText) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  std::vector<std::string> envText;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    if (!env.contains(entry.substr(0, entry.find('=')))) envText.push_back(entry);
+  }
+  for (const auto& [name, value] : env)
+    if (!value.empty()) envText.push_back(name + "=" + value);
+  std::vector<char*> envp;
+  for (std::string& e : envText) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, (scratch + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, (scratch + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+  pid_t pid = -1;
+  ToolRun run;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  run.out = ReadFile(scratch + "/out");
+  run.err = ReadFile(scratch + "/err");
+  return run;
+}
+
+std::string Crlf(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const auto& l : lines) s += l + "\r\n";
+  return s;
+}
+
+// The door's text list of the three fixture boards, with this board name.
+std::string ThreeBoardsText(const std::string& boardName) {
+  std::string text = door::testing::Fixture("three.txt");
+  const std::string board = "TEST BOARD";
+  return text.replace(text.find(board), board.size(), boardName);
+}
+
+TEST(ListToolBoardName, ComesFromTheHostFilesAsTheDoorFindsThem) {
+  const test_support::TempDir board("e2e");
+  const std::string& dir = board.Path();
+  fs::create_directories(dir + "/HOST");
+  present_host::StandInHostFiles files;
+  files.boardName = "THE LONG DISTANCE CALLERS HIDEAWAY BBS";  // longer than the screens show
+  files.dataDir = "HOST\\";
+  files.users = {present_host::StandInUser{"ANN CALLER", 20, 10}};
+  ASSERT_TRUE(present_host::WriteHostFiles(dir + "/HOST", "", files));
+  WriteFile(dir + "/DIALDEX.DAT", ListBytes({door::testing::ZuluTime(), door::testing::AlphaCentral(),
+                                                        door::testing::MikesPlace()}));
+  const std::string config = dir + "/HOST/CONFIG.SL2";
+  const std::string configBefore = ReadFile(config);
+  const std::map<std::string, std::string> noSlbbs = {{"SLBBS", ""}};
+
+  // The host directory on the first line of the door's configuration, DOS style.
+  WriteFile(dir + "/DIALDEX.CFG", Crlf({"HOST\\", "", "", "", "", "", "", "", "", "100"}));
+  ToolRun run = RunListTool({"export"}, dir, noSlbbs);
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.out, ThreeBoardsText(files.boardName));
+
+  // No host directory there: SLBBS names it.
+  WriteFile(dir + "/DIALDEX.CFG", Crlf({"", "", "", "", "", "", "", "", "", "100"}));
+  run = RunListTool({"export"}, dir, {{"SLBBS", dir + "/HOST/"}});
+  EXPECT_EQ(run.out, ThreeBoardsText(files.boardName));
+
+  // No host files at all: the door's list then names no board, and says so.
+  run = RunListTool({"export"}, dir, noSlbbs);
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.out, ThreeBoardsText(""));
+  EXPECT_NE(run.err.find("--board-name"), std::string::npos) << run.err;
+
+  // A host configuration of another version is not guessed at.
+  WriteFile(dir + "/HOST/CONFIG.SL2", configBefore.substr(0, 6000));
+  run = RunListTool({"export", "--format", "html"}, dir, {{"SLBBS", dir + "/HOST/"}});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.out, "");
+  WriteFile(dir + "/HOST/CONFIG.SL2", configBefore);
+  // The host's files are only read.
+  EXPECT_EQ(ReadFile(config), configBefore);
+}
+
+std::string Num(int value, int width) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%0*d", width, value);
+  return text;
+}
+
+// The names an import run reported refused for a full list; any other
+// refusal is a failure of the test.
+std::set<std::string> RefusedAsFull(const ToolRun& run, std::vector<std::string>& failures) {
+  std::set<std::string> refused;
+  std::istringstream lines(run.out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find(": refused: ") == std::string::npos) continue;
+    const auto open = line.find('"'), close = line.find('"', open + 1);
+    if (line.find("the list is full") == std::string::npos || open == std::string::npos) {
+      failures.push_back("import: " + line);
+      continue;
+    }
+    refused.insert(line.substr(open + 1, close - open - 1));
+  }
+  return refused;
+}
+
+// Four door nodes add and kill while dialdex-list imports batch after batch
+// into the same list, which starts close enough to 120 that both sides meet
+// the limit. In the end the file holds exactly what each side was told went
+// in and was not killed, and no copy of it ever held more than 120.
+TEST(ListToolImport, WhileDoorNodesAddAndKillNothingIsLostAndNeverPast120) {
+  constexpr int kNodes = 4;
+  constexpr int kPasses = 3;
+  constexpr int kBase = 84;
+  constexpr int kImports = 6;
+  constexpr int kPerImport = 5;
+  std::vector<BbsRecord> base;
+  for (int i = 1; i <= kBase; ++i) base.push_back(MakeBoard("BASE " + Num(i, 3), "100-" + Num(i, 4)));
+  const test_support::TempDir board = MakeBoardDir(base);
+  const std::string& dir = board.Path();
+
+  ListWatcher watcher(dir + "/DIALDEX.DAT");
+  std::set<std::string> untouched;
+  for (int i = kNodes * kPasses + 1; i <= kBase; ++i) untouched.insert("BASE " + Num(i, 3));
+  watcher.Require(untouched);
+
+  std::vector<std::set<std::string>> kept(kNodes);  // what each node added and did not kill
+  std::vector<int> nodeRefused(kNodes, 0);
+  std::vector<std::string> failures(kNodes + 1);
+  std::set<std::string> imported;
+  std::vector<std::string> importFailures;
+  std::latch ready(kNodes + 1);
+
+  std::vector<std::thread> threads;
+  for (int p = 0; p < kNodes; ++p) {
+    threads.emplace_back([&, p] {
+      const std::string me = "N" + Num(p, 1);
+      try {
+        Node node(dir, "node " + me);
+        try {
+          node.Start();
+        } catch (...) {
+          ready.count_down();
+          throw;
+        }
+        ready.arrive_and_wait();
+        int serial = 0;
+        for (int pass = 0; pass < kPasses; ++pass) {
+          std::vector<std::pair<std::string, std::string>> entries;
+          for (int i = 0; i < 3; ++i, ++serial)
+            entries.emplace_back(me + " ADD " + Num(serial, 2), "2" + Num(p, 2) + "-" + Num(serial, 4));
+          const std::vector<bool> added = node.Add(entries);
+          for (std::size_t i = 0; i < entries.size(); ++i)
+            if (added[i]) kept[static_cast<std::size_t>(p)].insert(entries[i].first);
+            else ++nodeRefused[static_cast<std::size_t>(p)];
+          const std::string baseKill = "BASE " + Num(pass * kNodes + p + 1, 3);
+          if (!node.Kill(baseKill)) throw NodeError(me + ": killing " + baseKill + " was refused");
+          auto& mine = kept[static_cast<std::size_t>(p)];
+          if (!mine.empty()) {
+            const std::string victim = *mine.begin();
+            if (!node.Kill(victim)) throw NodeError(me + ": killing " + victim + " was refused");
+            mine.erase(mine.begin());
+          }
+        }
+        node.Quit();
+      } catch (const std::exception& e) {
+        failures[static_cast<std::size_t>(p)] = e.what();
+      }
+    });
+  }
+  threads.emplace_back([&] {
+    ready.arrive_and_wait();
+    for (int batch = 0; batch < kImports; ++batch) {
+      std::string json = "[";
+      std::vector<std::string> names;
+      for (int i = 0; i < kPerImport; ++i) {
+        names.push_back("IMPORT " + Num(batch, 1) + "-" + Num(i, 1));
+        json += std::string(i ? "," : "") + R"({"name":")" + names.back() + R"(","phone":"300-)" +
+                Num(batch * 10 + i, 4) + R"("})";
+      }
+      json += "]";
+      const std::string file = dir + "/batch" + Num(batch, 1) + ".json";
+      WriteFile(file, json);
+      const ToolRun run = RunListTool({"import", file, dir + "/"}, dir);
+      if (run.code != 0 && run.code != 1) {
+        importFailures.push_back("import exit " + std::to_string(run.code) + ": " + run.err);
+        continue;
+      }
+      const std::set<std::string> refused = RefusedAsFull(run, importFailures);
+      if ((run.code == 1) != !refused.empty()) importFailures.push_back("import exit 1 without a refusal: " + run.out);
+      for (const std::string& n : names)
+        if (!refused.contains(n)) imported.insert(n);
+    }
+  });
+  for (auto& t : threads) t.join();
+  watcher.Stop();
+
+  for (const auto& p : watcher.Problems()) ADD_FAILURE() << "reader: " << p;
+  for (const auto& f : failures)
+    if (!f.empty()) ADD_FAILURE() << f;
+  for (const auto& f : importFailures) ADD_FAILURE() << f;
+  EXPECT_LE(watcher.MostRecords(), 120);
+
+  std::set<std::string> expected(untouched.begin(), untouched.end());
+  for (const auto& k : kept) expected.insert(k.begin(), k.end());
+  expected.insert(imported.begin(), imported.end());
+  const std::string bytes = ReadFile(dir + "/DIALDEX.DAT");
+  ASSERT_EQ(ListProblem(bytes), "");
+  const std::vector<std::string> names = NamesOf(RecordsOf(bytes));
+  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), expected);
+  EXPECT_EQ(names.size(), expected.size()) << "a name twice";
+  // More was asked for than fits, so the limit was met on one side or both.
+  int refused = kImports * kPerImport - static_cast<int>(imported.size());
+  for (int r : nodeRefused) refused += r;
+  EXPECT_GE(refused, 6);
+}
+
+}  // namespace
+}  // namespace dialdex::e2e

@@ -1,0 +1,84 @@
+// dialdex-list's readers over arbitrary bytes: the CSV and JSON import
+// formats, then the import itself and the check of what it wrote.
+//
+// Properties: the CSV reader either refuses the text or gives rows that the
+// writer's quoting turns back into the same rows; neither format reader
+// crashes; whatever either accepts, imported into a list, leaves a list that
+// check finds sound, of at most 120 entries, holding the list's own entries
+// first.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "door/bbs_record.h"
+#include "fuzz_support.h"
+#include "listtool/csv_format.h"
+#include "listtool/csv_reader.h"
+#include "listtool/json_format.h"
+#include "listtool/list_check.h"
+#include "listtool/list_import.h"
+#include "platform/pc/halt.h"
+#include "support/temp_dir.h"
+
+using namespace dialdex;
+
+namespace {
+
+std::string Quoted(const std::string& field) {
+  std::string out = "\"";
+  for (char c : field) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
+
+std::string Rewrite(const listtool::CsvParse& csv) {
+  std::string out;
+  for (const listtool::CsvRow& row : csv.rows) {
+    for (std::size_t i = 0; i < row.fields.size(); ++i) out += (i ? "," : "") + Quoted(row.fields[i]);
+    out += "\r\n";
+  }
+  return out;
+}
+
+void CheckCsvRoundTrip(std::string_view text) {
+  const listtool::CsvParse first = listtool::ParseCsv(text);
+  if (!first.error.empty()) return;
+  const listtool::CsvParse second = listtool::ParseCsv(Rewrite(first));
+  FUZZ_CHECK(second.error.empty(), second.error);
+  FUZZ_CHECK(second.rows.size() == first.rows.size());
+  for (std::size_t r = 0; r < first.rows.size(); ++r) FUZZ_CHECK(second.rows[r].fields == first.rows[r].fields);
+}
+
+void CheckImport(const std::vector<listtool::ParsedEntry>& entries) {
+  test_support::TempDir dir("fuzz");
+  door::BbsRecord own;
+  own.name.Assign("OWN BOARD");
+  own.phone.Assign("(555)000-0000");
+  const std::string before(reinterpret_cast<const char*>(&own), door::kBbsRecordSize);
+  fuzz::WriteFileBytes(dir / "DIALDEX.DAT", before);
+  try {
+    const listtool::ImportOutcome outcome = listtool::ImportEntries(dir.Prefix(), entries);
+    FUZZ_CHECK(outcome.added + outcome.refused == outcome.read);
+  } catch (const platform::HaltSignal& halt) {
+    fuzz::Fail("import ended the program", std::to_string(halt.code));
+  }
+  const std::string after = fuzz::ReadFileBytes(dir / "DIALDEX.DAT");
+  FUZZ_CHECK(after.compare(0, before.size(), before) == 0);
+  FUZZ_CHECK(after.size() <= 120 * door::kBbsRecordSize);
+  const std::vector<std::string> problems = listtool::CheckListBytes(after, "DIALDEX.DAT");
+  FUZZ_CHECK(problems.empty(), problems.front());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  CheckCsvRoundTrip(text);
+  for (const listtool::ParsedEntries& parsed : {listtool::EntriesFromCsv(text), listtool::EntriesFromJson(text)}) {
+    if (parsed.error.empty() && !parsed.entries.empty()) CheckImport(parsed.entries);
+  }
+  return 0;
+}

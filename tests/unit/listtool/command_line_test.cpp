@@ -1,0 +1,86 @@
+// The command line: usage, version, bad usage and the end of the options.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/temp_dir.h"
+#include "unit/door/record_helpers.h"
+#include "unit/door/list_records.h"
+#include "unit/listtool/run_tool.h"
+
+namespace dialdex::listtool {
+namespace {
+
+using test_support::TempDir;
+using testing::RunTool;
+
+TEST(CommandLine, HelpAndVersionGoToStdoutAndTouchNoFile) {
+  TempDir dir;
+  const auto help = RunTool({"import", "--help", "missing.json", dir.Prefix()});
+  EXPECT_EQ(help.code, 0);
+  EXPECT_EQ(help.out.rfind("Usage: dialdex-list export", 0), 0u);
+  EXPECT_EQ(help.err, "");
+  const auto version = RunTool({"--version"});
+  EXPECT_EQ(version.code, 0);
+  EXPECT_EQ(version.out, std::string("dialdex-list ") + DIALDEX_VERSION + "\n");
+  EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+}
+
+TEST(CommandLine, BadUsageShowsTheUsageOnStderrWithExit64) {
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"--bogus", "check"},
+      {"frobnicate"},
+      {"export", "--format", "xml"},
+      {"export", "--format"},
+      {"import"},
+      {"import", "--format", "html", "x.json"},
+      {"import", "--board-name", "X", "x.json"},
+      {"check", "--format", "json"},
+      {"check", "a/", "b/"},
+      {"export", "--board-name", "BOARD \xE2\x82\xAC"},  // the euro sign is not in code page 437
+  };
+  for (const auto& args : cases) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    const auto run = RunTool(args);
+    EXPECT_EQ(run.code, 64);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("Usage: dialdex-list"), std::string::npos);
+  }
+}
+
+TEST(CommandLine, DoubleDashEndsTheOptions) {
+  TempDir dir;
+  const std::string prefix = dir.Prefix() + "-odd/";
+  std::filesystem::create_directory(prefix);
+  door::testing::WriteFile(prefix + "DIALDEX.DAT", door::testing::Bytes({door::testing::Named("A", "1")}));
+  // Relative, so that the prefix itself starts with a dash.
+  const auto cwd = std::filesystem::current_path();
+  std::filesystem::current_path(dir.Path());
+  const auto run = RunTool({"check", "--", "-odd/"});
+  std::filesystem::current_path(cwd);
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.out, "-odd/DIALDEX.DAT: no problems found\n");
+}
+
+TEST(CommandLine, FileErrorsEndWithTheDosCodeAndOneLine) {
+  TempDir dir;
+  door::testing::WriteFile(dir.Prefix() + "DIALDEX.DAT", std::string(400, 'x'));
+  const struct {
+    std::vector<std::string> args;
+    int code;
+  } cases[] = {
+      {{"export", "--format", "json", dir.Prefix()}, 100},                     // torn last record
+      {{"export", "--format", "json", dir.Prefix() + "none/"}, 3},            // no such directory
+      {{"import", dir.Prefix() + "missing.json", dir.Prefix()}, 2},           // no such file
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    const auto run = RunTool(c.args);
+    EXPECT_EQ(run.code, c.code);
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+}  // namespace
+}  // namespace dialdex::listtool

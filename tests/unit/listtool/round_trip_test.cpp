@@ -1,0 +1,98 @@
+// Exported lists read back in give the same file; the text export is the
+// door's own text list.
+#include <gtest/gtest.h>
+
+#include "support/temp_dir.h"
+#include "unit/door/record_helpers.h"
+#include "unit/door/list_records.h"
+#include "unit/listtool/run_tool.h"
+
+namespace dialdex::listtool {
+namespace {
+
+using door::BbsRecord;
+using test_support::TempDir;
+using testing::RunTool;
+
+// Texts the formats must carry: commas, quotes, line-break-free CP437 glyphs
+// beyond ASCII (E with acute, shades, sharp s, the blank at FFh), fields at
+// their capacity, empty ones, and a caller's name in mixed case.
+std::vector<BbsRecord> Sample() {
+  BbsRecord odd = door::testing::Record(
+      {.name = "CAF\x90 \"DU\" NORD, \xB0\xB1\xDB", .phone = "(555)000-0000", .sysop = "O'BRIEN",
+       .hours = "9-5\xFF", .comment1 = "\"QUOTED\", AND, COMMAS\"\"", .comment2 = "STRA\xE1" "E <B>&AMP;</B>",
+       .enteredBy = "Jane de la Cruz", .location = "QU\x90" "BEC"});
+  return {door::testing::ZuluTime(), odd, door::testing::FullFields(), door::testing::MikesPlace(), BbsRecord{}};
+}
+
+TEST(ListRoundTrip, JsonAndCsvExportsImportIntoAnEmptyListAsTheSameFile) {
+  TempDir from;
+  std::vector<BbsRecord> records = Sample();
+  records.back().name.Assign("ONLY A NAME");  // every other text empty
+  const std::string bytes = door::testing::Bytes(records);
+  door::testing::WriteFile(from.Prefix() + "DIALDEX.DAT", bytes);
+
+  for (const char* format : {"json", "csv"}) {
+    SCOPED_TRACE(format);
+    const auto exported = RunTool({"export", "--format", format, from.Prefix()});
+    ASSERT_EQ(exported.code, 0) << exported.err;
+    TempDir to;
+    const std::string file = to.Prefix() + "list." + format;
+    door::testing::WriteFile(file, exported.out);
+
+    const auto imported = RunTool({"import", file, to.Prefix()});
+    EXPECT_EQ(imported.code, 0) << imported.out << imported.err;
+    EXPECT_EQ(imported.out, "5 entries read: 5 added, 0 refused\n");
+    // Compared whole; printed, 1855 bytes would only bury the failure.
+    EXPECT_TRUE(door::testing::ReadFile(to.Prefix() + "DIALDEX.DAT") == bytes) << "the list file differs";
+  }
+}
+
+TEST(ListRoundTrip, CsvIsRfc4180WithAHeaderAndCrLf) {
+  TempDir dir;
+  door::testing::WriteFile(dir.Prefix() + "DIALDEX.DAT", door::testing::Bytes({Sample()[1]}));
+  const auto run = RunTool({"export", "--format", "csv", dir.Prefix()});
+  ASSERT_EQ(run.code, 0);
+  EXPECT_EQ(run.out,
+            "name,phone,baud,storage,sysop,software,location,hours,network,netNumber,comment1,comment2,enteredBy\r\n"
+            "\"CAFÉ \"\"DU\"\" NORD, ░▒█\",(555)000-0000,,,O'BRIEN,,QUÉBEC,9-5\u00A0,,,"
+            "\"\"\"QUOTED\"\", AND, COMMAS\"\"\"\"\",STRAßE <B>&AMP;</B>,Jane de la Cruz\r\n");
+}
+
+TEST(ListRoundTrip, JsonHasTheFieldNamesInOrderAndUtf8Texts) {
+  TempDir dir;
+  door::testing::WriteFile(dir.Prefix() + "DIALDEX.DAT", door::testing::Bytes({Sample()[1]}));
+  const auto run = RunTool({"export", "--format", "json", dir.Prefix()});
+  ASSERT_EQ(run.code, 0);
+  EXPECT_EQ(run.out, R"([
+  {
+    "name": "CAFÉ \"DU\" NORD, ░▒█",
+    "phone": "(555)000-0000",
+    "baud": "",
+    "storage": "",
+    "sysop": "O'BRIEN",
+    "software": "",
+    "location": "QUÉBEC",
+    "hours": "9-5 ",
+    "network": "",
+    "netNumber": "",
+    "comment1": "\"QUOTED\", AND, COMMAS\"\"",
+    "comment2": "STRAßE <B>&AMP;</B>",
+    "enteredBy": "Jane de la Cruz"
+  }
+]
+)");
+}
+
+TEST(ListRoundTrip, TextExportIsTheDoorsTextListInFileOrder) {
+  TempDir dir;
+  door::testing::WriteFile(dir.Prefix() + "DIALDEX.DAT",
+                           door::testing::Bytes({door::testing::ZuluTime(), door::testing::AlphaCentral(),
+                                                 door::testing::MikesPlace()}));
+  const auto run = RunTool({"export", "--board-name", "TEST BOARD", dir.Prefix()});
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.out, door::testing::Fixture("three.txt"));
+}
+
+}  // namespace
+}  // namespace dialdex::listtool
