@@ -133,12 +133,6 @@ TEST(ListToolBoardName, ComesFromTheHostFilesAsTheDoorFindsThem) {
   EXPECT_EQ(ReadFile(config), configBefore);
 }
 
-std::string Num(int value, int width) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%0*d", width, value);
-  return text;
-}
-
 // The names an import run reported refused for a full list; any other
 // refusal is a failure of the test.
 std::set<std::string> RefusedAsFull(const ToolRun& run, std::vector<std::string>& failures) {
@@ -166,8 +160,7 @@ TEST(ListToolImport, WhileDoorNodesAddAndKillNothingIsLostAndNeverPast120) {
   constexpr int kBase = 84;
   constexpr int kImports = 6;
   constexpr int kPerImport = 5;
-  std::vector<BbsRecord> base;
-  for (int i = 1; i <= kBase; ++i) base.push_back(MakeBoard("BASE " + Num(i, 3), "100-" + Num(i, 4)));
+  const std::vector<BbsRecord> base = BaseBoards(kBase);
   const test_support::TempDir board = MakeBoardDir(base);
   const std::string& dir = board.Path();
 

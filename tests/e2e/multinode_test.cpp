@@ -25,12 +25,6 @@ namespace {
 
 using door::BbsRecord;
 
-std::string Num(int value, int width) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%0*d", width, value);
-  return text;
-}
-
 // The records sorted by name, for comparing lists whatever their order.
 std::vector<BbsRecord> ByName(std::vector<BbsRecord> records) {
   std::sort(records.begin(), records.end(),
@@ -102,8 +96,7 @@ TEST(Multinode, ConcurrentAddEditKillLoseNothingAndNeverPass120) {
   constexpr int kNodes = 10;
   constexpr int kPasses = 4;
   constexpr int kBase = 100;
-  std::vector<BbsRecord> base;
-  for (int i = 1; i <= kBase; ++i) base.push_back(MakeBoard("BASE " + Num(i, 3), "100-" + Num(i, 4)));
+  const std::vector<BbsRecord> base = BaseBoards(kBase);
   const test_support::TempDir board = MakeBoardDir(base);
   const std::string& dir = board.Path();
 

@@ -1,5 +1,6 @@
 #include "e2e/harness/multinode_support.h"
 
+#include <cstdio>
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -146,6 +147,18 @@ std::vector<std::string> NamesOf(const std::vector<BbsRecord>& records) {
   std::vector<std::string> names;
   for (const auto& r : records) names.push_back(r.name.Str());
   return names;
+}
+
+std::string Num(int value, int width) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%0*d", width, value);
+  return text;
+}
+
+std::vector<door::BbsRecord> BaseBoards(int count) {
+  std::vector<door::BbsRecord> boards;
+  for (int i = 1; i <= count; ++i) boards.push_back(MakeBoard("BASE " + Num(i, 3), "100-" + Num(i, 4)));
+  return boards;
 }
 
 test_support::TempDir MakeBoardDir(const std::vector<BbsRecord>& records) {

@@ -23,6 +23,10 @@ namespace dialdex::e2e {
 // ---- The list file ----
 
 door::BbsRecord MakeBoard(const std::string& name, const std::string& phone);
+// value with leading zeros to width digits.
+std::string Num(int value, int width);
+// Boards "BASE 001".. with phones "100-0001".., the list the concurrency tests start from.
+std::vector<door::BbsRecord> BaseBoards(int count);
 std::string ListBytes(const std::vector<door::BbsRecord>& records);
 // Empty when the bytes are a sound list: whole 371-byte records, 1 to 120 of
 // them, every length byte within its field's capacity.
