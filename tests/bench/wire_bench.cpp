@@ -1,11 +1,15 @@
-// Bytes on the wire for the door's typical screen changes: the diffing
-// renderer beside a renderer that sends every console call as it happens,
-// beside ncurses painting the same screens (TERM=ansi as Debian ships it, and
-// the same entry without rep), and the lower bound of one byte per changed cell.
+// Bytes on the wire for the door's typical screen changes. The door itself
+// runs on a board of 60 varied entries, for a caller who presses each key once
+// the screen has come; every screen it presents is sent by the renderer and
+// painted by ncurses (TERM=ansi as Debian ships it, and the same entry without
+// rep), beside the lower bound of one byte per changed cell. The same kind of
+// screens, as console calls, are also sent as each call is made, the way a
+// door writing straight to the line would.
 //
-// Targets: never above the immediate renderer; every sequence at most 0.85 of
-// ncurses (ansi), the whole scenario at most 0.78; a page change at most 1.8
-// bytes per changed cell and under 1 ms of CPU. Exit code 1 when one is missed.
+// Targets: never above the writer that sends each call; every step at most
+// 0.85 of ncurses (ansi), the whole scenario at most 0.78; a page change at
+// most 1.8 bytes per changed cell and under 1 ms of CPU. Exit code 1 when one
+// is missed.
 #include <time.h>
 
 #include <chrono>
@@ -19,6 +23,7 @@
 #include "bench/support/bench_consoles.h"
 #include "bench/support/curses_painter.h"
 #include "bench/support/door_screens.h"
+#include "bench/support/door_session.h"
 
 using namespace dialdex::bench;
 
@@ -34,11 +39,6 @@ struct Step {
   const char* name;
   bool pageChange;
   std::function<void(Console&)> draw;
-};
-
-struct Row {
-  std::size_t changed = 0, immediate = 0, renderer = 0, ansi = 0, noRep = 0;
-  double microseconds = 0;  // renderer CPU for the flush
 };
 
 double ThreadCpuMicroseconds() {
@@ -65,34 +65,49 @@ double RenderMicroseconds(const Renderer& before, const ScreenState& state) {
   return sink ? best : 0.0;
 }
 
-std::vector<Row> Replay(Charset charset, const std::vector<Step>& steps, bool withCurses) {
-  DiffConsole diff(charset);
-  ImmediateConsole immediate(charset);
-  std::unique_ptr<CursesPainter> ansi, noRep;
-  if (withCurses) {
-    ansi = std::make_unique<CursesPainter>("ansi");
-    noRep = std::make_unique<CursesPainter>("ansi-norep");
-  }
+struct DoorRow {
+  std::size_t changed = 0, cp437 = 0, utf8 = 0, ansi = 0, noRep = 0;
+  double microseconds = 0;  // the slower of the two charsets' flushes
+};
+
+// The door's screens through the renderer in both charsets and through ncurses.
+std::vector<DoorRow> ReplayDoor(const std::vector<ScreenState>& screens) {
+  Renderer cp437(Charset::kCp437), utf8(Charset::kUtf8);
+  CursesPainter ansi("ansi"), noRep("ansi-norep");
   ScreenGrid before;  // the terminal's first clear shows blanks
   for (Cell& c : before.cells) c = Cell{' ', 0x07};
-  std::vector<Row> rows;
+  std::vector<DoorRow> rows;
+  for (const ScreenState& state : screens) {
+    DoorRow row;
+    row.changed = ChangedCells(before, state.grid);
+    row.microseconds = std::max(RenderMicroseconds(cp437, state), RenderMicroseconds(utf8, state));
+    row.cp437 = cp437.Render(state).size();
+    row.utf8 = utf8.Render(state).size();
+    row.ansi = ansi.Paint(state);
+    row.noRep = noRep.Paint(state);
+    before = state.grid;
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// The console-call screens, diffed and sent call by call.
+struct CallsRow {
+  std::size_t immediate = 0, renderer = 0;
+};
+
+std::vector<CallsRow> ReplayCalls(Charset charset, const std::vector<Step>& steps) {
+  DiffConsole diff(charset);
+  ImmediateConsole immediate(charset);
+  std::vector<CallsRow> rows;
   for (const Step& step : steps) {
-    Row row;
-    Renderer wireBefore = diff.Wire();
+    CallsRow row;
     std::size_t d0 = diff.Bytes(), i0 = immediate.Bytes();
     step.draw(diff);
     diff.Flush();
     step.draw(immediate);
-    const ScreenState& after = diff.Shown();
-    row.changed = ChangedCells(before, after.grid);
     row.immediate = immediate.Bytes() - i0;
     row.renderer = diff.Bytes() - d0;
-    if (withCurses) {
-      row.ansi = ansi->Paint(after);
-      row.noRep = noRep->Paint(after);
-    }
-    row.microseconds = RenderMicroseconds(wireBefore, after);
-    before = after.grid;
     rows.push_back(row);
   }
   return rows;
@@ -100,62 +115,97 @@ std::vector<Row> Replay(Charset charset, const std::vector<Step>& steps, bool wi
 
 double Ratio(std::size_t a, std::size_t b) { return b ? static_cast<double>(a) / static_cast<double>(b) : 0.0; }
 
+class Targets {
+ public:
+  // Counts a miss; the mark that goes beside the figure.
+  const char* Check(bool missed) {
+    if (missed) ok_ = false;
+    return missed ? " <-" : "";
+  }
+  bool Met() const { return ok_; }
+
+ private:
+  bool ok_ = true;
+};
+
+const char kRight[] = "\x00M", kLeft[] = "\x00K";
+
+const std::vector<Keystroke>& DoorKeys() {
+  static const std::vector<Keystroke> keys = {
+      {" ", "welcome -> page 1"},     {"N", "next page (2)", true},   {"N", "next page (3)", true},
+      {"P", "prev page (2)", true},   {{kRight, 2}, "command bar step"}, {{kRight, 2}, "command bar step"},
+      {{kLeft, 2}, "command bar step"}, {{kLeft, 2}, "command bar step"}, {"Z", "zoom: its prompt"},
+      {"1", "zoom: a digit"},         {"4", "zoom: a digit"},         {"\r", "zoom an entry"},
+      {"\r", "back from zoom"},       {"N", "next page (3)", true},   {"N", "next page (4)", true},
+  };
+  return keys;
+}
+
+void PrintDoorTable(const std::vector<DoorRow>& rows, Targets& targets, double& slowestPage) {
+  std::printf("the door's screens, bytes on the wire (CP437); lower bound = changed cells\n");
+  std::printf("%-18s %7s %8s %6s | %7s %6s | %7s %6s | %6s | %8s\n", "step", "changed", "renderer", "B/cell", "ansi",
+              "ratio", "no rep", "ratio", "UTF-8", "CPU us");
+  DoorRow total;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const DoorRow& r = rows[i];
+    const Keystroke* key = i == 0 ? nullptr : &DoorKeys()[i - 1];
+    const bool page = key && key->pageChange;
+    const double perCell = Ratio(r.cp437, r.changed);
+    std::printf("%-18s %7zu %8zu %6.2f%s | %7zu %6.2f%s | %7zu %6.2f | %6zu | %8.1f\n",
+                key ? key->brings : "welcome screen", r.changed, r.cp437, perCell,
+                targets.Check(page && perCell > 1.8), r.ansi, Ratio(r.cp437, r.ansi),
+                targets.Check(Ratio(r.cp437, r.ansi) > 0.85), r.noRep, Ratio(r.cp437, r.noRep), r.utf8,
+                r.microseconds);
+    if (page) slowestPage = std::max(slowestPage, r.microseconds);
+    total.changed += r.changed, total.cp437 += r.cp437, total.utf8 += r.utf8;
+    total.ansi += r.ansi, total.noRep += r.noRep;
+  }
+  std::printf("%-18s %7zu %8zu %6.2f   | %7zu %6.2f%s | %7zu %6.2f | %6zu |\n", "whole scenario", total.changed,
+              total.cp437, Ratio(total.cp437, total.changed), total.ansi, Ratio(total.cp437, total.ansi),
+              targets.Check(Ratio(total.cp437, total.ansi) > 0.78), total.noRep, Ratio(total.cp437, total.noRep),
+              total.utf8);
+}
+
+std::vector<Step> CallSteps(const std::vector<Entry>& list) {
+  return {
+      {"welcome screen", false, [](Console& c) { StatusLine(c); WelcomeScreen(c); }},
+      {"welcome -> page 1", false, [&list](Console& c) { ListPage(c, list, 1); }},
+      {"next page (2)", true, [&list](Console& c) { ListPage(c, list, 2); }},
+      {"next page (3)", true, [&list](Console& c) { ListPage(c, list, 3); }},
+      {"prev page (2)", true, [&list](Console& c) { ListPage(c, list, 2); }},
+      {"command bar step", false, [](Console& c) { CommandBar(c, 1); }},
+      {"command bar step", false, [](Console& c) { CommandBar(c, 2); }},
+      {"zoom an entry", false, [&list](Console& c) { ZoomScreen(c, list, 14); }},
+      {"back from zoom", false, [&list](Console& c) { ListPage(c, list, 2); }},
+  };
+}
+
+void PrintCallsTable(const std::vector<Step>& steps, Targets& targets) {
+  const std::vector<CallsRow> cp437 = ReplayCalls(Charset::kCp437, steps);
+  const std::vector<CallsRow> utf8 = ReplayCalls(Charset::kUtf8, steps);
+  std::printf("\nthe same kind of screens as console calls: sent as each call is made, or diffed\n");
+  std::printf("%-18s %9s %8s %6s | %9s %8s %6s\n", "sequence", "CP437 each", "renderer", "ratio", "UTF-8 each",
+              "renderer", "ratio");
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const CallsRow &a = cp437[i], &b = utf8[i];
+    std::printf("%-18s %9zu %8zu %6.2f%s | %9zu %8zu %6.2f%s\n", steps[i].name, a.immediate, a.renderer,
+                Ratio(a.renderer, a.immediate), targets.Check(a.renderer > a.immediate), b.immediate, b.renderer,
+                Ratio(b.renderer, b.immediate), targets.Check(b.renderer > b.immediate));
+  }
+}
+
 }  // namespace
 
 int main() {
   // ncurses finds the entry without rep beside the system's ones.
   setenv("TERMINFO_DIRS", DIALDEX_BENCH_TERMINFO ":", 1);
   const std::vector<Entry> list = VariedList(60);
-  const std::vector<Step> steps = {
-      {"welcome screen", false, [](Console& c) { StatusLine(c); WelcomeScreen(c); }},
-      {"welcome -> page 1", false, [&](Console& c) { ListPage(c, list, 1); }},
-      {"next page (2)", true, [&](Console& c) { ListPage(c, list, 2); }},
-      {"next page (3)", true, [&](Console& c) { ListPage(c, list, 3); }},
-      {"prev page (2)", true, [&](Console& c) { ListPage(c, list, 2); }},
-      {"command bar step", false, [](Console& c) { CommandBar(c, 1); }},
-      {"command bar step", false, [](Console& c) { CommandBar(c, 2); }},
-      {"zoom an entry", false, [&](Console& c) { ZoomScreen(c, list, 14); }},
-      {"back from zoom", false, [&](Console& c) { ListPage(c, list, 2); }},
-      {"next page (3)", true, [&](Console& c) { ListPage(c, list, 3); }},
-      {"next page (4)", true, [&](Console& c) { ListPage(c, list, 4); }},
-  };
-  const std::vector<Row> cp437 = Replay(Charset::kCp437, steps, true);
-  const std::vector<Row> utf8 = Replay(Charset::kUtf8, steps, false);
-
-  bool ok = true;
-  auto miss = [&ok](bool missed) {
-    if (missed) ok = false;
-    return missed ? " <-" : "";
-  };
-  Row total;
+  Targets targets;
   double slowestPage = 0;
-  std::printf("bytes on the wire, CP437; lower bound = changed cells (a byte each at least)\n");
-  std::printf("%-18s %7s %9s %8s %6s | %7s %6s | %7s %6s | %8s\n", "sequence", "changed", "immediate", "renderer",
-              "B/cell", "ansi", "ratio", "no rep", "ratio", "CPU us");
-  for (std::size_t i = 0; i < steps.size(); ++i) {
-    const Row& r = cp437[i];
-    const double perCell = Ratio(r.renderer, r.changed);
-    std::printf("%-18s %7zu %9zu %8zu %6.2f%s | %7zu %6.2f%s | %7zu %6.2f | %8.1f\n", steps[i].name, r.changed,
-                r.immediate, r.renderer, perCell, miss(steps[i].pageChange && perCell > 1.8), r.ansi,
-                Ratio(r.renderer, r.ansi), miss(Ratio(r.renderer, r.ansi) > 0.85), r.noRep, Ratio(r.renderer, r.noRep),
-                r.microseconds);
-    miss(r.renderer > r.immediate || utf8[i].renderer > utf8[i].immediate);
-    if (steps[i].pageChange) slowestPage = std::max(slowestPage, std::max(r.microseconds, utf8[i].microseconds));
-    total.changed += r.changed, total.immediate += r.immediate, total.renderer += r.renderer;
-    total.ansi += r.ansi, total.noRep += r.noRep;
-  }
-  std::printf("%-18s %7zu %9zu %8zu %6.2f   | %7zu %6.2f%s | %7zu %6.2f |\n", "whole scenario", total.changed,
-              total.immediate, total.renderer, Ratio(total.renderer, total.changed), total.ansi,
-              Ratio(total.renderer, total.ansi), miss(Ratio(total.renderer, total.ansi) > 0.78), total.noRep,
-              Ratio(total.renderer, total.noRep));
-
-  std::printf("\nUTF-8 output (Linux terminal emulators)\n%-18s %9s %8s %6s\n", "sequence", "immediate", "renderer",
-              "ratio");
-  for (std::size_t i = 0; i < steps.size(); ++i)
-    std::printf("%-18s %9zu %8zu %6.2f\n", steps[i].name, utf8[i].immediate, utf8[i].renderer,
-                Ratio(utf8[i].renderer, utf8[i].immediate));
-  miss(slowestPage >= 1000.0);
+  PrintDoorTable(ReplayDoor(DoorScreens(list, DoorKeys())), targets, slowestPage);
+  PrintCallsTable(CallSteps(list), targets);
+  targets.Check(slowestPage >= 1000.0);
   std::printf("\nslowest page change: %.1f us of CPU\n", slowestPage);
-  std::printf("%s\n", ok ? "targets met" : "TARGET MISSED (marked <-)");
-  return ok ? 0 : 1;
+  std::printf("%s\n", targets.Met() ? "targets met" : "TARGET MISSED (marked <-)");
+  return targets.Met() ? 0 : 1;
 }

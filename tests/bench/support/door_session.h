@@ -1,0 +1,119 @@
+#pragma once
+// The door itself, run in-process on a board with a varied list, for one
+// caller who presses each key only once the screen has come: the screen the
+// door presents at every key wait, in order, is what the benchmark measures.
+#include <deque>
+#include <fstream>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "bench/support/varied_list.h"
+#include "door/bbs_record.h"
+#include "door/door.h"
+#include "platform/pc/dos_services.h"
+#include "platform/pc/machine.h"
+#include "platform/terminal/crt.h"
+#include "present_host/host_file_images.h"
+#include "present_host/present_host.h"
+#include "support/exit_code.h"
+#include "support/host_fixtures.h"
+#include "support/scoped_cwd.h"
+#include "support/temp_dir.h"
+
+namespace dialdex::bench {
+
+// One key (a byte, or 0 and a scan code) and the name of the screen it brings.
+struct Keystroke {
+  std::string bytes;
+  const char* brings;
+  bool pageChange = false;
+};
+
+// Keys typed one at a time: the first byte of each is not there yet when the
+// door looks without waiting, so the door waits, and presents, before every
+// key, as it does for a caller at a modem. After the last key the caller
+// hangs up.
+class PacedKeys : public platform::KeySource {
+ public:
+  explicit PacedKeys(const std::vector<Keystroke>& keys) {
+    for (const Keystroke& k : keys) keys_.push_back(k.bytes);
+  }
+  std::optional<std::uint8_t> NextByte(int timeoutMs) override {
+    if (at_ == 0 && timeoutMs == 0 && !looked_) {
+      looked_ = true;
+      return std::nullopt;
+    }
+    looked_ = false;
+    if (keys_.empty()) platform::Halt(1);
+    const auto b = static_cast<std::uint8_t>(keys_.front()[at_++]);
+    if (at_ == keys_.front().size()) {
+      keys_.pop_front();
+      at_ = 0;
+    }
+    return b;
+  }
+
+ private:
+  std::deque<std::string> keys_;
+  std::size_t at_ = 0;
+  bool looked_ = false;
+};
+
+class RecordingSink : public platform::OutputSink {
+ public:
+  void Present(const platform::ScreenState& state) override { states.push_back(state); }
+  std::vector<platform::ScreenState> states;
+};
+
+inline std::string ListFileBytes(const std::vector<Entry>& entries) {
+  std::string bytes;
+  for (const Entry& e : entries) {
+    door::BbsRecord r;
+    r.name.Assign(e.name);
+    r.phone.Assign(e.phone);
+    r.baud.Assign(e.baud);
+    r.storage.Assign(e.storage);
+    r.sysop.Assign(e.sysop);
+    r.location.Assign(e.location);
+    r.hours.Assign(e.hours);
+    r.network.Assign(e.network);
+    r.netNumber.Assign(e.netNumber);
+    r.software.Assign(e.software);
+    r.comment1.Assign(e.comment1);
+    r.comment2.Assign(e.comment2);
+    r.enteredBy.Assign(e.enteredBy);
+    bytes.append(reinterpret_cast<const char*>(&r), door::kBbsRecordSize);
+  }
+  return bytes;
+}
+
+// The screens the door shows for `keys` on a board listing `entries`: the
+// welcome screen first, then one screen for each key.
+inline std::vector<platform::ScreenState> DoorScreens(const std::vector<Entry>& entries,
+                                                      const std::vector<Keystroke>& keys) {
+  test_support::TempDir board("bench");
+  std::ofstream(board / "DIALDEX.DAT", std::ios::binary) << ListFileBytes(entries);
+  std::ofstream(board / "DIALDEX.CFG", std::ios::binary) << test_support::DoorConfigText(board.Prefix());
+  if (!present_host::WriteHostFiles(board.Path(), "", test_support::CallerLoggedOnNow(board.Prefix())))
+    throw std::runtime_error("cannot write the host's files in " + board.Path());
+  test_support::ScopedCwd cwd(board.Path());  // the door reads DIALDEX.CFG here
+
+  PacedKeys paced(keys);
+  RecordingSink screens;
+  platform::Crt crt{paced, &screens, platform::CrtOptions{[](int) {}}};
+  platform::Machine machine;
+  platform::InstallDosServices(machine);
+  test_support::ExitCodeOf([&] {
+    auto host = present_host::AttachPresentHost(crt, machine, &screens);
+    door::Door door(crt, machine, board.Prefix());
+    door.Run();
+  });
+  if (screens.states.size() != keys.size() + 1)
+    throw std::runtime_error("the door showed " + std::to_string(screens.states.size()) + " screens for " +
+                             std::to_string(keys.size()) + " keys");
+  return screens.states;
+}
+
+}  // namespace dialdex::bench
