@@ -22,22 +22,28 @@ bool PenShows(std::uint8_t pen, const Cell& cell) {
 
 bool IsLastCell(int column, int row) { return column == kScreenColumns && row == kScreenRows; }
 
-// Rewrites the cells from the cursor up to column c of the row when the pen
-// shows them all and that costs less than a move. Changed cells on the way
-// count in favour: each would need writing later anyway.
+// Rewrites the cells from the cursor up to column c of the row when that
+// costs less than a move. Cells the pen shows correctly are written right,
+// and those that were wrong count in favour: each would need writing later
+// anyway. A cell of a later pass may be written over in the pen's colour, as
+// it is drawn again in its turn; a cell already right is never spoilt.
 void BridgeIfCheaper(WireWriter& w, const ScreenGrid& target, int c, int row) {
   if (w.Row() != row || w.Column() <= 0 || w.Column() >= c || !w.Pen()) return;
   const std::size_t move = CursorMove(w.Column(), w.Row(), c, row).size();
   std::size_t bridge = 0, saved = 0;
   for (int g = w.Column(); g < c; ++g) {
     const Cell& cell = target.At(g, row);
-    if (!PenShows(*w.Pen(), cell)) return;
+    const bool right = LooksSame(w.Shown().At(g, row), cell);
+    if (!PenShows(*w.Pen(), cell) && right) return;
     bridge += w.GlyphBytes(cell);
-    if (!LooksSame(w.Shown().At(g, row), cell)) ++saved;
+    if (!right && PenShows(*w.Pen(), cell)) ++saved;
     if (bridge > move + saved + kScreenColumns) return;
   }
   if (bridge > move + saved) return;
-  for (int g = w.Column(); g < c; ++g) w.Put(target.At(g, row));
+  for (int g = w.Column(); g < c; ++g) {
+    const Cell& cell = target.At(g, row);
+    w.Put(PenShows(*w.Pen(), cell) ? cell : Cell{cell.ch, *w.Pen()});
+  }
 }
 
 // Changed blanks right of the cursor (left by a longer old text) cost a byte
@@ -91,8 +97,9 @@ void EraseRows(WireWriter& w, const ScreenGrid& target) {
 
 }  // namespace
 
-void DrawInColourPasses(WireWriter& w, const ScreenGrid& target) {
-  EraseRows(w, target);
+namespace {
+
+void DrawPasses(WireWriter& w, const ScreenGrid& target) {
 
   // The cells still to draw: glyphs by attribute, blanks by background.
   std::array<std::vector<Place>, 256> glyphs;
@@ -145,5 +152,14 @@ void DrawInColourPasses(WireWriter& w, const ScreenGrid& target) {
   if (!LooksSame(w.Shown().At(kScreenColumns, kScreenRows), target.At(kScreenColumns, kScreenRows)))
     w.PutLastCell(target.At(kScreenColumns, kScreenRows), target.At(kScreenColumns - 1, kScreenRows));
 }
+
+}  // namespace
+
+void DrawInColourPasses(WireWriter& w, const ScreenGrid& target) {
+  EraseRows(w, target);
+  DrawPasses(w, target);
+}
+
+void DrawInColourPassesWithoutErasing(WireWriter& w, const ScreenGrid& target) { DrawPasses(w, target); }
 
 }  // namespace dialdex::platform

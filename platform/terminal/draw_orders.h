@@ -14,5 +14,8 @@ void DrawInScreenOrder(WireWriter& w, const ScreenGrid& target);
 // attribute across the screen, then the next attribute, so that text of two
 // colours on every row does not cost two colour changes per row.
 void DrawInColourPasses(WireWriter& w, const ScreenGrid& target);
+// The same without erasing rows first: an erase also takes away cells of other
+// colours that must then be drawn again.
+void DrawInColourPassesWithoutErasing(WireWriter& w, const ScreenGrid& target);
 
 }  // namespace dialdex::platform

@@ -9,16 +9,22 @@
 namespace dialdex::platform {
 namespace {
 
-// Clear in the background most of the screen uses, so it needs no more.
+// Clear in the background most of the screen uses, so it needs no more, with
+// the pen of the text most written on it: the clear's colour change is then
+// the first pass's as well.
 std::uint8_t ClearingAttr(const ScreenGrid& grid) {
-  std::array<int, 8> uses{};
-  for (const Cell& c : grid.cells) ++uses[static_cast<std::size_t>(Background(c.attr))];
-  int bg = static_cast<int>(std::max_element(uses.begin(), uses.end()) - uses.begin());
-  return static_cast<std::uint8_t>(0x07 | (bg << 4));
+  std::array<int, 8> backgrounds{};
+  for (const Cell& c : grid.cells) ++backgrounds[static_cast<std::size_t>(Background(c.attr))];
+  const int bg = static_cast<int>(std::max_element(backgrounds.begin(), backgrounds.end()) - backgrounds.begin());
+  std::array<int, 256> pens{};
+  for (const Cell& c : grid.cells)
+    if (!IsBlank(c) && Background(c.attr) == bg) ++pens[c.attr];
+  const auto most = std::max_element(pens.begin(), pens.end());
+  return *most ? static_cast<std::uint8_t>(most - pens.begin()) : static_cast<std::uint8_t>(0x07 | (bg << 4));
 }
 
 using DrawOrder = void (*)(WireWriter&, const ScreenGrid&);
-constexpr DrawOrder kOrders[] = {DrawInScreenOrder, DrawInColourPasses};
+constexpr DrawOrder kOrders[] = {DrawInScreenOrder, DrawInColourPasses, DrawInColourPassesWithoutErasing};
 
 }  // namespace
 

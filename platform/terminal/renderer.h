@@ -3,8 +3,9 @@
 // shows and turns a screen state into the fewest bytes that bring it there.
 //
 // Only sequences every ANSI BBS terminal knows are sent: CSI r;c H, CSI n
-// A/B/C/D, CR, LF (never on row 25), CSI K, CSI 2J (always
-// followed by CSI H), CSI @, and SGR 0, 1, 5, 30-37, 40-47.
+// A/B/C/D, CR, LF (never on row 25), CSI K, CSI 2J (followed by a CSI H, as
+// terminals differ on where 2J leaves the cursor), CSI @, and SGR 0, 1, 5,
+// 30-37, 40-47.
 #include <cstdint>
 #include <string>
 

@@ -13,10 +13,11 @@ bool LooksSame(const Cell& a, const Cell& b) {
 }
 
 void WireWriter::Clear(std::uint8_t attr) {
-  // BBS terminals home the cursor on CSI 2J, others do not: say where it is.
-  out_ += Sgr(std::nullopt, attr) + "\x1b[2J\x1b[H";
+  // BBS terminals home the cursor on CSI 2J, others do not: the next move
+  // says where it goes.
+  out_ += Sgr(std::nullopt, attr) + "\x1b[2J";
   pen_ = attr;
-  column_ = row_ = 1;
+  column_ = row_ = 0;
   known_ = true;
   for (Cell& c : shown_.cells) c = Cell{' ', attr};
 }

@@ -19,7 +19,8 @@ class WireWriter {
  public:
   explicit WireWriter(Charset charset) : charset_(charset) {}
 
-  // CSI 2J in the background of `attr`; the cursor goes home.
+  // CSI 2J in the background of `attr`; where the cursor is stays unknown
+  // until the next move, which is absolute.
   void Clear(std::uint8_t attr);
 
   void MoveTo(int column, int row);

@@ -175,8 +175,9 @@ void BbsTerminalModel::Sequence(char final) {
     p.push_back(cur.empty() ? -1 : std::stoi(cur.substr(0, 4)));
     cur.clear();
   }
-  if (homeDue_ && !(final == 'H' && params_.empty())) Fault("CSI 2J not followed by CSI H");
-  homeDue_ = false;
+  // Colours may change before the position comes; nothing else may.
+  if (homeDue_ && final != 'H' && final != 'm') Fault("CSI 2J not followed by CSI H");
+  if (final != 'm') homeDue_ = false;
 
   switch (final) {
     case 'H': Position(p); return;
@@ -205,7 +206,7 @@ void BbsTerminalModel::Sequence(char final) {
       if (params_ != "2") Fault("CSI J other than 2J");
       for (Cell& c : cells_) c = Blank();
       cleared_ = true;
-      // Where a terminal leaves the cursor on 2J differs; CSI H must say.
+      // Where a terminal leaves the cursor on 2J differs; a CSI H must say.
       column_ = row_ = 0;
       homeDue_ = true;
       return;

@@ -4,8 +4,8 @@
 //
 // The rules it holds the renderer to:
 // - only CSI sequences with numeric parameters, and of those only H, the
-//   relative moves A/B/C/D, K and @ without parameters, 2J followed at once
-//   by CSI H, and SGR 0, 1, 5, 30-37, 40-47;
+//   relative moves A/B/C/D, K and @ without parameters, 2J followed by a
+//   CSI H (colours may change between), and SGR 0, 1, 5, 30-37, 40-47;
 // - no control byte but CR and LF (no IAC on a CP437 line, no broken UTF-8
 //   or C1 control on a UTF-8 one);
 // - nothing is drawn before the first clear;
@@ -88,7 +88,7 @@ class BbsTerminalModel {
   std::vector<std::string> faults_;
   bool checked_ = true;       // false while foreign bytes are drawn
   bool cleared_ = false;      // nothing is known before the first CSI 2J
-  bool homeDue_ = false;      // CSI 2J was sent, CSI H must come next
+  bool homeDue_ = false;      // CSI 2J was sent, a CSI H must come next
   int column_ = 0, row_ = 0;  // 0: not known
   int scrolls_ = 0;
   std::uint8_t attr_ = 0x07;

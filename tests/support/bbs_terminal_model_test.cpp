@@ -50,7 +50,7 @@ TEST(BbsTerminalModel, FaultsWhatABbsTerminalCouldTakeAnotherWay) {
       {"bright colours", "\x1b[91m", "SGR 91"},
       {"empty SGR", "\x1b[m", "empty parameter"},
       {"huge parameter", "\x1b[10000C", "out of range"},
-      {"2J without the home", "\x1b[2J\x1b[0m\x1b[H", "not followed by CSI H"},
+      {"2J without a position", "\x1b[2J\x1b[0m\x1b[C", "not followed by CSI H"},
       {"a glyph before the first clear", "\x1b[HA", "before the first clear", Charset::kCp437, false},
       {"UTF-8 frame", "\xe2\x94\x80\xe2\x94\x82", "", Charset::kUtf8},
       {"C1 control", "\xc2\x85", "C1 control", Charset::kUtf8},
