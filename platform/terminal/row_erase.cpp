@@ -1,10 +1,25 @@
 #include "platform/terminal/row_erase.h"
 
+#include <algorithm>
 #include <array>
 
 #include "platform/terminal/sgr.h"
 
 namespace dialdex::platform {
+namespace {
+
+constexpr int kMove = 4, kEraseCost = 7;  // bytes, about
+
+// The cells to write in a row's tail and what writing them costs.
+struct Tail {
+  int cost = 0, next = 0;  // next: the leftmost cell to write so far
+  void Prepend(int column) {
+    cost += next ? 1 + std::min(next - column - 1, kMove) : kMove + 1;
+    next = column;
+  }
+};
+
+}  // namespace
 
 RowErase BestRowErase(const WireWriter& w, const ScreenGrid& target, int row) {
   // Erase in the background most of the row's blanks are to have.
@@ -16,16 +31,19 @@ RowErase BestRowErase(const WireWriter& w, const ScreenGrid& target, int row) {
     if (uses[static_cast<std::size_t>(b)] > uses[static_cast<std::size_t>(bg)]) bg = b;
   if (uses[static_cast<std::size_t>(bg)] == 0) return {};
 
-  // Cells written less (a byte and often a move each) against the bytes of
-  // the erase itself (a move, CSI K, perhaps a colour).
-  constexpr int kEraseCost = 7;
+  // What drawing the row from a column on costs, with the erase and without:
+  // a byte a cell to write, the cheaper of rewriting or a move across each gap
+  // between them, a move to the first. Kept for the row's tail as the column
+  // goes left, and set against the erase itself (a move, CSI K, a colour).
   const Cell erased{' ', static_cast<std::uint8_t>(bg << 4)};
+  Tail without, with;
   RowErase best;
-  int gain = 0, bestGain = kEraseCost;
+  int bestGain = kEraseCost;
   for (int c = kScreenColumns; c >= 1; --c) {
     const Cell& want = target.At(c, row);
-    gain += (LooksSame(w.Shown().At(c, row), want) ? 0 : 1) - (LooksSame(erased, want) ? 0 : 1);
-    if (gain > bestGain) {
+    if (!LooksSame(w.Shown().At(c, row), want)) without.Prepend(c);
+    if (!LooksSame(erased, want)) with.Prepend(c);
+    if (const int gain = without.cost - with.cost; gain > bestGain) {
       bestGain = gain;
       best = RowErase{c, bg};
     }
