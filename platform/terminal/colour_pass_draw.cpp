@@ -80,7 +80,8 @@ void DrawPass(WireWriter& w, const ScreenGrid& target, const std::vector<Place>&
   }
 }
 
-void EraseRows(WireWriter& w, const ScreenGrid& target) {
+// Erases rows where that saves; false when no row gains by it.
+bool EraseRows(WireWriter& w, const ScreenGrid& target) {
   struct Erase {
     int row;
     RowErase at;
@@ -93,14 +94,10 @@ void EraseRows(WireWriter& w, const ScreenGrid& target) {
   auto key = [penBg](const Erase& e) { return e.at.bg == penBg ? -1 : e.at.bg; };
   std::stable_sort(erases.begin(), erases.end(), [&](const Erase& a, const Erase& b) { return key(a) < key(b); });
   for (const Erase& e : erases) w.EraseFrom(e.at.from, e.row, e.at.bg);
+  return !erases.empty();
 }
 
-}  // namespace
-
-namespace {
-
 void DrawPasses(WireWriter& w, const ScreenGrid& target) {
-
   // The cells still to draw: glyphs by attribute, blanks by background.
   std::array<std::vector<Place>, 256> glyphs;
   std::array<std::vector<Place>, 8> blanks;
@@ -155,11 +152,15 @@ void DrawPasses(WireWriter& w, const ScreenGrid& target) {
 
 }  // namespace
 
+// Erasing a row also takes away its cells of other colours, which must then
+// be drawn again: the passes are also tried without the erases.
 void DrawInColourPasses(WireWriter& w, const ScreenGrid& target) {
-  EraseRows(w, target);
+  WireWriter unerased = w;
+  const bool erased = EraseRows(w, target);
   DrawPasses(w, target);
+  if (!erased) return;
+  DrawPasses(unerased, target);
+  if (unerased.Out().size() < w.Out().size()) w = std::move(unerased);
 }
-
-void DrawInColourPassesWithoutErasing(WireWriter& w, const ScreenGrid& target) { DrawPasses(w, target); }
 
 }  // namespace dialdex::platform

@@ -10,12 +10,10 @@ namespace dialdex::platform {
 // few unchanged cells are written again where that is cheaper than a move.
 void DrawInScreenOrder(WireWriter& w, const ScreenGrid& target);
 
-// One colour at a time: rows erased first where that saves,, then every cell of one
-// attribute across the screen, then the next attribute, so that text of two
-// colours on every row does not cost two colour changes per row.
+// One colour at a time: rows erased first where that saves (or not, whichever
+// is shorter), then every cell of one attribute across the screen, then the
+// next attribute, so that text of two colours on every row does not cost two
+// colour changes per row.
 void DrawInColourPasses(WireWriter& w, const ScreenGrid& target);
-// The same without erasing rows first: an erase also takes away cells of other
-// colours that must then be drawn again.
-void DrawInColourPassesWithoutErasing(WireWriter& w, const ScreenGrid& target);
 
 }  // namespace dialdex::platform

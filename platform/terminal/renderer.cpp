@@ -24,7 +24,7 @@ std::uint8_t ClearingAttr(const ScreenGrid& grid) {
 }
 
 using DrawOrder = void (*)(WireWriter&, const ScreenGrid&);
-constexpr DrawOrder kOrders[] = {DrawInScreenOrder, DrawInColourPasses, DrawInColourPassesWithoutErasing};
+constexpr DrawOrder kOrders[] = {DrawInScreenOrder, DrawInColourPasses};
 
 }  // namespace
 
