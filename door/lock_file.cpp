@@ -3,11 +3,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <memory>
 
+#include "door/screen_layout.h"
+#include "platform/terminal/row_message.h"
 
 namespace dialdex::door {
+namespace {
+
+constexpr std::uint8_t kMessageAttr = kWhite;  // on black
+
+}  // namespace
+
 
 mode_t LockFileMode(const std::string& guardedDosName) {
   platform::ResolvedName r = platform::ResolveDosName(guardedDosName);
@@ -30,20 +37,12 @@ int OpenLockFile(platform::DosFile& file, const std::string& dosName, mode_t mod
 }
 
 LockWaitNotice RowMessageNotice(platform::Crt& crt, std::string text) {
-  constexpr int kRow = 24;
-  auto saved = std::make_shared<std::array<platform::Cell, platform::kScreenColumns>>();
-  return [&crt, text = std::move(text), saved](bool waiting) {
+  auto message = std::make_shared<platform::RowMessage>(crt, kMessageRow);
+  return [&crt, text = std::move(text), message](bool waiting) {
     if (waiting) {
-      for (int c = 1; c <= platform::kScreenColumns; ++c) (*saved)[static_cast<std::size_t>(c - 1)] = crt.Screen().At(c, kRow);
-      for (int c = 1; c <= platform::kScreenColumns; ++c) {
-        const std::size_t k = static_cast<std::size_t>(c - 1);
-        crt.PokeCell(c, kRow, k < text.size() ? static_cast<std::uint8_t>(text[k]) : ' ', 0x0F);
-      }
+      message->Show(text, kMessageAttr);
     } else {
-      for (int c = 1; c <= platform::kScreenColumns; ++c) {
-        const platform::Cell& cell = (*saved)[static_cast<std::size_t>(c - 1)];
-        crt.PokeCell(c, kRow, cell.ch, cell.attr);
-      }
+      message->TakeAway();
     }
     crt.Flush();
   };

@@ -27,7 +27,8 @@ int OpenLockFile(platform::DosFile& file, const std::string& dosName, mode_t mod
 using LockWaitNotice = std::function<void(bool waiting)>;
 inline constexpr std::chrono::milliseconds kLockNoticeAfter{300};
 
-// The message on row 24 while a wait lasts; the row is put back afterwards.
+// The message on the message row while a wait lasts; the row is put back
+// afterwards.
 LockWaitNotice RowMessageNotice(platform::Crt& crt, std::string text);
 
 }  // namespace dialdex::door

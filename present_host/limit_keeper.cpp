@@ -23,7 +23,7 @@ std::int64_t LimitKeeper::SteadyNowMs() {
 }
 
 LimitKeeper::LimitKeeper(platform::Crt& crt, platform::KeySource& inner, const HostLimits& limits, Clock clock)
-    : crt_(crt), inner_(inner), limits_(limits), clock_(std::move(clock)) {
+    : crt_(crt), inner_(inner), limits_(limits), clock_(std::move(clock)), warning_(crt, kWarningRow) {
   lastKey_ = lastReturn_ = clock_();
   if (limits_.timeLimitMinutes) timeUp_ = lastKey_ + limits_.timeLeftMs;
   if (limits_.idleMinutes > 0) {
@@ -60,7 +60,7 @@ std::optional<std::uint8_t> LimitKeeper::Wait(int timeoutMs) {
     std::optional<std::uint8_t> key = inner_.NextByte(slice);
     if (key) {
       lastKey_ = clock_();
-      if (!warned_) return key;
+      if (!warning_.Showing()) return key;
       TakeWarningAway();
       // The second byte of an extended key goes with its first.
       if (*key == 0) inner_.NextByte(0);
@@ -75,14 +75,14 @@ void LimitKeeper::Check(std::int64_t now) {
   if (timeUp_ && now >= *timeUp_) EndOnTimeLimit();
   if (idleMs_ == 0) return;
   if (now - lastKey_ >= idleMs_) EndIdle();
-  if (!warned_ && now - lastKey_ >= warnAfterMs_) ShowWarning();
+  if (!warning_.Showing() && now - lastKey_ >= warnAfterMs_) ShowWarning();
 }
 
 std::optional<std::int64_t> LimitKeeper::UntilNextLimit(std::int64_t now) const {
   std::optional<std::int64_t> until;
   if (timeUp_) until = *timeUp_ - now;
   if (idleMs_ > 0) {
-    std::int64_t idleDue = lastKey_ + (warned_ ? idleMs_ : warnAfterMs_) - now;
+    std::int64_t idleDue = lastKey_ + (warning_.Showing() ? idleMs_ : warnAfterMs_) - now;
     until = std::min(until.value_or(idleDue), idleDue);
   }
   if (until) until = std::max<std::int64_t>(*until, 0);
@@ -90,26 +90,17 @@ std::optional<std::int64_t> LimitKeeper::UntilNextLimit(std::int64_t now) const 
 }
 
 void LimitKeeper::ShowWarning() {
-  savedLocal_ = crt_.Screen();
-  savedCaller_ = crt_.CallerScreen();
-  const std::string_view text = kIdleWarning;
-  for (int column = 1; column <= platform::kScreenColumns; ++column) {
-    auto at = static_cast<std::size_t>(column - 1);
-    auto ch = static_cast<std::uint8_t>(at < text.size() ? text[at] : ' ');
-    crt_.PokeCell(column, kWarningRow, ch, limits_.messageAttr);
-  }
-  warned_ = true;
+  warning_.Show(kIdleWarning, limits_.messageAttr);
   crt_.Flush();
 }
 
 void LimitKeeper::TakeWarningAway() {
-  crt_.RestoreRow(kWarningRow, savedLocal_, savedCaller_);
-  warned_ = false;
+  warning_.TakeAway();
   crt_.Flush();
 }
 
 void LimitKeeper::EndOnTimeLimit() {
-  if (warned_) TakeWarningAway();
+  if (warning_.Showing()) TakeWarningAway();
   platform::LogEvent("time limit of " + Minutes(*limits_.timeLimitMinutes) +
                      " used up at a key wait: \"Time Limit Exceeded!\"");
   host::ShowTimeLimitExceeded(crt_);

@@ -13,6 +13,7 @@
 
 #include "platform/terminal/crt.h"
 #include "platform/terminal/key_source.h"
+#include "platform/terminal/row_message.h"
 #include "present_host/host_limits.h"
 
 namespace dialdex::present_host {
@@ -49,9 +50,7 @@ class LimitKeeper : public platform::KeySource {
   std::int64_t warnAfterMs_ = 0;
   std::int64_t lastKey_;     // moved on by the time spent outside waits
   std::int64_t lastReturn_;  // when the last wait ended
-  bool warned_ = false;
-  platform::ScreenGrid savedLocal_;
-  platform::ScreenGrid savedCaller_;
+  platform::RowMessage warning_;
 };
 
 }  // namespace dialdex::present_host

@@ -1,0 +1,50 @@
+#include "platform/terminal/row_message.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/scripted_keys.h"
+
+using namespace dialdex::platform;
+
+namespace {
+
+std::string RowOf(const ScreenGrid& g, int row, int from, int to) {
+  std::string s;
+  for (int c = from; c <= to; ++c) s += static_cast<char>(g.At(c, row).ch);
+  return s;
+}
+
+// Under a resident host the node's screen and the caller's differ; a message
+// and its going must leave each as it was, colours included.
+TEST(RowMessage, PutsBothScreensBackAsTheyWere) {
+  dialdex::test_support::ScriptedKeys keys;
+  Crt crt{keys, nullptr, CrtOptions{[](int) {}}};
+  bool toCaller = true;
+  crt.SetHostRouting([&] { return toCaller; });
+  crt.TextColor(3);
+  crt.GotoXY(1, 24);
+  crt.Write("CALLER");
+  toCaller = false;  // the host's own writes reach the node's screen only
+  crt.TextColor(14);
+  crt.GotoXY(1, 24);
+  crt.Write("LOCAL");
+  toCaller = true;
+
+  RowMessage message(crt, 24);
+  message.Show("Please wait..", 0x0F);
+  message.Show("Please wait..", 0x0F);  // shown again: the row kept is still the first
+  EXPECT_EQ(RowOf(crt.CallerScreen(), 24, 1, 15), "Please wait..  ");
+  EXPECT_EQ(crt.CallerScreen().At(80, 24).attr, 0x0F);
+
+  message.TakeAway();
+  EXPECT_FALSE(message.Showing());
+  EXPECT_EQ(RowOf(crt.Screen(), 24, 1, 6), "LOCALR");
+  EXPECT_EQ(crt.Screen().At(1, 24).attr, 14);
+  EXPECT_EQ(RowOf(crt.CallerScreen(), 24, 1, 7), "CALLER ");
+  EXPECT_EQ(crt.CallerScreen().At(1, 24).attr, 3);
+  EXPECT_EQ(crt.CallerScreen().At(80, 24).attr, 0x07);
+}
+
+}  // namespace
