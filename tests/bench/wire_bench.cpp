@@ -16,7 +16,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,9 +34,9 @@ std::size_t ChangedCells(const ScreenGrid& from, const ScreenGrid& to) {
   return n;
 }
 
+// A screen of console calls.
 struct Step {
   const char* name;
-  bool pageChange;
   std::function<void(Console&)> draw;
 };
 
@@ -168,15 +167,15 @@ void PrintDoorTable(const std::vector<DoorRow>& rows, Targets& targets, double& 
 
 std::vector<Step> CallSteps(const std::vector<Entry>& list) {
   return {
-      {"welcome screen", false, [](Console& c) { StatusLine(c); WelcomeScreen(c); }},
-      {"welcome -> page 1", false, [&list](Console& c) { ListPage(c, list, 1); }},
-      {"next page (2)", true, [&list](Console& c) { ListPage(c, list, 2); }},
-      {"next page (3)", true, [&list](Console& c) { ListPage(c, list, 3); }},
-      {"prev page (2)", true, [&list](Console& c) { ListPage(c, list, 2); }},
-      {"command bar step", false, [](Console& c) { CommandBar(c, 1); }},
-      {"command bar step", false, [](Console& c) { CommandBar(c, 2); }},
-      {"zoom an entry", false, [&list](Console& c) { ZoomScreen(c, list, 14); }},
-      {"back from zoom", false, [&list](Console& c) { ListPage(c, list, 2); }},
+      {"welcome screen", [](Console& c) { StatusLine(c); WelcomeScreen(c); }},
+      {"welcome -> page 1", [&list](Console& c) { ListPage(c, list, 1); }},
+      {"next page (2)", [&list](Console& c) { ListPage(c, list, 2); }},
+      {"next page (3)", [&list](Console& c) { ListPage(c, list, 3); }},
+      {"prev page (2)", [&list](Console& c) { ListPage(c, list, 2); }},
+      {"command bar step", [](Console& c) { CommandBar(c, 1); }},
+      {"command bar step", [](Console& c) { CommandBar(c, 2); }},
+      {"zoom an entry", [&list](Console& c) { ZoomScreen(c, list, 14); }},
+      {"back from zoom", [&list](Console& c) { ListPage(c, list, 2); }},
   };
 }
 
