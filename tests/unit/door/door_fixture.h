@@ -30,6 +30,7 @@
 #include "present_host/host_file_images.h"
 #include "support/exit_code.h"
 #include "support/scripted_keys.h"
+#include "support/screen_text.h"
 #include "support/temp_dir.h"
 #include "toolkit/door_config.h"
 
@@ -151,9 +152,7 @@ class DoorFixture : public ::testing::Test {
 
   // Columns from..to of a screen row as CP437 bytes.
   std::string Row(int row, int from = 1, int to = 80) const {
-    std::string s;
-    for (int c = from; c <= to; ++c) s += static_cast<char>(crt.Screen().At(c, row).ch);
-    return s;
+    return test_support::ScreenRow(crt.Screen(), row, from, to);
   }
   // The row with its trailing blanks removed.
   std::string RowTrimmed(int row) const {

@@ -15,6 +15,7 @@
 #include "platform/terminal/crt.h"
 #include "support/fake_interrupts.h"
 #include "support/scoped_cwd.h"
+#include "support/screen_text.h"
 #include "support/temp_dir.h"
 
 namespace dialdex::host::testing {
@@ -33,11 +34,7 @@ inline std::string ReadWhole(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-inline std::string ScreenRow(const platform::ScreenGrid& grid, int row, int from = 1, int to = 80) {
-  std::string s;
-  for (int c = from; c <= to; ++c) s += static_cast<char>(grid.At(c, row).ch);
-  return s;
-}
+using test_support::ScreenRow;
 
 inline std::string ScreenText(const platform::ScreenGrid& grid) {
   std::string s;

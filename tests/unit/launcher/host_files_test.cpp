@@ -18,6 +18,7 @@
 #include "platform/pc/machine.h"
 #include "platform/terminal/crt.h"
 #include "present_host/present_host.h"
+#include "support/screen_text.h"
 #include "support/scripted_keys.h"
 #include "support/temp_dir.h"
 
@@ -33,11 +34,7 @@ std::string Slurp(const fs::path& p) {
   return s.str();
 }
 
-std::string Row(const platform::ScreenGrid& g, int row) {
-  std::string s;
-  for (int c = 1; c <= 80; ++c) s.push_back(static_cast<char>(g.At(c, row).ch));
-  return s;
-}
+std::string Row(const platform::ScreenGrid& g, int row) { return test_support::ScreenRow(g, row); }
 
 launcher::LogonTime Now() {
   std::time_t t = std::time(nullptr);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/screen_text.h"
 #include "support/scripted_keys.h"
 
 using namespace dialdex::platform;
@@ -31,9 +32,7 @@ struct CommandBarTest : ::testing::Test {
   Crt crt{keys, nullptr, CrtOptions{[](int) {}}};
 
   std::string Row(int row, int from = 1, int to = 80) {
-    std::string s;
-    for (int c = from; c <= to; ++c) s += static_cast<char>(crt.Screen().At(c, row).ch);
-    return s;
+    return dialdex::test_support::ScreenRow(crt.Screen(), row, from, to);
   }
   std::uint8_t Attr(int column, int row) { return crt.Screen().At(column, row).attr; }
   // Trailing blanks off.

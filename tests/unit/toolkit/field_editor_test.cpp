@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/pc/halt.h"
+#include "support/screen_text.h"
 #include "support/scripted_keys.h"
 
 using namespace dialdex::platform;
@@ -41,9 +42,7 @@ struct FieldEditor : ::testing::Test {
   Crt crt{keys, nullptr, CrtOptions{[](int) {}}};
 
   std::string Cells(int row, int from, int to) {
-    std::string s;
-    for (int c = from; c <= to; ++c) s += static_cast<char>(crt.Screen().At(c, row).ch);
-    return s;
+    return dialdex::test_support::ScreenRow(crt.Screen(), row, from, to);
   }
   // Runs an edit whose script may leave out Enter: then the edit is still
   // waiting when the keys run out, and the screen shows it mid-edit.

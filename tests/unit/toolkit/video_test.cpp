@@ -1,6 +1,7 @@
 #include "toolkit/video.h"
 
 #include "platform/pc/dos_services.h"
+#include "support/screen_text.h"
 #include "support/scripted_keys.h"
 
 #include <gtest/gtest.h>
@@ -24,9 +25,7 @@ struct Video : ::testing::Test {
   VideoSettings cga{0xB800, 0, true};
 
   std::string Row(int row, int from, int to) {
-    std::string s;
-    for (int c = from; c <= to; ++c) s += static_cast<char>(crt.Screen().At(c, row).ch);
-    return s;
+    return dialdex::test_support::ScreenRow(crt.Screen(), row, from, to);
   }
 
   void InstallVideoBios(std::function<void(Registers&)> bios) {

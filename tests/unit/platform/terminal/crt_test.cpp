@@ -4,6 +4,7 @@
 
 #include "platform/pc/halt.h"
 #include "support/scripted_keys.h"
+#include "support/screen_text.h"
 
 using namespace dialdex::platform;
 using dialdex::test_support::ScriptedKeys;
@@ -13,9 +14,7 @@ struct CrtFixture : ::testing::Test {
   ScriptedKeys keys;
   Crt crt{keys, nullptr, CrtOptions{[](int) {}}};
   std::string Row(int row, int from = 1, int to = 80) {
-    std::string s;
-    for (int c = from; c <= to; ++c) s += static_cast<char>(crt.Screen().At(c, row).ch);
-    return s;
+    return dialdex::test_support::ScreenRow(crt.Screen(), row, from, to);
   }
 };
 }  // namespace

@@ -4,17 +4,13 @@
 
 #include <string>
 
+#include "support/screen_text.h"
 #include "support/scripted_keys.h"
 
 using namespace dialdex::platform;
+using dialdex::test_support::ScreenRow;
 
 namespace {
-
-std::string RowOf(const ScreenGrid& g, int row, int from, int to) {
-  std::string s;
-  for (int c = from; c <= to; ++c) s += static_cast<char>(g.At(c, row).ch);
-  return s;
-}
 
 // Under a resident host the node's screen and the caller's differ; a message
 // and its going must leave each as it was, colours included.
@@ -35,14 +31,14 @@ TEST(RowMessage, PutsBothScreensBackAsTheyWere) {
   RowMessage message(crt, 24);
   message.Show("Please wait..", 0x0F);
   message.Show("Please wait..", 0x0F);  // shown again: the row kept is still the first
-  EXPECT_EQ(RowOf(crt.CallerScreen(), 24, 1, 15), "Please wait..  ");
+  EXPECT_EQ(ScreenRow(crt.CallerScreen(), 24, 1, 15), "Please wait..  ");
   EXPECT_EQ(crt.CallerScreen().At(80, 24).attr, 0x0F);
 
   message.TakeAway();
   EXPECT_FALSE(message.Showing());
-  EXPECT_EQ(RowOf(crt.Screen(), 24, 1, 6), "LOCALR");
+  EXPECT_EQ(ScreenRow(crt.Screen(), 24, 1, 6), "LOCALR");
   EXPECT_EQ(crt.Screen().At(1, 24).attr, 14);
-  EXPECT_EQ(RowOf(crt.CallerScreen(), 24, 1, 7), "CALLER ");
+  EXPECT_EQ(ScreenRow(crt.CallerScreen(), 24, 1, 7), "CALLER ");
   EXPECT_EQ(crt.CallerScreen().At(1, 24).attr, 3);
   EXPECT_EQ(crt.CallerScreen().At(80, 24).attr, 0x07);
 }
