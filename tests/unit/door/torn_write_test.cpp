@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,12 +18,15 @@
 #include "door/bbs_list.h"
 #include "platform/pc/dos_file.h"
 #include "platform/pc/halt.h"
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
 using namespace dialdex::door;
 namespace fs = std::filesystem;
 
 namespace {
+
+using dialdex::test_support::WaitStatusUnderFileSizeLimit;
 
 std::string Slurp(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -116,23 +118,16 @@ TEST_F(TornWrite, FailedWriteKeepsTheOldList) {
   small.count = 3;
   SaveAll(small, prefix);
   const std::string before = Slurp(dir / "DIALDEX.DAT");
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    signal(SIGXFSZ, SIG_IGN);
-    rlimit lim{8192, 8192};
-    setrlimit(RLIMIT_FSIZE, &lim);
+  const int status = WaitStatusUnderFileSizeLimit(8192, [&] {
     int fd = ::open("/dev/null", O_WRONLY);
     dup2(fd, 2);  // the run-time error line is expected; keep the test output clean
     try {
       SaveAll(FullList('F'), prefix);
     } catch (const dialdex::platform::HaltSignal& h) {
-      _exit(h.code);
+      return h.code;
     }
-    _exit(0);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
+    return 0;
+  });
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 101);
   EXPECT_EQ(Slurp(dir / "DIALDEX.DAT"), before);

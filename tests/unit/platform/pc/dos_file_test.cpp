@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
 using namespace dialdex::platform;
@@ -25,6 +25,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using dialdex::test_support::TempDir;
+using dialdex::test_support::WaitStatusUnderFileSizeLimit;
 
 void Put(const std::string& path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -159,18 +160,11 @@ TEST_F(DosFileTest, ReadOnlyFilesRefuseWritingEvenForTheSuperUser) {
 
 // The file size limit stands in for a full disk.
 TEST_F(DosFileTest, WritesThatRunOutOfRoomAreShortWrites) {
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    signal(SIGXFSZ, SIG_IGN);
-    rlimit lim{4096, 4096};
-    setrlimit(RLIMIT_FSIZE, &lim);
+  const int status = WaitStatusUnderFileSizeLimit(4096, [] {
     DosFile f;
-    if (f.Open("Q:\\LISTS\\DIALDEX.DAT") != 0) _exit(1);
-    _exit(f.Write(std::string(8192, 'x').data(), 8192));
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
+    if (f.Open("Q:\\LISTS\\DIALDEX.DAT") != 0) return 1;
+    return f.Write(std::string(8192, 'x').data(), 8192);
+  });
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 101);
 }
@@ -364,16 +358,8 @@ TEST_F(DosFileTest, ReplaceFileKeepsModeAndLeavesNoTemporary) {
 // A write that fails half-way (the file size limit stands in for a full disk)
 // leaves the old file whole and no temporary behind.
 TEST_F(DosFileTest, FailedReplaceLeavesTheOldFileWhole) {
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    signal(SIGXFSZ, SIG_IGN);
-    rlimit lim{4096, 4096};
-    setrlimit(RLIMIT_FSIZE, &lim);
-    _exit(ReplaceFile("Q:\\LISTS\\DIALDEX.DAT", std::string(100000, 'x')));
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
+  const int status = WaitStatusUnderFileSizeLimit(
+      4096, [] { return ReplaceFile("Q:\\LISTS\\DIALDEX.DAT", std::string(100000, 'x')); });
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 101);
   EXPECT_EQ(Get(dir / "Lists/dialdex.dat"), "records");
