@@ -25,6 +25,7 @@
 #include "bench/support/door_session.h"
 
 using namespace dialdex::bench;
+using dialdex::door::BbsRecord;
 
 namespace {
 
@@ -165,7 +166,7 @@ void PrintDoorTable(const std::vector<DoorRow>& rows, Targets& targets, double& 
               total.utf8);
 }
 
-std::vector<Step> CallSteps(const std::vector<Entry>& list) {
+std::vector<Step> CallSteps(const std::vector<BbsRecord>& list) {
   return {
       {"welcome screen", [](Console& c) { StatusLine(c); WelcomeScreen(c); }},
       {"welcome -> page 1", [&list](Console& c) { ListPage(c, list, 1); }},
@@ -198,7 +199,7 @@ void PrintCallsTable(const std::vector<Step>& steps, Targets& targets) {
 int main() {
   // ncurses finds the entry without rep beside the system's ones.
   setenv("TERMINFO_DIRS", DIALDEX_BENCH_TERMINFO ":", 1);
-  const std::vector<Entry> list = VariedList(60);
+  const std::vector<BbsRecord> list = VariedList(60);
   Targets targets;
   double slowestPage = 0;
   PrintDoorTable(ReplayDoor(DoorScreens(list, DoorKeys())), targets, slowestPage);

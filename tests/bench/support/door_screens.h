@@ -91,7 +91,7 @@ inline void CommandBar(Console& c, int selected) {
   c.GotoXY(10, 23);
 }
 
-inline void ListPage(Console& c, const std::vector<Entry>& list, int page) {
+inline void ListPage(Console& c, const std::vector<door::BbsRecord>& list, int page) {
   const int pages = static_cast<int>(list.size() + 9) / 10;
   c.Window(1, 1, 80, 24);
   c.TextColor(kWhite);
@@ -114,7 +114,7 @@ inline void ListPage(Console& c, const std::vector<Entry>& list, int page) {
   c.Write(FrameLine('\xC6', '\xCF', '\xB5'));
   int row = 8;
   for (int n = (page - 1) * 10 + 1; n <= std::min(page * 10, static_cast<int>(list.size())); ++n, ++row) {
-    const Entry& e = list[static_cast<std::size_t>(n - 1)];
+    const door::BbsRecord& e = list[static_cast<std::size_t>(n - 1)];
     c.GotoXY(2, row);
     c.TextColor(kYellow);
     c.Write("\xB3 ");
@@ -122,13 +122,13 @@ inline void ListPage(Console& c, const std::vector<Entry>& list, int page) {
     c.Write(std::to_string(n));
     c.TextColor(kWhite);
     c.GotoXY(10, row);
-    c.Write(e.name.substr(0, 27));
+    c.Write(e.name.Str());
     c.GotoXY(38, row);
-    c.Write(e.phone);
+    c.Write(e.phone.Str());
     c.GotoXY(54, row);
-    c.Write(e.baud);
+    c.Write(e.baud.Str());
     c.GotoXY(67, row);
-    c.Write(e.storage);
+    c.Write(e.storage.Str());
     c.GotoXY(78, row);
     c.TextColor(kYellow);
     c.Write("\xB3");
@@ -147,8 +147,8 @@ inline void ListPage(Console& c, const std::vector<Entry>& list, int page) {
   CommandBar(c, 0);
 }
 
-inline void ZoomScreen(Console& c, const std::vector<Entry>& list, int n) {
-  const Entry& e = list[static_cast<std::size_t>(n - 1)];
+inline void ZoomScreen(Console& c, const std::vector<door::BbsRecord>& list, int n) {
+  const door::BbsRecord& e = list[static_cast<std::size_t>(n - 1)];
   c.Window(1, 1, 80, 24);
   c.TextColor(kWhite);
   c.TextBackground(kBlack);
@@ -164,18 +164,18 @@ inline void ZoomScreen(Console& c, const std::vector<Entry>& list, int n) {
   c.Write("#" + std::to_string(n));
   c.TextColor(kLightCyan);
   c.GotoXY(10, 6);
-  c.Write(e.name);
+  c.Write(e.name.Str());
   c.TextColor(kYellow);
   c.GotoXY(78, 6);
   c.Write("\xB3");
   c.GotoXY(1, 7);
   c.Write(FrameLine('\xC6', '\xCF', '\xB5'));
-  const std::pair<const char*, const std::string*> fields[] = {
-      {"Bulletin Board Phone: ", &e.phone},      {"Bulletin Board Baud Rate: ", &e.baud},
-      {"Bulletin Board Storage: ", &e.storage},  {"Bulletin Board Sysop: ", &e.sysop},
-      {"Bulletin Board Location: ", &e.location}, {"Bulletin Board Hours: ", &e.hours},
-      {"Primary Network Name: ", &e.network},    {"Primary Network Number: ", &e.netNumber},
-      {"Bulletin Board Software: ", &e.software}};
+  const std::pair<const char*, std::string> fields[] = {
+      {"Bulletin Board Phone: ", e.phone.Str()},      {"Bulletin Board Baud Rate: ", e.baud.Str()},
+      {"Bulletin Board Storage: ", e.storage.Str()},  {"Bulletin Board Sysop: ", e.sysop.Str()},
+      {"Bulletin Board Location: ", e.location.Str()}, {"Bulletin Board Hours: ", e.hours.Str()},
+      {"Primary Network Name: ", e.network.Str()},    {"Primary Network Number: ", e.netNumber.Str()},
+      {"Bulletin Board Software: ", e.software.Str()}};
   auto frame = [&](int row) {
     c.TextColor(kYellow);
     c.GotoXY(2, row);
@@ -191,23 +191,23 @@ inline void ZoomScreen(Console& c, const std::vector<Entry>& list, int n) {
     c.Write(label);
     c.GotoXY(38, row);
     c.TextColor(kLightCyan);
-    c.Write(*value);
+    c.Write(value);
     ++row;
   }
   for (int r = row; r <= 22; ++r) frame(r);
   c.GotoXY(10, 18);
   c.TextColor(kWhite);
-  c.Write("Additional Information about " + e.name + ":");
+  c.Write("Additional Information about " + e.name.Str() + ":");
   c.TextColor(kLightCyan);
   c.GotoXY(10, 19);
-  c.Write(e.comment1);
+  c.Write(e.comment1.Str());
   c.GotoXY(10, 20);
-  c.Write(e.comment2);
+  c.Write(e.comment2.Str());
   c.GotoXY(10, 21);
   c.TextColor(kWhite);
   c.Write("Record Entered By: ");
   c.TextColor(kLightCyan);
-  c.Write(e.enteredBy);
+  c.Write(e.enteredBy.Str());
   c.TextColor(kYellow);
   c.GotoXY(1, 23);
   c.Write(FrameLine('\xD4', '\xCD', '\xBE'));

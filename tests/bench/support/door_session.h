@@ -21,6 +21,7 @@
 #include "support/host_fixtures.h"
 #include "support/scoped_cwd.h"
 #include "support/temp_dir.h"
+#include "unit/door/record_helpers.h"
 
 namespace dialdex::bench {
 
@@ -67,34 +68,12 @@ class RecordingSink : public platform::OutputSink {
   std::vector<platform::ScreenState> states;
 };
 
-inline std::string ListFileBytes(const std::vector<Entry>& entries) {
-  std::string bytes;
-  for (const Entry& e : entries) {
-    door::BbsRecord r;
-    r.name.Assign(e.name);
-    r.phone.Assign(e.phone);
-    r.baud.Assign(e.baud);
-    r.storage.Assign(e.storage);
-    r.sysop.Assign(e.sysop);
-    r.location.Assign(e.location);
-    r.hours.Assign(e.hours);
-    r.network.Assign(e.network);
-    r.netNumber.Assign(e.netNumber);
-    r.software.Assign(e.software);
-    r.comment1.Assign(e.comment1);
-    r.comment2.Assign(e.comment2);
-    r.enteredBy.Assign(e.enteredBy);
-    bytes.append(reinterpret_cast<const char*>(&r), door::kBbsRecordSize);
-  }
-  return bytes;
-}
-
 // The screens the door shows for `keys` on a board listing `entries`: the
 // welcome screen first, then one screen for each key.
-inline std::vector<platform::ScreenState> DoorScreens(const std::vector<Entry>& entries,
+inline std::vector<platform::ScreenState> DoorScreens(const std::vector<door::BbsRecord>& entries,
                                                       const std::vector<Keystroke>& keys) {
   test_support::TempDir board("bench");
-  std::ofstream(board / "DIALDEX.DAT", std::ios::binary) << ListFileBytes(entries);
+  std::ofstream(board / "DIALDEX.DAT", std::ios::binary) << door::testing::Bytes(entries);
   std::ofstream(board / "DIALDEX.CFG", std::ios::binary) << test_support::DoorConfigText(board.Prefix());
   if (!present_host::WriteHostFiles(board.Path(), "", test_support::CallerLoggedOnNow(board.Prefix())))
     throw std::runtime_error("cannot write the host's files in " + board.Path());

@@ -6,12 +6,9 @@
 #include <string>
 #include <vector>
 
-namespace dialdex::bench {
+#include "door/bbs_record.h"
 
-struct Entry {
-  std::string name, phone, baud, storage, sysop, location, hours, network, netNumber, software, comment1, comment2,
-      enteredBy;
-};
+namespace dialdex::bench {
 
 // A small fixed generator, so every run measures the same list.
 class Dice {
@@ -30,7 +27,7 @@ class Dice {
   unsigned state_;
 };
 
-inline std::vector<Entry> VariedList(int count) {
+inline std::vector<door::BbsRecord> VariedList(int count) {
   static const char* kFirst[] = {"THE", "BLUE", "NIGHT", "IRON", "SILICON", "LOST", "DARK", "CRYSTAL", "MIDNIGHT",
                                  "PIRATE'S", "DIGITAL", "OLD", "NORTHERN", "ELECTRIC", "RED", "STAR"};
   static const char* kSecond[] = {"OWL", "DUNGEON", "HARBOUR", "GATE", "CASTLE", "VALLEY", "FRONTIER", "CAVE",
@@ -45,26 +42,29 @@ inline std::vector<Entry> VariedList(int count) {
                                 "TUCSON, AZ.", "ST. JOHN'S, NF.", "KALAMAZOO, MI."};
   static const char* kNet[] = {"FIDONET", "KELNET", "RIME", "ILINK", "WWIVNET", ""};
   Dice dice(1994);
-  std::vector<Entry> list;
+  std::vector<door::BbsRecord> list;
   for (int i = 0; i < count; ++i) {
-    Entry e;
-    e.name = std::string(dice.Pick(kFirst)) + " " + dice.Pick(kSecond) + dice.Pick(kThird);
-    e.phone = "(" + std::to_string(201 + dice.Next(780)) + ")" + std::to_string(200 + dice.Next(799)) + "-" +
-              std::to_string(1000 + dice.Next(8999));
-    e.baud = dice.Pick(kBaud);
-    e.storage = dice.Pick(kStorage);
-    e.sysop = std::string(dice.Pick(kFirst)) + " SYSOP";
-    e.location = dice.Pick(kCity);
-    e.hours = dice.Next(3) ? "24 HOURS" : "10PM - 6AM";
-    e.network = dice.Pick(kNet);
-    e.netNumber = e.network.empty() ? "" : std::to_string(1 + dice.Next(400)) + ":" + std::to_string(dice.Next(999)) + "/" + std::to_string(dice.Next(99));
-    e.software = dice.Pick(kSoftware);
-    e.comment1 = dice.Next(2) ? "FILES, DOORS AND MESSAGE BASES" : "ONLINE GAMES - NEW USERS WELCOME!";
-    e.comment2 = dice.Next(2) ? "" : "RUNNING SINCE " + std::to_string(1984 + dice.Next(10));
-    e.enteredBy = "CALLER " + std::to_string(1 + dice.Next(300));
-    list.push_back(e);
+    door::BbsRecord r;
+    r.name.Assign(std::string(dice.Pick(kFirst)) + " " + dice.Pick(kSecond) + dice.Pick(kThird));
+    r.phone.Assign("(" + std::to_string(201 + dice.Next(780)) + ")" + std::to_string(200 + dice.Next(799)) + "-" +
+                   std::to_string(1000 + dice.Next(8999)));
+    r.baud.Assign(dice.Pick(kBaud));
+    r.storage.Assign(dice.Pick(kStorage));
+    r.sysop.Assign(std::string(dice.Pick(kFirst)) + " SYSOP");
+    r.location.Assign(dice.Pick(kCity));
+    r.hours.Assign(dice.Next(3) ? "24 HOURS" : "10PM - 6AM");
+    const std::string network = dice.Pick(kNet);
+    r.network.Assign(network);
+    r.netNumber.Assign(network.empty() ? "" : std::to_string(1 + dice.Next(400)) + ":" + std::to_string(dice.Next(999)) +
+                                                 "/" + std::to_string(dice.Next(99)));
+    r.software.Assign(dice.Pick(kSoftware));
+    r.comment1.Assign(dice.Next(2) ? "FILES, DOORS AND MESSAGE BASES" : "ONLINE GAMES - NEW USERS WELCOME!");
+    r.comment2.Assign(dice.Next(2) ? "" : "RUNNING SINCE " + std::to_string(1984 + dice.Next(10)));
+    r.enteredBy.Assign("CALLER " + std::to_string(1 + dice.Next(300)));
+    list.push_back(r);
   }
-  std::sort(list.begin(), list.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
+  std::sort(list.begin(), list.end(),
+            [](const door::BbsRecord& a, const door::BbsRecord& b) { return a.name.Str() < b.name.Str(); });
   return list;
 }
 
