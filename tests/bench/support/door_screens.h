@@ -42,11 +42,17 @@ inline void StatusLine(Console& c) {
   c.Window(1, 1, 80, 24);
 }
 
-inline void WelcomeScreen(Console& c) {
+// Every screen starts on the door's window (all but the status line) cleared
+// in white on black.
+inline void ClearDoorWindow(Console& c) {
   c.Window(1, 1, 80, 24);
   c.TextColor(kWhite);
   c.TextBackground(kBlack);
   c.ClrScr();
+}
+
+inline void WelcomeScreen(Console& c) {
+  ClearDoorWindow(c);
   c.GotoXY(1, 3);
   c.TextColor(kYellow);
   c.Write("                                Welcome to...");
@@ -93,10 +99,7 @@ inline void CommandBar(Console& c, int selected) {
 
 inline void ListPage(Console& c, const std::vector<door::BbsRecord>& list, int page) {
   const int pages = static_cast<int>(list.size() + 9) / 10;
-  c.Window(1, 1, 80, 24);
-  c.TextColor(kWhite);
-  c.TextBackground(kBlack);
-  c.ClrScr();
+  ClearDoorWindow(c);
   Centred(c, "DIALDEX v1.01 - By Halvorsk", 1, kWhite, kBlack);
   Centred(c, "NIGHT OWL BBS has the following numbers on file:", 4, kLightBlue, kBlack);
   c.TextColor(kYellow);
@@ -149,10 +152,7 @@ inline void ListPage(Console& c, const std::vector<door::BbsRecord>& list, int p
 
 inline void ZoomScreen(Console& c, const std::vector<door::BbsRecord>& list, int n) {
   const door::BbsRecord& e = list[static_cast<std::size_t>(n - 1)];
-  c.Window(1, 1, 80, 24);
-  c.TextColor(kWhite);
-  c.TextBackground(kBlack);
-  c.ClrScr();
+  ClearDoorWindow(c);
   Centred(c, "DIALDEX v1.01 - By Halvorsk", 2, kWhite, kBlack);
   Centred(c, "Zoom Mode (Display Entire Record)", 3, kLightGreen, kBlack);
   c.TextColor(kYellow);
