@@ -15,7 +15,6 @@ constexpr std::uint8_t kMessageAttr = kWhite;  // on black
 
 }  // namespace
 
-
 mode_t LockFileMode(const std::string& guardedDosName) {
   platform::ResolvedName r = platform::ResolveDosName(guardedDosName);
   struct stat st;

@@ -1,6 +1,11 @@
 #pragma once
 // Keys typed by a test. When the script runs out the caller counts as hung
 // up, which ends the program as a hang-up does.
+//
+// Typed ahead, every key is there at once, so the program never waits. Paced,
+// the caller presses each key only once the screen has come: a look that does
+// not wait finds no key (a NUL and its scan code are one key), so the program
+// waits, and presents its screen, before every key and before the hang-up.
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -21,11 +26,15 @@ class ScriptedKeys : public platform::KeySource {
     bytes_.push_back(0);
     bytes_.push_back(scan);
   }
+  void Pace() { paced_ = true; }
   std::optional<std::uint8_t> NextByte(int timeoutMs) override;
   bool Empty() const { return bytes_.empty(); }
 
  private:
   std::deque<std::uint8_t> bytes_;
+  bool paced_ = false;
+  bool looked_ = false;    // paced: the look that found nothing is made
+  bool scanDue_ = false;   // the last byte given was a NUL: its scan code follows
 };
 
 }  // namespace dialdex::test_support

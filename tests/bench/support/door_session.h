@@ -2,9 +2,7 @@
 // The door itself, run in-process on a board with a varied list, for one
 // caller who presses each key only once the screen has come: the screen the
 // door presents at every key wait, in order, is what the benchmark measures.
-#include <deque>
 #include <fstream>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -20,6 +18,7 @@
 #include "support/exit_code.h"
 #include "support/host_fixtures.h"
 #include "support/scoped_cwd.h"
+#include "support/scripted_keys.h"
 #include "support/temp_dir.h"
 #include "unit/door/record_helpers.h"
 
@@ -30,36 +29,6 @@ struct Keystroke {
   std::string bytes;
   const char* brings;
   bool pageChange = false;
-};
-
-// Keys typed one at a time: the first byte of each is not there yet when the
-// door looks without waiting, so the door waits, and presents, before every
-// key, as it does for a caller at a modem. After the last key the caller
-// hangs up.
-class PacedKeys : public platform::KeySource {
- public:
-  explicit PacedKeys(const std::vector<Keystroke>& keys) {
-    for (const Keystroke& k : keys) keys_.push_back(k.bytes);
-  }
-  std::optional<std::uint8_t> NextByte(int timeoutMs) override {
-    if (at_ == 0 && timeoutMs == 0 && !looked_) {
-      looked_ = true;
-      return std::nullopt;
-    }
-    looked_ = false;
-    if (keys_.empty()) platform::Halt(1);
-    const auto b = static_cast<std::uint8_t>(keys_.front()[at_++]);
-    if (at_ == keys_.front().size()) {
-      keys_.pop_front();
-      at_ = 0;
-    }
-    return b;
-  }
-
- private:
-  std::deque<std::string> keys_;
-  std::size_t at_ = 0;
-  bool looked_ = false;
 };
 
 class RecordingSink : public platform::OutputSink {
@@ -79,7 +48,9 @@ inline std::vector<platform::ScreenState> DoorScreens(const std::vector<door::Bb
     throw std::runtime_error("cannot write the host's files in " + board.Path());
   test_support::ScopedCwd cwd(board.Path());  // the door reads DIALDEX.CFG here
 
-  PacedKeys paced(keys);
+  test_support::ScriptedKeys paced;
+  paced.Pace();
+  for (const Keystroke& k : keys) paced.Type(k.bytes);
   RecordingSink screens;
   platform::Crt crt{paced, &screens, platform::CrtOptions{[](int) {}}};
   platform::Machine machine;
