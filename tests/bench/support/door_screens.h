@@ -33,6 +33,14 @@ inline std::string FrameLine(char left, char junction, char right) {
   return line + right;
 }
 
+// The frame's top line on row 5 in yellow; the cursor goes to row 6.
+inline void FrameTop(Console& c) {
+  c.TextColor(kYellow);
+  c.GotoXY(1, 5);
+  c.Write(FrameLine('\xD5', '\xD1', '\xB8'));
+  c.GotoXY(1, 6);
+}
+
 inline void StatusLine(Console& c) {
   c.Window(1, 1, 80, 25);
   c.GotoXY(1, 25);
@@ -102,10 +110,7 @@ inline void ListPage(Console& c, const std::vector<door::BbsRecord>& list, int p
   ClearDoorWindow(c);
   Centred(c, "DIALDEX v1.01 - By Halvorsk", 1, kWhite, kBlack);
   Centred(c, "NIGHT OWL BBS has the following numbers on file:", 4, kLightBlue, kBlack);
-  c.TextColor(kYellow);
-  c.GotoXY(1, 5);
-  c.Write(FrameLine('\xD5', '\xD1', '\xB8'));
-  c.GotoXY(1, 6);
+  FrameTop(c);
   c.Write(" \xB3");
   for (const char* head : {" No. ", " Bulletin Board Name:      ", " Phone Number: ", " Baud Rate: ", " Megs/Gigs: "}) {
     c.TextColor(kLightCyan);
@@ -155,10 +160,7 @@ inline void ZoomScreen(Console& c, const std::vector<door::BbsRecord>& list, int
   ClearDoorWindow(c);
   Centred(c, "DIALDEX v1.01 - By Halvorsk", 2, kWhite, kBlack);
   Centred(c, "Zoom Mode (Display Entire Record)", 3, kLightGreen, kBlack);
-  c.TextColor(kYellow);
-  c.GotoXY(1, 5);
-  c.Write(FrameLine('\xD5', '\xD1', '\xB8'));
-  c.GotoXY(1, 6);
+  FrameTop(c);
   c.Write(" \xB3 ");
   c.TextColor(kLightGrey);
   c.Write("#" + std::to_string(n));
