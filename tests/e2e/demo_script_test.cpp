@@ -48,6 +48,7 @@ TEST(DemoScript, BuildsWithoutTheTestPackagesAndReachesTheWelcomeScreen) {
   fs::create_directory(work / "pkgconfig");
   fs::create_symlink(telnetPc, work / "pkgconfig/libtelnet.pc");
   PutInstallerStubs(work / "stubs", work / "installer.log");
+  const char* path = std::getenv("PATH");
 
   PtySession s(LaunchOptions{DIALDEX_SOURCE_DIR "/scripts/demo",
                              {"-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON"},
@@ -55,7 +56,7 @@ TEST(DemoScript, BuildsWithoutTheTestPackagesAndReachesTheWelcomeScreen) {
                              {{"DIALDEX_BUILD_DIR", work / "build"},
                               {"DIALDEX_DEMO_RUN", work / "demo-run"},
                               {"PKG_CONFIG_LIBDIR", work / "pkgconfig"},
-                              {"PATH", work / "stubs" + ":" + std::getenv("PATH")},
+                              {"PATH", work / "stubs" + ":" + (path ? path : "/usr/bin:/bin")},
                               {"CMAKE_BUILD_PARALLEL_LEVEL", "4"}}});
   // A build of every program from nothing.
   ASSERT_TRUE(s.WaitForRow(23, "Press Any Key...", 240000)) << s.Dump();
