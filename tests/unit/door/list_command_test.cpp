@@ -273,6 +273,36 @@ TEST_F(ListCommandTest, TextListGoneBeforeDeletionEndsTheDoor) {
   EXPECT_EQ(runner.started.size(), 1u);  // no driver after the failure
 }
 
+// The work directory, BBSLIST.TXT with it, goes on every way out.
+TEST_F(ListCommandTest, WorkDirectoryGoesOnEveryWayOut) {
+  Touch("DSZ/DSZ.COM");
+  struct Case {
+    const char* what;
+    const char* keys;
+    int status;   // the archiver's
+    int haltAt;   // the child (from 1) that sees the caller hang up; 0: none
+    int exitCode;
+  } cases[] = {
+      {"sent", "ZZ", 0, 0, -1},
+      {"archiver failed", "Z ", 3, 0, -1},
+      {"hang-up in the archiver", "Z", 0, 1, 1},
+      {"hang-up in the driver", "ZZ", 0, 2, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    runner.started.clear();
+    runner.exitStatus = c.status;
+    runner.onRun = [&] {
+      if (static_cast<int>(runner.started.size()) == c.haltAt) platform::Halt(1);
+    };
+    Type(c.keys);
+    EXPECT_EQ(ExitCodeOf([&] { RunListCommand(ctx, runner); }), c.exitCode);
+    for (const auto& e : std::filesystem::directory_iterator(temp.Prefix() + "LISTS"))
+      EXPECT_FALSE(e.is_directory()) << e.path();
+    EXPECT_FALSE(std::filesystem::exists(TextPath()));
+  }
+}
+
 // A node whose host carries the console: the host steps out of the console
 // path around the driver, never around an archiver.
 TEST_F(ListCommandTest, HostConsoleVectorsExchangedAroundTheDriverOnly) {
