@@ -172,18 +172,25 @@ TEST_F(ListPrivacy, ArchiversNeverWriteThroughReplantedLinks) {
     SCOPED_TRACE(p.archive);
     fs::remove(Received());
     for (const auto& e : fs::directory_iterator(Lists())) fs::remove(e.path());
-    ASSERT_NO_FATAL_FAILURE(Launch());
+    const std::string l = Lists() + "/";
+    bool packed = false;
     {
-      const std::string l = Lists() + "/";
+      // Started first, it is at work by the time the door has shown two screens.
       Attacker attacker("while :; do ln -sfn " + Made() + " " + l + "BBSLIST.ZIP; ln -sfn " + Victim() + " " + l +
                         "BBSLIST.LZH; ln -sfn " + Victim() + " " + l + "BBSLIST.TXT; ln -sfn " + Victim() + " " + l +
-                        "bbslist.zip; ln -sfn " + Made() + " " + l + "bbslist.lzh; done 2>/dev/null");
-      ASSERT_TRUE(S().WaitUntil([&] { return fs::is_symlink(l + "BBSLIST.TXT"); })) << "the loop never ran";
+                        "bbslist.zip; ln -sfn " + Made() + " " + l + "bbslist.lzh; : > " + l + ".ran; done 2>/dev/null");
+      ASSERT_NO_FATAL_FAILURE(Launch());
       ASSERT_NO_FATAL_FAILURE(List(p.key));
-      ASSERT_NO_FATAL_FAILURE(Zmodem());
+      packed = S().WaitForRow(23, "Transfer Protocol Selection: ", 20000);
+      EXPECT_TRUE(packed) << S().Dump();
+      if (packed) {
+        S().Send("Z");
+        EXPECT_TRUE(S().WaitForRow(23, "Command:", 20000)) << S().Dump();
+      }
     }
-    ExpectTheListReceived(p.archive, p.unpack);
+    ASSERT_TRUE(fs::exists(l + ".ran")) << "the loop never ran";
     ExpectNothingLeaked();
+    if (packed) ExpectTheListReceived(p.archive, p.unpack);
     session_.reset();
   }
 }
