@@ -40,6 +40,13 @@ std::string_view Swappable(int dirFd) {
 
 std::string ArchiveBase(std::string_view ext) { return "BBSLIST." + std::string(ext); }
 
+// The last component as written: a name of exactly that spelling is the one
+// every lookup of the DOS name finds first, whatever other spellings exist.
+std::string WrittenBase(const std::string& dosName) {
+  const std::size_t cut = dosName.find_last_of("\\/:");
+  return cut == std::string::npos ? dosName : dosName.substr(cut + 1);
+}
+
 }  // namespace
 
 ListFiles::ListFiles(const toolkit::DoorConfig& config) : config_(config) {
@@ -64,7 +71,7 @@ int ListFiles::PlaceArchive(std::string_view ext, std::string* why) {
     return platform::dos_error::kPathNotFound;
   }
   struct stat moved;
-  if (int e = work_.MoveOut(ArchiveBase(ext), where.base, &moved); e != 0) {
+  if (int e = work_.MoveOut(ArchiveBase(ext), WrittenBase(name), &moved); e != 0) {
     *why = "the archive could not be moved to " + name;
     return e;
   }
