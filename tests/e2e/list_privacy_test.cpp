@@ -216,6 +216,38 @@ TEST_F(ListPrivacy, NamesSwappedWhileTheCallerChoosesAreNotSent) {
   EXPECT_TRUE(fs::is_symlink(l + "BBSLIST.TXT"));  // another account's name, left alone
 }
 
+// The door's own directory goes on every way out, a hang-up included.
+TEST_F(ListPrivacy, OwnDirectoryGoesWhenTheCallerGoes) {
+  const std::string hang = "#!/bin/sh\necho working on it\nexec sleep 30\n";
+  struct Case {
+    const char* what;
+    bool inDriver;  // else in the archiver
+    std::function<void(PtySession&)> end;
+  } cases[] = {
+      {"hang-up while the archiver runs", false, [](PtySession& s) { s.HangUp(); }},
+      {"SIGTERM while the driver runs", true, [](PtySession& s) { ::kill(s.Pid(), SIGTERM); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string child = dir_ + (c.inDriver ? "/DSZ/DSZ.COM" : "/ARC/PKZIP.EXE");
+    Install(DIALDEX_SOURCE_DIR "/adapters/PKZIP.EXE", dir_ + "/ARC/PKZIP.EXE");
+    WriteFile(child, hang);
+    ::chmod(child.c_str(), 0755);
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    ASSERT_NO_FATAL_FAILURE(List("Z"));
+    if (c.inDriver) {
+      ASSERT_TRUE(S().WaitForRow(23, "Transfer Protocol Selection: ", 20000)) << S().Dump();
+      S().Send("Z");
+    }
+    ASSERT_TRUE(S().WaitForText("working on it")) << S().Dump();
+    c.end(S());
+    EXPECT_EQ(S().WaitExit(), 1) << S().Dump();
+    for (const auto& e : fs::directory_iterator(Lists())) EXPECT_FALSE(e.is_directory()) << e.path();
+    EXPECT_FALSE(fs::exists(Lists() + "/BBSLIST.TXT"));
+    session_.reset();
+  }
+}
+
 // What the door refuses at once, with exit code 5 and the reason, instead of
 // waiting (30 s, or the caller's whole time, before) or writing.
 TEST_F(ListPrivacy, RefusalsComeAtOnceWithTheirReason) {
