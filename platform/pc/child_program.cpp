@@ -9,8 +9,8 @@
 #include <unistd.h>
 
 #include <array>
-#include <climits>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -285,9 +285,8 @@ ChildOutcome RunChildProgram(std::string_view dosPath, std::string_view commandT
         dup2(childOutput >= 0 ? childOutput : childLine, 2);
       }
       ResetChildState();
-      int err = 0;
       if (workDir < 0 || fchdir(workDir) == 0) execve(argv[0], argv.data(), envp.data());
-      err = errno;
+      int err = errno;
       if (startPipe[1] >= 0) (void)!write(startPipe[1], &err, sizeof err);
       _exit(127);
     }

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "door/bbs_record.h"
@@ -85,7 +86,8 @@ class ListPrivacy : public ::testing::Test {
                                          "/\r\n(555)\r\nTESTVILLE, ON.\r\n100\r\n");
     WriteFile(Victim(), kSecret);
     ::chmod(Victim().c_str(), 0600);
-    for (const char* name : {"PKZIP.EXE", "LHA.EXE"}) Install(DIALDEX_SOURCE_DIR "/adapters/" + std::string(name), dir_ + "/ARC/" + name);
+    for (const char* name : {"PKZIP.EXE", "LHA.EXE"})
+      Install(DIALDEX_SOURCE_DIR "/adapters/" + std::string(name), dir_ + "/ARC/" + name);
     // The driver reads the name it is given, as sz does.
     WriteFile(dir_ + "/DSZ/DSZ.COM", "#!/bin/sh\nfor a; do f=$a; done\ncp \"$f\" \"$RECEIVED\"\n");
     ::chmod((dir_ + "/DSZ/DSZ.COM").c_str(), 0755);
@@ -176,9 +178,11 @@ TEST_F(ListPrivacy, ArchiversNeverWriteThroughReplantedLinks) {
     bool packed = false;
     {
       // Started first, it is at work by the time the door has shown two screens.
-      Attacker attacker("while :; do ln -sfn " + Made() + " " + l + "BBSLIST.ZIP; ln -sfn " + Victim() + " " + l +
-                        "BBSLIST.LZH; ln -sfn " + Victim() + " " + l + "BBSLIST.TXT; ln -sfn " + Victim() + " " + l +
-                        "bbslist.zip; ln -sfn " + Made() + " " + l + "bbslist.lzh; : > " + l + ".ran; done 2>/dev/null");
+      std::string plant;
+      for (const auto& [name, target] : {std::pair{"BBSLIST.ZIP", Made()}, {"BBSLIST.LZH", Victim()},
+                                         {"BBSLIST.TXT", Victim()}, {"bbslist.zip", Victim()}, {"bbslist.lzh", Made()}})
+        plant += "ln -sfn " + target + " " + l + name + "; ";
+      Attacker attacker("while :; do " + plant + ": > " + l + ".ran; done 2>/dev/null");
       ASSERT_NO_FATAL_FAILURE(Launch());
       ASSERT_NO_FATAL_FAILURE(List(p.key));
       packed = S().WaitForRow(23, "Transfer Protocol Selection: ", 20000);
