@@ -57,6 +57,9 @@ ListFiles::ListFiles(const toolkit::DoorConfig& config) : config_(config) {
   if (int e = work_.Make(listDir_); e != 0) platform::RunError(e, "create", textName);
   if (const std::string_view why = Swappable(work_.ParentFd()); !why.empty())
     platform::RunError(platform::dos_error::kAccessDenied, "open", listDir_, why);
+  // The command runs under the list directory's lock: any other such
+  // directory is a killed door's.
+  work_.RemoveLeftovers();
 }
 
 int ListFiles::PlaceArchive(std::string_view ext, std::string* why) {

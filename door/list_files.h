@@ -19,7 +19,9 @@ class ListFiles {
   // Ends the door with a run-time error when the list directory cannot be
   // used: not there (3), or one where another account could swap the
   // archive's name after it is moved there: owned by another account, or
-  // writable by every account without the sticky bit (5).
+  // writable by every account without the sticky bit (5). To be made under
+  // the list directory's lock (ListDirLock): work directories of ours left
+  // there by a door killed outright are removed.
   explicit ListFiles(const toolkit::DoorConfig& config);
 
   platform::PrivateDir& Work() { return work_; }

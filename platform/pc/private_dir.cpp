@@ -83,6 +83,30 @@ int PrivateDir::Make(const std::string& hostDir) {
   return 0;
 }
 
+void PrivateDir::RemoveLeftovers() {
+  const int listFd = dup(parentFd_);
+  if (listFd < 0) return;
+  DIR* d = fdopendir(listFd);
+  if (d == nullptr) {
+    close(listFd);
+    return;
+  }
+  const std::string_view prefix = kTemplate.substr(0, kTemplate.size() - 6);
+  while (const dirent* e = readdir(d)) {
+    const std::string name = e->d_name;
+    if (!name.starts_with(prefix) || name.size() != kTemplate.size() || name == name_) continue;
+    const int old = openat(parentFd_, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (old < 0) continue;
+    struct stat st;
+    if (fstat(old, &st) == 0 && st.st_uid == geteuid()) {
+      EmptyDir(old);
+      unlinkat(parentFd_, name.c_str(), AT_REMOVEDIR);
+    }
+    close(old);
+  }
+  closedir(d);
+}
+
 int PrivateDir::WriteNewFile(std::string_view name, std::string_view bytes) {
   const std::string n(name);
   const int fd = openat(fd_, n.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);

@@ -21,6 +21,10 @@ class PrivateDir {
 
   // Makes it inside the directory at hostDir. 0 or a DOS error code.
   [[nodiscard]] int Make(const std::string& hostDir);
+  // Removes the directories of ours of the same kind that a program killed
+  // outright left beside this one. Only for a caller who knows that no other
+  // is in use (it holds the lock of the directory they are in).
+  void RemoveLeftovers();
 
   int Fd() const { return fd_; }
   int ParentFd() const { return parentFd_; }

@@ -56,5 +56,30 @@ TEST(ListFiles, ArchiveReplacesWhatHadItsNameAndIsWhatTheNameLeadsTo) {
   }
 }
 
+// A door killed outright leaves its work directory; the next command (under
+// the list directory's lock) takes it away, and nothing else.
+TEST(ListFiles, LeftoverWorkDirectoriesOfOursGo) {
+  test_support::TempDir temp{"unit"};
+  const std::string lists = temp.Prefix() + "LISTS/";
+  fs::create_directories(lists + ".dialdex-list.Killed/sub");
+  testing::WriteFile(lists + ".dialdex-list.Killed/BBSLIST.TXT", "list");
+  fs::create_directories(lists + ".dialdex-list.Others");
+  fs::create_directories(lists + ".dialdex-list.longer-name");
+  testing::WriteFile(lists + "BBSLIST.ZIP", "archive");
+  const bool asRoot = ::geteuid() == 0;
+  if (asRoot) {
+    ASSERT_EQ(::chown((lists + ".dialdex-list.Others").c_str(), 65534, 65534), 0);
+  }
+  toolkit::DoorConfig config;
+  config.archivedListPath = lists;
+  {
+    ListFiles files(config);
+    EXPECT_FALSE(fs::exists(lists + ".dialdex-list.Killed"));
+    EXPECT_TRUE(fs::is_directory(lists + ".dialdex-list.longer-name"));
+    EXPECT_EQ(fs::exists(lists + ".dialdex-list.Others"), asRoot);
+    EXPECT_EQ(testing::ReadFile(lists + "BBSLIST.ZIP"), "archive");
+  }
+}
+
 }  // namespace
 }  // namespace dialdex::door
