@@ -18,9 +18,9 @@ namespace {
 class PlatformChildRunner : public ChildRunner {
  public:
   explicit PlatformChildRunner(DoorContext& ctx) : ctx_(ctx) {}
-  int Run(std::string_view path, std::string_view tail) override {
+  int Run(std::string_view path, std::string_view tail, int workDir) override {
     const platform::ChildOutcome outcome =
-        platform::RunChildProgram(path, tail, ctx_.terminal, ctx_.host.TimeLimitDeadline());
+        platform::RunChildProgram(path, tail, ctx_.terminal, ctx_.host.TimeLimitDeadline(), workDir);
     switch (outcome.end) {
       case platform::ChildEnd::kHangUp: platform::Halt(1);
       case platform::ChildEnd::kTimeLimit:
@@ -33,20 +33,6 @@ class PlatformChildRunner : public ChildRunner {
 
  private:
   DoorContext& ctx_;
-};
-
-// BBSLIST.TXT never outlives the command: not after an error, a hang-up or
-// a signal (each ends the door through Halt, which unwinds through here).
-class TextListRemover {
- public:
-  explicit TextListRemover(std::string name) : name_(std::move(name)) {}
-  // Usually gone already (erased after packing): nothing to report then.
-  ~TextListRemover() { (void)platform::EraseFile(name_); }
-  TextListRemover(const TextListRemover&) = delete;
-  TextListRemover& operator=(const TextListRemover&) = delete;
-
- private:
-  std::string name_;
 };
 
 constexpr std::string_view kNotPackedText = "The list could not be packed.  Press Any Key..";
@@ -68,7 +54,7 @@ void ClearListWindow(platform::Crt& crt) {
 // the model holds before it starts, repaint all of it afterwards.
 void RunChild(platform::Crt& crt, ChildRunner& runner, const ChildCommand& command) {
   crt.Flush();
-  runner.Run(command.program, command.tail);
+  runner.Run(command.program, command.tail, -1);
   crt.InvalidateTerminal();
 }
 
@@ -87,15 +73,14 @@ toolkit::CommandBarSetup ProtocolBarSetup() {
 
 ArchiverChoice ArchiverCommand(int choice, const toolkit::DoorConfig& config) {
   const std::string& a = config.archiverPath;
-  const std::string& l = config.archivedListPath;
-  const std::string text = l + std::string(kTextListName);
+  const std::string text(kTextListName);
   switch (choice) {
     case 1:
-      return {{a + "ARJ.EXE", "A " + l + "BBSLIST.ARJ " + text}, "ARJ"};
+      return {{a + "ARJ.EXE", "A BBSLIST.ARJ " + text}, "ARJ"};
     case 2:
-      return {{a + "PKZIP.EXE", l + "BBSLIST.ZIP " + text}, "ZIP"};
+      return {{a + "PKZIP.EXE", "BBSLIST.ZIP " + text}, "ZIP"};
     default:
-      return {{a + "LHA.EXE", "A " + l + "BBSLIST.LZH " + text}, "LZH"};
+      return {{a + "LHA.EXE", "A BBSLIST.LZH " + text}, "LZH"};
   }
 }
 
@@ -126,7 +111,8 @@ std::optional<ChildCommand> DriverCommand(int choice, const toolkit::DoorConfig&
   return std::nullopt;
 }
 
-std::optional<std::string> PackList(DoorContext& ctx, toolkit::CommandBar& packingBar, ChildRunner& runner) {
+std::optional<std::string> PackList(DoorContext& ctx, toolkit::CommandBar& packingBar, ChildRunner& runner,
+                                    ListFiles& files) {
   platform::Crt& crt = ctx.crt;
   const int choice = packingBar.Run();
 
@@ -140,10 +126,11 @@ std::optional<std::string> PackList(DoorContext& ctx, toolkit::CommandBar& packi
     failure = "the old " + archive + " could not be removed (run-time error " + std::to_string(err) + ")";
   } else {
     crt.Flush();
-    const int status = runner.Run(archiver.command.program, archiver.command.tail);
+    const int status = runner.Run(archiver.command.program, archiver.command.tail, files.Work().Fd());
     if (status == -1) failure = archiver.command.program + " could not be run";
     else if (status != 0) failure = archiver.command.program + " ended with exit status " + std::to_string(status);
-    else if (!platform::FindFirstFile(archive, nullptr)) failure = archiver.command.program + " made no " + archive;
+    else if (!files.Work().HasFile("BBSLIST." + archiver.archiveExt))
+      failure = archiver.command.program + " made no " + archive;
   }
   crt.InvalidateTerminal();
 
@@ -153,7 +140,7 @@ std::optional<std::string> PackList(DoorContext& ctx, toolkit::CommandBar& packi
 
   // Whatever the archiver did, the text file goes: only the archive is sent.
   const std::string textName = ctx.config.archivedListPath + std::string(kTextListName);
-  if (int err = platform::EraseFile(textName)) platform::RunError(err, "erase", textName);
+  if (int err = files.Work().Erase(kTextListName)) platform::RunError(err, "erase", textName);
   if (!failure.empty()) {
     platform::LogEvent("the list could not be packed: " + failure);
     crt.Write(kNotPackedText);
@@ -163,8 +150,8 @@ std::optional<std::string> PackList(DoorContext& ctx, toolkit::CommandBar& packi
   return archiver.archiveExt;
 }
 
-void SendList(DoorContext& ctx, toolkit::CommandBar& protocolBar, ChildRunner& runner,
-              std::string_view archiveExt) {
+void SendList(DoorContext& ctx, toolkit::CommandBar& protocolBar, ChildRunner& runner, std::string_view archiveExt,
+              ListFiles& files) {
   platform::Crt& crt = ctx.crt;
   const int choice = protocolBar.Run();
 
@@ -177,6 +164,11 @@ void SendList(DoorContext& ctx, toolkit::CommandBar& protocolBar, ChildRunner& r
   crt.Write(" download now..");
 
   crt.GotoXY(1, 1);
+  std::string why;
+  if (int err = files.PlaceArchive(archiveExt, &why); err != 0) {
+    platform::LogEvent("the list was not sent: " + why + " (run-time error " + std::to_string(err) + ")");
+    return;
+  }
   // The driver talks to the line itself, so the host steps out of the way.
   ctx.host.ExchangeConsoleVectors();
   const auto driver = DriverCommand(choice, ctx.config, archiveExt, toolkit::FileExists);
@@ -195,9 +187,10 @@ void RunListCommand(DoorContext& ctx, ChildRunner& runner) {
   {
     ListDirLock lock(ctx);
     if (lock.Held()) {
-      TextListRemover remover(ctx.config.archivedListPath + std::string(kTextListName));
-      WriteTextList(ctx);
-      if (const auto archiveExt = PackList(ctx, packingBar, runner)) SendList(ctx, protocolBar, runner, *archiveExt);
+      ListFiles files(ctx.config);
+      WriteTextList(ctx, files.Work());
+      if (const auto archiveExt = PackList(ctx, packingBar, runner, files))
+        SendList(ctx, protocolBar, runner, *archiveExt, files);
     }
   }
 

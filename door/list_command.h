@@ -10,16 +10,18 @@
 #include <string_view>
 
 #include "door/door_context.h"
+#include "door/list_files.h"
 #include "toolkit/command_bar.h"
 #include "toolkit/door_config.h"
 
 namespace dialdex::door {
 
-// How the command starts an outside program: the program's DOS path and its
-// command tail; answers the exit status (-1: not started).
+// How the command starts an outside program: the program's DOS path, its
+// command tail and the directory it starts in (an open directory, or -1: the
+// door's own); answers the exit status (-1: not started).
 struct ChildRunner {
   virtual ~ChildRunner() = default;
-  virtual int Run(std::string_view path, std::string_view tail) = 0;
+  virtual int Run(std::string_view path, std::string_view tail, int workDir) = 0;
 };
 
 struct ChildCommand {
@@ -36,7 +38,9 @@ struct ArchiverChoice {
 toolkit::CommandBarSetup PackingBarSetup();
 toolkit::CommandBarSetup ProtocolBarSetup();
 
-// Choice 1 ARJ, 2 ZIP, 3 LHA.
+// Choice 1 ARJ, 2 ZIP, 3 LHA. The archiver runs in the command's own
+// directory, so its tail names BBSLIST.TXT and the archive there: as a tail
+// with an empty archivedListPath.
 ArchiverChoice ArchiverCommand(int choice, const toolkit::DoorConfig& config);
 // Choice 1 Xmodem, 2 Ymodem, 3 Zmodem.
 std::string_view ProtocolName(int choice);
@@ -47,20 +51,25 @@ std::optional<ChildCommand> DriverCommand(int choice, const toolkit::DoorConfig&
                                           std::string_view archiveExt,
                                           const std::function<bool(std::string_view)>& exists);
 
-// Runs the packing bar, removes the chosen kind's old archive, runs the
-// archiver and deletes BBSLIST.TXT (a failure ends the door with its run-time
-// I/O error); answers archiveExt. When the archiver fails (cannot be run, exit
-// status not 0, no archive afterwards) the caller sees "The list could not be
-// packed.  Press Any Key..", the reason goes to the sysop log, and nothing is
-// answered: nothing is sent.
-std::optional<std::string> PackList(DoorContext& ctx, toolkit::CommandBar& packingBar, ChildRunner& runner);
-// Runs the protocol bar, shows the download message, finds the driver and
-// runs it on the archive with the host out of the console path.
-void SendList(DoorContext& ctx, toolkit::CommandBar& protocolBar, ChildRunner& runner,
-              std::string_view archiveExt);
+// Runs the packing bar, removes the chosen kind's old archive from the list
+// directory, runs the archiver in the work directory and deletes BBSLIST.TXT
+// there (a failure ends the door with its run-time I/O error); answers
+// archiveExt. When the archiver fails (cannot be run, exit status not 0, no
+// archive afterwards) the caller sees "The list could not be packed.  Press
+// Any Key..", the reason goes to the sysop log, and nothing is answered:
+// nothing is sent.
+std::optional<std::string> PackList(DoorContext& ctx, toolkit::CommandBar& packingBar, ChildRunner& runner,
+                                    ListFiles& files);
+// Runs the protocol bar, shows the download message, moves the archive into
+// the list directory, finds the driver and runs it on the archive with the
+// host out of the console path. When the archive cannot be put there
+// unchanged, the reason goes to the sysop log and nothing is sent.
+void SendList(DoorContext& ctx, toolkit::CommandBar& protocolBar, ChildRunner& runner, std::string_view archiveExt,
+              ListFiles& files);
 
 // The whole command, up to the command loop's redraw, under the list
-// directory's lock (ListDirLock); BBSLIST.TXT is removed on every way out.
+// directory's lock (ListDirLock); the work directory, BBSLIST.TXT with it, is
+// removed on every way out.
 // Without a runner the children run for real, with the caller's terminal
 // handed over to them; a hang-up while one runs ends the door (Halt(1)), and
 // the caller's time running out ends it as after a command.

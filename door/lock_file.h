@@ -19,9 +19,14 @@ namespace dialdex::door {
 // change. 0600 when the guarded file is not there.
 mode_t LockFileMode(const std::string& guardedDosName);
 
-// Opens or creates the lock file under the link rule, with `mode`; a lock
-// file of ours with another mode (an older one, 0644) is given `mode`.
-int OpenLockFile(platform::DosFile& file, const std::string& dosName, mode_t mode);
+// Opens or creates the lock file under the link rule, with the LockFileMode
+// of the guarded file. A lock file another account could hold is refused
+// (run-time error 5, with the reason on stderr and in the sysop log) rather
+// than waited for: one owned by an account other than ours or root's (unless
+// that account is one of the group that may write the guarded file), one that
+// is no regular file, one with more than one link. Only a lock file of ours
+// is given the mode (an older one may have 0644).
+int OpenLockFile(platform::DosFile& file, const std::string& dosName, const std::string& guardedDosName);
 
 // Told true once a wait has lasted longer than a moment, false when it ends.
 using LockWaitNotice = std::function<void(bool waiting)>;

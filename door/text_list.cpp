@@ -119,7 +119,7 @@ std::vector<BbsRecord> ReadRecords(platform::DosFile& file, const std::string& n
 
 }  // namespace
 
-void WriteTextList(DoorContext& ctx) {
+void WriteTextList(DoorContext& ctx, platform::PrivateDir& dir) {
   platform::Crt& crt = ctx.crt;
   crt.GotoXY(1, kBarRow);
   PrepareBarRow(crt);
@@ -127,17 +127,13 @@ void WriteTextList(DoorContext& ctx) {
   crt.Delay(250);
 
   const std::string textName = ctx.config.archivedListPath + std::string(kTextListName);
-  platform::DosFile text;
-  if (int err = text.CreateNew(textName)) platform::RunError(err, "create", textName);
-
   const std::string listName = ListFileName(ctx.dataDir);
   platform::DosFile list;
   if (int err = list.Open(listName)) platform::RunError(err, "open", listName);
   const std::vector<BbsRecord> records = ReadRecords(list, listName);
 
   const std::string bytes = BuildTextList(records, ctx.host.BoardName());
-  if (int err = text.Write(bytes.data(), bytes.size())) platform::RunError(err, "write", textName);
-  if (int err = text.Close()) platform::RunError(err, "close", textName);
+  if (int err = dir.WriteNewFile(kTextListName, bytes)) platform::RunError(err, "write", textName);
   if (int err = list.Close()) platform::RunError(err, "close", listName);
 }
 

@@ -7,6 +7,7 @@
 
 #include "door/bbs_record.h"
 #include "door/door_context.h"
+#include "platform/pc/private_dir.h"
 
 namespace dialdex::door {
 
@@ -17,9 +18,10 @@ inline constexpr std::string_view kTextListName = "BBSLIST.TXT";
 // name is written as it stands.
 std::string BuildTextList(const std::vector<BbsRecord>& records, std::string_view boardName);
 
-// The wait message on row 23, then archivedListPath + "BBSLIST.TXT" written
-// from DIALDEX.DAT (not from the in-memory list). A file error ends the door
-// with its run-time I/O error.
-void WriteTextList(DoorContext& ctx);
+// The wait message on row 23, then BBSLIST.TXT written in dir (the List
+// command's own) from DIALDEX.DAT (not from the in-memory list). A file error
+// ends the door with its run-time I/O error, naming the file as
+// archivedListPath + "BBSLIST.TXT".
+void WriteTextList(DoorContext& ctx, platform::PrivateDir& dir);
 
 }  // namespace dialdex::door

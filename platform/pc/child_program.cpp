@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -105,6 +106,15 @@ class WaitQuietly {
   std::array<struct sigaction, 3> old_{};
   std::array<bool, 3> changed_{};
 };
+
+// A relative program name, made to hold from another working directory.
+std::string FromHere(const std::string& hostPath) {
+  if (hostPath.starts_with('/')) return hostPath;
+  std::string here(PATH_MAX, '\0');
+  if (getcwd(here.data(), here.size()) == nullptr) return hostPath;
+  here.resize(std::char_traits<char>::length(here.c_str()));
+  return here + "/" + hostPath;
+}
 
 }  // namespace
 
@@ -224,7 +234,7 @@ int RunChildProgram(std::string_view dosPath, std::string_view commandTail, Term
 }
 
 ChildOutcome RunChildProgram(std::string_view dosPath, std::string_view commandTail, TerminalHandOver* terminal,
-                             std::optional<std::chrono::steady_clock::time_point> deadline) {
+                             std::optional<std::chrono::steady_clock::time_point> deadline, int workDir) {
   if (dosPath.size() > kMaxPath) dosPath = dosPath.substr(0, kMaxPath);
   if (commandTail.size() > kMaxTail) commandTail = commandTail.substr(0, kMaxTail);
 
@@ -236,7 +246,7 @@ ChildOutcome RunChildProgram(std::string_view dosPath, std::string_view commandT
   }
 
   std::vector<std::string> args;
-  args.push_back(resolved.hostPath);
+  args.push_back(workDir >= 0 ? FromHere(resolved.hostPath) : resolved.hostPath);
   for (std::string& w : SplitAtBlanks(commandTail)) args.push_back(std::move(w));
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
@@ -275,7 +285,7 @@ ChildOutcome RunChildProgram(std::string_view dosPath, std::string_view commandT
         dup2(childOutput >= 0 ? childOutput : childLine, 2);
       }
       ResetChildState();
-      execve(argv[0], argv.data(), envp.data());
+      if (workDir < 0 || fchdir(workDir) == 0) execve(argv[0], argv.data(), envp.data());
       int err = errno;
       if (startPipe[1] >= 0) (void)!write(startPipe[1], &err, sizeof err);
       _exit(127);

@@ -51,8 +51,10 @@ int RunChildProgram(std::string_view dosPath, std::string_view commandTail, Term
 // runs in a process group of its own; on a hang-up or at the deadline that
 // whole group is ended (SIGHUP, then SIGTERM, then SIGKILL, kChildEndGrace
 // apart) before this returns. Failed and ended children go to the sysop log.
+// With workDir (an open directory) the child starts there; its program is
+// still found from the door's own directory.
 inline constexpr std::chrono::milliseconds kChildEndGrace{1500};
 ChildOutcome RunChildProgram(std::string_view dosPath, std::string_view commandTail, TerminalHandOver* terminal,
-                             std::optional<std::chrono::steady_clock::time_point> deadline);
+                             std::optional<std::chrono::steady_clock::time_point> deadline, int workDir = -1);
 
 }  // namespace dialdex::platform

@@ -283,6 +283,8 @@ int CheckWritableName(const std::string& hostPath, WritableName* found) {
   return 0;
 }
 
+int DosErrorOf(int err) { return DosCode(err); }
+
 ResolvedName ResolveDosName(std::string_view dosName, bool forCreate) {
   gRefusal.clear();  // a reason belongs to the operation that gave it
   ResolvedName out;

@@ -20,6 +20,9 @@ inline constexpr int kNone = 0, kInvalidFunction = 1, kFileNotFound = 2, kPathNo
                      kShortWrite = 101, kFileNotOpen = 103;
 }
 
+// The DOS code for a system error number (files made outside DosFile).
+[[nodiscard]] int DosErrorOf(int err);
+
 struct ResolvedName {
   std::string hostPath;  // valid when error == 0
   int error = 0;

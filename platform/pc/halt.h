@@ -16,6 +16,8 @@ struct HaltSignal {
 // A run-time I/O error: one line on stderr naming the operation and the file,
 // then Halt with the DOS/run-time error code as exit code.
 [[noreturn]] void RunError(int code, std::string_view operation, std::string_view file);
+// The same with the reason for a refusal the program made itself.
+[[noreturn]] void RunError(int code, std::string_view operation, std::string_view file, std::string_view why);
 
 // Called just before a run-time error's line goes out: the program brings the
 // caller's screen up to date there, so that nothing it still had to paint

@@ -111,7 +111,8 @@ class ListCommandE2e : public ::testing::Test {
     EXPECT_NE(S().Output().find("BBSLIST.TXT", outputBefore), std::string::npos);
     for (int r = 1; r <= 22; ++r) EXPECT_EQ(S().RowText(r), std::string(80, ' ')) << S().Dump();
     EXPECT_FALSE(fs::exists(dir_ + "/LISTS/BBSLIST.TXT"));
-    ASSERT_TRUE(fs::exists(dir_ + "/LISTS/" + t.archive));
+    // The archive waits in the door's own directory until the driver is to send it.
+    EXPECT_FALSE(fs::exists(dir_ + "/LISTS/" + t.archive));
 
     S().Send(t.protocolKey);
     ASSERT_TRUE(S().WaitForRow(23, std::string("Begin your ") + t.protocol + " download now..")) << S().Dump();

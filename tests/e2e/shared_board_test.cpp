@@ -175,8 +175,9 @@ TEST_F(SharedBoard, LinksPlantedAsTheListFilesAreRefused) {
   }
 }
 
-// BBSLIST.TXT is made afresh: a planted name goes, whatever it pointed at stays.
-TEST_F(SharedBoard, PlantedTextListIsReplacedNeverFollowed) {
+// BBSLIST.TXT is made in the door's own directory: a name planted in the
+// list directory is neither followed nor touched.
+TEST_F(SharedBoard, PlantedTextListIsNeverFollowed) {
   Script(dir_ + "/DSZ/DSZ.COM", "exit 0\n");
   ASSERT_NO_FATAL_FAILURE(PlantLink(dir_ + "/LISTS/BBSLIST.TXT", Victim()));
   const std::string before = ReadFile(Victim());
@@ -185,8 +186,7 @@ TEST_F(SharedBoard, PlantedTextListIsReplacedNeverFollowed) {
   ASSERT_NO_FATAL_FAILURE(ChooseZmodem());
   ASSERT_TRUE(S().WaitForRow(23, "Command:")) << S().Dump();
   EXPECT_EQ(ReadFile(Victim()), before);
-  EXPECT_FALSE(fs::exists(dir_ + "/LISTS/BBSLIST.TXT"));
-  EXPECT_FALSE(fs::is_symlink(dir_ + "/LISTS/BBSLIST.TXT"));
+  EXPECT_TRUE(fs::is_symlink(dir_ + "/LISTS/BBSLIST.TXT"));
   EXPECT_EQ(std::system(("unzip -tqq " + dir_ + "/LISTS/BBSLIST.ZIP >/dev/null").c_str()), 0);
 }
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "door/text_list.h"
+#include "door/list_files.h"
 #include "unit/door/door_fixture.h"
 
 namespace dialdex::door {
@@ -19,7 +19,7 @@ TEST_F(ListCommandPaths, ANulInTheArchiveDirectoryEndsTheDoorAndKeepsTheList) {
   const std::string before = ReadListBytes();
   config.archivedListPath = temp.Prefix() + "DIALDEX.DAT" + std::string(1, '\0');
 
-  EXPECT_EQ(ExitCodeOf([&] { WriteTextList(ctx); }), 3);  // path not found
+  EXPECT_EQ(ExitCodeOf([&] { ListFiles files(config); }), 3);  // path not found
   EXPECT_EQ(ReadListBytes(), before);
 }
 

@@ -7,6 +7,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
@@ -35,9 +39,10 @@ TEST(ArchiverCommand, ProgramTailAndExtensionForEachChoice) {
       {&empty, 1, {"ARJ.EXE", "A BBSLIST.ARJ BBSLIST.TXT"}, "ARJ"},
       {&empty, 2, {"PKZIP.EXE", "BBSLIST.ZIP BBSLIST.TXT"}, "ZIP"},
       {&empty, 3, {"LHA.EXE", "A BBSLIST.LZH BBSLIST.TXT"}, "LZH"},
-      {&set, 1, {"C:\\ARC\\ARJ.EXE", "A D:\\LIST\\BBSLIST.ARJ D:\\LIST\\BBSLIST.TXT"}, "ARJ"},
-      {&set, 2, {"C:\\ARC\\PKZIP.EXE", "D:\\LIST\\BBSLIST.ZIP D:\\LIST\\BBSLIST.TXT"}, "ZIP"},
-      {&set, 3, {"C:\\ARC\\LHA.EXE", "A D:\\LIST\\BBSLIST.LZH D:\\LIST\\BBSLIST.TXT"}, "LZH"},
+      // The archiver runs in the command's own directory: the list directory is no part of its tail.
+      {&set, 1, {"C:\\ARC\\ARJ.EXE", "A BBSLIST.ARJ BBSLIST.TXT"}, "ARJ"},
+      {&set, 2, {"C:\\ARC\\PKZIP.EXE", "BBSLIST.ZIP BBSLIST.TXT"}, "ZIP"},
+      {&set, 3, {"C:\\ARC\\LHA.EXE", "A BBSLIST.LZH BBSLIST.TXT"}, "LZH"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command.program);
@@ -96,8 +101,10 @@ TEST(ListBars, SetUpAsTheDoorsOtherBars) {
 // by then.
 struct Started {
   std::string path, tail;
-  bool textListPresent = false;
+  int workDir = -1;
+  bool textListPresent = false;  // in the work directory
   std::string textList;
+  std::vector<std::string> listDir;  // the files in the list directory
   std::string row23;
   int row23Fg11 = -1;  // colour of the protocol's name
   FarPtr video;        // live INT 10h vector while the child runs
@@ -105,28 +112,33 @@ struct Started {
 
 class RecordingRunner : public ChildRunner {
  public:
-  RecordingRunner(const platform::Crt& crt, const platform::Machine& machine, std::string textPath)
-      : crt_(crt), machine_(machine), textPath_(std::move(textPath)) {}
-  int Run(std::string_view path, std::string_view tail) override {
+  RecordingRunner(const platform::Crt& crt, const platform::Machine& machine, std::string listDir)
+      : crt_(crt), machine_(machine), listDir_(std::move(listDir)) {}
+  int Run(std::string_view path, std::string_view tail, int workDir) override {
     Started s;
     s.path = path;
     s.tail = tail;
-    s.textListPresent = std::filesystem::exists(textPath_);
-    if (s.textListPresent) s.textList = testing::ReadFile(textPath_);
+    s.workDir = workDir;
+    if (workDir >= 0) workDir_ = workDir;
+    const std::string work = "/proc/self/fd/" + std::to_string(workDir_) + "/";
+    s.textListPresent = workDir_ >= 0 && std::filesystem::exists(work + "BBSLIST.TXT");
+    if (s.textListPresent) s.textList = testing::ReadFile(work + "BBSLIST.TXT");
+    for (const auto& e : std::filesystem::directory_iterator(listDir_))
+      if (!e.is_directory()) s.listDir.push_back(e.path().filename());
+    std::sort(s.listDir.begin(), s.listDir.end());
     for (int c = 1; c <= 80; ++c) s.row23 += static_cast<char>(crt_.Screen().At(c, 23).ch);
     while (!s.row23.empty() && s.row23.back() == ' ') s.row23.pop_back();
     s.row23Fg11 = crt_.Screen().At(12, 23).attr & 0x0F;
     s.video = machine_.GetVector(0x10);
     started.push_back(s);
-    // An archiver that works makes the archive its tail names before the text list.
-    if (s.textListPresent && makeArchive) {
+    // An archiver that works makes the archive its tail names before the
+    // text list, where it runs.
+    if (workDir >= 0 && s.textListPresent && makeArchive) {
       const std::string t(tail);
       const std::size_t last = t.rfind(' ');
       const std::size_t before = t.rfind(' ', last - 1);
-      EXPECT_EQ(platform::ReplaceFile(t.substr(before == std::string::npos ? 0 : before + 1,
-                                               last - (before == std::string::npos ? 0 : before + 1)),
-                                      "archive"),
-                0);
+      const std::size_t from = before == std::string::npos ? 0 : before + 1;
+      testing::WriteFile(work + t.substr(from, last - from), "archive");
     }
     if (onRun) onRun();
     return exitStatus;
@@ -135,11 +147,13 @@ class RecordingRunner : public ChildRunner {
   int exitStatus = 0;
   std::vector<Started> started;
   std::function<void()> onRun;
+  int WorkDir() const { return workDir_; }
 
  private:
   const platform::Crt& crt_;
   const platform::Machine& machine_;
-  std::string textPath_;
+  std::string listDir_;
+  int workDir_ = -1;  // the archiver's
 };
 
 class ListCommandTest : public testing::DoorFixture {
@@ -159,7 +173,7 @@ class ListCommandTest : public testing::DoorFixture {
   std::string TextPath() const { return temp.Prefix() + "LISTS/BBSLIST.TXT"; }
   void Touch(const std::string& relative) { testing::WriteFile(temp.Prefix() + relative, ""); }
 
-  RecordingRunner runner{crt, machine, TextPath()};
+  RecordingRunner runner{crt, machine, temp.Prefix() + "LISTS"};
 };
 
 TEST_F(ListCommandTest, ZipThenZmodemPacksDeletesAndSends) {
@@ -171,8 +185,11 @@ TEST_F(ListCommandTest, ZipThenZmodemPacksDeletesAndSends) {
   ASSERT_EQ(runner.started.size(), 2u);
   const Started& archiver = runner.started[0];
   EXPECT_EQ(archiver.path, "ARC\\PKZIP.EXE");
-  EXPECT_EQ(archiver.tail, config.archivedListPath + "BBSLIST.ZIP " + config.archivedListPath + "BBSLIST.TXT");
+  EXPECT_EQ(archiver.tail, "BBSLIST.ZIP BBSLIST.TXT");
+  EXPECT_GE(archiver.workDir, 0);
   ASSERT_TRUE(archiver.textListPresent);
+  // Nothing of the command's own is to be seen in the list directory yet.
+  EXPECT_EQ(archiver.listDir, (std::vector<std::string>{"BBSLIST.LCK"}));
   std::string expected = testing::Fixture("one.txt");
   const std::string board = "TEST BOARD BBS";
   expected.replace(expected.find(board), board.size(), " BBS");  // no host: empty board name
@@ -182,7 +199,9 @@ TEST_F(ListCommandTest, ZipThenZmodemPacksDeletesAndSends) {
   const Started& driver = runner.started[1];
   EXPECT_EQ(driver.path, config.protocolPath + "DSZ.COM");
   EXPECT_EQ(driver.tail, "port 1 sz " + config.archivedListPath + "BBSLIST.ZIP");
+  EXPECT_EQ(driver.workDir, -1);
   EXPECT_FALSE(driver.textListPresent);  // only the archive is ever sent
+  EXPECT_EQ(driver.listDir, (std::vector<std::string>{"BBSLIST.LCK", "BBSLIST.ZIP"}));
   EXPECT_EQ(driver.row23, "Begin your Zmodem download now..");
   EXPECT_EQ(driver.row23Fg11, 10);
 
@@ -191,6 +210,9 @@ TEST_F(ListCommandTest, ZipThenZmodemPacksDeletesAndSends) {
   EXPECT_EQ(crt.WindowBottom(), 24);
   EXPECT_EQ(crt.TextAttr(), 0x0F);
   EXPECT_FALSE(std::filesystem::exists(TextPath()));
+  EXPECT_EQ(testing::ReadFile(temp.Prefix() + "LISTS/BBSLIST.ZIP"), "archive");
+  // The work directory went with the command.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.Prefix() + "LISTS"), {}), 2);
 }
 
 TEST_F(ListCommandTest, EachArchiverAndProtocolByItsKey) {
@@ -237,8 +259,7 @@ TEST_F(ListCommandTest, CallersTextNeverReachesACommandLine) {
   Type("LZ");
   RunListCommand(ctx, runner);
   ASSERT_EQ(runner.started.size(), 2u);
-  EXPECT_EQ(runner.started[0].tail,
-            "A " + config.archivedListPath + "BBSLIST.LZH " + config.archivedListPath + "BBSLIST.TXT");
+  EXPECT_EQ(runner.started[0].tail, "A BBSLIST.LZH BBSLIST.TXT");
   EXPECT_EQ(runner.started[1].tail, "port 1 sz " + config.archivedListPath + "BBSLIST.LZH");
   // The text went into the list file, and nowhere else.
   EXPECT_NE(runner.started[0].textList.find("BBS Name: X; rm -rf ~ `id` $(id) |&\r\n"), std::string::npos);
@@ -246,10 +267,40 @@ TEST_F(ListCommandTest, CallersTextNeverReachesACommandLine) {
 
 TEST_F(ListCommandTest, TextListGoneBeforeDeletionEndsTheDoor) {
   Touch("DSZ/DSZ.COM");
-  runner.onRun = [&] { std::filesystem::remove(TextPath()); };
+  runner.onRun = [&] { ::unlinkat(runner.WorkDir(), "BBSLIST.TXT", 0); };
   Type("ZZ");
   EXPECT_EQ(ExitCodeOf([&] { RunListCommand(ctx, runner); }), 2);
   EXPECT_EQ(runner.started.size(), 1u);  // no driver after the failure
+}
+
+// The work directory, BBSLIST.TXT with it, goes on every way out.
+TEST_F(ListCommandTest, WorkDirectoryGoesOnEveryWayOut) {
+  Touch("DSZ/DSZ.COM");
+  struct Case {
+    const char* what;
+    const char* keys;
+    int status;   // the archiver's
+    int haltAt;   // the child (from 1) that sees the caller hang up; 0: none
+    int exitCode;
+  } cases[] = {
+      {"sent", "ZZ", 0, 0, -1},
+      {"archiver failed", "Z ", 3, 0, -1},
+      {"hang-up in the archiver", "Z", 0, 1, 1},
+      {"hang-up in the driver", "ZZ", 0, 2, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    runner.started.clear();
+    runner.exitStatus = c.status;
+    runner.onRun = [&] {
+      if (static_cast<int>(runner.started.size()) == c.haltAt) platform::Halt(1);
+    };
+    Type(c.keys);
+    EXPECT_EQ(ExitCodeOf([&] { RunListCommand(ctx, runner); }), c.exitCode);
+    for (const auto& e : std::filesystem::directory_iterator(temp.Prefix() + "LISTS"))
+      EXPECT_FALSE(e.is_directory()) << e.path();
+    EXPECT_FALSE(std::filesystem::exists(TextPath()));
+  }
 }
 
 // A node whose host carries the console: the host steps out of the console

@@ -46,22 +46,21 @@ TEST(BuildTextList, StoredBytesPassThroughUnchanged) {
 
 class WriteTextListTest : public testing::DoorFixture {
  protected:
-  std::string TextPath() const { return temp.Prefix() + "LISTS/BBSLIST.TXT"; }
+  std::string TextPath() const { return work.HostPath() + "/BBSLIST.TXT"; }
   void SetUp() override {
     std::filesystem::create_directory(temp.Prefix() + "LISTS");
-    // DOS-style setting, matched without regard to case.
+    ASSERT_EQ(work.Make(temp.Prefix() + "LISTS"), 0);
     config.archivedListPath = temp.Prefix() + "lists\\";
   }
+  platform::PrivateDir work;
 };
 
 TEST_F(WriteTextListTest, WritesTheListFileInFileOrderNotTheListInMemory) {
   WriteRecords({testing::ZuluTime(), testing::AlphaCentral(), testing::MikesPlace()});
-  // A stale, longer file of the same name is replaced, not appended to.
-  testing::WriteFile(TextPath(), std::string(5000, 'x'));
   list.entries = {testing::NorthernLights()};
   list.count = 1;
 
-  WriteTextList(ctx);
+  WriteTextList(ctx, work);
 
   // Without a host the board name is empty; the rest is the three-entry file.
   std::string expected = Fixture("three.txt");
@@ -79,7 +78,7 @@ TEST_F(WriteTextListTest, ShowsTheWaitMessageOnRow23AndWaits250ms) {
   crt.TextColor(14);
   crt.Write(std::string(80, '#'));
 
-  WriteTextList(ctx);
+  WriteTextList(ctx, work);
 
   EXPECT_EQ(RowTrimmed(23), "Creating List...Please Wait.");
   EXPECT_EQ(Fg(1, 23), 15);
@@ -89,13 +88,9 @@ TEST_F(WriteTextListTest, ShowsTheWaitMessageOnRow23AndWaits250ms) {
 }
 
 TEST_F(WriteTextListTest, FileErrorsEndTheDoorWithTheirCode) {
-  WriteList(1);
-  config.archivedListPath = temp.Prefix() + "NO_SUCH_DIR\\";
-  EXPECT_EQ(ExitCodeOf([&] { WriteTextList(ctx); }), 3);
-
-  config.archivedListPath = temp.Prefix() + "lists\\";
   std::filesystem::remove(ListPath());
-  EXPECT_EQ(ExitCodeOf([&] { WriteTextList(ctx); }), 2);
+  EXPECT_EQ(ExitCodeOf([&] { WriteTextList(ctx, work); }), 2);
+  EXPECT_FALSE(std::filesystem::exists(TextPath()));
 }
 
 }  // namespace

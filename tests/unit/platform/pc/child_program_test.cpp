@@ -9,11 +9,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <cstdlib>
 #include <optional>
 #include <string>
 #include <utility>
 
+#include "support/scoped_cwd.h"
 #include "support/temp_dir.h"
 #include "unit/door/door_fixture.h"
 #include "unit/door/list_records.h"
@@ -57,6 +59,26 @@ TEST_F(ChildProgramTest, TailCutAt126AndPathAt79) {
   const std::string tail = std::string(120, 'a') + " bcdefghij";  // 131 characters
   EXPECT_EQ(RunChildProgram(name + "IGNORED.EXE", tail, nullptr), 7);
   EXPECT_EQ(ReadFile(Log()), "[" + std::string(120, 'a') + "]\n[bcdef]\n");
+}
+
+// Started in another directory, a child is still found from the door's own,
+// by a relative name too.
+TEST_F(ChildProgramTest, StartsInTheWorkDirectoryGiven) {
+  ::mkdir((temp.Prefix() + "ARC").c_str(), 0755);
+  ::mkdir((temp.Prefix() + "WORK").c_str(), 0700);
+  const std::string pwd = temp.Prefix() + "ARC/PWD.EXE";
+  WriteFile(pwd, "#!/bin/sh\npwd -P > '" + Log() + "'\n");
+  ::chmod(pwd.c_str(), 0755);
+  const int work = ::open((temp.Prefix() + "WORK").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(work, 0);
+  const std::string real = std::filesystem::canonical(temp.Path()).string();
+  for (const std::string& program : {pwd, std::string("ARC\\PWD.EXE")}) {
+    SCOPED_TRACE(program);
+    test_support::ScopedCwd here(temp.Path());
+    EXPECT_EQ(RunChildProgram(program, "", nullptr, std::nullopt, work).status, 0);
+    EXPECT_EQ(ReadFile(Log()), real + "/WORK\n");
+  }
+  ::close(work);
 }
 
 TEST_F(ChildProgramTest, MinusOneWhenTheProgramCannotStart) {
