@@ -10,10 +10,12 @@ namespace dialdex::host {
 struct ClockTime {
   int hour = 0;
   int minute = 0;
+  friend bool operator==(const ClockTime&, const ClockTime&) = default;
 };
 
 struct HostFlags {
   bool s = false, a = false, c = false, nl = false, i = false;
+  friend bool operator==(const HostFlags&, const HostFlags&) = default;
 };
 
 struct CallerInfo {
@@ -33,6 +35,7 @@ struct CallerInfo {
   HostFlags flags;
 
   int MinutesLeft() const { return timeLimit - elapsedMinutes; }
+  friend bool operator==(const CallerInfo&, const CallerInfo&) = default;
 };
 
 }  // namespace dialdex::host

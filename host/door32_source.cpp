@@ -76,15 +76,46 @@ const std::vector<Field>& Fields() {
   return fields;
 }
 
+// A value is any bytes: '%', the line end and NUL (which an environment
+// variable cannot hold) travel as %XX.
+std::string Escaped(std::string_view value) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (char c : value) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '%' || c == '\n' || c == '\0') {
+      out += '%';
+      out += kHex[u >> 4];
+      out += kHex[u & 0x0F];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::optional<std::string> Unescaped(std::string_view value) {
+  std::string out;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    if (value[i] != '%') {
+      out += value[i];
+      continue;
+    }
+    unsigned byte = 0;
+    if (i + 2 >= value.size()) return std::nullopt;
+    const auto [end, ec] = std::from_chars(value.data() + i + 1, value.data() + i + 3, byte, 16);
+    if (ec != std::errc{} || end != value.data() + i + 3) return std::nullopt;
+    out += static_cast<char>(byte);
+    i += 2;
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string EncodeCaller(const CallerInfo& caller) {
   std::string text;
-  for (const Field& f : Fields()) {
-    const std::string value = f.put(caller);
-    if (value.find_first_of(std::string_view("\n\0", 2)) != std::string::npos) return "";
-    text += std::string(f.key) + "=" + value + "\n";
-  }
+  for (const Field& f : Fields()) text += std::string(f.key) + "=" + Escaped(f.put(caller)) + "\n";
   return text;
 }
 
@@ -98,10 +129,12 @@ std::optional<CallerInfo> DecodeCaller(std::string_view text) {
     const std::size_t eq = line.find('=');
     if (eq == std::string_view::npos) return std::nullopt;
     const std::string_view key = line.substr(0, eq);
+    const std::optional<std::string> value = Unescaped(line.substr(eq + 1));
+    if (!value) return std::nullopt;
     bool known = false;
     for (const Field& f : Fields()) {
       if (key != f.key) continue;
-      if (!f.take(line.substr(eq + 1), caller)) return std::nullopt;
+      if (!f.take(*value, caller)) return std::nullopt;
       known = seen.insert(f.key).second;
     }
     if (!known) return std::nullopt;

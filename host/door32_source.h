@@ -23,8 +23,8 @@ class Door32Source : public HostSource {
   CallerInfo caller_;
 };
 
-// One "key=value" line per field of the caller. A name or board name that
-// holds a line end or a NUL cannot be passed: "" then.
+// One "key=value" line per field of the caller; '%', line ends and NULs in
+// a value travel as %XX.
 std::string EncodeCaller(const CallerInfo& caller);
 // None when a line is missing, unknown or not a value of its field.
 std::optional<CallerInfo> DecodeCaller(std::string_view text);

@@ -149,9 +149,7 @@ launcher::WrittenSession WriteHostFiles(const launcher::LauncherSettings& settin
 // part.
 void SetDoorEnvironment(const launcher::LauncherSettings& settings, const launcher::DropFile& drop,
                         const launcher::NodeLayout& layout, const host::CallerInfo& caller) {
-  const std::string encoded = host::EncodeCaller(caller);
-  if (encoded.empty()) Fail(kBadInput, "the caller's name or the board name holds a line end");
-  ::setenv(host::kCallerVariable, encoded.c_str(), 1);
+  ::setenv(host::kCallerVariable, host::EncodeCaller(caller).c_str(), 1);
   ::setenv("SLBBS", layout.slbbs.c_str(), 1);
   ::setenv("DIALDEX_MONITOR", layout.monitorFile.c_str(), 1);
   launcher::PassCallerSocket(drop);
