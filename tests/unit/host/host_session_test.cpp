@@ -369,3 +369,45 @@ TEST_F(SessionFixture, LockRetriesShowTheScreenAsItIsWhileTheyWait) {
   EXPECT_EQ(recorder.locksBefore, 1) << "the cleared screen goes out at the first refusal";
   EXPECT_EQ(recorder.shown.front().find("Press Any Key"), std::string::npos);
 }
+
+// Any source will do: the session reads it afresh at each refresh, and the
+// time limit's deadline counts from the caller's log-on minute to the
+// clock's second.
+TEST_F(SessionFixture, ASourcesCallerIsReadAtEachRefreshAndSetsTheDeadline) {
+  struct ScriptedSource : HostSource {
+    CallerInfo Read(HostRead purpose) override {
+      reads.push_back(purpose);
+      return caller;
+    }
+    CallerInfo caller;
+    std::vector<HostRead> reads;
+  } source;
+  ConsoleLink console;
+  TimeOfDay clock{10, 5, 30};
+  HostSession s{crt, door, &source, &console, [&] { return clock; }};
+  s.StartSession();
+  EXPECT_FALSE(s.TimeLimitDeadline());  // nobody named: no limit
+
+  source.caller.named = true;
+  source.caller.name = "FIRST NAME";
+  source.caller.logonTime = ClockTime{10, 0};
+  source.caller.timeLimit = 10;
+  s.RefreshStatus();
+  EXPECT_EQ(s.Caller().callerName, "FIRST NAME");
+  EXPECT_EQ(s.Caller().elapsedMinutes, 5);
+  const auto before = std::chrono::steady_clock::now();
+  const auto left = *s.TimeLimitDeadline() - before;
+  EXPECT_GE(left, std::chrono::seconds(270));  // 5 minutes less the clock's 30 seconds
+  EXPECT_LT(left, std::chrono::seconds(272));
+
+  source.caller.name = "SECOND NAME";
+  crt.Window(1, 1, 80, 25);
+  s.RefreshStatus();
+  EXPECT_EQ(s.Caller().callerName, "SECOND NAME");
+  EXPECT_EQ(Row(25).substr(0, 18), " User: SECOND NAME");
+  EXPECT_EQ(source.reads, (std::vector<HostRead>{HostRead::sessionStart, HostRead::refresh, HostRead::refresh}));
+
+  clock = TimeOfDay{10, 10, 0};  // the limit's last minute has come
+  EXPECT_EQ(ExitCodeOf([&] { s.RefreshStatus(); }), 1);
+  EXPECT_EQ(Row(1).substr(0, 20), "Time Limit Exceeded!");
+}
