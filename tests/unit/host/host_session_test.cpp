@@ -264,14 +264,22 @@ TEST_F(SessionFixture, LongRecordsAreReadToTheImagesSize) {
   EXPECT_EQ(s->Caller().SecondLevel(), 3);
 }
 
+// No CONFIG.SL2 where the host files are looked for, and no host at all,
+// are the same door: no names, no status line, no limit.
 TEST_F(SessionFixture, WithoutHostFilesNothingIsDrawnOrChecked) {
-  HostUnderTest s{crt, door, Clock()};
-  s.StartSession();
-  s.RefreshStatus();
-  EXPECT_EQ(s.Caller().systemName, "");
-  EXPECT_EQ(s.Caller().callerName, "");
-  EXPECT_FALSE(s.Caller().sufficientAccess);
-  EXPECT_EQ(ScreenText(crt.Screen()).find_first_not_of(" \n"), std::string::npos);
+  door.killAccess = 0;  // even a caller of level 0 would have access: nobody is named
+  HostUnderTest fromFiles{crt, door, Clock()};
+  NoHostSource none;
+  HostSession noHost{crt, door, &none, nullptr, Clock()};
+  for (HostSession* s : {static_cast<HostSession*>(&fromFiles), &noHost}) {
+    s->StartSession();
+    s->RefreshStatus();
+    EXPECT_EQ(s->Caller().systemName, "");
+    EXPECT_EQ(s->Caller().callerName, "");
+    EXPECT_FALSE(s->Caller().sufficientAccess);
+    EXPECT_FALSE(s->TimeLimitDeadline());
+    EXPECT_EQ(ScreenText(crt.Screen()).find_first_not_of(" \n"), std::string::npos);
+  }
 }
 
 TEST_F(SessionFixture, StatusLineGoesToTheLocalScreenOnlyUnderAHost) {
