@@ -22,15 +22,14 @@ void DrawBox(platform::Crt& crt) {
 
 }  // namespace
 
-void EditDoorConfig(platform::Crt& crt, platform::Machine& machine, const toolkit::VideoSettings& video,
-                    toolkit::DoorConfig& config) {
+void EditDoorConfig(platform::Crt& crt, toolkit::DoorConfig& config) {
   config = toolkit::DoorConfig{};
   if (toolkit::FileExists(kConfigFileName)) {
     if (int err = toolkit::ReadDoorConfig(kConfigFileName, config)) platform::RunError(err, "read", kConfigFileName);
   }
 
-  toolkit::WriteCentredDirect(crt, machine, video, 2, 15, 0, kTitle);
-  toolkit::WriteCentredDirect(crt, machine, video, 3, 11, 0, kSubtitle);
+  toolkit::WriteCentredDirect(crt, 2, 15, 0, kTitle);
+  toolkit::WriteCentredDirect(crt, 3, 11, 0, kSubtitle);
 
   DrawBox(crt);
 
@@ -47,15 +46,13 @@ void EditDoorConfig(platform::Crt& crt, platform::Machine& machine, const toolki
   }
 }
 
-int RunConfigProgram(platform::Crt& crt, platform::Machine& machine) {
-  const toolkit::VideoSettings video = toolkit::InitVideo(machine);
-
+int RunConfigProgram(platform::Crt& crt) {
   crt.GotoXY(1, 1);
   toolkit::ResetColours(crt);
   crt.ClrScr();
 
   toolkit::DoorConfig config;
-  EditDoorConfig(crt, machine, video, config);
+  EditDoorConfig(crt, config);
 
   if (toolkit::AskYesNo(crt, kSaveQuestion, kQuestionRow) == 1) {
     crt.GotoXY(1, 1);

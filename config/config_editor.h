@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "platform/terminal/crt.h"
-#include "platform/pc/machine.h"
 #include "toolkit/door_config.h"
 #include "toolkit/video.h"
 
@@ -51,12 +50,11 @@ inline const std::array<ConfigField, 10> kConfigFields{{
 // Reads DIALDEX.CFG from the current directory when there is one, writes the
 // titles and the box, and edits the ten fields in order. An existing file that
 // cannot be read ends the program with its run-time I/O error.
-void EditDoorConfig(platform::Crt& crt, platform::Machine& machine, const toolkit::VideoSettings& video,
-                    toolkit::DoorConfig& config);
+void EditDoorConfig(platform::Crt& crt, toolkit::DoorConfig& config);
 
 // The whole program on an open console: edit, ask, save or not, say which.
 // Answers the exit code (0); a file that cannot be written ends the program
 // through RunError.
-int RunConfigProgram(platform::Crt& crt, platform::Machine& machine);
+int RunConfigProgram(platform::Crt& crt);
 
 }  // namespace dialdex::config

@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
   using namespace dialdex;
   const toolkit::CommandLine line = toolkit::ParseCommandLine(kCommandLine, argc, argv);
   if (line.exitNow) return *line.exitNow;
-  return toolkit::RunFullScreen("dialdex-config", [](platform::Terminal&, platform::Crt& crt, platform::Machine& machine) {
-    return config::RunConfigProgram(crt, machine);
+  return toolkit::RunFullScreen("dialdex-config", [](platform::Terminal&, platform::Crt& crt) {
+    return config::RunConfigProgram(crt);
   });
 }

@@ -11,7 +11,6 @@
 #include "platform/pc/dos_file.h"
 #include "platform/pc/halt.h"
 #include "toolkit/screen_helpers.h"
-#include "toolkit/video.h"
 
 namespace dialdex::door {
 
@@ -33,18 +32,12 @@ BbsRecord DefaultEntry() {
   return r;
 }
 
-Door::Door(platform::Crt& crt, platform::Machine& machine, std::string dataDir,
-           platform::TerminalHandOver* terminal)
+Door::Door(platform::Crt& crt, std::string dataDir, platform::TerminalHandOver* terminal, host::HostSource* source,
+           host::ConsoleLink* console)
     : crt_(crt),
-      machine_(machine),
       dataDir_(std::move(dataDir)),
-      host_(crt, machine, hostOptions_),
-      ctx_{crt_, machine_, dataDir_, config_, list_, host_, terminal} {
-  // The host modules have started (multitasker, shared files, host
-  // configuration, console link, caller record); the video settings follow.
-  // Nothing reads them: the console draws through one screen model.
-  (void)toolkit::InitVideo(machine_);
-}
+      host_(crt, hostOptions_, source, console),
+      ctx_{crt_, dataDir_, config_, list_, host_, terminal} {}
 
 void Door::CreateListIfMissing() {
   const std::string name = ListFileName(dataDir_);

@@ -1,13 +1,12 @@
 #pragma once
-// One run of the door for one caller: the module start-ups, then the main
-// flow from the list file's first creation to the closing box.
+// One run of the door for one caller: the main flow from the list file's
+// first creation to the closing box.
 #include <string>
 
 #include "door/bbs_list.h"
 #include "door/door_context.h"
 #include "host/host_session.h"
 #include "platform/terminal/crt.h"
-#include "platform/pc/machine.h"
 #include "toolkit/door_config.h"
 
 namespace dialdex::door {
@@ -17,11 +16,13 @@ BbsRecord DefaultEntry();
 
 class Door {
  public:
-  // Runs the module start-ups. dataDir is the first command-line argument
-  // (empty without one), joined to file names as it stands. The terminal is
-  // handed to child programs while they run (none in tests).
-  Door(platform::Crt& crt, platform::Machine& machine, std::string dataDir,
-       platform::TerminalHandOver* terminal = nullptr);
+  // dataDir is the first command-line argument (empty without one), joined to
+  // file names as it stands. The terminal is handed to child programs while
+  // they run (none in tests). The host: the caller comes from `source` (none:
+  // the host's files by DIALDEX.CFG's host path), and `console` says whether
+  // a host carries the console (none: no such host).
+  Door(platform::Crt& crt, std::string dataDir, platform::TerminalHandOver* terminal = nullptr,
+       host::HostSource* source = nullptr, host::ConsoleLink* console = nullptr);
   Door(const Door&) = delete;
   Door& operator=(const Door&) = delete;
 
@@ -38,7 +39,6 @@ class Door {
 
  private:
   platform::Crt& crt_;
-  platform::Machine& machine_;
   std::string dataDir_;
   toolkit::DoorConfig config_;
   host::HostOptions hostOptions_;  // from config_, once it is read

@@ -7,14 +7,12 @@
 #include "host/host_session.h"
 #include "platform/terminal/crt.h"
 #include "platform/pc/child_program.h"
-#include "platform/pc/machine.h"
 #include "toolkit/door_config.h"
 
 namespace dialdex::door {
 
 struct DoorContext {
   platform::Crt& crt;
-  platform::Machine& machine;
   std::string dataDir;           // the first argument, a prefix joined by concatenation
   toolkit::DoorConfig& config;   // read once after the welcome screen
   BbsList& list;

@@ -170,10 +170,10 @@ void SendList(DoorContext& ctx, toolkit::CommandBar& protocolBar, ChildRunner& r
     return;
   }
   // The driver talks to the line itself, so the host steps out of the way.
-  ctx.host.ExchangeConsoleVectors();
+  ctx.host.ExchangeConsole();
   const auto driver = DriverCommand(choice, ctx.config, archiveExt, toolkit::FileExists);
   if (driver) RunChild(crt, runner, *driver);
-  ctx.host.ExchangeConsoleVectors();
+  ctx.host.ExchangeConsole();
 }
 
 void RunListCommand(DoorContext& ctx) {

@@ -1,8 +1,10 @@
 // dialdex: the BBS list door. One argument, the data directory prefix.
 #include <chrono>
+#include <memory>
 #include <string>
 
 #include "door/door.h"
+#include "host/door32_source.h"
 #include "platform/pc/sysop_log.h"
 #include "present_host/present_host.h"
 #include "toolkit/command_line.h"
@@ -35,9 +37,14 @@ int main(int argc, char** argv) {
   const std::string dataPrefix = line.operands.empty() ? "" : line.operands.front();
   const auto started = std::chrono::steady_clock::now();
   const int exitCode =
-      toolkit::RunFullScreen("dialdex", [&](platform::Terminal& term, platform::Crt& crt, platform::Machine& machine) {
-        auto launcherHost = present_host::AttachPresentHost(crt, machine, &term);
-        door::Door door(crt, machine, dataPrefix, &term);
+      toolkit::RunFullScreen("dialdex", [&](platform::Terminal& term, platform::Crt& crt) {
+        // Under the launcher the caller comes from its DOOR32.SYS; else from
+        // the host's files.
+        const std::unique_ptr<host::HostSource> door32 = host::Door32SourceFromEnvironment();
+        const host::CallerInfo caller = door32 ? door32->Read(host::HostRead::sessionStart) : host::CallerInfo{};
+        host::ConsoleLink console;
+        auto launcherHost = present_host::AttachPresentHost(crt, &term, console, caller);
+        door::Door door(crt, dataPrefix, &term, door32.get(), &console);
         door.Run();
         return 0;
       });

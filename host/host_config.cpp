@@ -10,6 +10,8 @@ namespace dialdex::host {
 namespace {
 
 constexpr std::size_t kHostDirLength = 60;
+// DOS's "invalid data": a field that holds no value the session can run by.
+constexpr int kInvalidData = 13;
 
 // A length-prefixed text inside the image; the length byte cannot reach
 // past the image.
@@ -77,7 +79,7 @@ HostConfigLocation LocateHostConfig(std::string_view hostDir) {
   return where;
 }
 
-bool OpenHostFiles(HostConfig& config, SharedAccess& shared, Multitasker& multitasker, platform::Crt& crt) {
+bool OpenHostFiles(HostConfig& config, SharedAccess& shared, RetryWait& wait, platform::Crt& crt) {
   const HostConfigLocation where = LocateHostConfig(config.hostDir);
   config.hostDir = where.hostDir;
   if (!where.found) return Fail(config);
@@ -97,7 +99,7 @@ bool OpenHostFiles(HostConfig& config, SharedAccess& shared, Multitasker& multit
   config.version = config.Word(config_offset::version);
   config.nodeCount = config.Word(config_offset::nodeCount);
   shared.multinode = config.nodeCount > 1;
-  multitasker.waitMethod = config.waitMethod();
+  wait.waitMethod = config.waitMethod();
   if (config.version < kRequiredVersion) VersionMismatch(config, crt);
   config.node = config.Word(config_offset::node);
   // The node's record lies at node * 128 and the file is grown to nodeCount:
@@ -105,6 +107,10 @@ bool OpenHostFiles(HostConfig& config, SharedAccess& shared, Multitasker& multit
   if (config.node < 0 || config.node > 255 || config.nodeCount > 255 || config.node > config.nodeCount) {
     Unusable(config, shared, platform::dos_error::kReadPastEnd, config.dataDir() + "NODES.SL2");
   }
+  // The time limit counts from the log-on minute: without one the session
+  // would run by a limit nobody set.
+  if (const ClockTime logon = config.logonTime(); logon.hour > 23 || logon.minute > 59)
+    Unusable(config, shared, kInvalidData, configName);
 
   if (config.nodesFile.Open(config.dataDir() + "NODES.SL2") != 0) {
     if (int ne = config.nodesFile.Open(config.hostDir + "NODES.SL2"); ne != 0)

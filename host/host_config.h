@@ -7,7 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "host/multitasker.h"
+#include "host/caller_info.h"
+#include "host/retry_wait.h"
 #include "host/shared_file.h"
 #include "platform/terminal/crt.h"
 #include "platform/pc/dos_file.h"
@@ -25,11 +26,6 @@ inline constexpr std::size_t boardName = 0, node = 57, nodeCount = 59, version =
                              flagNl = 699, flagC = 700, flagS = 701, waitMethod = 816, statusFg = 2148,
                              statusBg = 2149, flagI = 5922;
 }
-
-struct ClockTime {
-  int hour = 0;
-  int minute = 0;
-};
 
 struct HostConfig {
   std::string hostDir;  // at most 60 characters plus the separator NormaliseDir adds
@@ -84,9 +80,10 @@ HostConfigLocation LocateHostConfig(std::string_view hostDir);
 // no CONFIG.SL2 (a door without a host). Ends the program with exit code 1 on
 // a version mismatch. Found host files that cannot be used (CONFIG.SL2 not
 // openable, no NODES.SL2, node numbers that would put the node's record
-// outside 0..255 or past the records the file is grown to) end it with
+// outside 0..255 or past the records the file is grown to, a log-on time
+// that is no time of day) end it with
 // "READ Error <code> on file <name>" and exit code 2.
-[[nodiscard]] bool OpenHostFiles(HostConfig& config, SharedAccess& shared, Multitasker& multitasker, platform::Crt& crt);
+[[nodiscard]] bool OpenHostFiles(HostConfig& config, SharedAccess& shared, RetryWait& wait, platform::Crt& crt);
 void CloseHostFiles(HostConfig& config);
 // The image back as the one record of CONFIG.SL2 (which must be open).
 void WriteBackHostConfig(HostConfig& config);

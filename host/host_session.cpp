@@ -1,41 +1,6 @@
-// The door's host side: module start-ups, the host steps of the session
-// start, and the status refresh.
-//
-// Host files come from outside the door. Once CONFIG.SL2 is found, the
-// session runs with the caller's limits or not at all: every case below that
-// would leave it without them ends the door as a short read does ("READ
-// Error <code> on file <name>" on the screen and stderr, exit code 2).
-//
-// | Case                                              | What the door does                              |
-// |---------------------------------------------------|-------------------------------------------------|
-// | CONFIG.SL2 not openable (or refused as a link)    | READ Error <code> on CONFIG.SL2                  |
-// | CONFIG.SL2 node < 0 or > 255                      | READ Error 100 on NODES.SL2                      |
-// | CONFIG.SL2 nodeCount > 255, or node > nodeCount    | READ Error 100 on NODES.SL2 (the node's record   |
-// |                                                   | would lie past the records the file is grown to) |
-// | NODES.SL2 in neither directory                    | READ Error <code> on NODES.SL2                   |
-// | USER.SL2 not openable                             | READ Error <code> on USER.SL2                    |
-// | CONFIG.SL2 userRecordNumber < 1                   | READ Error 100 on USER.SL2                       |
-// | USER.SL2 record size 0                            | READ Error 100 on USER.SL2                       |
-// | USER.SL2 record offset negative                   | READ Error 100 on USER.SL2                       |
-// | USER.SL2 record not wholly in the file (a size    | READ Error 100 on USER.SL2; nothing is read      |
-// | larger than the file, a number past the last one) |                                                 |
-// | USER.SL2 header lock refused for good             | "LOCK Error 33 on file ...", then the header of |
-// |                                                   | the last opening is used; none yet (size 0):    |
-// |                                                   | READ Error 100 on USER.SL2                       |
-// | USER.SL2 record longer than 256 bytes             | its first 256 bytes are read                    |
-// | name length byte past the bytes read              | the name is cut at the end of the bytes read    |
-// | CONFIG.SL2 text length bytes                      | cut at the end of the 6858-byte image           |
-//
-// USER.SL2 is never written; NODES.SL2 only gains zero records past its end;
-// CONFIG.SL2 gets back the bytes it held at the last opening.
 #include "host/host_session.h"
 
-#include <limits>
-
-#include "host/host_config.h"
-#include "host/host_link.h"
-#include "host/multitasker.h"
-#include "host/shared_file.h"
+#include "host/host_files_source.h"
 #include "host/status_line.h"
 #include "platform/pc/halt.h"
 #include "platform/pc/sysop_log.h"
@@ -43,208 +8,115 @@
 namespace dialdex::host {
 
 namespace {
-constexpr std::size_t kHostPathLength = 60;
 constexpr std::size_t kSystemNameLength = 30;
-constexpr std::size_t kNameOffset = 17;
-}  // namespace
 
-struct HostSession::Impl {
-  Impl(platform::Crt& c, platform::Machine& m, const HostOptions& o)
-      : crt(c), machine(m), options(o), multitasker(m), shared(m, multitasker, c), link(m) {
-    multitasker.beforeWait = [&c] { c.Flush(); };
-  }
-
-  void OpenUserFile();
-  void ReadCallerRecord();
-  bool OpenHost();
-  void CloseUserFile() { shared.CloseShared(userFile); }
-  void ResetColours();
-  [[noreturn]] void RefuseNoAnsi();
-  ClockTime ReadClock();
-
-  platform::Crt& crt;
-  platform::Machine& machine;
-  const HostOptions& options;
-  Multitasker multitasker;
-  SharedAccess shared;
-  HostConfig hostConfig;
-  HostLink link;
-  CallerSession caller;
-  SharedFile userFile;
-  bool limitKnown = false;  // the caller's record was read: the time limit applies
-};
-
-// With CONFIG.SL2 found, the session runs with the caller's limits or not at
-// all: a user file that cannot be used ends the door as a short read does.
-void HostSession::Impl::OpenUserFile() {
-  // The header of the last opening stays: it is used again when the lock on
-  // it is refused this time.
-  userFile.name = hostConfig.dataDir() + "USER.SL2";
-  if (!shared.OpenShared(userFile)) {
-    platform::DosFile probe;
-    int e = probe.Open(userFile.name);
-    shared.ReportFileError("READ", e != 0 ? e : platform::dos_error::kAccessDenied, userFile.name);
-  }
-  if (userFile.recordSize == 0) shared.ReportFileError("READ", platform::dos_error::kReadPastEnd, userFile.name);
-}
-
-void HostSession::Impl::ReadCallerRecord() {
-  const int pastEnd = platform::dos_error::kReadPastEnd;
-  std::int32_t n = hostConfig.userRecordNumber();
-  if (n < 1 || userFile.dataOffset < 0) shared.ReportFileError("READ", pastEnd, userFile.name);
-  std::size_t count = userFile.recordSize < caller.userRecord.size() ? userFile.recordSize : caller.userRecord.size();
-  std::int64_t position = static_cast<std::int64_t>(userFile.dataOffset) +
-                          static_cast<std::int64_t>(n - 1) * userFile.recordSize;
-  // The whole record must lie in the file, though at most 256 bytes of it are read.
-  std::int64_t end = position + userFile.recordSize;
-  std::int64_t size = 0;
-  if (int e = userFile.file.Size(&size); e != 0) platform::RunError(e, "size", userFile.file.Name());
-  if (end > std::numeric_limits<std::int32_t>::max() || end > size)
-    shared.ReportFileError("READ", pastEnd, userFile.name);
-
-  caller.userRecord.fill(0);
-  shared.ReadRecord(userFile, n, caller.userRecord.data(), count);
-  std::size_t length = caller.userRecord[kNameOffset];
-  if (kNameOffset + 1 + length > count) {
-    length = count > kNameOffset + 1 ? count - kNameOffset - 1 : 0;
-    caller.userRecord[kNameOffset] = static_cast<std::uint8_t>(length);
-  }
-  limitKnown = true;
-}
-
-// False only when there is no CONFIG.SL2: a door without a host.
-bool HostSession::Impl::OpenHost() {
-  hostConfig.hostDir = options.hostPath.substr(0, kHostPathLength);
-  if (!OpenHostFiles(hostConfig, shared, multitasker, crt)) return false;
-  OpenUserFile();
-  ReadCallerRecord();
-  return true;
-}
-
-void HostSession::Impl::ResetColours() {
+void ResetColours(platform::Crt& crt) {
   crt.TextColor(15);
   crt.TextBackground(0);
   crt.WriteChar(0);
 }
 
-void HostSession::Impl::RefuseNoAnsi() {
+[[noreturn]] void RefuseNoAnsi(platform::Crt& crt) {
   platform::LogEvent("refused: no ANSI: \"This program REQUIRES Ansi.\"");
-  ResetColours();
+  ResetColours(crt);
   crt.ClrScr();
   crt.Write("This program REQUIRES Ansi.");
   crt.Delay(400);
   platform::Halt(1);
 }
 
-ClockTime HostSession::Impl::ReadClock() {
-  platform::Registers r;
-  r.ax = 0x2C00;
-  machine.Intr(0x21, r);
-  return ClockTime{r.ch(), r.cl()};
+[[noreturn]] void EndOnTimeUsedUp(platform::Crt& crt) {
+  platform::LogEvent("refused: time used up: \"Time Limit Exceeded!\"");
+  ShowTimeLimitExceeded(crt);
+  crt.Delay(400);
+  platform::Halt(1);
 }
 
+// The status line belongs to the node's local screen: a host that carries
+// the console steps aside while it is drawn.
+void DrawStatusLine(platform::Crt& crt, ConsoleLink& console, const CallerInfo& caller) {
+  const std::string line = BuildStatusLine(caller);
+  crt.TextColor(caller.statusFg);
+  crt.TextBackground(caller.statusBg);
+  console.Exchange();
+  crt.Window(1, 25, 80, 25);
+  crt.GotoXY(1, 1);
+  crt.WriteData(line);
+  console.Exchange();
+  crt.Window(1, 1, 80, 24);
+}
+
+}  // namespace
+
 void ShowTimeLimitExceeded(platform::Crt& crt) {
-  crt.TextColor(15);
-  crt.TextBackground(0);
-  crt.WriteChar(0);
+  ResetColours(crt);
   crt.ClrScr();
   crt.Write("Time Limit Exceeded!");
 }
 
-HostSession::HostSession(platform::Crt& crt, platform::Machine& machine, const HostOptions& options)
-    : impl_(std::make_unique<Impl>(crt, machine, options)) {
-  Impl& s = *impl_;
-  s.multitasker.DetectMultitasker();
-  s.shared.StartUp();
-  StartHostConfig(s.hostConfig);
-  s.link.StartUp();
-  s.link.InstallConsoleRouting(crt);
-  s.caller.userRecord.fill(0);
-  s.userFile = s.shared.ClosedFile();
-}
-
-HostSession::~HostSession() {
-  // The exit step: no lock on the user file outlives the door.
-  try {
-    impl_->CloseUserFile();
-  } catch (const platform::HaltSignal&) {
-    // already on the way out
+struct HostSession::Impl {
+  Impl(platform::Crt& c, const HostOptions& o, HostSource* s, ConsoleLink* l, LocalClock k)
+      : crt(c), options(o), clock(std::move(k)) {
+    if (s == nullptr) ownSource = std::make_unique<HostFilesSource>(c, o);
+    source = s != nullptr ? s : ownSource.get();
+    console = l != nullptr ? l : &ownConsole;
   }
-}
+
+  platform::Crt& crt;
+  const HostOptions& options;
+  LocalClock clock;
+  std::unique_ptr<HostSource> ownSource;
+  HostSource* source;
+  ConsoleLink ownConsole;
+  ConsoleLink* console;
+  CallerSession caller;
+};
+
+HostSession::HostSession(platform::Crt& crt, const HostOptions& options, HostSource* source, ConsoleLink* console,
+                         LocalClock clock)
+    : impl_(std::make_unique<Impl>(crt, options, source, console, std::move(clock))) {}
+
+HostSession::~HostSession() = default;
 
 void HostSession::StartSession() {
   Impl& s = *impl_;
   s.caller.sufficientAccess = false;
   s.caller.elapsedMinutes = 0;
-  if (s.OpenHost()) {
-    s.caller.systemName = s.hostConfig.boardName().substr(0, kSystemNameLength);
-    if (s.hostConfig.ansi() == 0) s.RefuseNoAnsi();
-  }
-  s.CloseUserFile();
-  CloseHostFiles(s.hostConfig);
+  s.caller.info = s.source->Read(HostRead::sessionStart);
+  if (!s.caller.info.named) return;
+  s.caller.systemName = s.caller.info.boardName.substr(0, kSystemNameLength);
+  if (!s.caller.info.ansi) RefuseNoAnsi(s.crt);
 }
 
 void HostSession::RefreshStatus() {
   Impl& s = *impl_;
-  platform::Crt& crt = s.crt;
-  if (!s.OpenHost()) return;
-  {
-    const HostConfig& hc = s.hostConfig;
-    if (hc.ansi() == 0) s.RefuseNoAnsi();
-    s.caller.callerName = s.caller.UserName();
-    s.caller.sufficientAccess = s.caller.AccessLevel() >= s.options.killAccess;
-    s.caller.elapsedMinutes = ElapsedMinutes(s.ReadClock(), hc.logonTime());
-    if (hc.timeLimit() - s.caller.elapsedMinutes <= 0) {
-      platform::LogEvent("refused: time used up: \"Time Limit Exceeded!\"");
-      ShowTimeLimitExceeded(crt);
-      WriteBackHostConfig(s.hostConfig);
-      crt.Delay(400);
-      platform::Halt(1);
-    }
-    StatusValues v;
-    v.userName = s.caller.callerName;
-    v.accessLevel = s.caller.AccessLevel();
-    v.secondLevel = s.caller.SecondLevel();
-    v.elapsedMinutes = s.caller.elapsedMinutes;
-    v.timeLimit = hc.timeLimit();
-    v.node = hc.node;
-    v.flagS = hc.flagS() != 0;
-    v.flagA = hc.flagA() != 0;
-    v.flagC = hc.flagC() != 0;
-    v.flagNl = hc.flagNl() != 0;
-    v.flagI = hc.flagI() != 0;
-    std::string line = BuildStatusLine(v);
-
-    crt.TextColor(hc.statusFg());
-    crt.TextBackground(hc.statusBg());
-    s.link.ExchangeConsoleVectors();
-    crt.Window(1, 25, 80, 25);
-    crt.GotoXY(1, 1);
-    crt.WriteData(line);
-    s.link.ExchangeConsoleVectors();
-    crt.Window(1, 1, 80, 24);
-    WriteBackHostConfig(s.hostConfig);
-  }
-  s.CloseUserFile();
-  CloseHostFiles(s.hostConfig);
+  CallerInfo info = s.source->Read(HostRead::refresh);
+  if (!info.named) return;
+  if (!info.ansi) RefuseNoAnsi(s.crt);
+  info.sufficientAccess = info.accessLevel >= s.options.killAccess;
+  info.elapsedMinutes = ElapsedMinutes(s.clock().Minute(), info.logonTime);
+  s.caller.info = info;
+  s.caller.callerName = info.name;
+  s.caller.sufficientAccess = info.sufficientAccess;
+  s.caller.elapsedMinutes = info.elapsedMinutes;
+  if (info.MinutesLeft() <= 0) EndOnTimeUsedUp(s.crt);
+  DrawStatusLine(s.crt, *s.console, info);
 }
 
 std::optional<std::chrono::steady_clock::time_point> HostSession::TimeLimitDeadline() {
   Impl& s = *impl_;
-  if (!s.limitKnown) return std::nullopt;
-  platform::Registers r;
-  r.ax = 0x2C00;
-  s.machine.Intr(0x21, r);
-  const ClockTime now{r.ch(), r.cl()};
+  const CallerInfo& info = s.caller.info;
+  if (!info.named) return std::nullopt;
+  const TimeOfDay now = s.clock();
   // The limit runs out when the clock's minute turns to the last one.
-  const int minutesLeft = s.hostConfig.timeLimit() - ElapsedMinutes(now, s.hostConfig.logonTime());
-  const int secondsLeft = minutesLeft * 60 - r.dh();
+  const int minutesLeft = info.timeLimit - ElapsedMinutes(now.Minute(), info.logonTime);
+  const int secondsLeft = minutesLeft * 60 - now.second;
   return std::chrono::steady_clock::now() + std::chrono::seconds(secondsLeft > 0 ? secondsLeft : 0);
 }
 
 CallerSession& HostSession::Caller() { return impl_->caller; }
 const CallerSession& HostSession::Caller() const { return impl_->caller; }
-std::string HostSession::BoardName() const { return impl_->hostConfig.boardName(); }
-void HostSession::ExchangeConsoleVectors() { impl_->link.ExchangeConsoleVectors(); }
+std::string HostSession::BoardName() const { return impl_->caller.info.boardName; }
+void HostSession::ExchangeConsole() { impl_->console->Exchange(); }
 
 }  // namespace dialdex::host

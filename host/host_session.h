@@ -1,16 +1,18 @@
 #pragma once
-// The door's whole side of the host: module start-up (multitasker, shared file
-// access, host configuration, host console link, caller record, in that
-// order), the host steps of the session start, and the status refresh.
+// The door's whole side of the host: the host steps of the session start, the
+// status refresh after each command, and the time limit, all from the
+// CallerInfo a HostSource gives.
 #include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "host/caller_session.h"
+#include "host/console_link.h"
 #include "host/host_options.h"
+#include "host/host_source.h"
+#include "host/local_clock.h"
 #include "platform/terminal/crt.h"
-#include "platform/pc/machine.h"
 
 namespace dialdex::host {
 
@@ -20,30 +22,33 @@ void ShowTimeLimitExceeded(platform::Crt& crt);
 
 class HostSession {
  public:
-  // Runs the module start-ups. The options are filled in later (after the
-  // door has read its configuration); the session keeps the reference.
-  HostSession(platform::Crt& crt, platform::Machine& machine, const HostOptions& options);
-  ~HostSession();  // the caller-record exit step: closes the user file if open
+  // Without a source the host's files are read (HostFilesSource, by the host
+  // path of the options, which are filled in later: the session keeps the
+  // reference). Without a console link no host carries the console.
+  HostSession(platform::Crt& crt, const HostOptions& options, HostSource* source = nullptr,
+              ConsoleLink* console = nullptr, LocalClock clock = LocalTimeOfDay);
+  ~HostSession();
   HostSession(const HostSession&) = delete;
   HostSession& operator=(const HostSession&) = delete;
 
-  // Steps 3 to 5 of the session start: host directory, host files, caller's
-  // record, board name, ANSI refusal (Halt(1)), files closed again.
+  // The host steps of the session start: the caller read, the board name
+  // taken, a caller without ANSI refused (Halt(1)).
   void StartSession();
-  // Re-reads the host's data, refuses no-ANSI callers, ends on the time limit,
-  // recomputes the access flag, draws the status line, writes CONFIG.SL2 back.
+  // Reads the caller again, refuses no-ANSI callers, ends on the time limit,
+  // recomputes the access flag and draws the status line on the node's
+  // local screen. Nothing without a named caller.
   void RefreshStatus();
 
-  // When the caller's time runs out by the host files as last read; nothing
-  // without host files.
+  // When the caller's time runs out by the caller as last read; nothing
+  // without a named caller.
   std::optional<std::chrono::steady_clock::time_point> TimeLimitDeadline();
 
   CallerSession& Caller();
   const CallerSession& Caller() const;
-  // The board's name in CONFIG.SL2 as last read, at full stored length.
+  // The board's name as last read, at full stored length.
   std::string BoardName() const;
   // Takes the host out of the console path and back (calls come in pairs).
-  void ExchangeConsoleVectors();
+  void ExchangeConsole();
 
  private:
   struct Impl;

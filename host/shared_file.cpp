@@ -10,7 +10,6 @@
 namespace dialdex::host {
 
 using platform::DosFile;
-using platform::Registers;
 namespace dos_error = platform::dos_error;
 
 namespace {
@@ -24,6 +23,10 @@ int SeekAndRead(DosFile& file, std::int64_t position, void* buffer, std::size_t 
   return file.ReadExact(buffer, count);
 }
 
+int LockFileRegion(const DosFile& file, bool lock, std::uint32_t offset, std::uint32_t length) {
+  return platform::LockRegion(file.Fd(), lock, offset, length);
+}
+
 int SeekAndWrite(DosFile& file, std::int64_t position, void* buffer, std::size_t count) {
   if (int e = file.Seek(position); e != 0) return e;
   return file.Write(buffer, count);
@@ -31,37 +34,14 @@ int SeekAndWrite(DosFile& file, std::int64_t position, void* buffer, std::size_t
 
 }  // namespace
 
-SharedAccess::SharedAccess(platform::Machine& machine, Multitasker& multitasker, platform::Crt& crt)
-    : readAt(SeekAndRead), writeAt(SeekAndWrite), machine_(machine), multitasker_(multitasker), crt_(crt) {}
-
-void SharedAccess::StartUp() {
-  Registers r;
-  r.ax = 0x3000;
-  machine_.Intr(0x21, r);
-  dosMajor = r.al();
-  dosMinor = r.ah();
-  multinode = false;
-}
+SharedAccess::SharedAccess(RetryWait& wait, platform::Crt& crt)
+    : readAt(SeekAndRead), writeAt(SeekAndWrite), lockAt(LockFileRegion), wait_(wait), crt_(crt) {}
 
 int SharedAccess::LockRegion(LockOp op, const DosFile& file, std::uint32_t offset, std::uint32_t length) {
   if (!multinode) return 0;
-  if (dosMajor < 3 || (dosMajor == 3 && dosMinor < 30)) {
-    platform::LogEvent("shared-file error: DOS 3.3 or higher is required for running multinode systems.");
-    crt_.WriteLn("DOS 3.3 or higher is required for running multinode systems.");
-    platform::Halt(2);
-  }
   int result = 0;
   for (int attempt = 1; attempt <= kLockAttempts; ++attempt) {
-    Registers r;
-    r.set_ah(0x5C);
-    r.set_al(static_cast<std::uint8_t>(op));
-    r.bx = static_cast<std::uint16_t>(file.Fd());
-    r.cx = static_cast<std::uint16_t>(offset >> 16);
-    r.dx = static_cast<std::uint16_t>(offset & 0xFFFF);
-    r.si = static_cast<std::uint16_t>(length >> 16);
-    r.di = static_cast<std::uint16_t>(length & 0xFFFF);
-    machine_.Intr(0x21, r);
-    result = r.carry() ? r.ax : 0;
+    result = lockAt(file, op == LockOp::lock, offset, length);
     if (result == 0) return 0;
     const char* fatal = nullptr;
     switch (result) {
@@ -76,7 +56,7 @@ int SharedAccess::LockRegion(LockOp op, const DosFile& file, std::uint32_t offse
       crt_.WriteLn(fatal);
       platform::Halt(2);
     }
-    multitasker_.WaitTicks(kRetryTicks);
+    wait_.WaitTicks(kRetryTicks);
   }
   platform::LogEvent("lock wait ran out: " + file.Name() + " still locked after " + std::to_string(kLockAttempts) +
                      " tries");
@@ -119,7 +99,7 @@ void SharedAccess::Transfer(Direction direction, DosFile& file, void* buffer, st
     }
     bool denied = e == dos_error::kAccessDenied || e == dos_error::kLockViolation;
     if (denied) {
-      multitasker_.WaitTicks(kRetryTicks);
+      wait_.WaitTicks(kRetryTicks);
       ++retries;
     }
     first = false;

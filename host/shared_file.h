@@ -9,10 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "host/multitasker.h"
+#include "host/retry_wait.h"
 #include "platform/terminal/crt.h"
 #include "platform/pc/dos_file.h"
-#include "platform/pc/machine.h"
 
 namespace dialdex::host {
 
@@ -35,14 +34,11 @@ class SharedAccess {
   // another node holding the region.
   using BlockIo = std::function<int(platform::DosFile& file, std::int64_t position, void* buffer, std::size_t count)>;
 
-  SharedAccess(platform::Machine& machine, Multitasker& multitasker, platform::Crt& crt);
+  SharedAccess(RetryWait& wait, platform::Crt& crt);
 
-  // Start-up: the DOS version, locking off, the closed template.
-  void StartUp();
-
-  // DOS function 5Ch on multinode systems (else 0 at once): up to 46
-  // attempts with a wait of 9 ticks after each refusal. Ends the program for
-  // a missing SHARE, a bad handle or a full SHARE table.
+  // A region lock on multinode systems (else 0 at once): up to 46 attempts
+  // with a wait of 9 ticks after each refusal. Ends the program for a missing
+  // lock service, a bad handle or a full lock table.
   [[nodiscard]] int LockRegion(LockOp op, const platform::DosFile& file, std::uint32_t offset, std::uint32_t length);
   [[nodiscard]] bool LockHeader(SharedFile& f);
   void UnlockHeader(SharedFile& f);
@@ -64,18 +60,18 @@ class SharedAccess {
 
   SharedFile ClosedFile() const { return SharedFile{}; }
 
-  bool multinode = false;
-  std::uint8_t dosMajor = 0;
-  std::uint8_t dosMinor = 0;
+  bool multinode = false;  // set at each opening of the host files
   BlockIo readAt;
   BlockIo writeAt;
+  // The region lock itself (platform::LockRegion); tests replace it to play
+  // another node holding the header or a lock service that is missing.
+  std::function<int(const platform::DosFile& file, bool lock, std::uint32_t offset, std::uint32_t length)> lockAt;
 
  private:
   enum class Direction { read, write };
   void Transfer(Direction direction, platform::DosFile& file, void* buffer, std::int32_t position, std::uint16_t count);
 
-  platform::Machine& machine_;
-  Multitasker& multitasker_;
+  RetryWait& wait_;
   platform::Crt& crt_;
 };
 

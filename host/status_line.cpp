@@ -16,8 +16,8 @@ std::string RightAligned(int value, std::size_t width) {
 
 }  // namespace
 
-std::string BuildStatusLine(const StatusValues& v) {
-  std::string line = " User: " + v.userName;
+std::string BuildStatusLine(const CallerInfo& v) {
+  std::string line = " User: " + v.name;
   PadTo(line, 7 + 25);
   line += " Access: " + RightAligned(v.accessLevel, 3);
   line += "/" + RightAligned(v.secondLevel, 3);
@@ -26,11 +26,11 @@ std::string BuildStatusLine(const StatusValues& v) {
   line += " Node " + std::to_string(v.node);
   if (v.node < 10) line += ' ';
   line += ' ';
-  line += v.flagS ? "S" : "s";
-  line += v.flagA ? "A" : "a";
-  line += v.flagC ? "C" : "c";
-  line += v.flagNl ? "Nl" : "nl";
-  line += v.flagI ? "I" : " ";
+  line += v.flags.s ? "S" : "s";
+  line += v.flags.a ? "A" : "a";
+  line += v.flags.c ? "C" : "c";
+  line += v.flags.nl ? "Nl" : "nl";
+  line += v.flags.i ? "I" : " ";
   if (line.size() > kStatusLineWidth) line.resize(kStatusLineWidth);
   return line;
 }

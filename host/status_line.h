@@ -3,25 +3,15 @@
 #include <cstdint>
 #include <string>
 
-#include "host/host_config.h"
+#include "host/caller_info.h"
 
 namespace dialdex::host {
-
-struct StatusValues {
-  std::string userName;
-  std::int16_t accessLevel = 0;
-  std::int16_t secondLevel = 0;
-  std::int16_t elapsedMinutes = 0;
-  std::int16_t timeLimit = 0;
-  std::int16_t node = 0;
-  bool flagS = false, flagA = false, flagC = false, flagNl = false, flagI = false;
-};
 
 inline constexpr std::size_t kStatusLineWidth = 79;
 
 // The whole line, cut to 79 characters so that it never reaches the last
 // column of its one-row window (which would scroll it away).
-std::string BuildStatusLine(const StatusValues& values);
+std::string BuildStatusLine(const CallerInfo& caller);
 
 // Minutes from log-on to now, 0 to 1439; a call past midnight counts on.
 std::int16_t ElapsedMinutes(ClockTime now, ClockTime logon);

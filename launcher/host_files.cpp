@@ -133,6 +133,8 @@ struct UserFileUpdate {
   std::string bytes;  // the whole new USER.SL2
   std::int32_t recordNumber = 0;
   bool newCaller = false;
+  std::string storedName;  // the caller's name as their record spells it
+  std::int16_t secondLevel = 0;
   std::string error;
 };
 
@@ -192,8 +194,12 @@ UserFileUpdate UpdateUserFile(const std::string& userPath, const LauncherSetting
     u.newCaller = true;
   }
   std::int16_t access = static_cast<std::int16_t>(std::clamp<long>(drop.securityLevel, 0, 32767));
-  PutWord(users, first + index * recordSize + kAccessOffset, access);
+  const std::size_t record = first + index * recordSize;
+  PutWord(users, record + kAccessOffset, access);
   u.recordNumber = static_cast<std::int32_t>(index + 1);
+  const std::size_t nameLength = static_cast<std::uint8_t>(users[record + kNameOffset]);
+  u.storedName = users.substr(record + kNameOffset + 1, std::min(nameLength, recordSize - kNameOffset - 1));
+  u.secondLevel = static_cast<std::int16_t>(Word(users, record + kSecondOffset));
   return u;
 }
 
@@ -238,6 +244,26 @@ present_host::StandInHostFiles SessionValues(const LauncherSettings& settings, c
   return v;
 }
 
+// The caller as the door is to see them: the record's spelling and second
+// level, the drop file's access and time, the settings' board and status line.
+host::CallerInfo CallerFor(const LauncherSettings& settings, const DropFile& drop, int node, LogonTime now,
+                           const UserFileUpdate& users) {
+  host::CallerInfo c;
+  c.named = true;
+  c.name = users.storedName;
+  c.accessLevel = static_cast<std::int16_t>(std::clamp<long>(drop.securityLevel, 0, 32767));
+  c.secondLevel = users.secondLevel;
+  c.logonTime = host::ClockTime{now.hour, now.minute};
+  c.timeLimit = static_cast<std::int16_t>(std::min<long>(drop.minutesLeft, 32767));
+  c.boardName = settings.boardName.substr(0, 255);
+  c.ansi = drop.Ansi();
+  c.node = static_cast<std::int16_t>(node);
+  c.statusFg = static_cast<std::uint8_t>(settings.statusFg);
+  c.statusBg = static_cast<std::uint8_t>(settings.statusBg);
+  c.flags = host::HostFlags{settings.flagS, settings.flagA, settings.flagC, settings.flagNl, settings.flagI};
+  return c;
+}
+
 }  // namespace
 
 WrittenSession WriteNodeHostFiles(const LauncherSettings& settings, const DropFile& drop, int node,
@@ -262,6 +288,7 @@ WrittenSession WriteNodeHostFiles(const LauncherSettings& settings, const DropFi
   if (w.error = users.error; !w.error.empty()) return w;
   w.userRecordNumber = users.recordNumber;
   w.newCaller = users.newCaller;
+  w.caller = CallerFor(settings, drop, node, now, users);
 
   const int nodeCount = std::max(settings.nodeCount, node);
   const std::string nodesPath = layout.hostDir + "/NODES.SL2";

@@ -1,7 +1,9 @@
 #pragma once
-// The host files the session launcher writes for one node, so that the door
-// finds the caller of a drop file as it would find the caller of a
-// Searchlight host: CONFIG.SL2 per node, USER.SL2 and NODES.SL2 shared.
+// The host files the session launcher keeps for one node, as a Searchlight
+// host keeps them: CONFIG.SL2 per node, USER.SL2 (one record per caller
+// name) and NODES.SL2 shared. The door itself is handed the caller directly
+// (WrittenSession::caller); the files stay the board's record of its callers
+// and what dialdex-list and the sysop's tools read.
 //
 // Layout (all under the host directory, <data dir>/HOST unless set):
 //   HOST/USER.SL2, HOST/NODES.SL2   shared by every node
@@ -12,6 +14,7 @@
 #include <cstdint>
 #include <string>
 
+#include "host/caller_info.h"
 #include "launcher/drop_file.h"
 #include "launcher/settings.h"
 
@@ -37,6 +40,7 @@ struct WrittenSession {
   std::int32_t userRecordNumber = 0;  // the caller's record in USER.SL2, from 1
   bool newCaller = false;
   std::string callerName;
+  host::CallerInfo caller;  // what the door is handed (see host/door32_source.h)
   std::string error;  // one line; nothing was changed when set before any file
 };
 

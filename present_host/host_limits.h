@@ -5,11 +5,11 @@
 //   DIALDEX_LIMITS=host        the host side keeps the limits;
 //   DIALDEX_IDLE_MINUTES=N     an idle caller is ended after N minutes (0: never);
 //   DIALDEX_TEST_MINUTE_MS=N   for tests only: a minute of these limits lasts N ms.
-// The time limit comes from CONFIG.SL2, found where the door finds it.
+// The time limit and the colours come from the caller the launcher handed over.
 #include <cstdint>
 #include <optional>
 
-#include "host/host_config.h"
+#include "host/caller_info.h"
 
 namespace dialdex::present_host {
 
@@ -29,9 +29,10 @@ struct HostLimits {
 // For the launcher: what it tells the door it becomes.
 void ExportHostLimits(int idleMinutes);
 
-// The limits asked for, with the time limit read from the host files now;
-// none when the door does not run under the launcher.
-std::optional<HostLimits> HostLimitsFromEnvironment();
+// The limits asked for, with the time limit of the caller as the host source
+// gives it now (none without a named caller); none when the door does not run
+// under the launcher.
+std::optional<HostLimits> HostLimitsFromEnvironment(const host::CallerInfo& caller);
 
 // What is left of timeLimit minutes from logon (whole minutes, as the host
 // files keep it) at hour:minute:second; negative when it ran out, a call past

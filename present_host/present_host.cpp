@@ -19,22 +19,17 @@ PresentHost::~PresentHost() {
   crt_.SetSink(terminal_);
 }
 
-std::unique_ptr<PresentHost> AttachPresentHost(platform::Crt& crt, platform::Machine& machine,
-                                               platform::OutputSink* terminal) {
+std::unique_ptr<PresentHost> AttachPresentHost(platform::Crt& crt, platform::OutputSink* terminal,
+                                               host::ConsoleLink& console, const host::CallerInfo& caller) {
   auto attached = std::make_unique<PresentHost>(crt, terminal);
   const char* hostMode = std::getenv("DIALDEX_HOST");
-  if (hostMode && std::string_view(hostMode) == "resident") {
-    attached->resident = InstallResidentHost(machine);
-    platform::FarPtr hook = attached->resident->videoHook;
-    platform::Machine* m = &machine;
-    crt.SetHostRouting([m, hook] { return m->GetVector(0x10) == hook; });
-  }
+  if (hostMode && std::string_view(hostMode) == "resident") console.CarryConsole(crt);
   const char* monitorFile = std::getenv("DIALDEX_MONITOR");
   if (monitorFile && *monitorFile) {
     attached->monitor = std::make_unique<MonitorSink>(crt, terminal, monitorFile);
     crt.SetSink(attached->monitor.get());
   }
-  if (std::optional<HostLimits> limits = HostLimitsFromEnvironment()) {
+  if (std::optional<HostLimits> limits = HostLimitsFromEnvironment(caller)) {
     attached->keeper = std::make_unique<LimitKeeper>(crt, crt.Keys(), *limits);
     crt.SetKeys(*attached->keeper);
   }

@@ -4,7 +4,6 @@
 #include <exception>
 #include <string>
 
-#include "platform/pc/dos_services.h"
 #include "platform/pc/halt.h"
 #include "platform/pc/sysop_log.h"
 
@@ -59,9 +58,7 @@ int RunFullScreen(const char* program, const FullScreenProgram& run) {
     FinalFlush flush(crt);
     RunErrorOverScreen runErrors(crt);
     try {
-      platform::Machine machine;
-      platform::InstallDosServices(machine);
-      code = run(terminal, crt, machine);
+      code = run(terminal, crt);
     } catch (const platform::HaltSignal& halt) {
       code = halt.code;
     } catch (const std::exception& e) {

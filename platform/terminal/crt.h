@@ -91,7 +91,7 @@ class Crt {
   int BellCount() const { return bells_; }
 
   // While a host carries the console to the caller, writes reach the caller's
-  // screen only when carriesToCaller() says the host's hooks are live; the
+  // screen only when carriesToCaller() says the host is in the console path; the
   // terminal then shows the caller's screen and Screen() is the node's local
   // screen. Without it (the default) both are one screen.
   void SetHostRouting(std::function<bool()> carriesToCaller);

@@ -436,6 +436,7 @@ TEST_F(SharedBoard, HostFilesThatCannotBeUsedEndTheSession) {
       {"record cut short", [](auto&) {}, 200, "READ Error 100 on file "},
       {"record size 0", [](auto& h) { h.userRecordSize = 0; }, 0, "READ Error 100 on file "},
       {"node past NODES.SL2", [](auto& h) { h.node = 5, h.nodeCount = 4; }, 0, "READ Error 100 on file "},
+      {"log-on hour 200", [](auto& h) { h.logonHour = 200; }, 0, "READ Error 13 on file "},
   };
   fs::create_directories(dir_ + "/HOST");
   WriteConfig(dir_ + "/HOST/");

@@ -18,9 +18,7 @@
 
 #include "config/config_editor.h"
 #include "fuzz_support.h"
-#include "platform/pc/dos_services.h"
 #include "platform/pc/halt.h"
-#include "platform/pc/machine.h"
 #include "toolkit/door_config.h"
 
 using namespace dialdex;
@@ -49,10 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   {
     test_support::ScopedCwd cwd(dir.Path());
     fuzz::FuzzConsole console((keyLength & 1) ? platform::Charset::kUtf8 : platform::Charset::kCp437, keys);
-    platform::Machine machine;
-    platform::InstallDosServices(machine);
     try {
-      code = config::RunConfigProgram(console.crt, machine);
+      code = config::RunConfigProgram(console.crt);
       FUZZ_CHECK(code == 0, "the program answered " + std::to_string(code));
     } catch (const platform::HaltSignal& h) {
       // The keys ran out (1), or a file error the program reports.

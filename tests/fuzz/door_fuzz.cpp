@@ -28,11 +28,9 @@
 #include "door/bbs_record.h"
 #include "door/door.h"
 #include "fuzz_support.h"
-#include "present_host/resident_host.h"
+#include "host/console_link.h"
 #include "present_host/host_file_images.h"
-#include "platform/pc/dos_services.h"
 #include "platform/pc/halt.h"
-#include "platform/pc/machine.h"
 
 using namespace dialdex;
 
@@ -267,10 +265,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (in.ConsumeIntegralInRange(0, 7) == 7) v.userRecordNumber = in.ConsumeIntegralInRange(0, 3);
     if (!present_host::WriteHostFiles(dir.Path(), "", v)) fuzz::Fail("writing host files");
   }
-  const std::uint8_t hour = in.ConsumeIntegralInRange<std::uint8_t>(0, 23);
-  const std::uint8_t minute = in.ConsumeIntegralInRange<std::uint8_t>(0, 59);
+  // The door reads the real clock; these two bytes once set a fake one and
+  // are still taken so that the corpus keeps its meaning.
+  (void)in.ConsumeIntegralInRange<std::uint8_t>(0, 23);
+  (void)in.ConsumeIntegralInRange<std::uint8_t>(0, 59);
   // A resident host carrying the console to the caller, or none.
-  const int resident = in.ConsumeIntegralInRange(0, 3);
+  const bool resident = in.ConsumeIntegralInRange(0, 3) != 0;
   // Other nodes changing the list between the door's key reads.
   std::vector<OtherNode> others;
   for (int n = in.ConsumeIntegralInRange(0, 3); n > 0 && in.remaining_bytes() > 0; --n) {
@@ -289,27 +289,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     WatchedKeys keyboard(keys, watch, std::move(others));
     fuzz::RenderSink sink(charset);
     platform::Crt crt(keyboard, &sink, platform::CrtOptions{[](int) {}});
-    platform::Machine machine;
-    platform::InstallDosServices(machine);
-    const platform::FarPtr clock{0x0200, 0x6100};
-    machine.SetHandler(clock, [&](platform::Registers& r) {
-      if (r.ah() == 0x2C) {
-        r.set_ch(hour);
-        r.set_cl(minute);
-        r.dx = 0;
-        return;
-      }
-      platform::CallHandlerAt(machine, platform::DosServiceAddress(0x21), 0x21, r);
-    });
-    machine.SetVector(0x21, clock);
-    if (resident != 0) {
-      present_host::ResidentHostOptions options;
-      options.answersInfoRequest = resident != 3;
-      options.exchangeEnabled = resident != 2;
-      present_host::InstallResidentHost(machine, options);
-    }
+    host::ConsoleLink console;
+    if (resident) console.CarryConsole(crt);
     try {
-      door::Door d(crt, machine, "");
+      door::Door d(crt, "", nullptr, nullptr, &console);
       d.Run();
     } catch (const platform::HaltSignal& h) {
       FUZZ_CHECK(h.code != 0, "Halt(0)");

@@ -1,5 +1,6 @@
-// The session launcher's drop file (DOOR32.SYS) and the host files it writes
-// from it, read back by the door's own host session.
+// The session launcher's drop file (DOOR32.SYS), the host files it writes
+// from it and the caller it hands the door, read back by the door's own host
+// session both ways.
 //
 // Input: one byte of launcher choices (name source, node count, node, logon
 // minute), then the drop file's text.
@@ -10,21 +11,22 @@
 // a caller without minutes ends at the first refresh (exit 1), every other
 // caller gets the chosen name, the security level (0-32767) as access level
 // and the board's name; the same caller on a second session keeps the record
-// and USER.SL2 does not grow.
+// and USER.SL2 does not grow; the caller handed over in the environment
+// gives the door the same session as the host files do.
 #include <stdlib.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "launcher/drop_file.h"
 #include "launcher/host_files.h"
 #include "launcher/settings.h"
 #include "fuzz_support.h"
+#include "host/door32_source.h"
 #include "host/host_session.h"
-#include "platform/pc/dos_services.h"
 #include "platform/pc/halt.h"
-#include "platform/pc/machine.h"
 
 using namespace dialdex;
 
@@ -37,27 +39,25 @@ struct Outcome {
   std::string systemName;
 };
 
-Outcome Session(const launcher::NodeLayout& layout, int hour, int minute) {
+// The door's host side over the node's host files, or (handed) over the
+// caller as the launcher passes it through the environment.
+Outcome Session(const launcher::NodeLayout& layout, int hour, int minute, const host::CallerInfo* handed = nullptr) {
   test_support::ScopedCwd cwd(layout.dataDir);
   setenv("SLBBS", layout.slbbs.c_str(), 1);
   fuzz::FuzzConsole console(platform::Charset::kCp437);
-  platform::Machine machine;
-  platform::InstallDosServices(machine);
-  const platform::FarPtr clock{0x0200, 0x6100};
-  machine.SetHandler(clock, [&](platform::Registers& r) {
-    if (r.ah() == 0x2C) {
-      r.set_ch(static_cast<std::uint8_t>(hour));
-      r.set_cl(static_cast<std::uint8_t>(minute));
-      r.dx = 0;
-      return;
-    }
-    platform::CallHandlerAt(machine, platform::DosServiceAddress(0x21), 0x21, r);
-  });
-  machine.SetVector(0x21, clock);
+  // The clock answered from the input.
+  const host::LocalClock clock = [&] { return host::TimeOfDay{hour, minute, 0}; };
   host::HostOptions config;  // host path empty: SLBBS leads to the node
   Outcome o;
   {
-    host::HostSession host(console.crt, machine, config);
+    std::unique_ptr<host::HostSource> door32;
+    if (handed) {
+      setenv(host::kCallerVariable, host::EncodeCaller(*handed).c_str(), 1);
+      door32 = host::Door32SourceFromEnvironment();
+      unsetenv(host::kCallerVariable);
+      FUZZ_CHECK(door32 != nullptr, "the handed caller does not decode");
+    }
+    host::HostSession host(console.crt, config, door32.get(), nullptr, clock);
     try {
       host.StartSession();
       host.RefreshStatus();
@@ -106,6 +106,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(written.callerName == expectedName);
 
   const Outcome first = Session(layout, hour, minute);
+  const Outcome handed = Session(layout, hour, minute, &written.caller);
+  FUZZ_CHECK(handed.halt == first.halt && handed.callerName == first.callerName && handed.access == first.access &&
+                 handed.systemName == first.systemName,
+             "the handed caller differs from the host files'");
   if (!drop.Ansi()) {
     FUZZ_CHECK(first.halt == 1, "an ASCII caller was not refused");
   } else if (drop.minutesLeft == 0) {

@@ -19,9 +19,7 @@
 #include "fuzz_support.h"
 #include "host/host_session.h"
 #include "present_host/host_file_images.h"
-#include "platform/pc/dos_services.h"
 #include "platform/pc/halt.h"
-#include "platform/pc/machine.h"
 #include "door/load_door_config.h"
 #include "toolkit/door_config.h"
 
@@ -160,20 +158,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   test_support::ScopedCwd cwd(dir.Path());
   fuzz::FuzzConsole console(in.ConsumeBool() ? platform::Charset::kUtf8 : platform::Charset::kCp437);
-  platform::Machine machine;
-  platform::InstallDosServices(machine);
-  // Get Time answered from the input, the rest by our DOS.
-  const platform::FarPtr clock{0x0200, 0x6100};
-  machine.SetHandler(clock, [&](platform::Registers& r) {
-    if (r.ah() == 0x2C) {
-      r.set_ch(hour);
-      r.set_cl(minute);
-      r.dx = 0;
-      return;
-    }
-    platform::CallHandlerAt(machine, platform::DosServiceAddress(0x21), 0x21, r);
-  });
-  machine.SetVector(0x21, clock);
+  // The clock answered from the input.
+  const host::LocalClock clock = [&] { return host::TimeOfDay{hour, minute, 0}; };
 
   toolkit::DoorConfig config;
   switch (where) {
@@ -185,7 +171,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   config.killAccess = std::to_string(in.ConsumeIntegral<std::int16_t>());
 
   const host::HostOptions options = door::HostOptionsFrom(config);
-  host::HostSession host(console.crt, machine, options);
+  host::HostSession host(console.crt, options, nullptr, nullptr, clock);
   console.crt.Window(1, 1, 80, 25);
   console.crt.ClrScr();
   try {

@@ -17,9 +17,7 @@
 #include "door/page_view.h"
 #include "fuzz_support.h"
 #include "host/host_session.h"
-#include "platform/pc/dos_services.h"
 #include "platform/pc/halt.h"
-#include "platform/pc/machine.h"
 #include "door/load_door_config.h"
 #include "toolkit/door_config.h"
 
@@ -81,14 +79,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   fuzz::FuzzConsole console(platform::Charset::kCp437);
   fuzz::RenderSink utf8(platform::Charset::kUtf8);
-  platform::Machine machine;
-  platform::InstallDosServices(machine);
   toolkit::DoorConfig config;
   config.hostPath = dir.Prefix();  // no host files there: no status line
   door::BbsList list;
   const host::HostOptions options = door::HostOptionsFrom(config);
-  host::HostSession host(console.crt, machine, options);
-  door::DoorContext ctx{console.crt, machine, dir.Prefix(), config, list, host};
+  host::HostSession host(console.crt, options);
+  door::DoorContext ctx{console.crt, dir.Prefix(), config, list, host};
   // A board name with every kind of byte, as a host file could hold it.
   std::string boardName;
   for (std::size_t i = 0; i < 30 && i < size; ++i) boardName += static_cast<char>(data[size - 1 - i]);

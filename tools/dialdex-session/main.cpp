@@ -1,6 +1,7 @@
 // dialdex-session: runs the door for one caller of a BBS host that writes a
-// DOOR32.SYS. Writes the node's host files from the drop file, then becomes
-// the door (exec), so the door's exit code is the host's answer.
+// DOOR32.SYS. Brings the node's host files up to date from the drop file,
+// then becomes the door (exec) with the caller handed over in DIALDEX_CALLER,
+// so the door's exit code is the host's answer.
 //
 //   dialdex-session [--settings FILE] DROPFILE NODE DATADIR
 #include <sys/stat.h>
@@ -15,6 +16,7 @@
 #include <optional>
 #include <string>
 
+#include "host/door32_source.h"
 #include "launcher/caller_socket.h"
 #include "launcher/drop_file.h"
 #include "launcher/host_files.h"
@@ -131,21 +133,23 @@ launcher::LogonTime Now() {
   return launcher::LogonTime{local.tm_hour, local.tm_min};
 }
 
-// Answers the caller's name as the door will show it.
-std::string WriteHostFiles(const launcher::LauncherSettings& settings, const launcher::DropFile& drop, int node,
+// Answers the caller as the door is to see them.
+launcher::WrittenSession WriteHostFiles(const launcher::LauncherSettings& settings, const launcher::DropFile& drop, int node,
                            const launcher::NodeLayout& layout) {
   launcher::WrittenSession written = launcher::WriteNodeHostFiles(settings, drop, node, layout, Now());
   if (!written.error.empty()) Fail(kHostFiles, written.error);
   std::error_code ec;
   fs::create_directories(fs::path(layout.monitorFile).parent_path(), ec);
   if (ec) Fail(kHostFiles, "cannot create the monitor directory of " + layout.monitorFile + ": " + ec.message());
-  return written.callerName;
+  return written;
 }
 
-// What the door finds of its host: the node through SLBBS, where to keep the
-// node's screen, and for a caller on a line the host's resident part.
+// What the door finds of its host: the caller, the node through SLBBS, where
+// to keep the node's screen, and for a caller on a line the host's resident
+// part.
 void SetDoorEnvironment(const launcher::LauncherSettings& settings, const launcher::DropFile& drop,
-                        const launcher::NodeLayout& layout) {
+                        const launcher::NodeLayout& layout, const host::CallerInfo& caller) {
+  ::setenv(host::kCallerVariable, host::EncodeCaller(caller).c_str(), 1);
   ::setenv("SLBBS", layout.slbbs.c_str(), 1);
   ::setenv("DIALDEX_MONITOR", layout.monitorFile.c_str(), 1);
   launcher::PassCallerSocket(drop);
@@ -176,8 +180,8 @@ int main(int argc, char** argv) {
   const launcher::NodeLayout layout = launcher::LayoutFor(settings, args.dataDir, args.node);
   CheckDoorConfig(layout);
   const std::string door = FindDoor(settings, layout);
-  const std::string callerName = WriteHostFiles(settings, drop, args.node, layout);
-  SetDoorEnvironment(settings, drop, layout);
-  platform::LogEvent(launcher::SessionStartEvent(drop, callerName));
+  const launcher::WrittenSession written = WriteHostFiles(settings, drop, args.node, layout);
+  SetDoorEnvironment(settings, drop, layout, written.caller);
+  platform::LogEvent(launcher::SessionStartEvent(drop, written.callerName));
   BecomeDoor(door, layout);
 }

@@ -10,8 +10,6 @@
 #include "bench/support/varied_list.h"
 #include "door/bbs_record.h"
 #include "door/door.h"
-#include "platform/pc/dos_services.h"
-#include "platform/pc/machine.h"
 #include "platform/terminal/crt.h"
 #include "present_host/host_file_images.h"
 #include "present_host/present_host.h"
@@ -53,11 +51,10 @@ inline std::vector<platform::ScreenState> DoorScreens(const std::vector<door::Bb
   for (const Keystroke& k : keys) paced.Type(k.bytes);
   RecordingSink screens;
   platform::Crt crt{paced, &screens, platform::CrtOptions{[](int) {}}};
-  platform::Machine machine;
-  platform::InstallDosServices(machine);
   test_support::ExitCodeOf([&] {
-    auto host = present_host::AttachPresentHost(crt, machine, &screens);
-    door::Door door(crt, machine, board.Prefix());
+    host::ConsoleLink console;
+    auto host = present_host::AttachPresentHost(crt, &screens, console, host::CallerInfo{});
+    door::Door door(crt, board.Prefix(), nullptr, nullptr, &console);
     door.Run();
   });
   if (screens.states.size() != keys.size() + 1)

@@ -9,9 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/pc/dos_services.h"
 #include "platform/pc/halt.h"
-#include "platform/pc/machine.h"
 #include "platform/terminal/crt.h"
 #include "support/scripted_keys.h"
 #include "support/temp_dir.h"
@@ -34,7 +32,6 @@ class ConfigEditorTest : public ::testing::Test {
   void SetUp() override {
     old_ = fs::current_path();
     fs::current_path(dir_);
-    platform::InstallDosServices(machine);
   }
   void TearDown() override {
     fs::current_path(old_);
@@ -56,7 +53,7 @@ class ConfigEditorTest : public ::testing::Test {
   // Runs the whole program; the exit code, or the code it halted with.
   int Run() {
     try {
-      return RunConfigProgram(crt, machine);
+      return RunConfigProgram(crt);
     } catch (const HaltSignal& halt) {
       return halt.code;
     }
@@ -69,7 +66,6 @@ class ConfigEditorTest : public ::testing::Test {
   fs::path dir_ = temp_.Path(), old_;
   ScriptedKeys keys;
   Crt crt{keys, nullptr, CrtOptions{[](int) {}}};
-  platform::Machine machine;
 };
 
 std::string Lines(std::initializer_list<const char*> values) {
@@ -81,7 +77,7 @@ std::string Lines(std::initializer_list<const char*> values) {
 TEST_F(ConfigEditorTest, ScreenLayoutTitlesBoxLabelsAndBars) {
   EnterAll();
   toolkit::DoorConfig config;
-  EditDoorConfig(crt, machine, toolkit::InitVideo(machine), config);
+  EditDoorConfig(crt, config);
 
   EXPECT_EQ(Text(27, 2, 27), "DIALDEX v1.01 - By Halvorsk");
   EXPECT_EQ(Attr(27, 2), 0x0F);
@@ -113,7 +109,7 @@ TEST_F(ConfigEditorTest, ScreenLayoutTitlesBoxLabelsAndBars) {
 TEST_F(ConfigEditorTest, FieldsAppearOnlyAsTheyAreReached) {
   keys.Type("\r\r");  // then the keyboard runs dry inside the third field
   toolkit::DoorConfig config;
-  EXPECT_THROW(EditDoorConfig(crt, machine, toolkit::InitVideo(machine), config), HaltSignal);
+  EXPECT_THROW(EditDoorConfig(crt, config), HaltSignal);
   EXPECT_EQ(Text(4, 10, 34), "DSZ/GSZ ZMODEM Protocol Cmd Line: ");
   EXPECT_EQ(Attr(38, 10), 0x1F);
   EXPECT_EQ(Text(4, 12, 34), std::string(34, ' '));
@@ -147,7 +143,7 @@ TEST_F(ConfigEditorTest, ExistingValuesComeBackInCapitals) {
   Write(dir_ / "DIALDEX.CFG", before);
   EnterAll();
   toolkit::DoorConfig config;
-  EditDoorConfig(crt, machine, toolkit::InitVideo(machine), config);
+  EditDoorConfig(crt, config);
   EXPECT_EQ(config.city, "VANCOUVER, BC");
   EXPECT_EQ(config.killAccess, "50");
   EXPECT_EQ(Text(39, 22, 13), "VANCOUVER, BC");

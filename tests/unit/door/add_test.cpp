@@ -197,7 +197,7 @@ class AddBesideOtherNodesTest : public AddTest {
   int AddWhile(const std::string& script, const std::function<void()>& meanwhile) {
     KeysWithInterlude otherKeys(script, script.size() - 1, meanwhile);
     platform::Crt otherCrt{otherKeys, nullptr, platform::CrtOptions{[](int) {}}};
-    DoorContext otherCtx{otherCrt, machine, ctx.dataDir, config, list, host};
+    DoorContext otherCtx{otherCrt, ctx.dataDir, config, list, host};
     int code = ExitCodeOf([&] { AddEntries(otherCtx); });
     for (int c = 1; c <= 80; ++c) row24 += static_cast<char>(otherCrt.Screen().At(c, 24).ch);
     return code;

@@ -23,9 +23,7 @@
 #include "door/door_context.h"
 #include "door/load_door_config.h"
 #include "host/host_session.h"
-#include "platform/pc/dos_services.h"
 #include "platform/pc/halt.h"
-#include "platform/pc/machine.h"
 #include "platform/terminal/crt.h"
 #include "present_host/host_file_images.h"
 #include "support/exit_code.h"
@@ -42,17 +40,13 @@ class DoorFixture : public ::testing::Test {
   test_support::ScriptedKeys keys;
   std::vector<int> delays;  // every Crt::Delay, in order
   platform::Crt crt{keys, nullptr, platform::CrtOptions{[this](int ms) { delays.push_back(ms); }}};
-  platform::Machine machine;
-
-  // Runs before the host session's start-ups, which ask the DOS services.
-  bool servicesInstalled = (platform::InstallDosServices(machine), true);
   // The host directory is the (empty) temp dir, so the host's files are
   // absent: no status line, no time limit, empty caller names.
   toolkit::DoorConfig config = MakeConfig(temp.Prefix());
   BbsList list;
   host::HostOptions hostOptions = HostOptionsFrom(config);
-  host::HostSession host{crt, machine, hostOptions};
-  DoorContext ctx{crt, machine, temp.Prefix(), config, list, host};
+  host::HostSession host{crt, hostOptions};
+  DoorContext ctx{crt, temp.Prefix(), config, list, host};
 
   static toolkit::DoorConfig MakeConfig(const std::string& hostDir) {
     toolkit::DoorConfig c;

@@ -15,15 +15,13 @@
 #include <set>
 
 #include "door/text_list.h"
-#include "host/host_link.h"
+#include "host/console_link.h"
 #include "platform/pc/dos_file.h"
 #include "unit/door/door_fixture.h"
 #include "unit/door/list_records.h"
 
 namespace dialdex::door {
 namespace {
-
-using platform::FarPtr;
 
 TEST(ArchiverCommand, ProgramTailAndExtensionForEachChoice) {
   toolkit::DoorConfig empty;
@@ -107,13 +105,12 @@ struct Started {
   std::vector<std::string> listDir;  // the files in the list directory
   std::string row23;
   int row23Fg11 = -1;  // colour of the protocol's name
-  FarPtr video;        // live INT 10h vector while the child runs
+  bool hostInPath = false;  // a host carried the console while the child ran
 };
 
 class RecordingRunner : public ChildRunner {
  public:
-  RecordingRunner(const platform::Crt& crt, const platform::Machine& machine, std::string listDir)
-      : crt_(crt), machine_(machine), listDir_(std::move(listDir)) {}
+  RecordingRunner(const platform::Crt& crt, std::string listDir) : crt_(crt), listDir_(std::move(listDir)) {}
   int Run(std::string_view path, std::string_view tail, int workDir) override {
     Started s;
     s.path = path;
@@ -129,7 +126,7 @@ class RecordingRunner : public ChildRunner {
     for (int c = 1; c <= 80; ++c) s.row23 += static_cast<char>(crt_.Screen().At(c, 23).ch);
     while (!s.row23.empty() && s.row23.back() == ' ') s.row23.pop_back();
     s.row23Fg11 = crt_.Screen().At(12, 23).attr & 0x0F;
-    s.video = machine_.GetVector(0x10);
+    s.hostInPath = console != nullptr && console->InPath();
     started.push_back(s);
     // An archiver that works makes the archive its tail names before the
     // text list, where it runs.
@@ -148,10 +145,10 @@ class RecordingRunner : public ChildRunner {
   std::vector<Started> started;
   std::function<void()> onRun;
   int WorkDir() const { return workDir_; }
+  const host::ConsoleLink* console = nullptr;
 
  private:
   const platform::Crt& crt_;
-  const platform::Machine& machine_;
   std::string listDir_;
   int workDir_ = -1;  // the archiver's
 };
@@ -173,7 +170,7 @@ class ListCommandTest : public testing::DoorFixture {
   std::string TextPath() const { return temp.Prefix() + "LISTS/BBSLIST.TXT"; }
   void Touch(const std::string& relative) { testing::WriteFile(temp.Prefix() + relative, ""); }
 
-  RecordingRunner runner{crt, machine, temp.Prefix() + "LISTS"};
+  RecordingRunner runner{crt, temp.Prefix() + "LISTS"};
 };
 
 TEST_F(ListCommandTest, ZipThenZmodemPacksDeletesAndSends) {
@@ -305,39 +302,20 @@ TEST_F(ListCommandTest, WorkDirectoryGoesOnEveryWayOut) {
 
 // A node whose host carries the console: the host steps out of the console
 // path around the driver, never around an archiver.
-TEST_F(ListCommandTest, HostConsoleVectorsExchangedAroundTheDriverOnly) {
-  const FarPtr hostHook{0x0100, 0xC800}, keptVideo{0x1111, 0xF000}, keptKeys{0x2222, 0xF000};
-  const FarPtr services{0x0000, 0xC900};
-  const std::uint16_t blockSegment = 0x9000;
-  machine.SetVector(host::kSignatureVector, host::kHostSignature);
-  machine.SetVector(host::kHostServiceVector, services);
-  machine.SetHandler(services, [&](platform::Registers& r) {
-    if (r.ax == 199) {
-      r.cx = 0x736C;
-      r.ax = blockSegment;
-      r.bx = 0;
-    }
-  });
-  const std::uint32_t block = platform::Machine::Linear(blockSegment, 0);
-  machine.PokeByte(block + host::info_offset::exchangeEnabled, 1);
-  machine.PokeWord(block + host::info_offset::keptVideoVector, keptVideo.offset);
-  machine.PokeWord(block + host::info_offset::keptVideoVector + 2, keptVideo.segment);
-  machine.PokeWord(block + host::info_offset::keptKeyboardVector, keptKeys.offset);
-  machine.PokeWord(block + host::info_offset::keptKeyboardVector + 2, keptKeys.segment);
-  machine.SetVector(0x10, hostHook);
-  const FarPtr liveKeys = machine.GetVector(0x16);
-
-  host::HostSession hostedSession{crt, machine, hostOptions};
-  DoorContext hosted{crt, machine, temp.Prefix(), config, list, hostedSession};
+TEST_F(ListCommandTest, HostStepsAsideAroundTheDriverOnly) {
+  host::ConsoleLink console;
+  console.CarryConsole(crt);
+  host::HostSession hostedSession{crt, hostOptions, nullptr, &console};
+  DoorContext hosted{crt, temp.Prefix(), config, list, hostedSession};
+  runner.console = &console;
   Touch("DSZ/DSZ.COM");
   Type("AZ");
   RunListCommand(hosted, runner);
 
   ASSERT_EQ(runner.started.size(), 2u);
-  EXPECT_EQ(runner.started[0].video, hostHook);
-  EXPECT_EQ(runner.started[1].video, keptVideo);
-  EXPECT_EQ(machine.GetVector(0x10), hostHook);
-  EXPECT_EQ(machine.GetVector(0x16), liveKeys);
+  EXPECT_TRUE(runner.started[0].hostInPath);   // the archiver
+  EXPECT_FALSE(runner.started[1].hostInPath);  // the driver has the line to itself
+  EXPECT_TRUE(console.InPath());
 }
 
 // The door's own runner over real programs. An archiver that is missing,

@@ -7,7 +7,7 @@
 
 #include "host_test_support.h"
 #include "platform/pc/halt.h"
-#include "present_host/resident_host.h"
+#include "present_host/host_file_images.h"
 #include "support/exit_code.h"
 #include "support/scripted_keys.h"
 
@@ -17,18 +17,12 @@ using namespace dialdex::host::testing;
 using dialdex::platform::Crt;
 using dialdex::platform::CrtOptions;
 using dialdex::platform::HaltSignal;
-using dialdex::platform::InstallDosServices;
 using dialdex::test_support::ScriptedKeys;
 
 namespace {
 
 struct HostConfigFixture : ::testing::Test {
-  HostConfigFixture() {
-    InstallDosServices(machine);
-    mt.DetectMultitasker();
-    shared.StartUp();
-    StartHostConfig(config);
-  }
+  HostConfigFixture() { StartHostConfig(config); }
   // Host files in dir (a POSIX directory), the data directory being the same.
   void Write(const std::string& posixDir, StandInHostFiles v) {
     std::filesystem::create_directories(posixDir);
@@ -37,7 +31,7 @@ struct HostConfigFixture : ::testing::Test {
   }
   bool Open(const std::string& hostDir) {
     config.hostDir = hostDir;
-    return OpenHostFiles(config, shared, mt, crt);
+    return OpenHostFiles(config, shared, wait, crt);
   }
   std::string Screen() const { return ScreenText(crt.Screen()); }
   // The exit code Open ends the program with; -1 when it returns.
@@ -46,11 +40,10 @@ struct HostConfigFixture : ::testing::Test {
   }
 
   TempDir dir;
-  Machine machine;
   ScriptedKeys keys;
   Crt crt{keys, nullptr, CrtOptions{[](int) {}}};
-  Multitasker mt{machine};
-  SharedAccess shared{machine, mt, crt};
+  RetryWait wait{[](std::chrono::nanoseconds) {}};
+  SharedAccess shared{wait, crt};
   HostConfig config;
 };
 
@@ -183,7 +176,7 @@ TEST_F(HostConfigFixture, OpeningCopiesNodeCountAndWaitMethod) {
   shared.multinode = true;
   ASSERT_TRUE(Open(dir.Path()));
   EXPECT_FALSE(shared.multinode);
-  EXPECT_EQ(mt.waitMethod, 2);
+  EXPECT_EQ(wait.waitMethod, 2);
   EXPECT_EQ(config.version, 200);
 }
 
@@ -216,6 +209,28 @@ TEST_F(HostConfigFixture, NodeNumbersOutsideTheFileEndTheSession) {
     EXPECT_EQ(OpenExitCode(dir.Path()), 2) << c.node << "/" << c.nodeCount;
     EXPECT_EQ(std::filesystem::file_size(dir / "NODES.SL2"), 256u);  // nothing written
     EXPECT_NE(Screen().find("READ Error 100 on file "), std::string::npos) << Screen();
+  }
+}
+
+// The time limit counts from the log-on minute: a log-on time that is no
+// time of day is a host file that cannot be used.
+TEST_F(HostConfigFixture, LogOnTimeOutsideTheDayEndsTheSession) {
+  const struct {
+    std::uint8_t hour, minute;
+    bool usable;
+  } cases[] = {{0, 0, true}, {23, 59, true}, {24, 0, false}, {200, 0, false}, {12, 60, false}, {255, 255, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << int(c.hour) << ":" << int(c.minute));
+    crt.ClrScr();
+    StandInHostFiles v;
+    v.logonHour = c.hour;
+    v.logonMinute = c.minute;
+    Write(dir.Path(), v);
+    const int code = OpenExitCode(dir.Path());
+    CloseHostFiles(config);
+    EXPECT_EQ(code, c.usable ? -1 : 2);
+    const bool reported = Screen().find("READ Error 13 on file " + config.hostDir + "CONFIG.SL2") != std::string::npos;
+    EXPECT_EQ(reported, !c.usable) << Screen();
   }
 }
 

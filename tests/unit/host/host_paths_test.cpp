@@ -9,7 +9,6 @@
 #include <string>
 
 #include "host/host_session.h"
-#include "platform/pc/dos_services.h"
 #include "platform/pc/halt.h"
 #include "present_host/host_file_images.h"
 #include "support/scripted_keys.h"
@@ -32,12 +31,10 @@ TEST(HostPathsWithNul, ADataDirectoryEndingInNulLeavesConfigSl2Alone) {
 
   test_support::ScriptedKeys keys;
   platform::Crt crt{keys, nullptr, platform::CrtOptions{[](int) {}}};
-  platform::Machine machine;
-  platform::InstallDosServices(machine);
   host::HostOptions door;
   door.hostPath = dir.Path() + "/";
   unsetenv("SLBBS");
-  HostSession host(crt, machine, door);
+  HostSession host(crt, door);
   try {
     host.StartSession();
     host.RefreshStatus();

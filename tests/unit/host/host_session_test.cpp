@@ -10,7 +10,8 @@
 #include "host_test_support.h"
 #include "platform/pc/dos_file.h"
 #include "platform/pc/halt.h"
-#include "present_host/resident_host.h"
+#include "host/host_files_source.h"
+#include "present_host/host_file_images.h"
 #include "support/exit_code.h"
 #include "support/scripted_keys.h"
 #include "toolkit/text.h"
@@ -20,22 +21,25 @@ using namespace dialdex::present_host;
 using namespace dialdex::host::testing;
 using dialdex::platform::Crt;
 using dialdex::platform::CrtOptions;
-using dialdex::platform::InstallDosServices;
 using dialdex::test_support::ExitCodeOf;
 using dialdex::test_support::ScriptedKeys;
 
 namespace {
 
+// One door's host side over the host's files, with the pieces a test plays
+// with in reach: the shared-file layer of the source, the console link.
+struct TestSources {
+  TestSources(Crt& crt, const HostOptions& options) : source(crt, options, [](std::chrono::nanoseconds) {}) {}
+  HostFilesSource source;
+  ConsoleLink console;
+};
+struct HostUnderTest : TestSources, HostSession {
+  HostUnderTest(Crt& crt, const HostOptions& options, LocalClock clock)
+      : TestSources(crt, options), HostSession(crt, options, &source, &console, std::move(clock)) {}
+};
+
 struct SessionFixture : ::testing::Test {
   SessionFixture() {
-    InstallDosServices(machine);
-    fakes.Answer(0x21, [this](Registers& r) {
-      if (r.ah() != 0x2C) return false;
-      r.set_ch(static_cast<std::uint8_t>(now.hour));
-      r.set_cl(static_cast<std::uint8_t>(now.minute));
-      r.dx = 0;
-      return true;
-    });
     files.dataDir = dir.Path() + "/";
     files.logonHour = 10;
     files.logonMinute = 0;
@@ -44,9 +48,12 @@ struct SessionFixture : ::testing::Test {
     door.hostPath = dir.Path();
   }
   void WriteFiles() { ASSERT_TRUE(WriteHostFiles(dir.Path(), "", files)); }
-  std::unique_ptr<HostSession> Start() {
+  LocalClock Clock() {
+    return [this] { return TimeOfDay{now.hour, now.minute, 0}; };
+  }
+  std::unique_ptr<HostUnderTest> Start() {
     WriteFiles();
-    auto s = std::make_unique<HostSession>(crt, machine, door);
+    auto s = std::make_unique<HostUnderTest>(crt, door, Clock());
     s->StartSession();
     return s;
   }
@@ -62,8 +69,6 @@ struct SessionFixture : ::testing::Test {
   bool RowBlank(int row) const { return Row(row) == std::string(80, ' '); }
 
   TempDir dir;
-  Machine machine;
-  FakeInterrupts fakes{machine};
   ScriptedKeys keys;
   Crt crt{keys, nullptr, CrtOptions{[](int) {}}};
   HostOptions door;
@@ -119,7 +124,7 @@ TEST_F(SessionFixture, CallerWithoutAnsiIsRefused) {
   ScopedEnv log("DIALDEX_LOG", dir / "DIALDEX.LOG");
   files.ansi = 0;
   WriteFiles();
-  HostSession s{crt, machine, door};
+  HostUnderTest s{crt, door, Clock()};
   EXPECT_EQ(ExitCodeOf([&] { s.StartSession(); }), 1);
   EXPECT_EQ(Row(1).substr(0, 28), "This program REQUIRES Ansi. ");
   EXPECT_EQ(crt.WhereX(), 28);  // no line end
@@ -129,7 +134,7 @@ TEST_F(SessionFixture, CallerWithoutAnsiIsRefused) {
   // ... and the same at a refresh when the host changes the flag later.
   files.ansi = 1;
   WriteFiles();
-  HostSession later{crt, machine, door};
+  HostUnderTest later{crt, door, Clock()};
   later.StartSession();
   files.ansi = 0;
   WriteFiles();
@@ -211,7 +216,7 @@ TEST_F(SessionFixture, UnusableUserRecordsEndTheSession) {
     files.userDataOffset = c.dataOffset;
     WriteFiles();
     if (c.cutFile) std::filesystem::resize_file(dir / "USER.SL2", 512);
-    HostSession s{crt, machine, door};
+    HostUnderTest s{crt, door, Clock()};
     crt.Window(1, 1, 80, 25);
     crt.ClrScr();
     EXPECT_EQ(ExitCodeOf([&] { s.StartSession(); }), 2) << c.what;
@@ -227,7 +232,7 @@ TEST_F(SessionFixture, UnusableUserRecordsEndTheSession) {
   files.userDataOffset = 12;
   WriteFiles();
   std::filesystem::remove(dir / "USER.SL2");
-  HostSession s{crt, machine, door};
+  HostUnderTest s{crt, door, Clock()};
   EXPECT_EQ(ExitCodeOf([&] { s.StartSession(); }), 2);
   EXPECT_NE(ScreenText(crt.Screen()).find("READ Error 2 on file " + files.dataDir + "USER.SL2"), std::string::npos);
 }
@@ -242,7 +247,7 @@ TEST_F(SessionFixture, NameLongerThanTheRecordIsCutAtItsEnd) {
     f.seekp(12 + 17);
     f << static_cast<char>(200) << "ABCDEFGHIJKL";
   }
-  HostSession s{crt, machine, door};
+  HostUnderTest s{crt, door, Clock()};
   s.StartSession();
   s.RefreshStatus();
   EXPECT_EQ(s.Caller().callerName, "ABCDEFGHIJKL");
@@ -259,33 +264,42 @@ TEST_F(SessionFixture, LongRecordsAreReadToTheImagesSize) {
   EXPECT_EQ(s->Caller().SecondLevel(), 3);
 }
 
+// No CONFIG.SL2 where the host files are looked for, and no host at all,
+// are the same door: no names, no status line, no limit.
 TEST_F(SessionFixture, WithoutHostFilesNothingIsDrawnOrChecked) {
-  HostSession s{crt, machine, door};
-  s.StartSession();
-  s.RefreshStatus();
-  EXPECT_EQ(s.Caller().systemName, "");
-  EXPECT_EQ(s.Caller().callerName, "");
-  EXPECT_FALSE(s.Caller().sufficientAccess);
-  EXPECT_EQ(ScreenText(crt.Screen()).find_first_not_of(" \n"), std::string::npos);
+  door.killAccess = 0;  // even a caller of level 0 would have access: nobody is named
+  HostUnderTest fromFiles{crt, door, Clock()};
+  NoHostSource none;
+  HostSession noHost{crt, door, &none, nullptr, Clock()};
+  for (HostSession* s : {static_cast<HostSession*>(&fromFiles), &noHost}) {
+    s->StartSession();
+    s->RefreshStatus();
+    EXPECT_EQ(s->Caller().systemName, "");
+    EXPECT_EQ(s->Caller().callerName, "");
+    EXPECT_FALSE(s->Caller().sufficientAccess);
+    EXPECT_FALSE(s->TimeLimitDeadline());
+    EXPECT_EQ(ScreenText(crt.Screen()).find_first_not_of(" \n"), std::string::npos);
+  }
 }
 
 TEST_F(SessionFixture, StatusLineGoesToTheLocalScreenOnlyUnderAHost) {
-  auto host = InstallResidentHost(machine);
-  const FarPtr video = machine.GetVector(0x10);
   auto s = Start();
+  s->console.CarryConsole(crt);
   crt.Write("page");
   s->RefreshStatus();
   EXPECT_EQ(ScreenRow(crt.Screen(), 25, 1, 11), " User: ANN ");
   EXPECT_EQ(ScreenRow(crt.CallerScreen(), 25), std::string(80, ' '));
   EXPECT_EQ(ScreenRow(crt.CallerScreen(), 1, 1, 4), "page");
-  EXPECT_EQ(machine.GetVector(0x10), video);  // the host's hooks are back
+  EXPECT_TRUE(s->console.InPath());  // the host is back in the path
+  crt.Write("next");
+  EXPECT_EQ(ScreenRow(crt.CallerScreen(), 1, 1, 4), "next");
 }
 
 TEST_F(SessionFixture, UserFileClosedOnTheWayOut) {
   files.nodeCount = 2;  // multinode: locks are real
   WriteFiles();
   {
-    auto s = std::make_unique<HostSession>(crt, machine, door);
+    auto s = std::make_unique<HostUnderTest>(crt, door, Clock());
     s->StartSession();
   }
   dialdex::platform::DosFile f;
@@ -298,24 +312,21 @@ TEST_F(SessionFixture, RefusedHeaderLockFallsBackOnTheLastHeader) {
   files.waitMethod = 3;  // retries without pause
   bool refuse = false;
   int locks = 0;
-  fakes.Answer(0x21, [&](Registers& r) {
-    if (r.ah() == 0x2C) {
-      r.set_ch(static_cast<std::uint8_t>(now.hour));
-      r.set_cl(static_cast<std::uint8_t>(now.minute));
-      return true;
-    }
-    if (r.ah() != 0x5C || !refuse) return false;
-    ++locks;
-    r.ax = 33;
-    r.set_carry(true);
-    return true;
-  });
+  auto refuseWhenAsked = [&](HostUnderTest& s) {
+    s.source.Shared().lockAt = [&](const dialdex::platform::DosFile& f, bool lock, std::uint32_t offset,
+                                   std::uint32_t length) {
+      if (!refuse) return dialdex::platform::LockRegion(f.Fd(), lock, offset, length);
+      ++locks;
+      return 33;
+    };
+  };
   WriteFiles();
   {
     // Refused at the very first opening: no header yet, so no caller and
     // no time limit either: the session ends.
     refuse = true;
-    HostSession s{crt, machine, door};
+    HostUnderTest s{crt, door, Clock()};
+    refuseWhenAsked(s);
     EXPECT_EQ(ExitCodeOf([&] { s.StartSession(); }), 2);
     EXPECT_EQ(locks, 46);
     EXPECT_NE(ScreenText(crt.Screen()).find("LOCK Error 33 on file " + files.dataDir + "USER.SL2"),
@@ -323,7 +334,8 @@ TEST_F(SessionFixture, RefusedHeaderLockFallsBackOnTheLastHeader) {
     EXPECT_EQ(s.Caller().callerName, "");
   }
   refuse = false;
-  HostSession s{crt, machine, door};
+  HostUnderTest s{crt, door, Clock()};
+  refuseWhenAsked(s);
   s.StartSession();
   refuse = true;
   crt.Window(1, 1, 80, 25);
@@ -337,13 +349,6 @@ TEST_F(SessionFixture, LockRetriesShowTheScreenAsItIsWhileTheyWait) {
   files.nodeCount = 2;
   files.waitMethod = 3;  // retries without pause
   int locks = 0;
-  fakes.Answer(0x21, [&](Registers& r) {
-    if (r.ah() != 0x5C) return false;
-    ++locks;
-    r.ax = 33;
-    r.set_carry(true);
-    return true;
-  });
   // What the caller's terminal is given, and when.
   struct Recorder : dialdex::platform::OutputSink {
     void Present(const dialdex::platform::ScreenState& s) override {
@@ -361,10 +366,56 @@ TEST_F(SessionFixture, LockRetriesShowTheScreenAsItIsWhileTheyWait) {
   crt.Flush();
   recorder.shown.clear();
   crt.ClrScr();  // as the session start does before it reads the host files
-  HostSession s{crt, machine, door};
+  HostUnderTest s{crt, door, Clock()};
+  s.source.Shared().lockAt = [&](const dialdex::platform::DosFile&, bool, std::uint32_t, std::uint32_t) {
+    ++locks;
+    return 33;
+  };
   EXPECT_EQ(ExitCodeOf([&] { s.StartSession(); }), 2);  // no header ever: the session cannot run
   crt.SetSink(nullptr);
   ASSERT_FALSE(recorder.shown.empty());
   EXPECT_EQ(recorder.locksBefore, 1) << "the cleared screen goes out at the first refusal";
   EXPECT_EQ(recorder.shown.front().find("Press Any Key"), std::string::npos);
+}
+
+// Any source will do: the session reads it afresh at each refresh, and the
+// time limit's deadline counts from the caller's log-on minute to the
+// clock's second.
+TEST_F(SessionFixture, ASourcesCallerIsReadAtEachRefreshAndSetsTheDeadline) {
+  struct ScriptedSource : HostSource {
+    CallerInfo Read(HostRead purpose) override {
+      reads.push_back(purpose);
+      return caller;
+    }
+    CallerInfo caller;
+    std::vector<HostRead> reads;
+  } source;
+  ConsoleLink console;
+  TimeOfDay clock{10, 5, 30};
+  HostSession s{crt, door, &source, &console, [&] { return clock; }};
+  s.StartSession();
+  EXPECT_FALSE(s.TimeLimitDeadline());  // nobody named: no limit
+
+  source.caller.named = true;
+  source.caller.name = "FIRST NAME";
+  source.caller.logonTime = ClockTime{10, 0};
+  source.caller.timeLimit = 10;
+  s.RefreshStatus();
+  EXPECT_EQ(s.Caller().callerName, "FIRST NAME");
+  EXPECT_EQ(s.Caller().elapsedMinutes, 5);
+  const auto before = std::chrono::steady_clock::now();
+  const auto left = *s.TimeLimitDeadline() - before;
+  EXPECT_GE(left, std::chrono::seconds(270));  // 5 minutes less the clock's 30 seconds
+  EXPECT_LT(left, std::chrono::seconds(272));
+
+  source.caller.name = "SECOND NAME";
+  crt.Window(1, 1, 80, 25);
+  s.RefreshStatus();
+  EXPECT_EQ(s.Caller().callerName, "SECOND NAME");
+  EXPECT_EQ(Row(25).substr(0, 18), " User: SECOND NAME");
+  EXPECT_EQ(source.reads, (std::vector<HostRead>{HostRead::sessionStart, HostRead::refresh, HostRead::refresh}));
+
+  clock = TimeOfDay{10, 10, 0};  // the limit's last minute has come
+  EXPECT_EQ(ExitCodeOf([&] { s.RefreshStatus(); }), 1);
+  EXPECT_EQ(Row(1).substr(0, 20), "Time Limit Exceeded!");
 }

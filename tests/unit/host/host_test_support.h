@@ -1,6 +1,6 @@
 #pragma once
-// What the host layer's tests share: the interrupt doubles and temporary
-// directories under their short names, screen text and environment helpers.
+// What the host layer's tests share: temporary directories under their short
+// names, screen text and environment helpers.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,22 +10,13 @@
 #include <optional>
 #include <string>
 
-#include "platform/pc/dos_services.h"
-#include "platform/pc/machine.h"
 #include "platform/terminal/crt.h"
-#include "support/fake_interrupts.h"
 #include "support/scoped_cwd.h"
 #include "support/screen_text.h"
 #include "support/temp_dir.h"
 
 namespace dialdex::host::testing {
 
-using platform::FarPtr;
-using platform::Machine;
-using platform::Registers;
-using test_support::Call;
-using test_support::FakeInterrupts;
-using test_support::FakeTicks;
 using test_support::ScopedCwd;
 using test_support::TempDir;
 

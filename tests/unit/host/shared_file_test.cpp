@@ -4,6 +4,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
+#include <vector>
+
 #include "host_test_support.h"
 #include "platform/pc/halt.h"
 #include "support/scripted_keys.h"
@@ -13,7 +17,6 @@ using namespace dialdex::host::testing;
 using dialdex::platform::Crt;
 using dialdex::platform::CrtOptions;
 using dialdex::platform::HaltSignal;
-using dialdex::platform::InstallDosServices;
 using dialdex::test_support::ScriptedKeys;
 
 namespace {
@@ -30,63 +33,51 @@ std::string UserFileBytes(std::uint16_t recordSize, std::int32_t offset, int rec
 
 struct SharedFixture : ::testing::Test {
   SharedFixture() {
-    InstallDosServices(machine);
-    mt.DetectMultitasker();
-    mt.waitMethod = 3;  // retries without pause unless a test counts waits
-    shared.StartUp();
     std::ofstream(dir / "USER.SL2", std::ios::binary) << UserFileBytes(64, 12, 3);
     user.name = dir / "USER.SL2";
+    // Every lock call is counted; answered by the real lock unless a test
+    // says otherwise.
+    shared.lockAt = [this](const dialdex::platform::DosFile& f, bool lock, std::uint32_t offset,
+                           std::uint32_t length) {
+      ++(lock ? locks : unlocks);
+      return lockAnswer ? lockAnswer : dialdex::platform::LockRegion(f.Fd(), lock, offset, length);
+    };
   }
-  // Lock calls (INT 21h AH=5Ch) answered by our DOS, counted by AL.
-  void CountLocks() { fakes.Watch(0x21); }
-  int Locks() const { return CountAh(0x5C, 0); }
-  int Unlocks() const { return CountAh(0x5C, 1); }
-  int CountAh(std::uint8_t ah, std::uint8_t al) const {
-    int c = 0;
-    for (const Call& call : fakes.calls)
-      if (call.n == 0x21 && call.ax == ((ah << 8) | al)) ++c;
-    return c;
-  }
+  int Locks() const { return locks; }
+  int Unlocks() const { return unlocks; }
   std::string Screen() const { return ScreenText(crt.Screen()); }
   bool ScreenBlank() const { return Screen().find_first_not_of(" \n") == std::string::npos; }
 
   TempDir dir;
-  Machine machine;
-  FakeInterrupts fakes{machine};
   ScriptedKeys keys;
   Crt crt{keys, nullptr, CrtOptions{[](int) {}}};
-  Multitasker mt{machine};
-  SharedAccess shared{machine, mt, crt};
+  std::vector<std::chrono::nanoseconds> pauses;  // every retry wait, taken only when sleepForReal
+  bool sleepForReal = false;
+  RetryWait wait{[this](std::chrono::nanoseconds d) {
+    pauses.push_back(d);
+    if (sleepForReal) std::this_thread::sleep_for(d);
+  }};
+  bool waitMethodSet = (wait.waitMethod = 3, true);  // retries without pause unless a test counts waits
+  SharedAccess shared{wait, crt};
   SharedFile user;
+  int locks = 0, unlocks = 0;
+  int lockAnswer = 0;  // 0: the real lock answers
 };
 
 }  // namespace
 
-TEST_F(SharedFixture, SingleNodeTakesNoLockEvenOnOldDos) {
-  fakes.Answer(0x21, [](Registers& r) {
-    if (r.ah() == 0x30) {
-      r.ax = 0x0003;  // DOS 3.0
-      return true;
-    }
-    if (r.ah() == 0x5C) {
-      r.ax = 1;  // no SHARE
-      r.set_carry(true);
-      return true;
-    }
-    return false;
-  });
-  shared.StartUp();
+TEST_F(SharedFixture, SingleNodeTakesNoLockEvenWithoutALockService) {
+  lockAnswer = 1;  // no lock service at all
   ASSERT_FALSE(shared.multinode);
   ASSERT_TRUE(shared.OpenShared(user));
   EXPECT_EQ(user.recordSize, 64);
   EXPECT_EQ(user.dataOffset, 12);
-  EXPECT_EQ(CountAh(0x5C, 0) + CountAh(0x5C, 1), 0);
+  EXPECT_EQ(Locks() + Unlocks(), 0);
   EXPECT_TRUE(ScreenBlank());
 }
 
 TEST_F(SharedFixture, NestedHeaderLocksAreReleasedOnce) {
   shared.multinode = true;
-  CountLocks();
   ASSERT_TRUE(shared.OpenShared(user));
   EXPECT_EQ(Locks(), 1);
   EXPECT_EQ(Unlocks(), 1);
@@ -127,14 +118,11 @@ TEST_F(SharedFixture, ReadDeniedThreeTimesThenSucceedsQuietly) {
     if (++attempts <= 3) return 5;
     return real(f, pos, buf, n);
   };
-  FakeTicks ticks;
-  fakes.Answer(0x1A, [&](Registers& r) { return ticks.Answer(r); });
-  fakes.Answer(0x28, [](Registers&) { return true; });
-  mt.waitMethod = 0;
+  wait.waitMethod = 0;
   std::array<std::uint8_t, 64> record{};
   shared.ReadRecord(user, 2, record.data(), record.size());
   EXPECT_EQ(attempts, 4);
-  EXPECT_EQ(ticks.reads, 3 * 11);  // three waits of nine ticks
+  EXPECT_EQ(pauses, std::vector<std::chrono::nanoseconds>(3, kTimerTick * 9));  // three waits of nine ticks
   EXPECT_EQ(record[0], '2');
   EXPECT_EQ(record[63], '2');
   EXPECT_TRUE(ScreenBlank());
@@ -188,20 +176,12 @@ TEST_F(SharedFixture, LockRefusedForGoodIsReportedAfter46Attempts) {
   TempDir logDir;
   ScopedEnv log("DIALDEX_LOG", logDir / "DIALDEX.LOG");
   shared.multinode = true;
-  fakes.Answer(0x21, [](Registers& r) {
-    if (r.ah() != 0x5C) return false;
-    r.ax = 33;
-    r.set_carry(true);
-    return true;
-  });
-  FakeTicks ticks;
-  fakes.Answer(0x1A, [&](Registers& r) { return ticks.Answer(r); });
-  fakes.Answer(0x28, [](Registers&) { return true; });
-  mt.waitMethod = 0;
+  lockAnswer = 33;
+  wait.waitMethod = 0;
   user.header.fill(0);
   ASSERT_TRUE(shared.OpenShared(user));  // open, though the header could not be read
-  EXPECT_EQ(CountAh(0x5C, 0), 46);
-  EXPECT_EQ(ticks.reads, 46 * 11);  // a wait of nine ticks after every refusal
+  EXPECT_EQ(Locks(), 46);
+  EXPECT_EQ(pauses, std::vector<std::chrono::nanoseconds>(46, kTimerTick * 9));  // after every refusal
   EXPECT_EQ(user.recordSize, 0);     // header not read
   EXPECT_EQ(user.lockDepth, 0);
   EXPECT_EQ(ScreenRow(crt.Screen(), 1), [&] {
@@ -211,11 +191,11 @@ TEST_F(SharedFixture, LockRefusedForGoodIsReportedAfter46Attempts) {
   }());
   // The sysop reads why, then what the caller saw.
   const std::string logged = ReadWhole(logDir / "DIALDEX.LOG");
-  const std::size_t wait = logged.find("lock wait ran out: " + user.name + " still locked after 46 tries");
+  const std::size_t ranOut = logged.find("lock wait ran out: " + user.name + " still locked after 46 tries");
   const std::size_t error = logged.find("shared-file error: LOCK Error 33 on file " + user.name);
-  EXPECT_NE(wait, std::string::npos) << logged;
+  EXPECT_NE(ranOut, std::string::npos) << logged;
   EXPECT_NE(error, std::string::npos) << logged;
-  EXPECT_LT(wait, error);
+  EXPECT_LT(ranOut, error);
 }
 
 TEST_F(SharedFixture, FatalLockErrorsEndWithExitCodeTwo) {
@@ -227,19 +207,14 @@ TEST_F(SharedFixture, FatalLockErrorsEndWithExitCodeTwo) {
                         {6, "Invalid file handle"},
                         {36, "SHARE buffer overflow"}};
   for (const Case& c : cases) {
-    Machine m;
-    InstallDosServices(m);
-    FakeInterrupts f{m};
-    f.Answer(0x21, [&c](Registers& r) {
-      if (r.ah() != 0x5C) return false;
-      r.ax = static_cast<std::uint16_t>(c.code);
-      r.set_carry(true);
-      return true;
-    });
     Crt console{keys, nullptr, CrtOptions{[](int) {}}};
-    Multitasker t{m};
-    SharedAccess s{m, t, console};
-    s.StartUp();
+    RetryWait w{[](std::chrono::nanoseconds) {}};
+    SharedAccess s{w, console};
+    int calls = 0;
+    s.lockAt = [&](const dialdex::platform::DosFile&, bool, std::uint32_t, std::uint32_t) {
+      ++calls;
+      return c.code;
+    };
     s.multinode = true;
     SharedFile file;
     file.name = user.name;
@@ -249,31 +224,10 @@ TEST_F(SharedFixture, FatalLockErrorsEndWithExitCodeTwo) {
     } catch (const HaltSignal& h) {
       EXPECT_EQ(h.code, 2);
     }
-    EXPECT_EQ(f.CountAh(0x21, 0x5C), 1) << c.code;
+    EXPECT_EQ(calls, 1) << c.code;
     EXPECT_EQ(ScreenRow(console.Screen(), 1), std::string(80, ' '));  // the blank line first
     EXPECT_EQ(ScreenRow(console.Screen(), 2).substr(0, std::string(c.message).size()), c.message);
   }
-}
-
-TEST_F(SharedFixture, MultinodeOnOldDosEndsWithExitCodeTwo) {
-  fakes.Answer(0x21, [](Registers& r) {
-    if (r.ah() != 0x30) return false;
-    r.ax = 0x1E03;  // 3.30 is enough ...
-    return true;
-  });
-  shared.StartUp();
-  shared.multinode = true;
-  ASSERT_TRUE(shared.OpenShared(user));
-  shared.CloseShared(user);
-  fakes.Answer(0x21, [](Registers& r) {
-    if (r.ah() != 0x30) return false;
-    r.ax = 0x1403;  // ... 3.20 is not
-    return true;
-  });
-  shared.StartUp();
-  shared.multinode = true;
-  EXPECT_THROW((void)shared.OpenShared(user), HaltSignal);
-  EXPECT_NE(Screen().find("DOS 3.3 or higher is required for running multinode systems."), std::string::npos);
 }
 
 // Two processes: another node holds the header of USER.SL2 for a while;
@@ -312,7 +266,8 @@ TEST_F(SharedFixture, TwoProcessesContendForTheHeaderLock) {
 
   // Given up while the door waits nine ticks at a time on the real clock.
   crt.ClrScr();
-  mt.waitMethod = 0;
+  wait.waitMethod = 0;
+  sleepForReal = true;
   ASSERT_EQ(write(toChild[1], "U", 1), 1);
   auto start = std::chrono::steady_clock::now();
   ASSERT_TRUE(shared.OpenShared(user));

@@ -5,16 +5,16 @@
 using namespace dialdex::host;
 
 namespace {
-StatusValues Ann() {
-  StatusValues v;
-  v.userName = "ANN CALLER";
+CallerInfo Ann() {
+  CallerInfo v;
+  v.name = "ANN CALLER";
   v.accessLevel = 20;
   v.secondLevel = 10;
   v.elapsedMinutes = 5;
   v.timeLimit = 60;
   v.node = 1;
-  v.flagS = true;
-  v.flagC = true;
+  v.flags.s = true;
+  v.flags.c = true;
   return v;
 }
 }  // namespace
@@ -22,21 +22,21 @@ StatusValues Ann() {
 TEST(StatusLine, TheTwoDocumentedLines) {
   EXPECT_EQ(BuildStatusLine(Ann()),
             " User: ANN CALLER                Access:  20/ 10  Time: 5/  60 Node 1  SaCnl ");
-  StatusValues v = Ann();
+  CallerInfo v = Ann();
   v.accessLevel = 255;
   v.secondLevel = 100;
   v.elapsedMinutes = 123;
   v.timeLimit = 1440;
   v.node = 12;
-  v.flagA = v.flagNl = v.flagI = true;
+  v.flags.a = v.flags.nl = v.flags.i = true;
   std::string line = BuildStatusLine(v);
   EXPECT_EQ(line, " User: ANN CALLER                Access: 255/100  Time: 123/1440 Node 12 SACNlI");
   EXPECT_EQ(line.size(), 79u);
 }
 
 TEST(StatusLine, NamePaddingAndWideNumbers) {
-  StatusValues v = Ann();
-  v.userName = std::string(25, 'N');
+  CallerInfo v = Ann();
+  v.name = std::string(25, 'N');
   std::string line = BuildStatusLine(v);
   EXPECT_EQ(line.substr(32, 9), " Access: ");  // 25 characters: no padding
   EXPECT_EQ(line.find("Time: "), 50u);
@@ -47,18 +47,18 @@ TEST(StatusLine, NamePaddingAndWideNumbers) {
   EXPECT_EQ(line.find("Time: "), 50u);  // column 51 still
 
   v = Ann();
-  v.userName = std::string(30, 'N');
+  v.name = std::string(30, 'N');
   line = BuildStatusLine(v);
   EXPECT_EQ(line.substr(37, 9), " Access: ");  // five columns to the right
   EXPECT_EQ(line.substr(46, 8), " 20/ 10T");    // nothing added before "Time: "
   EXPECT_EQ(line.size(), 79u);                  // cut: the place of the I falls off
   EXPECT_EQ(line.substr(53), "Time: 5/  60 Node 1  SaCnl");
-  v.flagI = true;
+  v.flags.i = true;
   EXPECT_EQ(BuildStatusLine(v).substr(53), "Time: 5/  60 Node 1  SaCnl");
 }
 
 TEST(StatusLine, NodeBelowTenGetsTwoBlanks) {
-  StatusValues v = Ann();
+  CallerInfo v = Ann();
   v.node = 9;
   EXPECT_NE(BuildStatusLine(v).find(" Node 9  SaC"), std::string::npos);
   v.node = 10;

@@ -1,4 +1,5 @@
-// The launcher's host files read back through the door's own host readers.
+// The launcher's host files, and the caller it hands the door: read back
+// through the door's own host readers, both ways give the same caller.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -10,12 +11,11 @@
 #include <memory>
 #include <sstream>
 
+#include "host/door32_source.h"
 #include "host/host_session.h"
 #include "launcher/drop_file.h"
 #include "launcher/host_files.h"
 #include "launcher/settings.h"
-#include "platform/pc/dos_services.h"
-#include "platform/pc/machine.h"
 #include "platform/terminal/crt.h"
 #include "present_host/present_host.h"
 #include "support/screen_text.h"
@@ -62,20 +62,30 @@ struct LauncherFiles : ::testing::Test {
     unsetenv("SLBBS");
     unsetenv("DIALDEX_HOST");
     unsetenv("DIALDEX_MONITOR");
+    unsetenv(host::kCallerVariable);
   }
 
   launcher::WrittenSession Write(int node) {
     layout = launcher::LayoutFor(settings, root.string(), node);
-    return launcher::WriteNodeHostFiles(settings, drop, node, layout, Now());
+    launcher::WrittenSession w = launcher::WriteNodeHostFiles(settings, drop, node, layout, Now());
+    caller = w.caller;
+    return w;
   }
 
-  // The door's start: working directory = data directory, DIALDEX.CFG with
-  // an empty host path, SLBBS naming the node directory, as the launcher
-  // leaves them for it.
-  std::unique_ptr<host::HostSession> Door() {
+  // The door's start as the launcher leaves it: the caller handed over in
+  // the environment; or (viaHostFiles) read from the node's host files, with
+  // the data directory as the working directory, DIALDEX.CFG's host path
+  // empty and SLBBS naming the node directory.
+  std::unique_ptr<host::HostSession> Door(bool viaHostFiles = false) {
     fs::current_path(root);
     setenv("SLBBS", layout.slbbs.c_str(), 1);
-    auto s = std::make_unique<host::HostSession>(crt, machine, doorConfig);
+    source.reset();
+    if (!viaHostFiles) {
+      setenv(host::kCallerVariable, host::EncodeCaller(caller).c_str(), 1);
+      source = host::Door32SourceFromEnvironment();
+      EXPECT_TRUE(source);
+    }
+    auto s = std::make_unique<host::HostSession>(crt, doorConfig, source.get(), &console);
     s->StartSession();
     crt.Window(1, 1, 80, 24);
     s->RefreshStatus();
@@ -88,11 +98,9 @@ struct LauncherFiles : ::testing::Test {
   launcher::DropFile drop;
   launcher::LauncherSettings settings;
   launcher::NodeLayout layout;
-  platform::Machine machine = [] {
-    platform::Machine m;
-    platform::InstallDosServices(m);
-    return m;
-  }();
+  host::CallerInfo caller;
+  std::unique_ptr<host::HostSource> source;
+  host::ConsoleLink console;
   test_support::ScriptedKeys keys;
   platform::Crt crt{keys, nullptr, platform::CrtOptions{[](int) {}}};
   host::HostOptions doorConfig;
@@ -104,15 +112,18 @@ TEST_F(LauncherFiles, TheDoorShowsTheDropFilesCallerAccessTimeAndNode) {
   launcher::WrittenSession w = Write(3);
   ASSERT_EQ(w.error, "");
   EXPECT_EQ(layout.slbbs, "HOST/NODE3");
-  auto s = Door();
-  std::string line = Row(crt.Screen(), 25);
-  EXPECT_EQ(line.substr(0, 33), " User: ANN CALLER                ");
-  EXPECT_EQ(line.substr(33, 17), "Access:  20/ 10  ");
-  EXPECT_NE(line.find("/  60 Node 3  SaCnl "), std::string::npos) << line;
-  EXPECT_EQ(crt.Screen().At(2, 25).attr, 0x4E);
-  EXPECT_EQ(s->Caller().callerName, "ANN CALLER");
-  EXPECT_EQ(s->BoardName(), "DIALDEX BBS");
-  EXPECT_EQ(s->Caller().elapsedMinutes <= 1, true);  // logged on just now
+  for (bool viaHostFiles : {false, true}) {
+    SCOPED_TRACE(viaHostFiles ? "read from the host files" : "handed over");
+    auto s = Door(viaHostFiles);
+    std::string line = Row(crt.Screen(), 25);
+    EXPECT_EQ(line.substr(0, 33), " User: ANN CALLER                ");
+    EXPECT_EQ(line.substr(33, 17), "Access:  20/ 10  ");
+    EXPECT_NE(line.find("/  60 Node 3  SaCnl "), std::string::npos) << line;
+    EXPECT_EQ(crt.Screen().At(2, 25).attr, 0x4E);
+    EXPECT_EQ(s->Caller().callerName, "ANN CALLER");
+    EXPECT_EQ(s->BoardName(), "DIALDEX BBS");
+    EXPECT_EQ(s->Caller().elapsedMinutes <= 1, true);  // logged on just now
+  }
   // The node's file covers records 0 to 3 though one node was set.
   EXPECT_EQ(fs::file_size(layout.hostDir + "/NODES.SL2"), 4u * 128);
   // No temporaries stay behind.
@@ -134,10 +145,12 @@ TEST_F(LauncherFiles, OneUserRecordPerCallerNameAcrossSessions) {
   EXPECT_EQ(ann.userRecordNumber, 1);
   EXPECT_FALSE(ann.newCaller);
   EXPECT_EQ(fs::file_size(layout.hostDir + "/USER.SL2"), 12u + 2 * 256);
-  auto s = Door();
-  EXPECT_EQ(s->Caller().callerName, "ANN CALLER");  // the stored spelling
-  EXPECT_EQ(s->Caller().AccessLevel(), 99);
-  EXPECT_EQ(s->Caller().SecondLevel(), 10);
+  for (bool viaHostFiles : {false, true}) {
+    auto s = Door(viaHostFiles);
+    EXPECT_EQ(s->Caller().callerName, "ANN CALLER") << viaHostFiles;  // the stored spelling
+    EXPECT_EQ(s->Caller().AccessLevel(), 99) << viaHostFiles;
+    EXPECT_EQ(s->Caller().SecondLevel(), 10) << viaHostFiles;
+  }
 }
 
 TEST_F(LauncherFiles, CallerNameFollowsTheSettingAndTheTimeLimitAndAnsiTheDropFile) {
@@ -183,8 +196,8 @@ TEST_F(LauncherFiles, ResidentHostKeepsTheStatusLineOffTheCallersScreenAndInTheM
   } terminal;
   crt.SetSink(&terminal);
   {
-    auto attached = present_host::AttachPresentHost(crt, machine, &terminal);
-    ASSERT_TRUE(attached->resident);
+    auto attached = present_host::AttachPresentHost(crt, &terminal, console, caller);
+    ASSERT_TRUE(console.Carries());
     crt.Window(1, 1, 80, 25);
     crt.ClrScr();
     crt.Write("THE PAGE");
@@ -198,7 +211,7 @@ TEST_F(LauncherFiles, ResidentHostKeepsTheStatusLineOffTheCallersScreenAndInTheM
     EXPECT_EQ(image, present_host::VideoMemoryImage(crt.Screen()));
     EXPECT_EQ(image.substr(24 * 160, 4), std::string(" \x4E" "U\x4E", 4));
     // The door took the host out of the path for the line and put it back.
-    EXPECT_EQ(machine.GetVector(0x10), attached->resident->videoHook);
+    EXPECT_TRUE(console.InPath());
   }
   // Detached again: the crt is back on its own sink.
   crt.GotoXY(9, 1);

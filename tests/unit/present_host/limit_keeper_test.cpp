@@ -205,15 +205,28 @@ TEST(HostLimits, TimeLeftCountsFromTheLogonMinute) {
 
 TEST(HostLimits, NoneWithoutTheLauncher) {
   ::unsetenv("DIALDEX_LIMITS");
-  EXPECT_FALSE(HostLimitsFromEnvironment());
+  EXPECT_FALSE(HostLimitsFromEnvironment(host::CallerInfo{}));
   ::setenv("DIALDEX_LIMITS", "host", 1);
   ::setenv("DIALDEX_IDLE_MINUTES", "7", 1);
-  std::optional<HostLimits> limits = HostLimitsFromEnvironment();
-  ::unsetenv("DIALDEX_LIMITS");
-  ::unsetenv("DIALDEX_IDLE_MINUTES");
+  std::optional<HostLimits> limits = HostLimitsFromEnvironment(host::CallerInfo{});
   ASSERT_TRUE(limits);
   EXPECT_EQ(limits->idleMinutes, 7);
   EXPECT_EQ(limits->minuteMs, kMinuteMs);
+  EXPECT_FALSE(limits->timeLimitMinutes);  // nobody named: no time limit to keep
+
+  // The caller's limit and status colours come from the host source's caller.
+  host::CallerInfo caller;
+  caller.named = true;
+  caller.timeLimit = 1440;
+  caller.statusFg = 30;  // blinking light red ...
+  caller.statusBg = 9;   // ... on blue (the low three bits)
+  limits = HostLimitsFromEnvironment(caller);
+  ::unsetenv("DIALDEX_LIMITS");
+  ::unsetenv("DIALDEX_IDLE_MINUTES");
+  ASSERT_TRUE(limits);
+  EXPECT_EQ(limits->timeLimitMinutes, 1440);
+  EXPECT_GT(limits->timeLeftMs, 0);
+  EXPECT_EQ(limits->messageAttr, 0x80 | 0x10 | 0x0E);
 }
 
 }  // namespace
