@@ -26,8 +26,8 @@ mode_t LockFileMode(const std::string& guardedDosName) {
   return mode != 0 ? mode : 0600;
 }
 
-int OpenLockFile(platform::DosFile& file, const std::string& dosName, mode_t mode) {
-  if (int e = file.OpenOrCreate(dosName, mode); e != 0) return e;
+platform::DosResult OpenLockFile(platform::DosFile& file, const std::string& dosName, mode_t mode) {
+  if (platform::DosResult e = file.OpenOrCreate(dosName, mode); e != 0) return e;
   struct stat st;
   // The umask may have taken bits a group of nodes needs; the owner puts them back.
   if (fstat(file.Fd(), &st) == 0 && st.st_uid == geteuid() && (st.st_mode & 07777) != mode)

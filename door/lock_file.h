@@ -21,7 +21,7 @@ mode_t LockFileMode(const std::string& guardedDosName);
 
 // Opens or creates the lock file under the link rule, with `mode`; a lock
 // file of ours with another mode (an older one, 0644) is given `mode`.
-int OpenLockFile(platform::DosFile& file, const std::string& dosName, mode_t mode);
+platform::DosResult OpenLockFile(platform::DosFile& file, const std::string& dosName, mode_t mode);
 
 // Told true once a wait has lasted longer than a moment, false when it ends.
 using LockWaitNotice = std::function<void(bool waiting)>;

@@ -44,12 +44,13 @@ std::string_view DosErrorText(int code) {
   }
 }
 
-void RunError(int code, std::string_view operation, std::string_view file) {
+void RunError(const DosResult& error, std::string_view operation, std::string_view file) {
+  const int code = error.Code();
   std::string line = "run-time error " + std::to_string(code) + ": " + std::string(operation) + " " +
                      std::string(file) + ": " + std::string(DosErrorText(code));
   if (Prelude()) Prelude()();
   // A name refused under the link rule says why, so the sysop can find it.
-  if (code == dos_error::kAccessDenied && !LastRefusal().empty()) line += " (" + std::string(LastRefusal()) + ")";
+  if (!error.Why().empty()) line += " (" + error.Why() + ")";
   std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, line.c_str());
   LogEvent(line);
   Halt(code);

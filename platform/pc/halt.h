@@ -5,6 +5,8 @@
 #include <functional>
 #include <string_view>
 
+#include "platform/pc/dos_file.h"
+
 namespace dialdex::platform {
 
 struct HaltSignal {
@@ -14,8 +16,9 @@ struct HaltSignal {
 [[noreturn]] void Halt(int code);
 
 // A run-time I/O error: one line on stderr naming the operation and the file,
-// then Halt with the DOS/run-time error code as exit code.
-[[noreturn]] void RunError(int code, std::string_view operation, std::string_view file);
+// then Halt with the DOS/run-time error code as exit code. A refused name's
+// reason goes on the line, so the sysop can find it.
+[[noreturn]] void RunError(const DosResult& error, std::string_view operation, std::string_view file);
 
 // Called just before a run-time error's line goes out: the program brings the
 // caller's screen up to date there, so that nothing it still had to paint
