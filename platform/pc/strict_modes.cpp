@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include "platform/pc/ascii_case.h"
+#include "platform/pc/dos_file.h"
 #include "platform/pc/sysop_log.h"
 
 namespace dialdex::platform {
@@ -177,23 +178,59 @@ std::string CheckOneSpelling(const std::string& dir, std::string_view name) {
   return line + ": more than one spelling of one settings file";
 }
 
-int RefuseUntrusted(std::string_view why) {
+int RefuseUntrusted(std::string_view why, const StrictPolicy& policy) {
   std::fprintf(stderr, "%s: refused: %.*s\n", program_invocation_short_name, static_cast<int>(why.size()),
                why.data());
-  LogEvent("refused: " + std::string(why));
+  // A log whose directory failed the check is no place to write to.
+  const std::string logDir = SysopLogDirectory();
+  if (!logDir.empty() && (!policy.enabled || CheckTrustedPath({logDir, Trusted::kDirectory}, policy).empty()))
+    LogEvent("refused: " + std::string(why));
   return kStrictModesExit;
+}
+
+std::string TrustedHostPath(std::string_view dosName) {
+  std::string name(dosName);
+  std::string rest;  // the components that do not exist yet, as written
+  for (;;) {
+    if (name.empty()) return rest;  // relative to the working directory
+    if (ResolvedName r = ResolveDosName(name, true); r.error == 0)
+      return rest.empty() ? r.hostPath : (fs::path(r.hostPath) / rest).lexically_normal().string();
+    while (!name.empty() && (name.back() == '\\' || name.back() == '/')) name.pop_back();
+    const std::size_t cut = name.find_last_of("\\/");
+    const std::size_t start = cut == std::string::npos ? 0 : cut + 1;
+    const std::string last = name.substr(start);
+    if (last.empty() || (cut == std::string::npos && last.size() == 2 && last[1] == ':')) return "";
+    rest = rest.empty() ? last : last + "/" + rest;
+    name.resize(start);
+  }
+}
+
+std::string SysopLogDirectory() {
+  const char* log = std::getenv("DIALDEX_LOG");
+  if (log == nullptr || *log == '\0') return "";
+  const fs::path dir = fs::path(log).parent_path();
+  return dir.empty() ? "." : dir.string();
+}
+
+int CheckSettingsFile(const std::string& dir, std::string_view name) {
+  const PolicyResult env = StrictPolicyFromEnvironment();
+  if (!env.error.empty()) return RefuseUntrusted(env.error, env.policy);
+  if (std::string why = CheckOneSpelling(dir, name); !why.empty()) return RefuseUntrusted(why, env.policy);
+  const std::string file = (fs::path(dir.empty() ? "." : dir) / std::string(name)).string();
+  return EnforceStrictModes({{dir.empty() ? "." : dir, Trusted::kDirectory}, {file, Trusted::kFile}}, env.policy);
 }
 
 int EnforceStrictModes(const std::vector<TrustedPath>& paths) {
   const PolicyResult env = StrictPolicyFromEnvironment();
-  if (!env.error.empty()) return RefuseUntrusted(env.error);
+  if (!env.error.empty()) return RefuseUntrusted(env.error, env.policy);
   return EnforceStrictModes(paths, env.policy);
 }
 
 int EnforceStrictModes(const std::vector<TrustedPath>& paths, const StrictPolicy& policy) {
   if (!policy.enabled) return 0;
   for (const TrustedPath& p : paths) {
-    if (std::string why = CheckTrustedPath(p, policy); !why.empty()) return RefuseUntrusted(why);
+    if (p.path.empty()) continue;
+    if (std::string why = CheckTrustedPath(p, policy); !why.empty()) return RefuseUntrusted(why, policy);
   }
   return 0;
 }

@@ -55,9 +55,22 @@ std::string CheckOneSpelling(const std::string& dir, std::string_view name);
 // Exit code of a refusal (DOS access denied).
 inline constexpr int kStrictModesExit = 5;
 
-// Reports a refusal: "<program>: refused: <why>" on stderr and in the sysop
-// log; answers kStrictModesExit.
-int RefuseUntrusted(std::string_view why);
+// Reports a refusal: "<program>: refused: <why>" on stderr, and in the sysop
+// log when the log's own directory passes; answers kStrictModesExit.
+int RefuseUntrusted(std::string_view why, const StrictPolicy& policy = {});
+
+// The host path a DOS name (a directory setting with its trailing separator,
+// or a file) stands for, as far as it exists (matched as DOS names are), the
+// rest as written; "" for a name that maps nowhere (an unmapped drive).
+std::string TrustedHostPath(std::string_view dosName);
+
+// The directory of the sysop log DIALDEX_LOG names, "" without one.
+std::string SysopLogDirectory();
+
+// A settings file `name` in the host directory `dir`: refused when more than
+// one spelling of it is there (whatever the policy), and under strict modes
+// unless it and its directory pass. 0, or the refusal's exit code, reported.
+[[nodiscard]] int CheckSettingsFile(const std::string& dir, std::string_view name);
 
 // Checks each path under the policy of the environment (a bad policy is a
 // refusal too). 0 when all pass or the check is off, else the refusal's exit
