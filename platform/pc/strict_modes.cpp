@@ -212,12 +212,24 @@ std::string SysopLogDirectory() {
   return dir.empty() ? "." : dir.string();
 }
 
+std::string SettingsFileRefusal(const std::string& dir, std::string_view name, const StrictPolicy& policy) {
+  if (std::string why = CheckOneSpelling(dir, name); !why.empty()) return why;
+  if (!policy.enabled) return "";
+  const std::string at = dir.empty() ? "." : dir;
+  // The file as the programs find it: its one spelling, whatever the case.
+  // None at all: nothing will be read from there.
+  ResolvedName r = ResolveDosName((fs::path(at) / std::string(name)).string());
+  if (r.error == dos_error::kFileNotFound) return "";
+  if (std::string why = CheckTrustedPath({at, Trusted::kDirectory}, policy); !why.empty()) return why;
+  return r.error == 0 ? CheckTrustedPath({r.hostPath, Trusted::kFile}, policy) : "";
+}
+
 int CheckSettingsFile(const std::string& dir, std::string_view name) {
   const PolicyResult env = StrictPolicyFromEnvironment();
   if (!env.error.empty()) return RefuseUntrusted(env.error, env.policy);
-  if (std::string why = CheckOneSpelling(dir, name); !why.empty()) return RefuseUntrusted(why, env.policy);
-  const std::string file = (fs::path(dir.empty() ? "." : dir) / std::string(name)).string();
-  return EnforceStrictModes({{dir.empty() ? "." : dir, Trusted::kDirectory}, {file, Trusted::kFile}}, env.policy);
+  if (std::string why = SettingsFileRefusal(dir, name, env.policy); !why.empty())
+    return RefuseUntrusted(why, env.policy);
+  return 0;
 }
 
 int EnforceStrictModes(const std::vector<TrustedPath>& paths) {

@@ -69,7 +69,11 @@ std::string SysopLogDirectory();
 
 // A settings file `name` in the host directory `dir`: refused when more than
 // one spelling of it is there (whatever the policy), and under strict modes
-// unless it and its directory pass. 0, or the refusal's exit code, reported.
+// unless it and its directory pass (none there passes: nothing is read). The
+// refusal's line, else "".
+std::string SettingsFileRefusal(const std::string& dir, std::string_view name, const StrictPolicy& policy);
+// The same under the environment's policy: 0, or the refusal's exit code,
+// reported.
 [[nodiscard]] int CheckSettingsFile(const std::string& dir, std::string_view name);
 
 // Checks each path under the policy of the environment (a bad policy is a

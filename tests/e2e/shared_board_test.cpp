@@ -277,10 +277,22 @@ TEST_F(LauncherOnASharedBoard, GuessedTemporariesAndScreenFileCatchNothing) {
   EXPECT_TRUE(fs::is_symlink(dir_ + "/HOST/NODE2.SCR"));
 }
 
+// A device or a FIFO is opened without waiting and refused; a long file is
+// read only as far as a drop file can go.
 TEST_F(LauncherOnASharedBoard, EndlessDropFileIsABadDropFile) {
-  auto s = Session("/dev/zero");
-  EXPECT_EQ(s->WaitExit(), 65) << s->Dump();
-  EXPECT_NE(s->Output().find("longer than 64 KiB"), std::string::npos) << s->Output();
+  WriteFile(dir_ + "/LONG.SYS", std::string(65 * 1024, '0'));
+  ASSERT_EQ(::mkfifo((dir_ + "/FIFO.SYS").c_str(), 0644), 0);
+  const struct {
+    std::string dropFile, message;
+  } cases[] = {{"/dev/zero", "/dev/zero: access denied (a device)"},
+               {dir_ + "/FIFO.SYS", "FIFO.SYS: access denied (a FIFO)"},
+               {dir_ + "/LONG.SYS", "longer than 64 KiB"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dropFile);
+    auto s = Session(c.dropFile);
+    EXPECT_EQ(s->WaitExit(), 65) << s->Dump();
+    EXPECT_NE(s->Output().find(c.message), std::string::npos) << s->Output();
+  }
 }
 
 // ---- The lock file ----

@@ -79,7 +79,7 @@ SessionArguments ParseArguments(int argc, char** argv) {
 
 launcher::LauncherSettings ReadSettings(const SessionArguments& args) {
   launcher::SettingsResult settings = launcher::FindLauncherSettings(args.settingsPath, args.dataDir);
-  if (!settings.settings) Fail(kBadInput, settings.error);
+  if (!settings.settings) Fail(settings.refusal != 0 ? settings.refusal : kBadInput, settings.error);
   launcher::ExportSysopLog(launcher::SysopLogPath(*settings.settings, args.dataDir), args.node);
   return *settings.settings;
 }
@@ -172,6 +172,7 @@ void SetDoorEnvironment(const launcher::LauncherSettings& settings, const launch
 int main(int argc, char** argv) {
   const SessionArguments args = ParseArguments(argc, argv);
   const launcher::LauncherSettings settings = ReadSettings(args);
+  if (int refused = launcher::CheckSessionPaths(settings, args.dataDir); refused != 0) return refused;
   const launcher::DropFile drop = ReadDropFile(args.dropFile);
   const launcher::NodeLayout layout = launcher::LayoutFor(settings, args.dataDir, args.node);
   CheckDoorConfig(layout);
