@@ -116,7 +116,7 @@ TEST_F(StrictModes, PlantedSessionSettingsRunNothing) {
   PlantProgram(temp_ / "other/evil");
   ASSERT_EQ(AsOther("echo dialdex = " + temp_ / "other/evil" + " > " + board_ + "/dialdex-session.cfg"), 0);
   auto s = Session();
-  ExpectRefused(*s, "dialdex-session: " + board_ + ": writable by every account (mode 1777)");
+  ExpectRefused(*s, "dialdex-session: refused: " + board_ + ": writable by every account (mode 1777)");
 }
 
 // No preference between the spellings: the door and the launcher both refuse,

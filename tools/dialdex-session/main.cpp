@@ -21,6 +21,7 @@
 #include "launcher/session_log.h"
 #include "launcher/settings.h"
 #include "platform/pc/dos_file.h"
+#include "platform/pc/strict_modes.h"
 #include "platform/pc/sysop_log.h"
 #include "present_host/host_limits.h"
 #include "toolkit/command_line.h"
@@ -79,7 +80,8 @@ SessionArguments ParseArguments(int argc, char** argv) {
 
 launcher::LauncherSettings ReadSettings(const SessionArguments& args) {
   launcher::SettingsResult settings = launcher::FindLauncherSettings(args.settingsPath, args.dataDir);
-  if (!settings.settings) Fail(settings.refusal != 0 ? settings.refusal : kBadInput, settings.error);
+  if (!settings.settings && settings.refusal != 0) std::exit(platform::RefuseUntrusted(settings.error));
+  if (!settings.settings) Fail(kBadInput, settings.error);
   launcher::ExportSysopLog(launcher::SysopLogPath(*settings.settings, args.dataDir), args.node);
   return *settings.settings;
 }
