@@ -205,11 +205,19 @@ std::string TrustedHostPath(std::string_view dosName) {
   }
 }
 
+TrustedPath TrustedPrefixDirectory(const std::string& dosPrefix) {
+  const std::string file = TrustedHostPath(dosPrefix + "X");
+  return {file.empty() ? "" : DirectoryOf(file), Trusted::kDirectory};
+}
+
+std::string DirectoryOf(const std::string& hostPath) {
+  const fs::path dir = fs::path(hostPath).parent_path();
+  return dir.empty() ? "." : dir.string();
+}
+
 std::string SysopLogDirectory() {
   const char* log = std::getenv("DIALDEX_LOG");
-  if (log == nullptr || *log == '\0') return "";
-  const fs::path dir = fs::path(log).parent_path();
-  return dir.empty() ? "." : dir.string();
+  return log == nullptr || *log == '\0' ? "" : DirectoryOf(log);
 }
 
 std::string SettingsFileRefusal(const std::string& dir, std::string_view name, const StrictPolicy& policy) {

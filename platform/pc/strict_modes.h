@@ -64,6 +64,14 @@ int RefuseUntrusted(std::string_view why, const StrictPolicy& policy = {});
 // rest as written; "" for a name that maps nowhere (an unmapped drive).
 std::string TrustedHostPath(std::string_view dosName);
 
+// The directory of the files a DOS directory setting is joined to by plain
+// concatenation ("" is the working directory); an empty path when it maps
+// nowhere (the program reports that itself).
+TrustedPath TrustedPrefixDirectory(const std::string& dosPrefix);
+
+// The directory a host path's file is in ("." for a bare name).
+std::string DirectoryOf(const std::string& hostPath);
+
 // The directory of the sysop log DIALDEX_LOG names, "" without one.
 std::string SysopLogDirectory();
 

@@ -11,7 +11,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -127,7 +126,7 @@ int main(int argc, char** argv) {
   const toolkit::CommandLine line = toolkit::ParseCommandLine(kCommandLine, argc, argv);
   if (line.exitNow) return *line.exitNow;
   const std::string path = MonitorFileFor(line);
-  if (int e = platform::EnforceStrictModes({{std::filesystem::path(path).parent_path(), platform::Trusted::kDirectory}}); e) return e;
+  if (int e = platform::EnforceStrictModes({{platform::DirectoryOf(path), platform::Trusted::kDirectory}}); e) return e;
   if (std::optional<winsize> size = TerminalSize(); TooSmall(size)) return RefuseSmallTerminal(*size);
   const MonitorEnd end = ShowLive(path);
   // Leave the terminal clean for the shell.
