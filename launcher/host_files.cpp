@@ -113,7 +113,8 @@ std::string CallerNameFor(const LauncherSettings& settings, const DropFile& drop
 
 std::string ReplaceWhole(const std::string& path, const std::string& bytes) {
   if (auto e = platform::ReplaceHostFile(path, bytes); e != 0)
-    return "cannot write " + path + " (run-time error " + std::to_string(e) + (e.Why().empty() ? "" : ": " + e.Why()) + ")";
+    return "cannot write " + path + " (run-time error " + std::to_string(e) +
+           (e.Why().empty() ? "" : ": " + e.Why()) + ")";
   return "";
 }
 

@@ -173,9 +173,10 @@ SettingsResult FindIn(const std::string& dir, const platform::StrictPolicy& poli
 }
 
 platform::PolicyResult SessionPolicy(const LauncherSettings& settings) {
-  const char* modes = !settings.strictModes.empty() ? settings.strictModes.c_str() : std::getenv("DIALDEX_STRICT_MODES");
-  const char* group = !settings.boardGroup.empty() ? settings.boardGroup.c_str() : std::getenv("DIALDEX_BOARD_GROUP");
-  return platform::ParseStrictPolicy(modes, group);
+  const std::string& m = settings.strictModes;
+  const std::string& g = settings.boardGroup;
+  return platform::ParseStrictPolicy(!m.empty() ? m.c_str() : std::getenv("DIALDEX_STRICT_MODES"),
+                                     !g.empty() ? g.c_str() : std::getenv("DIALDEX_BOARD_GROUP"));
 }
 
 std::string SelfDirectory() {

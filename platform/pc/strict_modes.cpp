@@ -165,8 +165,8 @@ std::string CheckOneSpelling(const std::string& dir, std::string_view name) {
   std::vector<std::string> same;
   while (dirent* e = ::readdir(d)) {
     std::string_view entry = e->d_name;
-    if (entry.size() == name.size() &&
-        std::equal(entry.begin(), entry.end(), name.begin(), [](char a, char b) { return UpperCase(a) == UpperCase(b); }))
+    auto sameLetter = [](char a, char b) { return UpperCase(a) == UpperCase(b); };
+    if (entry.size() == name.size() && std::equal(entry.begin(), entry.end(), name.begin(), sameLetter))
       same.emplace_back(entry);
   }
   ::closedir(d);

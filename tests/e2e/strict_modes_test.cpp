@@ -236,7 +236,8 @@ TEST_F(StrictModes, LogIsNeverAppendedThroughASecondName) {
 }
 
 TEST_F(StrictModes, EightBitControlsOfTheAliasReachTheLogAsBlanks) {
-  WriteFile(board_ + "/DOOR32.SYS", "0\r\n0\r\n38400\r\nHOST\r\n7\r\nAnn Real\r\nANN\x9B" "2J\x85" "FORGED\r\n20\r\n45\r\n1\r\n2\r\n");
+  WriteFile(board_ + "/DOOR32.SYS",
+            "0\r\n0\r\n38400\r\nHOST\r\n7\r\nAnn Real\r\nANN\x9B" "2J\x85" "FORGED\r\n20\r\n45\r\n1\r\n2\r\n");
   auto s = Session();
   QuitFromTheCommandBar(*s);
   const std::string log = ReadFile(board_ + "/DIALDEX.LOG");
@@ -304,9 +305,8 @@ TEST_F(StrictModes, LongSubnegotiationNeverReachesTheKeys) {
   to.sin_port = htons(static_cast<std::uint16_t>(host.Port()));
   to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
-  ASSERT_TRUE(host.AcceptAndStart(
-      SocketSession{board_ + "/DOOR32.SYS", "38400\r\nHOST\r\n7\r\nAnn Real\r\nANN CALLER\r\n20\r\n45\r\n1\r\n1\r\n", "1",
-                    board_, {}}));
+  const std::string door32Tail = "38400\r\nHOST\r\n7\r\nAnn Real\r\nANN CALLER\r\n20\r\n45\r\n1\r\n1\r\n";
+  ASSERT_TRUE(host.AcceptAndStart(SocketSession{board_ + "/DOOR32.SYS", door32Tail, "1", board_, {}}));
   std::string seen;
   ASSERT_TRUE(ReadUntil(fd, seen, "Press Any Key")) << seen << host.Stderr();
   SendAll(fd, " ");

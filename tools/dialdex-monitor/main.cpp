@@ -73,7 +73,8 @@ std::string MonitorFileFor(const toolkit::CommandLine& line) {
   const int node = std::atoi(line.operands[0].c_str());
   if (node < 1 || node > 255) std::exit(toolkit::UsageError(kCommandLine, "node must be a number from 1 to 255"));
   launcher::SettingsResult s = launcher::FindLauncherSettings(line.settings, line.operands[1]);
-  if (!s.settings) std::exit(s.refusal != 0 ? platform::RefuseUntrusted(s.error) : toolkit::UsageError(kCommandLine, s.error));
+  if (!s.settings && s.refusal != 0) std::exit(platform::RefuseUntrusted(s.error));
+  if (!s.settings) std::exit(toolkit::UsageError(kCommandLine, s.error));
   return launcher::LayoutFor(*s.settings, line.operands[1], node).monitorFile;
 }
 

@@ -111,8 +111,8 @@ TEST_F(StrictModesTest, OwnersAndWritersOfEachEntryOnTheWay) {
        "S.CFG: not a regular file"},
       {"file where a directory belongs", [](auto& t) { return TrustedPath{t.File("b", 0644), Trusted::kDirectory}; },
        "b: not a directory"},
-      {"missing directory under a good one", [](auto& t) { return TrustedPath{t.root / "none/deeper", Trusted::kDirectory}; },
-       ""},
+      {"missing directory under a good one",
+       [](auto& t) { return TrustedPath{t.root / "none/deeper", Trusted::kDirectory}; }, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -157,7 +157,8 @@ TEST_F(StrictModesTest, ASettingsFileHasOneSpelling) {
   EXPECT_EQ(CheckOneSpelling(root.Path(), "DIALDEX.CFG"), "");
   EXPECT_EQ(SettingsFileRefusal(root.Path(), "dialdex.cfg", StrictPolicy{}), "");
   File("dialdex.cfg", 0644);
-  const std::string both = root / "DIALDEX.CFG and " + root / "dialdex.cfg" + ": more than one spelling of one settings file";
+  const std::string both =
+      root / "DIALDEX.CFG and " + root / "dialdex.cfg" + ": more than one spelling of one settings file";
   EXPECT_EQ(CheckOneSpelling(root.Path(), "DIALDEX.CFG"), both);
   // Whatever the policy: no preference is taken between them.
   EXPECT_EQ(SettingsFileRefusal(root.Path(), "DIALDEX.CFG", StrictPolicy{false, {}}), both);
