@@ -232,6 +232,9 @@ int CheckSessionPaths(const LauncherSettings& settings, const std::string& dataD
   // The door checks again, under the same policy.
   if (!settings.strictModes.empty()) ::setenv("DIALDEX_STRICT_MODES", settings.strictModes.c_str(), 1);
   if (!settings.boardGroup.empty()) ::setenv("DIALDEX_BOARD_GROUP", settings.boardGroup.c_str(), 1);
+  // The door's settings too, before the host files are written for it.
+  if (std::string why = platform::SettingsFileRefusal(dataDir, "DIALDEX.CFG", policy.policy); !why.empty())
+    return platform::RefuseUntrusted(why, policy.policy);
   const std::string hostDir = Within(dataDir, settings.hostDir, dataDir + "/HOST");
   const std::string door = Within(dataDir, settings.dialdex, SelfDirectory() + "/dialdex");
   using platform::Trusted;

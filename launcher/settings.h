@@ -60,8 +60,9 @@ SettingsResult ReadLauncherSettings(const std::string& path, bool required);
 // the door's names do; two spellings of it in one directory are refused.
 SettingsResult FindLauncherSettings(const std::optional<std::string>& named, const std::string& dataDir);
 
-// Strict modes for the launcher: the data directory, the host and monitor
-// directories, the door's directory and the log's must pass (the policy of
+// Strict modes for the launcher: DIALDEX.CFG (in one spelling, whatever the
+// policy), the data directory, the host and monitor directories, the door's
+// directory and the log's must pass (the policy of
 // the environment, as the settings change it, which the door is then given).
 // 0, or the refusal's exit code, reported.
 [[nodiscard]] int CheckSessionPaths(const LauncherSettings& settings, const std::string& dataDir);

@@ -131,6 +131,10 @@ TEST_F(StrictModes, SecondSpellingOfASettingsFileIsRefused) {
             0);
   auto door = Door(kStrictOff);
   ExpectRefused(*door, "dialdex: refused: DIALDEX.CFG and dialdex.cfg: more than one spelling of one settings file");
+  auto launcher = Session(kStrictOff);
+  ExpectRefused(*launcher, "dialdex-session: refused: " + board_ + "/DIALDEX.CFG and " + board_ +
+                               "/dialdex.cfg: more than one spelling of one settings file");
+  EXPECT_FALSE(fs::exists(board_ + "/HOST"));  // no host files were written for the door
 
   ::unlink((board_ + "/dialdex.cfg").c_str());
   WriteFile(board_ + "/dialdex-session.cfg", "");
