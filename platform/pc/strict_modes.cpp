@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "platform/pc/ascii_case.h"
 #include "platform/pc/dos_file.h"
@@ -65,15 +66,17 @@ struct Walk {
   std::string Line(const std::string& at, const std::string& why) const { return at + ": " + why; }
 
   // Checks `path` (absolute, normal) from / down; its last component is of
-  // `kind`, the rest are directories above it.
-  std::string Check(const std::string& path, Trusted kind) {
+  // `kind`, the rest are directories above it. `lastAbove`: the path is
+  // itself on the way to a trusted one (a link's target on the way).
+  std::string Check(const std::string& path, Trusted kind, bool lastAbove = false) {
     const fs::path p(path);
     std::vector<std::string> parts;
     for (const fs::path& part : p.relative_path()) {
       if (!part.empty()) parts.push_back(part.string());
     }
     std::string at = "/";
-    if (std::string why = CheckEntry(at, parts.empty() ? kind : Trusted::kDirectory, !parts.empty()); !why.empty())
+    if (std::string why = CheckEntry(at, parts.empty() ? kind : Trusted::kDirectory, !parts.empty() || lastAbove);
+        !why.empty())
       return why;
     for (std::size_t k = 0; k < parts.size(); ++k) {
       const bool last = k + 1 == parts.size();
@@ -88,11 +91,11 @@ struct Walk {
         if (!OursOrRoot(st.st_uid)) return Line(next, "a link owned by another account");
         std::string target;
         if (std::string why = Follow(next, &target); !why.empty()) return why;
-        if (std::string why = Check(target, want); !why.empty()) return why;
+        if (std::string why = Check(target, want, !last || lastAbove); !why.empty()) return why;
         at = target;
         continue;
       }
-      if (std::string why = CheckStat(next, st, want, !last); !why.empty()) return why;
+      if (std::string why = CheckStat(next, st, want, !last || lastAbove); !why.empty()) return why;
       at = next;
     }
     return "";

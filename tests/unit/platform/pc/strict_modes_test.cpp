@@ -65,6 +65,21 @@ TEST_F(StrictModesTest, OwnersAndWritersOfEachEntryOnTheWay) {
          return TrustedPath{t.Dir("tmp/b", 0700), Trusted::kDirectory};
        },
        ""},
+      {"our link on the way to a sticky directory",
+       [](auto& t) {
+         t.Dir("tmp", 01777);
+         EXPECT_EQ(::symlink("tmp", (t.root / "vartmp").c_str()), 0);
+         t.Dir("tmp/b", 0700);
+         return TrustedPath{t.root / "vartmp/b", Trusted::kDirectory};
+       },
+       ""},
+      {"our link to a sticky directory as the board",
+       [](auto& t) {
+         t.Dir("tmp", 01777);
+         EXPECT_EQ(::symlink("tmp", (t.root / "vartmp").c_str()), 0);
+         return TrustedPath{t.root / "vartmp", Trusted::kDirectory};
+       },
+       "tmp: writable by every account (mode 1777)"},
       {"another's entry in a sticky directory",
        [](auto& t) {
          t.Dir("tmp", 01777);
