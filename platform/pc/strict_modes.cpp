@@ -84,8 +84,10 @@ struct Walk {
       std::string next = (at == "/" ? at : at + "/") + parts[k];
       struct stat st;
       if (::lstat(next.c_str(), &st) != 0) {
-        if (errno == ENOENT) return "";  // what exists of it has passed
-        return Line(next, std::strerror(errno));
+        if (errno != ENOENT) return Line(next, std::strerror(errno));
+        // Whoever may add names where it would be made could make it: that
+        // directory must pass as a trusted one itself, sticky or not.
+        return CheckEntry(at, Trusted::kDirectory, false);
       }
       if (S_ISLNK(st.st_mode)) {
         if (!OursOrRoot(st.st_uid)) return Line(next, "a link owned by another account");

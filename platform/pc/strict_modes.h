@@ -45,7 +45,8 @@ struct TrustedPath {
 
 // "" when the path and the directories above it pass, else one line naming
 // the path that does not and why. A path that does not exist passes once the
-// part of it that does has (a program that needs it fails on its own).
+// part of it that does has, its last directory under the rule of a trusted
+// one (nobody else may make the missing part there).
 std::string CheckTrustedPath(const TrustedPath& trusted, const StrictPolicy& policy);
 
 // More than one entry of `dir` equal to `name` without regard to case: the

@@ -119,6 +119,31 @@ TEST_F(StrictModes, PlantedSessionSettingsRunNothing) {
   ExpectRefused(*s, "dialdex-session: refused: " + board_ + ": writable by every account (mode 1777)");
 }
 
+// Every program looks before it reads: on a board anyone may write to, each
+// ends with 5 and the line, and nothing of the board is read or run.
+TEST_F(StrictModes, EveryProgramRefusesABoardAnyoneMayWrite) {
+  ShareBoard();
+  const std::string line = "refused: " + board_ + ": writable by every account (mode 1777)";
+  const struct {
+    std::string program;
+    std::vector<std::string> args;
+  } cases[] = {
+      {kDoor, {}},
+      {DIALDEX_BIN_DIR "/dialdex-config", {}},
+      {kSession, {board_ + "/DOOR32.SYS", "2", board_}},
+      {kMonitor, {"2", board_}},
+      {DIALDEX_BIN_DIR "/dialdex-list", {"check", board_ + "/"}},
+      {DIALDEX_BIN_DIR "/dosadapt", {"pkzip", "BBSLIST.ZIP", "BBSLIST.TXT"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program);
+    PtySession s(LaunchOptions{c.program, c.args, board_, {{"DIALDEX_LOG", board_ + "/DIALDEX.LOG"}}});
+    ExpectRefused(s, fs::path(c.program).filename().string() + ": " + line);
+  }
+  // The log is in the refused directory: nothing was written there either.
+  EXPECT_FALSE(fs::exists(board_ + "/DIALDEX.LOG"));
+}
+
 // No preference between the spellings: the door and the launcher both refuse,
 // strict modes or not.
 TEST_F(StrictModes, SecondSpellingOfASettingsFileIsRefused) {

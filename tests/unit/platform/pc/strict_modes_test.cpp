@@ -126,6 +126,12 @@ TEST_F(StrictModesTest, OwnersAndWritersOfEachEntryOnTheWay) {
        "S.CFG: not a regular file"},
       {"file where a directory belongs", [](auto& t) { return TrustedPath{t.File("b", 0644), Trusted::kDirectory}; },
        "b: not a directory"},
+      {"missing directory in a sticky one",
+       [](auto& t) {
+         t.Dir("tmp", 01777);
+         return TrustedPath{t.root / "tmp/HOST", Trusted::kDirectory};
+       },
+       "tmp: writable by every account (mode 1777)"},
       {"missing directory under a good one",
        [](auto& t) { return TrustedPath{t.root / "none/deeper", Trusted::kDirectory}; }, ""},
   };
