@@ -25,7 +25,7 @@ void DrawBox(platform::Crt& crt) {
 void EditDoorConfig(platform::Crt& crt, toolkit::DoorConfig& config) {
   config = toolkit::DoorConfig{};
   if (toolkit::FileExists(kConfigFileName)) {
-    if (int err = toolkit::ReadDoorConfig(kConfigFileName, config)) platform::RunError(err, "read", kConfigFileName);
+    if (auto err = toolkit::ReadDoorConfig(kConfigFileName, config)) platform::RunError(err, "read", kConfigFileName);
   }
 
   toolkit::WriteCentredDirect(crt, 2, 15, 0, kTitle);
@@ -59,7 +59,7 @@ int RunConfigProgram(platform::Crt& crt) {
     toolkit::ResetColours(crt);
     // Plain concatenation: hostPath carries its own trailing backslash.
     const std::string name = config.hostPath + std::string(kConfigFileName);
-    if (int err = toolkit::WriteDoorConfig(name, config)) platform::RunError(err, "write", name);
+    if (auto err = toolkit::WriteDoorConfig(name, config)) platform::RunError(err, "write", name);
     crt.GotoXY(1, 1);
     toolkit::ResetColours(crt);
     crt.ClrScr();

@@ -2,6 +2,7 @@
 // directory. It takes no arguments (any given are ignored) and ends with 0 or
 // a run-time I/O error code.
 #include "config/config_editor.h"
+#include "platform/pc/strict_modes.h"
 #include "toolkit/command_line.h"
 #include "toolkit/full_screen_main.h"
 
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
   using namespace dialdex;
   const toolkit::CommandLine line = toolkit::ParseCommandLine(kCommandLine, argc, argv);
   if (line.exitNow) return *line.exitNow;
+  if (int refused = platform::CheckSettingsFile(".", "DIALDEX.CFG"); refused != 0) return refused;
   return toolkit::RunFullScreen("dialdex-config", [](platform::Terminal&, platform::Crt& crt) {
     return config::RunConfigProgram(crt);
   });

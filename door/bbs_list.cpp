@@ -42,7 +42,7 @@ std::string ListFileName(const std::string& dataDir) { return dataDir + "DIALDEX
 void Load(BbsList& list, const std::string& dataDir) {
   const std::string name = ListFileName(dataDir);
   platform::DosFile file;
-  if (int e = file.Open(name); e != 0) platform::RunError(e, "open", name);
+  if (auto e = file.Open(name); e != 0) platform::RunError(e, "open", name);
   std::int64_t size = 0;
   if (int e = file.Size(&size); e != 0) platform::RunError(e, "read", name);
   const auto recordSize = static_cast<std::int64_t>(kBbsRecordSize);

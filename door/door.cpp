@@ -44,7 +44,7 @@ void Door::CreateListIfMissing() {
   // Anything of that name, a directory included, counts as the list.
   if (platform::FindFirst(name)) return;
   platform::DosFile file;
-  if (int e = file.Create(name); e != 0) platform::RunError(e, "create", name);
+  if (auto e = file.Create(name); e != 0) platform::RunError(e, "create", name);
   const BbsRecord entry = DefaultEntry();
   if (int e = file.Write(&entry, kBbsRecordSize); e != 0) platform::RunError(e, "write", name);
   if (int e = file.Close(); e != 0) platform::RunError(e, "close", name);

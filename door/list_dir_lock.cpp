@@ -12,7 +12,7 @@ std::string ListDirLockName(const toolkit::DoorConfig& config) { return config.a
 ListDirLock::ListDirLock(DoorContext& ctx, std::chrono::milliseconds bound) {
   using Clock = std::chrono::steady_clock;
   const std::string name = ListDirLockName(ctx.config);
-  if (int e = OpenLockFile(file_, name, ListFileName(ctx.dataDir)); e != 0)
+  if (auto e = OpenLockFile(file_, name, ListFileName(ctx.dataDir)); e != 0)
     platform::RunError(e, "open", name);
   const LockWaitNotice notice = RowMessageNotice(ctx.crt, "Another caller is getting the list.  Please wait..");
   const auto start = Clock::now();

@@ -65,7 +65,7 @@ std::string ListLockFileName(const std::string& dataDir) { return dataDir + "DIA
 ListFileLock::ListFileLock(const std::string& dataDir, std::chrono::milliseconds patience,
                            const LockWaitNotice& notice) {
   const std::string name = ListLockFileName(dataDir);
-  if (int e = OpenLockFile(file_, name, ListFileName(dataDir)); e != 0)
+  if (auto e = OpenLockFile(file_, name, ListFileName(dataDir)); e != 0)
     platform::RunError(e, "open", name);
   const auto start = std::chrono::steady_clock::now();
   const auto giveUp = start + patience;

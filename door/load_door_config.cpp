@@ -11,7 +11,7 @@ namespace dialdex::door {
 void LoadDoorConfig(toolkit::DoorConfig& config) {
   static constexpr char kName[] = "dialdex.cfg";
   platform::TextReader reader;
-  if (int e = reader.Open(kName); e != 0) platform::RunError(e, "open", kName);
+  if (auto e = reader.Open(kName); e != 0) platform::RunError(e, "open", kName);
   toolkit::DoorConfig read;
   for (std::string* value : read.Lines()) {
     if (!reader.ReadLine(*value)) break;  // missing lines stay empty

@@ -68,9 +68,9 @@ mode_t LockFileMode(const std::string& guardedDosName) {
   return mode != 0 ? mode : 0600;
 }
 
-int OpenLockFile(platform::DosFile& file, const std::string& dosName, const std::string& guardedDosName) {
+platform::DosResult OpenLockFile(platform::DosFile& file, const std::string& dosName, const std::string& guardedDosName) {
   const mode_t mode = LockFileMode(guardedDosName);
-  if (int e = file.OpenOrCreate(dosName, mode); e != 0) return e;
+  if (platform::DosResult e = file.OpenOrCreate(dosName, mode); e != 0) return e;
   struct stat st;
   if (fstat(file.Fd(), &st) != 0) return platform::dos_error::kAccessDenied;
   if (const std::string_view why = Untrusted(st, guardedDosName); !why.empty()) {

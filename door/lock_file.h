@@ -26,7 +26,7 @@ mode_t LockFileMode(const std::string& guardedDosName);
 // that account is one of the group that may write the guarded file), one that
 // is no regular file, one with more than one link. Only a lock file of ours
 // is given the mode (an older one may have 0644).
-int OpenLockFile(platform::DosFile& file, const std::string& dosName, const std::string& guardedDosName);
+platform::DosResult OpenLockFile(platform::DosFile& file, const std::string& dosName, const std::string& guardedDosName);
 
 // Told true once a wait has lasted longer than a moment, false when it ends.
 using LockWaitNotice = std::function<void(bool waiting)>;

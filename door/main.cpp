@@ -5,6 +5,7 @@
 
 #include "door/door.h"
 #include "host/door32_source.h"
+#include "door/trusted_paths.h"
 #include "platform/pc/sysop_log.h"
 #include "present_host/present_host.h"
 #include "toolkit/command_line.h"
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
   const toolkit::CommandLine line = toolkit::ParseCommandLine(kCommandLine, argc, argv);
   if (line.exitNow) return *line.exitNow;
   const std::string dataPrefix = line.operands.empty() ? "" : line.operands.front();
+  if (int refused = door::CheckTrustedPaths(dataPrefix); refused != 0) return refused;
   const auto started = std::chrono::steady_clock::now();
   const int exitCode =
       toolkit::RunFullScreen("dialdex", [&](platform::Terminal& term, platform::Crt& crt) {

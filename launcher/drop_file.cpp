@@ -1,9 +1,8 @@
 #include "launcher/drop_file.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <vector>
+
+#include "platform/pc/bounded_read.h"
 
 namespace dialdex::launcher {
 namespace {
@@ -96,21 +95,19 @@ DropFileResult ParseDoor32(std::string_view text) {
 }
 
 DropFileResult ReadDoor32(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
   DropFileResult result;
-  if (!in) {
-    result.error = "drop file " + path + ": " + std::strerror(errno);
+  // A drop file is a few hundred bytes; reading a device or a huge file whole
+  // would only exhaust memory, and a FIFO would never end.
+  const platform::BoundedFile read = platform::ReadBoundedFile(path, kMaxDropFileSize);
+  if (read.result != 0) {
+    result.error = "drop file " + path + ": " + platform::DescribeResult(read.result);
     return result;
   }
-  // A drop file is a few hundred bytes; reading a device or a huge file whole
-  // would only exhaust memory.
-  std::string text(kMaxDropFileSize + 1, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<std::size_t>(in.gcount()));
-  if (text.size() > kMaxDropFileSize) {
+  if (read.tooLong) {
     result.error = "drop file " + path + " is longer than " + std::to_string(kMaxDropFileSize / 1024) + " KiB";
     return result;
   }
+  const std::string& text = read.bytes;
   result = ParseDoor32(text);
   if (!result.drop) result.error = "drop file " + path + " " + result.error;
   return result;

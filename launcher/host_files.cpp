@@ -112,9 +112,9 @@ std::string CallerNameFor(const LauncherSettings& settings, const DropFile& drop
 }
 
 std::string ReplaceWhole(const std::string& path, const std::string& bytes) {
-  if (int e = platform::ReplaceHostFile(path, bytes); e != 0)
+  if (auto e = platform::ReplaceHostFile(path, bytes); e != 0)
     return "cannot write " + path + " (run-time error " + std::to_string(e) +
-           (platform::LastRefusal().empty() ? "" : ": " + std::string(platform::LastRefusal())) + ")";
+           (e.Why().empty() ? "" : ": " + e.Why()) + ")";
   return "";
 }
 

@@ -1,12 +1,11 @@
 #include "launcher/settings.h"
 
-#include <sys/stat.h>
-
 #include <array>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <sstream>
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/pc/bounded_read.h"
+#include "platform/pc/strict_modes.h"
 
 namespace dialdex::launcher {
 namespace {
@@ -50,12 +49,13 @@ struct TextKey {
   std::string LauncherSettings::*field;
 };
 
-constexpr std::array<TextKey, 5> kTextKeys = {{
+constexpr std::array<TextKey, 6> kTextKeys = {{
     {"board_name", &LauncherSettings::boardName},
     {"host_dir", &LauncherSettings::hostDir},
     {"monitor_dir", &LauncherSettings::monitorDir},
     {"dialdex", &LauncherSettings::dialdex},
     {"log_file", &LauncherSettings::logFile},
+    {"board_group", &LauncherSettings::boardGroup},
 }};
 
 // Each Apply step returns what is wrong with the value, or "" when it was taken.
@@ -93,6 +93,12 @@ std::string ApplyLineCharset(LauncherSettings& s, const std::string& value) {
   return "";
 }
 
+std::string ApplyStrictModes(LauncherSettings& s, const std::string& value) {
+  if (value != "yes" && value != "no") return "strict_modes must be yes or no";
+  s.strictModes = value;
+  return "";
+}
+
 std::string ApplySetting(LauncherSettings& s, const std::string& key, const std::string& value) {
   for (const NumberKey& n : kNumberKeys) {
     if (key != n.key) continue;
@@ -109,6 +115,7 @@ std::string ApplySetting(LauncherSettings& s, const std::string& key, const std:
   if (key == "flags") return ApplyFlags(s, value);
   if (key == "caller_name") return ApplyCallerName(s, value);
   if (key == "line_charset") return ApplyLineCharset(s, value);
+  if (key == "strict_modes") return ApplyStrictModes(s, value);
   return "unknown setting \"" + key + "\"";
 }
 
@@ -142,30 +149,101 @@ SettingsResult ParseLauncherSettings(std::string_view text) {
   return result;
 }
 
+namespace {
+
+constexpr std::size_t kMaxSettingsSize = 64 * 1024;
+constexpr char kSettingsName[] = "dialdex-session.cfg";
+
+SettingsResult Refused(std::string why) {
+  SettingsResult result;
+  result.error = std::move(why);
+  result.refusal = platform::kStrictModesExit;
+  return result;
+}
+
+// The settings file's name in `dir` in its one spelling; refused when there
+// are two.
+SettingsResult FindIn(const std::string& dir, const platform::StrictPolicy& policy, std::string* path) {
+  if (std::string why = platform::SettingsFileRefusal(dir, kSettingsName, policy); !why.empty())
+    return Refused(why);
+  const std::string name = dir.empty() ? kSettingsName : (std::filesystem::path(dir) / kSettingsName).string();
+  platform::ResolvedName r = platform::ResolveDosName(name);
+  *path = r.error == 0 ? r.hostPath : "";
+  return {};
+}
+
+platform::PolicyResult SessionPolicy(const LauncherSettings& settings) {
+  const std::string& m = settings.strictModes;
+  const std::string& g = settings.boardGroup;
+  return platform::ParseStrictPolicy(!m.empty() ? m.c_str() : std::getenv("DIALDEX_STRICT_MODES"),
+                                     !g.empty() ? g.c_str() : std::getenv("DIALDEX_BOARD_GROUP"));
+}
+
+std::string SelfDirectory() {
+  std::error_code ec;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string(".") : self.parent_path().string();
+}
+
+std::string Within(const std::string& dataDir, const std::string& path, const std::string& otherwise) {
+  if (path.empty()) return otherwise;
+  const std::filesystem::path p(path);
+  return p.is_absolute() ? path : (std::filesystem::path(dataDir) / p).string();
+}
+
+}  // namespace
+
 SettingsResult ReadLauncherSettings(const std::string& path, bool required) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    SettingsResult result;
-    if (required) {
-      result.error = "settings " + path + ": " + std::strerror(errno);
-    } else {
-      result.settings = LauncherSettings{};
-    }
-    return result;
+  const platform::PolicyResult env = platform::StrictPolicyFromEnvironment();
+  if (!env.error.empty()) return Refused(env.error);
+  if (env.policy.enabled) {
+    if (std::string why = platform::CheckTrustedPath({path, platform::Trusted::kFile}, env.policy); !why.empty())
+      return Refused(why);
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  SettingsResult result = ParseLauncherSettings(text.str());
-  if (!result.settings) result.error = "settings " + path + " " + result.error;
+  const platform::BoundedFile read = platform::ReadBoundedFile(path, kMaxSettingsSize);
+  SettingsResult result;
+  if (read.result == platform::dos_error::kFileNotFound && !required) {
+    result.settings = LauncherSettings{};
+  } else if (read.result != 0) {
+    result.error = "settings " + path + ": " + platform::DescribeResult(read.result);
+  } else if (read.tooLong) {
+    result.error = "settings " + path + " is longer than " + std::to_string(kMaxSettingsSize / 1024) + " KiB";
+  } else {
+    result = ParseLauncherSettings(read.bytes);
+    if (!result.settings) result.error = "settings " + path + " " + result.error;
+  }
   return result;
 }
 
 SettingsResult FindLauncherSettings(const std::optional<std::string>& named, const std::string& dataDir) {
   if (named) return ReadLauncherSettings(*named, true);
-  const std::string inData = dataDir + "/dialdex-session.cfg";
-  struct stat st{};
-  if (::stat(inData.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return ReadLauncherSettings(inData, true);
-  return ReadLauncherSettings("dialdex-session.cfg", false);
+  const platform::PolicyResult env = platform::StrictPolicyFromEnvironment();
+  if (!env.error.empty()) return Refused(env.error);
+  std::string path;
+  if (SettingsResult refused = FindIn(dataDir, env.policy, &path); refused.refusal != 0) return refused;
+  if (!path.empty()) return ReadLauncherSettings(path, true);
+  if (SettingsResult refused = FindIn("", env.policy, &path); refused.refusal != 0) return refused;
+  return ReadLauncherSettings(path.empty() ? kSettingsName : path, false);
+}
+
+int CheckSessionPaths(const LauncherSettings& settings, const std::string& dataDir) {
+  const platform::PolicyResult policy = SessionPolicy(settings);
+  if (!policy.error.empty()) return platform::RefuseUntrusted(policy.error);
+  // The door checks again, under the same policy.
+  if (!settings.strictModes.empty()) ::setenv("DIALDEX_STRICT_MODES", settings.strictModes.c_str(), 1);
+  if (!settings.boardGroup.empty()) ::setenv("DIALDEX_BOARD_GROUP", settings.boardGroup.c_str(), 1);
+  // The door's settings too, before the host files are written for it.
+  if (std::string why = platform::SettingsFileRefusal(dataDir, "DIALDEX.CFG", policy.policy); !why.empty())
+    return platform::RefuseUntrusted(why, policy.policy);
+  const std::string hostDir = Within(dataDir, settings.hostDir, dataDir + "/HOST");
+  const std::string door = Within(dataDir, settings.dialdex, SelfDirectory() + "/dialdex");
+  using platform::Trusted;
+  return platform::EnforceStrictModes({{dataDir, Trusted::kDirectory},
+                                       {hostDir, Trusted::kDirectory},
+                                       {Within(dataDir, settings.monitorDir, hostDir), Trusted::kDirectory},
+                                       {std::filesystem::path(door).parent_path().string(), Trusted::kDirectory},
+                                       {platform::SysopLogDirectory(), Trusted::kDirectory}},
+                                      policy.policy);
 }
 
 }  // namespace dialdex::launcher

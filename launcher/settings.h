@@ -31,24 +31,40 @@ struct LauncherSettings {
   std::string logFile = "DIALDEX.LOG";
   // A caller who types nothing for this long is ended; 0: never.
   int idleMinutes = 10;
+  // Strict modes: "yes", "no", or empty for what DIALDEX_STRICT_MODES says;
+  // the board's group (its node accounts) may write where the sysop does.
+  // Both reach the door through its environment.
+  std::string strictModes;
+  std::string boardGroup;
 };
 
 struct SettingsResult {
   std::optional<LauncherSettings> settings;
   std::string error;  // one line, set when settings is empty
+  int refusal = 0;    // the exit code when the file itself was refused (strict modes, two spellings)
 };
 
 // Parses key = value lines; '#' starts a comment line; blank lines are
 // skipped. Unknown keys and bad values are errors.
 SettingsResult ParseLauncherSettings(std::string_view text);
 
-// Reads the file; a missing file is an error only when required.
+// Reads the file (at most 64 KiB, a regular file under the link rule, and
+// under strict modes one only we and root can write); a missing file is an
+// error only when required.
 SettingsResult ReadLauncherSettings(const std::string& path, bool required);
 
 // The settings of a node's data directory, as the launcher and the monitor
 // both find them: the named file (which must exist), else
 // dialdex-session.cfg in the data directory, else one in the working
-// directory, else the defaults.
+// directory, else the defaults. The name matches without regard to case, as
+// the door's names do; two spellings of it in one directory are refused.
 SettingsResult FindLauncherSettings(const std::optional<std::string>& named, const std::string& dataDir);
+
+// Strict modes for the launcher: DIALDEX.CFG (in one spelling, whatever the
+// policy), the data directory, the host and monitor directories, the door's
+// directory and the log's must pass (the policy of
+// the environment, as the settings change it, which the door is then given).
+// 0, or the refusal's exit code, reported.
+[[nodiscard]] int CheckSessionPaths(const LauncherSettings& settings, const std::string& dataDir);
 
 }  // namespace dialdex::launcher

@@ -17,6 +17,7 @@
 #include "listtool/list_import.h"
 #include "platform/pc/dos_file.h"
 #include "platform/pc/halt.h"
+#include "platform/pc/strict_modes.h"
 
 namespace dialdex::listtool {
 namespace {
@@ -124,6 +125,7 @@ int RunListTool(int argc, char** argv, std::istream& in, std::ostream& out, std:
     case ParsedCommandLine::Action::kRun: break;
   }
   const ToolOptions& o = parsed.options;
+  if (int e = platform::EnforceStrictModes({platform::TrustedPrefixDirectory(o.dataDir)}); e != 0) return e;
   switch (o.command) {
     case Command::kExport: return Export(o, out, err);
     case Command::kImport: return Import(o, in, out, err);

@@ -4,9 +4,9 @@
 
 namespace dialdex::toolkit {
 
-int ReadDoorConfig(std::string_view dosName, DoorConfig& config) {
+platform::DosResult ReadDoorConfig(std::string_view dosName, DoorConfig& config) {
   platform::TextReader reader;
-  if (int e = reader.Open(dosName); e != 0) return e;
+  if (platform::DosResult e = reader.Open(dosName); e != 0) return e;
   // Read into a copy so that a failed read leaves the caller's values alone.
   DoorConfig read;
   for (std::string* value : read.Lines()) {
@@ -24,7 +24,7 @@ int ReadDoorConfig(std::string_view dosName, DoorConfig& config) {
   return 0;
 }
 
-int WriteDoorConfig(std::string_view dosName, const DoorConfig& config) {
+platform::DosResult WriteDoorConfig(std::string_view dosName, const DoorConfig& config) {
   std::string bytes;
   DoorConfig values = config;  // Lines() hands out pointers, so walk a copy
   for (const std::string* value : values.Lines()) {

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/pc/dos_file.h"
+
 namespace dialdex::toolkit {
 
 struct DoorConfig {
@@ -27,8 +29,8 @@ struct DoorConfig {
 
 // Reads the file by the text reading rules; missing lines read as empty.
 // Answers a DOS error code; the values are only changed on success.
-[[nodiscard]] int ReadDoorConfig(std::string_view dosName, DoorConfig& config);
+platform::DosResult ReadDoorConfig(std::string_view dosName, DoorConfig& config);
 // Creates (or truncates) the file and writes the ten values, CR LF after each.
-[[nodiscard]] int WriteDoorConfig(std::string_view dosName, const DoorConfig& config);
+platform::DosResult WriteDoorConfig(std::string_view dosName, const DoorConfig& config);
 
 }  // namespace dialdex::toolkit

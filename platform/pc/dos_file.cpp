@@ -22,7 +22,6 @@ namespace dialdex::platform {
 
 namespace {
 
-thread_local std::string gRefusal;
 constexpr std::string_view kChanged = "changed while it was opened";
 
 // errno to the DOS code a program of that era would have seen. `fallback`
@@ -98,9 +97,19 @@ Lookup FindEntry(const std::string& dir, std::string_view name, std::string* fou
   return Lookup::kFound;
 }
 
-bool IsDirectory(const std::string& path) {
+bool OursOrRoot(uid_t uid) { return uid == 0 || uid == geteuid(); }
+
+// A directory on the way to a name: a link there is followed only when it is
+// ours or root's, as a link at a file's name is.
+DosResult CheckDirectory(const std::string& path) {
+  const char* at = path.empty() ? "." : path.c_str();
   struct stat st;
-  return stat(path.empty() ? "." : path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  if (lstat(at, &st) != 0) return dos_error::kPathNotFound;
+  if (S_ISLNK(st.st_mode)) {
+    if (!OursOrRoot(st.st_uid)) return DosResult(dos_error::kAccessDenied, "a link owned by another account");
+    if (stat(at, &st) != 0) return DosResult(dos_error::kAccessDenied, "a link to nothing");
+  }
+  return S_ISDIR(st.st_mode) ? DosResult() : DosResult(dos_error::kPathNotFound);
 }
 
 struct SplitName {
@@ -145,7 +154,7 @@ SplitName Split(std::string_view dosName) {
 
 // Walks the first `upTo` components, each a directory matched without regard
 // to case. Answers the host directory reached.
-int WalkDirectories(const SplitName& split, std::size_t upTo, std::string* dir) {
+DosResult WalkDirectories(const SplitName& split, std::size_t upTo, std::string* dir) {
   std::string path = split.base;
   for (std::size_t k = 0; k < upTo; ++k) {
     const std::string& c = split.components[k];
@@ -160,7 +169,7 @@ int WalkDirectories(const SplitName& split, std::size_t upTo, std::string* dir) 
       }
     }
     path = Join(path, found);
-    if (!IsDirectory(path)) return dos_error::kPathNotFound;
+    if (DosResult e = CheckDirectory(path); e != 0) return e;
   }
   *dir = path;
   return 0;
@@ -244,10 +253,7 @@ bool Find(std::string_view dosName, bool regularOnly, std::int64_t* size) {
 bool ReadOnlyOnDisk(const struct stat& st) { return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0; }
 
 
-int Refuse(std::string_view reason) {
-  gRefusal = reason;
-  return dos_error::kAccessDenied;
-}
+DosResult Refuse(std::string_view reason) { return DosResult(dos_error::kAccessDenied, std::string(reason)); }
 
 const char* KindOf(mode_t mode) {
   if (S_ISDIR(mode)) return "a directory";
@@ -259,10 +265,7 @@ const char* KindOf(mode_t mode) {
 
 }  // namespace
 
-std::string_view LastRefusal() { return gRefusal; }
-
-int CheckWritableName(const std::string& hostPath, WritableName* found) {
-  gRefusal.clear();
+DosResult CheckWritableName(const std::string& hostPath, WritableName* found) {
   *found = WritableName{};
   struct stat st;
   if (lstat(hostPath.c_str(), &st) != 0) return errno == ENOENT ? 0 : DosCode(errno);
@@ -270,7 +273,7 @@ int CheckWritableName(const std::string& hostPath, WritableName* found) {
   if (S_ISLNK(st.st_mode)) {
     // In a directory other accounts may write to, a link of theirs would
     // make us write wherever it points.
-    if (st.st_uid != geteuid() && st.st_uid != 0) return Refuse("a link owned by another account");
+    if (!OursOrRoot(st.st_uid)) return Refuse("a link owned by another account");
     struct stat target;
     if (stat(hostPath.c_str(), &target) != 0) return Refuse("a link to nothing");
     if (!S_ISREG(target.st_mode)) return Refuse(std::string("a link to ") + KindOf(target.st_mode));
@@ -286,7 +289,6 @@ int CheckWritableName(const std::string& hostPath, WritableName* found) {
 int DosErrorOf(int err) { return DosCode(err); }
 
 ResolvedName ResolveDosName(std::string_view dosName, bool forCreate) {
-  gRefusal.clear();  // a reason belongs to the operation that gave it
   ResolvedName out;
   SplitName split = Split(dosName);
   if (split.error != 0) {
@@ -306,8 +308,9 @@ ResolvedName ResolveDosName(std::string_view dosName, bool forCreate) {
   bool lastIsFile = !split.trailingSeparator;
   std::size_t dirs = lastIsFile ? split.components.size() - 1 : split.components.size();
   std::string dir;
-  if (int e = WalkDirectories(split, dirs, &dir); e != 0) {
-    out.error = e;
+  if (DosResult e = WalkDirectories(split, dirs, &dir); e != 0) {
+    out.error = e.Code();
+    out.why = e.Why();
     return out;
   }
   if (!lastIsFile) {
@@ -388,95 +391,102 @@ bool SameFile(int fd, const struct stat& checked) {
   return fstat(fd, &now) == 0 && S_ISREG(now.st_mode) && now.st_dev == checked.st_dev && now.st_ino == checked.st_ino;
 }
 
-int OpenExistingOnce(std::string_view dosName, int flags, int* fd) {
-  ResolvedName r = ResolveDosName(dosName);
-  if (r.error != 0) return r.error;
-  struct stat st;
-  const bool writing = (flags & O_ACCMODE) != O_RDONLY;
-  bool isLink = false;
-  if (writing) {
-    WritableName name;
-    if (int e = CheckWritableName(r.hostPath, &name); e != 0) return e;
-    if (!name.exists) return dos_error::kFileNotFound;
-    st = name.st;
-    isLink = name.isLink;
-  } else {
-    if (stat(r.hostPath.c_str(), &st) != 0) return DosCode(errno);
-    if (S_ISDIR(st.st_mode)) return dos_error::kAccessDenied;
-  }
-  // DOS refuses write access to a read-only file even for the super-user.
-  if (writing && ReadOnlyOnDisk(st)) return dos_error::kAccessDenied;
-  int f = ::open(r.hostPath.c_str(), flags | O_CLOEXEC | (writing && !isLink ? O_NOFOLLOW : 0));
-  if (f < 0) return DosCode(errno);
-  if (writing && !SameFile(f, st)) {
+// Opened without waiting (a FIFO or a device would hold open() for ever);
+// once it is known to be the regular file that was checked, reads and writes
+// wait as usual.
+DosResult OpenTyped(const std::string& hostPath, int flags, const WritableName& name, int* fd) {
+  int f = ::open(hostPath.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (name.isLink ? 0 : O_NOFOLLOW),
+                 static_cast<mode_t>(0644));
+  if (f < 0) return errno == ELOOP ? Refuse(kChanged) : DosResult(DosCode(errno));
+  if (!SameFile(f, name.st) || ::fcntl(f, F_SETFL, ::fcntl(f, F_GETFL) & ~O_NONBLOCK) != 0) {
     ::close(f);
     return Refuse(kChanged);
   }
   *fd = f;
   return 0;
+}
+
+// An existing file under the link rule, read or written.
+DosResult OpenHostOnce(const std::string& hostPath, int flags, int* fd) {
+  WritableName name;
+  if (DosResult e = CheckWritableName(hostPath, &name); e != 0) return e;
+  if (!name.exists) return dos_error::kFileNotFound;
+  // DOS refuses write access to a read-only file even for the super-user.
+  const bool writing = (flags & O_ACCMODE) != O_RDONLY;
+  if (writing && ReadOnlyOnDisk(name.st)) return dos_error::kAccessDenied;
+  return OpenTyped(hostPath, flags, name, fd);
 }
 
 // Another node replacing the file renames a new one over the name between
 // our check and our open; that is no planted name, so look again.
 constexpr int kOpenAttempts = 5;
 
-int OpenExisting(std::string_view dosName, int flags, int* fd) {
-  int e = 0;
+template <typename Once>
+DosResult Retried(Once once) {
+  DosResult e;
   for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
-    e = OpenExistingOnce(dosName, flags, fd);
-    if (e != dos_error::kAccessDenied || LastRefusal() != kChanged) break;
+    e = once();
+    if (e != dos_error::kAccessDenied || e.Why() != kChanged) break;
   }
   return e;
 }
 
+DosResult OpenExisting(std::string_view dosName, int flags, int* fd) {
+  return Retried([&] {
+    ResolvedName r = ResolveDosName(dosName);
+    if (r.error != 0) return r.Result();
+    return OpenHostOnce(r.hostPath, flags, fd);
+  });
+}
+
 // An existing file (under the link rule) or a new one, not truncated.
-int OpenForWritingOnce(std::string_view dosName, mode_t mode, int* fd) {
+DosResult OpenForWritingOnce(std::string_view dosName, mode_t mode, int* fd) {
   ResolvedName r = ResolveDosName(dosName, true);
-  if (r.error != 0) return r.error;
+  if (r.error != 0) return r.Result();
   WritableName name;
-  if (int e = CheckWritableName(r.hostPath, &name); e != 0) return e;
-  if (name.exists && ReadOnlyOnDisk(name.st)) return dos_error::kAccessDenied;
-  int flags = O_RDWR | O_CLOEXEC;
-  if (!name.exists) flags |= O_CREAT | O_EXCL | O_NOFOLLOW;
-  else if (!name.isLink) flags |= O_NOFOLLOW;
-  int f = ::open(r.hostPath.c_str(), flags, mode);
-  if (f < 0) return errno == EEXIST || errno == ELOOP ? Refuse(kChanged) : DosCode(errno);
-  if (name.exists && !SameFile(f, name.st)) {
-    ::close(f);
-    return Refuse(kChanged);
+  if (DosResult e = CheckWritableName(r.hostPath, &name); e != 0) return e;
+  if (name.exists) {
+    if (ReadOnlyOnDisk(name.st)) return dos_error::kAccessDenied;
+    return OpenTyped(r.hostPath, O_RDWR, name, fd);
   }
+  int f = ::open(r.hostPath.c_str(), O_RDWR | O_CLOEXEC | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
+  if (f < 0) return errno == EEXIST || errno == ELOOP ? Refuse(kChanged) : DosResult(DosCode(errno));
   *fd = f;
   return 0;
 }
 
-int OpenForWriting(std::string_view dosName, mode_t mode, int* fd) {
-  int e = 0;
-  for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
-    e = OpenForWritingOnce(dosName, mode, fd);
-    if (e != dos_error::kAccessDenied || LastRefusal() != kChanged) break;
-  }
-  return e;
+DosResult OpenForWriting(std::string_view dosName, mode_t mode, int* fd) {
+  return Retried([&] { return OpenForWritingOnce(dosName, mode, fd); });
 }
 
 }  // namespace
 
-int DosFile::OpenExistingAs(std::string_view dosName, int flags) {
+DosResult DosFile::OpenExistingAs(std::string_view dosName, int flags) {
   Release();
   int f = -1;
-  if (int e = OpenExisting(dosName, flags, &f); e != 0) return e;
+  if (DosResult e = OpenExisting(dosName, flags, &f); e != 0) return e;
   fd_ = f;
   name_ = std::string(dosName);
   return 0;
 }
 
-int DosFile::Open(std::string_view dosName) { return OpenExistingAs(dosName, O_RDWR); }
+DosResult DosFile::Open(std::string_view dosName) { return OpenExistingAs(dosName, O_RDWR); }
 
-int DosFile::OpenRead(std::string_view dosName) { return OpenExistingAs(dosName, O_RDONLY); }
+DosResult DosFile::OpenRead(std::string_view dosName) { return OpenExistingAs(dosName, O_RDONLY); }
 
-int DosFile::Create(std::string_view dosName) {
+DosResult DosFile::OpenHostRead(const std::string& hostPath) {
   Release();
   int f = -1;
-  if (int e = OpenForWriting(dosName, 0644, &f); e != 0) return e;
+  if (DosResult e = Retried([&] { return OpenHostOnce(hostPath, O_RDONLY, &f); }); e != 0) return e;
+  fd_ = f;
+  name_ = hostPath;
+  return 0;
+}
+
+DosResult DosFile::Create(std::string_view dosName) {
+  Release();
+  int f = -1;
+  if (DosResult e = OpenForWriting(dosName, 0644, &f); e != 0) return e;
   if (::ftruncate(f, 0) != 0) {
     int e = DosCode(errno);
     ::close(f);
@@ -487,19 +497,19 @@ int DosFile::Create(std::string_view dosName) {
   return 0;
 }
 
-int DosFile::OpenOrCreate(std::string_view dosName, mode_t mode) {
+DosResult DosFile::OpenOrCreate(std::string_view dosName, mode_t mode) {
   Release();
   int f = -1;
-  if (int e = OpenForWriting(dosName, mode, &f); e != 0) return e;
+  if (DosResult e = OpenForWriting(dosName, mode, &f); e != 0) return e;
   fd_ = f;
   name_ = std::string(dosName);
   return 0;
 }
 
-int DosFile::CreateNew(std::string_view dosName) {
+DosResult DosFile::CreateNew(std::string_view dosName) {
   Release();
   ResolvedName r = ResolveDosName(dosName, true);
-  if (r.error != 0) return r.error;
+  if (r.error != 0) return r.Result();
   struct stat st;
   if (lstat(r.hostPath.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return dos_error::kAccessDenied;
@@ -659,16 +669,16 @@ void RemoveStaleTemporaries(const std::string& dir, const std::string& base) {
 
 }  // namespace
 
-int ReplaceFile(std::string_view dosName, std::string_view bytes) {
+DosResult ReplaceFile(std::string_view dosName, std::string_view bytes) {
   ResolvedName r = ResolveDosName(dosName, true);
-  if (r.error != 0) return r.error;
+  if (r.error != 0) return r.Result();
   return ReplaceHostFile(r.hostPath, bytes);
 }
 
-int ReplaceHostFile(const std::string& path, std::string_view bytes) {
+DosResult ReplaceHostFile(const std::string& path, std::string_view bytes) {
   std::string target = path;
   WritableName name;
-  if (int e = CheckWritableName(path, &name); e != 0) return e;
+  if (DosResult e = CheckWritableName(path, &name); e != 0) return e;
   const bool exists = name.exists;
   struct stat old = name.st;
   if (name.isLink) {
@@ -728,12 +738,13 @@ int ReplaceHostFile(const std::string& path, std::string_view bytes) {
 
 // ---- Text files ----
 
-int TextReader::Open(std::string_view dosName) {
+DosResult TextReader::Open(std::string_view dosName) {
   buffer_.clear();
   pos_ = 0;
   eof_ = false;
-  error_ = file_.OpenRead(dosName);
-  return error_;
+  DosResult e = file_.OpenRead(dosName);
+  error_ = e.Code();
+  return e;
 }
 
 int TextReader::Fill() {

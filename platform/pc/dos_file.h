@@ -4,13 +4,16 @@
 // absolute Linux path is taken as it is, a drive letter maps to the directory
 // named by DIALDEX_DRIVE_<LETTER> (no mapping: error 3), each existing
 // component is matched without regard to letter case, and a new file takes its
-// name as written. Every operation answers a DOS error code (0 = success).
+// name as written. A link at a directory's name is taken under the same rule
+// as a link at a file's (below). Every operation answers a DOS error code
+// (0 = success); one that refused a name says why.
 #include <sys/stat.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace dialdex::platform {
 
@@ -20,12 +23,30 @@ inline constexpr int kNone = 0, kInvalidFunction = 1, kFileNotFound = 2, kPathNo
                      kShortWrite = 101, kFileNotOpen = 103;
 }
 
+// A DOS error code, and for a name refused under the link rule the reason
+// ("a link owned by another account", "a FIFO", ...), so that the line
+// reporting it can say why. Converts to and from the plain code.
+class [[nodiscard]] DosResult {
+ public:
+  DosResult(int code = 0) : code_(code) {}  // NOLINT: a plain code is a result
+  DosResult(int code, std::string why) : code_(code), why_(std::move(why)) {}
+  operator int() const { return code_; }  // NOLINT: callers test and pass the code
+  int Code() const { return code_; }
+  const std::string& Why() const { return why_; }
+
+ private:
+  int code_ = 0;
+  std::string why_;
+};
+
 // The DOS code for a system error number (files made outside DosFile).
 [[nodiscard]] int DosErrorOf(int err);
 
 struct ResolvedName {
   std::string hostPath;  // valid when error == 0
   int error = 0;
+  std::string why;  // the reason of a refused directory link
+  DosResult Result() const { return DosResult(error, why); }
 };
 
 // forCreate: the last component need not exist (it keeps its spelling when it
@@ -45,15 +66,13 @@ struct ResolvedName {
 // the program's own user (or root) owns it and it names a regular file; a
 // link of another account, a dangling link, a device, FIFO, socket or
 // directory is refused with error 5 (access denied) and nothing is written.
+// Reading follows the same rule, so a planted name steers no read either.
 struct WritableName {
   bool exists = false;
   bool isLink = false;  // the sysop's own link to a regular file
   struct stat st {};    // of the regular file (the link's target for a link)
 };
-[[nodiscard]] int CheckWritableName(const std::string& hostPath, WritableName* found);
-// Why the last refusal under that rule was made ("a link owned by another
-// account", "a device", ...), empty when the last error was none of them.
-std::string_view LastRefusal();
+DosResult CheckWritableName(const std::string& hostPath, WritableName* found);
 
 // One open DOS file handle. Closed on destruction.
 class DosFile {
@@ -65,17 +84,23 @@ class DosFile {
   DosFile& operator=(DosFile&& other) noexcept;
   ~DosFile();
 
+  // Every open is typed and never waits: only a regular file is opened (a
+  // FIFO, device, socket or directory at the name is refused with error 5,
+  // without blocking on it), and what was opened is the file that was checked.
+
   // Existing file, read/write, deny none.
-  [[nodiscard]] int Open(std::string_view dosName);
+  DosResult Open(std::string_view dosName);
   // Existing file, read only (text files).
-  [[nodiscard]] int OpenRead(std::string_view dosName);
+  DosResult OpenRead(std::string_view dosName);
+  // The same for a host path, without DOS name resolution.
+  DosResult OpenHostRead(const std::string& hostPath);
   // New file, or an existing one truncated (under the link rule).
-  [[nodiscard]] int Create(std::string_view dosName);
+  DosResult Create(std::string_view dosName);
   // Existing file (under the link rule) or a new one with this mode, never truncated.
-  [[nodiscard]] int OpenOrCreate(std::string_view dosName, mode_t mode);
+  DosResult OpenOrCreate(std::string_view dosName, mode_t mode);
   // Always a new file: whatever has the name is removed first (never
   // followed), then the file is created exclusively.
-  [[nodiscard]] int CreateNew(std::string_view dosName);
+  DosResult CreateNew(std::string_view dosName);
 
   // Reads up to count bytes; *got says how many came (0 at end of file).
   [[nodiscard]] int Read(void* buffer, std::size_t count, std::size_t* got);
@@ -94,7 +119,7 @@ class DosFile {
   const std::string& Name() const { return name_; }  // the DOS name it was opened with
 
  private:
-  int OpenExistingAs(std::string_view dosName, int flags);
+  DosResult OpenExistingAs(std::string_view dosName, int flags);
   void Release() noexcept;
   int fd_ = -1;
   std::string name_;
@@ -107,18 +132,18 @@ class DosFile {
 // Replaces the file whole: the bytes go to a temporary file in the same
 // directory, are flushed to disk and renamed over the old file, which keeps
 // its permissions. On any failure the old file stays as it was.
-[[nodiscard]] int ReplaceFile(std::string_view dosName, std::string_view bytes);
+DosResult ReplaceFile(std::string_view dosName, std::string_view bytes);
 // The same for a host path, for the files the programs keep outside DOS names
 // (the launcher's host files, the node monitor). Every program replaces files
 // through this one function.
-[[nodiscard]] int ReplaceHostFile(const std::string& path, std::string_view bytes);
+DosResult ReplaceHostFile(const std::string& path, std::string_view bytes);
 
 // Text file reading: a line ends at CR, a LF after the CR belongs to the line
 // end, a LF alone does not end a line, Ctrl-Z ends the file, and a line keeps
 // at most 255 characters (the rest of it is passed over).
 class TextReader {
  public:
-  [[nodiscard]] int Open(std::string_view dosName);
+  DosResult Open(std::string_view dosName);
   // False at end of file.
   bool ReadLine(std::string& line);
   [[nodiscard]] int Error() const { return error_; }

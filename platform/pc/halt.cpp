@@ -44,20 +44,20 @@ std::string_view DosErrorText(int code) {
   }
 }
 
-void RunError(int code, std::string_view operation, std::string_view file) {
-  // A name refused under the link rule says why, so the sysop can find it.
-  const std::string why(code == dos_error::kAccessDenied ? LastRefusal() : std::string_view{});
-  RunError(code, operation, file, why);
-}
-
-void RunError(int code, std::string_view operation, std::string_view file, std::string_view why) {
+void RunError(const DosResult& error, std::string_view operation, std::string_view file) {
+  const int code = error.Code();
   std::string line = "run-time error " + std::to_string(code) + ": " + std::string(operation) + " " +
                      std::string(file) + ": " + std::string(DosErrorText(code));
   if (Prelude()) Prelude()();
-  if (!why.empty()) line += " (" + std::string(why) + ")";
+  // A name refused under the link rule says why, so the sysop can find it.
+  if (!error.Why().empty()) line += " (" + error.Why() + ")";
   std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, line.c_str());
   LogEvent(line);
   Halt(code);
+}
+
+void RunError(int code, std::string_view operation, std::string_view file, std::string_view why) {
+  RunError(DosResult(code, std::string(why)), operation, file);
 }
 
 }  // namespace dialdex::platform

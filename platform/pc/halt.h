@@ -5,6 +5,8 @@
 #include <functional>
 #include <string_view>
 
+#include "platform/pc/dos_file.h"
+
 namespace dialdex::platform {
 
 struct HaltSignal {
@@ -14,8 +16,9 @@ struct HaltSignal {
 [[noreturn]] void Halt(int code);
 
 // A run-time I/O error: one line on stderr naming the operation and the file,
-// then Halt with the DOS/run-time error code as exit code.
-[[noreturn]] void RunError(int code, std::string_view operation, std::string_view file);
+// then Halt with the DOS/run-time error code as exit code. A refused name's
+// reason goes on the line, so the sysop can find it.
+[[noreturn]] void RunError(const DosResult& error, std::string_view operation, std::string_view file);
 // The same with the reason for a refusal the program made itself.
 [[noreturn]] void RunError(int code, std::string_view operation, std::string_view file, std::string_view why);
 

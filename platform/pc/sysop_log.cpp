@@ -1,6 +1,7 @@
 #include "platform/pc/sysop_log.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,15 +20,25 @@ std::string Timestamp() {
   return text;
 }
 
-// A line end or a control byte inside an event would forge or break a line.
+// A line end or a control byte inside an event would forge or break a line;
+// the 8-bit controls (CSI 0x9B, NEL 0x85) act on a terminal showing the log
+// as the 7-bit ones do.
+bool IsControl(unsigned char b) { return b < 0x20 || b == 0x7F || (b >= 0x80 && b <= 0x9F); }
+
 std::string OneLine(std::string_view event) {
   std::string out;
   out.reserve(event.size());
-  for (char c : event) {
-    auto b = static_cast<unsigned char>(c);
-    out.push_back(b < 0x20 || b == 0x7F ? ' ' : c);
-  }
+  for (char c : event) out.push_back(IsControl(static_cast<unsigned char>(c)) ? ' ' : c);
   return out;
+}
+
+// The log is appended to only when its name is the one regular file it seems:
+// a FIFO would hold the program, and a second link would be another file of
+// the sysop's that another account chose.
+bool IsPlainLog(int fd) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) return false;
+  return ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0;
 }
 
 }  // namespace
@@ -47,8 +58,12 @@ std::string SysopLogLine(std::string_view event) {
 void LogEvent(std::string_view event) {
   const char* file = std::getenv("DIALDEX_LOG");
   if (file == nullptr || *file == '\0') return;
-  int fd = ::open(file, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0640);
+  int fd = ::open(file, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK, 0640);
   if (fd < 0) return;
+  if (!IsPlainLog(fd)) {
+    ::close(fd);
+    return;
+  }
   std::string line = SysopLogLine(event) + "\n";
   // One write: O_APPEND makes it land whole at the end, whatever other nodes do.
   ssize_t n;

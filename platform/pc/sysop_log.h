@@ -4,8 +4,10 @@
 // file DIALDEX_LOG names; no log when it is unset or empty. Each line is
 //   2026-12-23T10:55:00 node 1 dialdex: <event>
 // (the node from DIALDEX_NODE, "-" without one) and goes out with O_APPEND in
-// one write, so the lines of several nodes never interleave. Logging never
-// fails the program: a log that cannot be written is passed over.
+// one write, so the lines of several nodes never interleave. Control bytes
+// (C0, DEL and C1) of an event show as blanks. Logging never fails the
+// program: a log that cannot be written (a link, a FIFO, a device, a file
+// with a second name) is passed over.
 #include <string>
 #include <string_view>
 

@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/terminal/telnet_subnegotiation.h"
+
 namespace dialdex::platform {
 namespace {
 
@@ -21,6 +23,7 @@ const telnet_telopt_t kOptions[] = {
 
 struct TelnetCodec::Impl {
   telnet_t* telnet = nullptr;
+  SubnegotiationFilter subnegotiations;
   std::string data;
   std::string wire;
 
@@ -34,7 +37,8 @@ struct TelnetCodec::Impl {
         impl->wire.append(event->data.buffer, event->data.size);
         break;
       default:
-        // Commands, subnegotiations, warnings: nothing the door acts on.
+        // Commands, warnings: nothing the door acts on (subnegotiations
+        // never reach libtelnet).
         // After a protocol error libtelnet starts over with plain data.
         break;
     }
@@ -53,7 +57,8 @@ TelnetCodec::TelnetCodec() : impl_(std::make_unique<Impl>()) {
 TelnetCodec::~TelnetCodec() { telnet_free(impl_->telnet); }
 
 void TelnetCodec::Receive(std::string_view wire) {
-  if (!wire.empty()) telnet_recv(impl_->telnet, wire.data(), wire.size());
+  const std::string rest = impl_->subnegotiations.Pass(wire);
+  if (!rest.empty()) telnet_recv(impl_->telnet, rest.data(), rest.size());
 }
 
 void TelnetCodec::Send(std::string_view data) {

@@ -19,7 +19,8 @@ class TelnetCodec {
   TelnetCodec& operator=(const TelnetCodec&) = delete;
 
   // Bytes as they came off the connection, in pieces of any size: commands
-  // and subnegotiations are taken out (a command may span pieces), answers
+  // and subnegotiations (of any length) are taken out (either may span
+  // pieces), answers
   // to the client's negotiation are queued for the peer.
   void Receive(std::string_view wire);
   // Data for the caller, encoded for the connection.

@@ -105,7 +105,10 @@ class ListPrivacy : public ::testing::Test {
                                                           dir_,
                                                           {{"DIALDEX_DOSADAPT", DIALDEX_BIN_DIR "/dosadapt"},
                                                            {"RECEIVED", Received()},
-                                                           {"DIALDEX_LOG", Log()}}});
+                                                           {"DIALDEX_LOG", Log()},
+                                                           // The List command's own defences must hold even
+                                                           // where the sysop turned the directory check off.
+                                                           {"DIALDEX_STRICT_MODES", "no"}}});
     ASSERT_TRUE(S().WaitForText("Press Any Key...")) << S().Dump();
     S().Send(" ");
     ASSERT_TRUE(S().WaitForRow(23, "Command:")) << S().Dump();

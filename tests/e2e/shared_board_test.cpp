@@ -190,26 +190,17 @@ TEST_F(SharedBoard, PlantedTextListIsNeverFollowed) {
   EXPECT_EQ(std::system(("unzip -tqq " + dir_ + "/LISTS/BBSLIST.ZIP >/dev/null").c_str()), 0);
 }
 
+// Strict modes would refuse the link before anything; with them off, the link
+// rule still keeps the program from reading or writing through it.
 TEST_F(SharedBoard, ConfigurationProgramRefusesAPlantedConfigFile) {
-  // CR alone ends a line: were the file written, its bytes would change.
   const std::string cfg = "\r\r\r\r\r\r\r(555)\rTESTVILLE, ON.\r100\r";
   WriteFile(Victim(), cfg);
   fs::remove(dir_ + "/DIALDEX.CFG");
   ASSERT_NO_FATAL_FAILURE(PlantLink(dir_ + "/DIALDEX.CFG", Victim()));
-  session_ = std::make_unique<PtySession>(LaunchOptions{DIALDEX_BIN_DIR "/dialdex-config", {}, dir_, {}});
-  ASSERT_TRUE(S().WaitUntil([&] {
-    return S().RowText(6).find("Path to CONFIG.SL2/DIALDEX.CFG:") != std::string::npos && S().CursorRow() == 6;
-  })) << S().Dump();
-  for (int i = 0; i < 10; ++i) {
-    const int row = S().CursorRow(), column = S().CursorColumn();
-    S().Send("\r");
-    ASSERT_TRUE(S().WaitUntil([&] { return S().CursorRow() != row || S().CursorColumn() != column; }))
-        << S().Dump();
-  }
-  ASSERT_TRUE(S().WaitForRow(24, "Save Config file?")) << S().Dump();
-  S().Send("Y");
+  session_ = std::make_unique<PtySession>(
+      LaunchOptions{DIALDEX_BIN_DIR "/dialdex-config", {}, dir_, {{"DIALDEX_STRICT_MODES", "no"}}});
   EXPECT_EQ(S().WaitExit(), 5) << S().Dump();
-  EXPECT_NE(S().Output().find("DIALDEX.CFG: access denied (a link owned by another account)"), std::string::npos)
+  EXPECT_NE(S().Output().find("read DIALDEX.CFG: access denied (a link owned by another account)"), std::string::npos)
       << S().Output();
   EXPECT_EQ(ReadFile(Victim()), cfg);
 }
@@ -286,10 +277,22 @@ TEST_F(LauncherOnASharedBoard, GuessedTemporariesAndScreenFileCatchNothing) {
   EXPECT_TRUE(fs::is_symlink(dir_ + "/HOST/NODE2.SCR"));
 }
 
+// A device or a FIFO is opened without waiting and refused; a long file is
+// read only as far as a drop file can go.
 TEST_F(LauncherOnASharedBoard, EndlessDropFileIsABadDropFile) {
-  auto s = Session("/dev/zero");
-  EXPECT_EQ(s->WaitExit(), 65) << s->Dump();
-  EXPECT_NE(s->Output().find("longer than 64 KiB"), std::string::npos) << s->Output();
+  WriteFile(dir_ + "/LONG.SYS", std::string(65 * 1024, '0'));
+  ASSERT_EQ(::mkfifo((dir_ + "/FIFO.SYS").c_str(), 0644), 0);
+  const struct {
+    std::string dropFile, message;
+  } cases[] = {{"/dev/zero", "/dev/zero: access denied (a device)"},
+               {dir_ + "/FIFO.SYS", "FIFO.SYS: access denied (a FIFO)"},
+               {dir_ + "/LONG.SYS", "longer than 64 KiB"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dropFile);
+    auto s = Session(c.dropFile);
+    EXPECT_EQ(s->WaitExit(), 65) << s->Dump();
+    EXPECT_NE(s->Output().find(c.message), std::string::npos) << s->Output();
+  }
 }
 
 // ---- The lock file ----

@@ -11,16 +11,16 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "present_host/node_monitor.h"
 #include "launcher/host_files.h"
 #include "launcher/settings.h"
+#include "platform/pc/bounded_read.h"
 #include "platform/pc/halt.h"
+#include "platform/pc/strict_modes.h"
 #include "platform/terminal/terminal.h"
 #include "toolkit/command_line.h"
 
@@ -33,13 +33,9 @@ namespace {
 constexpr int kPollMs = 100;
 
 std::optional<std::string> ReadMonitorFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  std::string s = bytes.str();
-  if (s.size() != present_host::kMonitorFileSize) return std::nullopt;
-  return s;
+  platform::BoundedFile read = platform::ReadBoundedFile(path, present_host::kMonitorFileSize);
+  if (read.result != 0 || read.tooLong || read.bytes.size() != present_host::kMonitorFileSize) return std::nullopt;
+  return std::move(read.bytes);
 }
 
 platform::ScreenGrid Waiting(const std::string& path) {
@@ -77,6 +73,7 @@ std::string MonitorFileFor(const toolkit::CommandLine& line) {
   const int node = std::atoi(line.operands[0].c_str());
   if (node < 1 || node > 255) std::exit(toolkit::UsageError(kCommandLine, "node must be a number from 1 to 255"));
   launcher::SettingsResult s = launcher::FindLauncherSettings(line.settings, line.operands[1]);
+  if (!s.settings && s.refusal != 0) std::exit(platform::RefuseUntrusted(s.error));
   if (!s.settings) std::exit(toolkit::UsageError(kCommandLine, s.error));
   return launcher::LayoutFor(*s.settings, line.operands[1], node).monitorFile;
 }
@@ -130,6 +127,7 @@ int main(int argc, char** argv) {
   const toolkit::CommandLine line = toolkit::ParseCommandLine(kCommandLine, argc, argv);
   if (line.exitNow) return *line.exitNow;
   const std::string path = MonitorFileFor(line);
+  if (int e = platform::EnforceStrictModes({{platform::DirectoryOf(path), platform::Trusted::kDirectory}}); e) return e;
   if (std::optional<winsize> size = TerminalSize(); TooSmall(size)) return RefuseSmallTerminal(*size);
   const MonitorEnd end = ShowLive(path);
   // Leave the terminal clean for the shell.

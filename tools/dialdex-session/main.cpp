@@ -23,6 +23,7 @@
 #include "launcher/session_log.h"
 #include "launcher/settings.h"
 #include "platform/pc/dos_file.h"
+#include "platform/pc/strict_modes.h"
 #include "platform/pc/sysop_log.h"
 #include "present_host/host_limits.h"
 #include "toolkit/command_line.h"
@@ -81,6 +82,7 @@ SessionArguments ParseArguments(int argc, char** argv) {
 
 launcher::LauncherSettings ReadSettings(const SessionArguments& args) {
   launcher::SettingsResult settings = launcher::FindLauncherSettings(args.settingsPath, args.dataDir);
+  if (!settings.settings && settings.refusal != 0) std::exit(platform::RefuseUntrusted(settings.error));
   if (!settings.settings) Fail(kBadInput, settings.error);
   launcher::ExportSysopLog(launcher::SysopLogPath(*settings.settings, args.dataDir), args.node);
   return *settings.settings;
@@ -176,6 +178,7 @@ void SetDoorEnvironment(const launcher::LauncherSettings& settings, const launch
 int main(int argc, char** argv) {
   const SessionArguments args = ParseArguments(argc, argv);
   const launcher::LauncherSettings settings = ReadSettings(args);
+  if (int refused = launcher::CheckSessionPaths(settings, args.dataDir); refused != 0) return refused;
   const launcher::DropFile drop = ReadDropFile(args.dropFile);
   const launcher::NodeLayout layout = launcher::LayoutFor(settings, args.dataDir, args.node);
   CheckDoorConfig(layout);

@@ -20,6 +20,7 @@
 
 #include "platform/pc/child_program.h"
 #include "platform/pc/dos_file.h"
+#include "platform/pc/strict_modes.h"
 #include "toolkit/command_line.h"
 #include "toolkit/text.h"
 
@@ -178,6 +179,7 @@ int main(int argc, char** argv) {
   if (path == nullptr || *path == '\0') ::setenv("PATH", dialdex::platform::kChildDefaultPath, 1);
   const dialdex::toolkit::CommandLine line = dialdex::toolkit::ParseCommandLine(kCommandLine, argc, argv);
   if (line.exitNow) return *line.exitNow;
+  if (int e = dialdex::platform::EnforceStrictModes({{".", dialdex::platform::Trusted::kDirectory}}); e != 0) return e;
   if (line.operands.empty()) return dialdex::toolkit::UsageError(kCommandLine, "no tool given");
   const std::string tool = LowerCase(line.operands.front());
   const std::vector<std::string> words(line.operands.begin() + 1, line.operands.end());

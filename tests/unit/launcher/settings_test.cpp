@@ -1,6 +1,13 @@
 #include "launcher/settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "support/temp_dir.h"
 
 using namespace dialdex::launcher;
 
@@ -31,6 +38,8 @@ TEST(LauncherSettings, EmptyFileGivesTheDefaultsAndEveryKeyIsRead) {
       "dialdex = bin/dialdex\n"
       "line_charset = utf8\n"
       "log_file = /var/log/bbs/dialdex.log\n"
+      "strict_modes = no\n"
+      "board_group = bbs\n"
       "idle_minutes = 0");
   ASSERT_TRUE(all.settings) << all.error;
   const LauncherSettings& s = *all.settings;
@@ -49,6 +58,8 @@ TEST(LauncherSettings, EmptyFileGivesTheDefaultsAndEveryKeyIsRead) {
   EXPECT_EQ(s.lineCharset, "utf8");
   EXPECT_EQ(s.logFile, "/var/log/bbs/dialdex.log");
   EXPECT_EQ(s.idleMinutes, 0);
+  EXPECT_EQ(s.strictModes, "no");
+  EXPECT_EQ(s.boardGroup, "bbs");
 
   // An empty log_file turns the log off.
   SettingsResult off = ParseLauncherSettings("log_file =\n");
@@ -68,6 +79,7 @@ TEST(LauncherSettings, MistakesAreRefusedWithTheirLine) {
       {"line_charset = latin1", "line_charset must be"},
       {"idle_minutes = 1441", "idle_minutes must be a number from 0 to 1440"},
       {"idle_minutes = 2.5", "idle_minutes must be"},
+      {"strict_modes = off", "strict_modes must be yes or no"},
   };
   for (const auto& [text, expect] : cases) {
     SCOPED_TRACE(text);
@@ -75,4 +87,28 @@ TEST(LauncherSettings, MistakesAreRefusedWithTheirLine) {
     EXPECT_FALSE(r.settings);
     EXPECT_NE(r.error.find(expect), std::string::npos) << r.error;
   }
+}
+
+// The data directory's settings in any letter case, as the door's names
+// match; two spellings, a FIFO or an endless file are never read.
+TEST(LauncherSettings, FoundInTheirOneSpellingAndReadBounded) {
+  dialdex::test_support::TempDir dir{"settings"};
+  const std::string upper = dir / "DIALDEX-SESSION.CFG";
+  std::ofstream(upper) << "node_count = 3\n";
+  SettingsResult found = FindLauncherSettings(std::nullopt, dir.Path());
+  ASSERT_TRUE(found.settings) << found.error;
+  EXPECT_EQ(found.settings->nodeCount, 3);
+
+  std::ofstream(dir / "dialdex-session.cfg") << "node_count = 4\n";
+  SettingsResult two = FindLauncherSettings(std::nullopt, dir.Path());
+  EXPECT_FALSE(two.settings);
+  EXPECT_EQ(two.refusal, 5);
+  EXPECT_EQ(two.error, upper + " and " + dir / "dialdex-session.cfg" + ": more than one spelling of one settings file");
+
+  std::ofstream(dir / "long.cfg") << std::string(65 * 1024, '#');
+  EXPECT_EQ(ReadLauncherSettings(dir / "long.cfg", true).error, "settings " + dir / "long.cfg" + " is longer than 64 KiB");
+  ASSERT_EQ(::mkfifo((dir / "fifo.cfg").c_str(), 0600), 0);
+  SettingsResult fifo = ReadLauncherSettings(dir / "fifo.cfg", true);
+  EXPECT_EQ(fifo.error, dir / "fifo.cfg" + ": not a regular file");
+  EXPECT_EQ(fifo.refusal, 5);
 }

@@ -169,7 +169,8 @@ TEST_F(DosFileTest, WritesThatRunOutOfRoomAreShortWrites) {
 }
 
 // Names planted in a list directory other accounts may write to: every way
-// of writing refuses them with 5 and leaves what they point at alone.
+// of opening refuses them with 5 and a reason (a FIFO without waiting on it)
+// and leaves what they point at alone.
 TEST_F(DosFileTest, PlantedNamesAreRefusedByEveryWrite) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to give a link to another account";
   const std::string victim = dir / "victim";
@@ -191,9 +192,10 @@ TEST_F(DosFileTest, PlantedNamesAreRefusedByEveryWrite) {
   };
   struct Write {
     const char* what;
-    std::function<int()> run;
+    std::function<DosResult()> run;
   };
   const std::vector<Write> writes = {
+      {"OpenRead", [] { DosFile f; return f.OpenRead("Q:\\LISTS\\DIALDEX.LCK"); }},
       {"Open", [] { DosFile f; return f.Open("Q:\\LISTS\\DIALDEX.LCK"); }},
       {"Create", [] { DosFile f; return f.Create("Q:\\LISTS\\DIALDEX.LCK"); }},
       {"OpenOrCreate", [] { DosFile f; return f.OpenOrCreate("Q:\\LISTS\\DIALDEX.LCK", 0600); }},
@@ -204,8 +206,9 @@ TEST_F(DosFileTest, PlantedNamesAreRefusedByEveryWrite) {
       SCOPED_TRACE(std::string(w.what) + " over " + p.what);
       fs::remove_all(name);
       ASSERT_NO_FATAL_FAILURE(p.make());
-      EXPECT_EQ(w.run(), 5);
-      EXPECT_FALSE(LastRefusal().empty());
+      const DosResult e = w.run();
+      EXPECT_EQ(e.Code(), 5);
+      EXPECT_FALSE(e.Why().empty());
       EXPECT_EQ(Get(victim), "private");
       EXPECT_EQ(Listing(fs::path(dir.Path()) / "Lists"), (std::vector<std::string>{"BBSLIST.TXT", "DIALDEX.LCK", "dialdex.dat"}));
     }

@@ -66,6 +66,10 @@ TEST(TelnetCodec, TakesCommandsAndSubnegotiationsOutOfTheInputHoweverItIsSplit) 
       {"negotiation", IAC + DO + ECHO + "x" + IAC + WILL + NAWS + IAC + WONT + TTYPE + "y", "xy"},
       {"window size", "k" + IAC + SB + NAWS + std::string("\0P\0\x19", 4) + IAC + SE + "l", "kl"},
       {"subnegotiation holding 0xFF", IAC + SB + TTYPE + "\0X" + IAC + IAC + "Y" + IAC + SE + "z", "z"},
+      // Past libtelnet's own 16 kB bound its payload once came out as keys.
+      {"subnegotiation longer than any buffer", IAC + SB + TTYPE + std::string(20000, 'x') + IAC + SE + "qy", "qy"},
+      {"subnegotiation without an end swallows the rest", "a" + IAC + SB + TTYPE + std::string(20000, 'x') + "qy", "a"},
+      {"option 250 is no subnegotiation", IAC + WONT + SB + "k", "k"},
       {"CR NUL and CR LF left to the key decoder", std::string("1\r\0" "2\r\n", 6), std::string("1\r\0" "2\r\n", 6)},
   };
   for (const Case& c : cases) {

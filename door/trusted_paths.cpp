@@ -1,0 +1,41 @@
+#include "door/trusted_paths.h"
+
+#include <cstdlib>
+#include <vector>
+
+#include "platform/pc/strict_modes.h"
+#include "toolkit/door_config.h"
+
+namespace dialdex::door {
+namespace {
+
+using platform::Trusted;
+using platform::TrustedPrefixDirectory;
+
+// The host's directory as the door looks for it: the setting, else SLBBS
+// (a directory either way, separator or not).
+std::string HostDirectory(const toolkit::DoorConfig& config) {
+  const char* slbbs = std::getenv("SLBBS");
+  std::string dir = !config.hostPath.empty() ? config.hostPath : (slbbs != nullptr ? slbbs : "");
+  if (!dir.empty() && dir.back() != '\\' && dir.back() != '/' && dir.back() != ':') dir += '\\';
+  return dir;
+}
+
+}  // namespace
+
+int CheckTrustedPaths(const std::string& dataPrefix) {
+  if (int e = platform::CheckSettingsFile(".", "DIALDEX.CFG"); e != 0) return e;
+  std::vector<platform::TrustedPath> paths = {TrustedPrefixDirectory(dataPrefix),
+                                              {platform::SysopLogDirectory(), Trusted::kDirectory}};
+  // A configuration that cannot be read is the door's own error to report.
+  toolkit::DoorConfig config;
+  if (toolkit::ReadDoorConfig("DIALDEX.CFG", config) == 0) {
+    for (const std::string& dir :
+         {HostDirectory(config), config.archivedListPath, config.archiverPath, config.protocolPath}) {
+      if (!dir.empty()) paths.push_back(TrustedPrefixDirectory(dir));
+    }
+  }
+  return platform::EnforceStrictModes(paths);
+}
+
+}  // namespace dialdex::door

@@ -1,0 +1,47 @@
+#include "platform/terminal/telnet_subnegotiation.h"
+
+namespace dialdex::platform {
+namespace {
+
+constexpr unsigned char kIac = 255, kSb = 250, kSe = 240, kWill = 251, kDont = 254;
+
+}  // namespace
+
+std::string SubnegotiationFilter::Pass(std::string_view wire) {
+  std::string out;
+  out.reserve(wire.size());
+  for (char c : wire) {
+    const auto b = static_cast<unsigned char>(c);
+    switch (state_) {
+      case State::kData:
+        // An IAC waits for the byte after it: it may open a subnegotiation.
+        if (b == kIac) state_ = State::kIac;
+        else out.push_back(c);
+        break;
+      case State::kIac:
+        if (b == kSb) {
+          state_ = State::kSb;
+          break;
+        }
+        out.push_back(static_cast<char>(kIac));
+        out.push_back(c);
+        // The option byte after WILL, WONT, DO or DONT may be 250 itself.
+        state_ = b >= kWill && b <= kDont ? State::kOption : State::kData;
+        break;
+      case State::kOption:
+        out.push_back(c);
+        state_ = State::kData;
+        break;
+      case State::kSb:
+        if (b == kIac) state_ = State::kSbIac;
+        break;
+      case State::kSbIac:
+        // IAC SE ends it; IAC IAC is a 255 of its payload, as is anything else.
+        state_ = b == kSe ? State::kData : State::kSb;
+        break;
+    }
+  }
+  return out;
+}
+
+}  // namespace dialdex::platform
