@@ -23,6 +23,7 @@ struct TelnetCodec::Impl {
   telnet_t* telnet = nullptr;
   std::string data;
   std::string wire;
+  TelnetTerminalQuery terminal;
 
   static void OnEvent(telnet_t*, telnet_event_t* event, void* self) {
     auto* impl = static_cast<Impl*>(self);
@@ -34,7 +35,8 @@ struct TelnetCodec::Impl {
         impl->wire.append(event->data.buffer, event->data.size);
         break;
       default:
-        // Commands, subnegotiations, warnings: nothing the door acts on.
+        impl->terminal.Note(impl->telnet, *event);
+        // Other commands, subnegotiations, warnings: nothing the door acts on.
         // After a protocol error libtelnet starts over with plain data.
         break;
     }
@@ -59,6 +61,10 @@ void TelnetCodec::Receive(std::string_view wire) {
 void TelnetCodec::Send(std::string_view data) {
   if (!data.empty()) telnet_send(impl_->telnet, data.data(), data.size());
 }
+
+void TelnetCodec::AskTerminal() { impl_->terminal.Ask(impl_->telnet); }
+
+const TelnetTerminalQuery& TelnetCodec::TerminalQuery() const { return impl_->terminal; }
 
 std::string TelnetCodec::TakeData() { return std::exchange(impl_->data, {}); }
 

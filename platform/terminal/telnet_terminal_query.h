@@ -1,0 +1,36 @@
+#pragma once
+// Asking a telnet client for its terminal type (TTYPE, RFC 1091) and window
+// size (NAWS, RFC 1073), and taking its answers out of the protocol events.
+// Only what the door asks for counts: an unasked WILL NAWS is still refused.
+#include <optional>
+#include <string>
+
+struct telnet_t;         // libtelnet
+union telnet_event_t;    // libtelnet
+
+namespace dialdex::platform {
+
+struct WindowSize {
+  int columns = 0;
+  int rows = 0;
+};
+
+class TelnetTerminalQuery {
+ public:
+  void Ask(telnet_t* telnet);  // DO TERMINAL-TYPE, DO NAWS
+  // One protocol event: a WILL TERMINAL-TYPE is answered with SEND.
+  void Note(telnet_t* telnet, const telnet_event_t& event);
+
+  // The client named its type or will not: nothing more to wait for.
+  bool Settled() const { return !asked_ || answered_; }
+  const std::string& Type() const { return type_; }  // empty: none named
+  const std::optional<WindowSize>& Window() const { return window_; }
+
+ private:
+  bool asked_ = false;
+  bool answered_ = false;
+  std::string type_;
+  std::optional<WindowSize> window_;
+};
+
+}  // namespace dialdex::platform
