@@ -14,10 +14,8 @@ set(dialdex_hardening_cpp "-D_FORTIFY_SOURCE=2")
 set(dialdex_hardening_ld "-pie -Wl,-z,relro -Wl,-z,now")
 
 function(dialdex_buildflag name out)
-  # Run from the source tree, so that its debug-path map names the tree.
   execute_process(COMMAND ${CMAKE_COMMAND} -E env DEB_BUILD_MAINT_OPTIONS=hardening=+all
                           ${DPKG_BUILDFLAGS} --get ${name}
-                  WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
                   OUTPUT_VARIABLE value OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE failed)
   if(NOT failed)
     set(${out} "${value}" PARENT_SCOPE)
@@ -29,8 +27,10 @@ if(DPKG_BUILDFLAGS)
   dialdex_buildflag(CXXFLAGS dialdex_hardening_cxx)
   dialdex_buildflag(CPPFLAGS dialdex_hardening_cpp)
   dialdex_buildflag(LDFLAGS dialdex_hardening_ld)
-  # The debug information is RelWithDebInfo's business.
+  # The debug information is RelWithDebInfo's business. The path maps go:
+  # the tests find their fixtures by __FILE__.
   string(REGEX REPLACE "(^| )-g( |$)" " " dialdex_hardening_cxx "${dialdex_hardening_cxx}")
+  string(REGEX REPLACE "-f[a-z]*-prefix-map=[^ ]*" "" dialdex_hardening_cxx "${dialdex_hardening_cxx}")
 endif()
 
 if(NOT DIALDEX_SANITIZE AND NOT DIALDEX_FUZZ)
