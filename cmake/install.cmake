@@ -23,9 +23,9 @@ file(CREATE_LINK ../../../bin/dosadapt ${CMAKE_BINARY_DIR}/install-links/dosadap
 install(FILES ${CMAKE_BINARY_DIR}/install-links/dosadapt DESTINATION ${DIALDEX_ADAPTER_DIR})
 install(PROGRAMS examples/telnet-node DESTINATION lib/dialdex)
 
-# The node script's settings: /etc for the /usr prefix (and for the package),
-# PREFIX/etc for any other, as the script itself looks for them. DESTDIR is
-# added by file(INSTALL).
+# The node script's settings: /etc beside a prefix /usr (the package's, also
+# when CPack installs it into its staging root), PREFIX/etc for any other, as
+# the script itself looks for them. DESTDIR is added by file(INSTALL).
 install(CODE "
   if(CMAKE_INSTALL_PREFIX MATCHES \"(^|/)usr/?$\")
     string(REGEX REPLACE \"usr/?$\" \"etc\" dialdex_etc \"\${CMAKE_INSTALL_PREFIX}\")
@@ -90,9 +90,6 @@ download a packed list. With its configuration program, a launcher that runs
 it from a BBS host's DOOR32.SYS, a live monitor of a node's screen, a list
 tool, and a telnet caller for Linux that takes Zmodem downloads.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-# The install runs with prefix /usr into the package's root, so the node
-# script's settings land in /etc.
-set(CPACK_SET_DESTDIR ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
