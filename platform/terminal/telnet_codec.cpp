@@ -55,6 +55,7 @@ TelnetCodec::TelnetCodec() : impl_(std::make_unique<Impl>()) {
 TelnetCodec::~TelnetCodec() { telnet_free(impl_->telnet); }
 
 void TelnetCodec::Receive(std::string_view wire) {
+  impl_->terminal.Scan(wire);
   if (!wire.empty()) telnet_recv(impl_->telnet, wire.data(), wire.size());
 }
 

@@ -33,13 +33,32 @@ void TelnetTerminalQuery::Ask(telnet_t* telnet) {
   telnet_negotiate(telnet, TELNET_DO, TELNET_TELOPT_NAWS);
 }
 
+void TelnetTerminalQuery::Scan(std::string_view wire) {
+  constexpr unsigned char kIac = 255, kWontByte = 252, kSb = 250, kSe = 240;
+  for (char ch : wire) {
+    const auto b = static_cast<unsigned char>(ch);
+    switch (scan_) {
+      case ScanState::kData: if (b == kIac) scan_ = ScanState::kIac; break;
+      case ScanState::kIac:
+        scan_ = b == kWontByte ? ScanState::kWont : b == kSb ? ScanState::kSub : ScanState::kData;
+        break;
+      case ScanState::kWont:
+        if (b == TELNET_TELOPT_TTYPE && asked_) answered_ = true;
+        scan_ = ScanState::kData;
+        break;
+      case ScanState::kSub: if (b == kIac) scan_ = ScanState::kSubIac; break;
+      case ScanState::kSubIac: scan_ = b == kSe ? ScanState::kData : ScanState::kSub; break;
+    }
+  }
+}
+
 void TelnetTerminalQuery::Note(telnet_t* telnet, const telnet_event_t& event) {
   if (!asked_) return;
   switch (event.type) {
     case TELNET_EV_WILL:
       if (event.neg.telopt == TELNET_TELOPT_TTYPE && !answered_) telnet_ttype_send(telnet);
       break;
-    case TELNET_EV_WONT:
+    case TELNET_EV_WONT:  // after an agreement
       if (event.neg.telopt == TELNET_TELOPT_TTYPE) answered_ = true;
       break;
     case TELNET_EV_TTYPE:
