@@ -265,6 +265,42 @@ TEST(Install, TheDebianPackageIsHardenedCleanAndKeepsItsSettingsAcrossAnUpgrade)
   EXPECT_FALSE(fs::exists(conf));
 }
 
+// The value of the first "key = value" (or "Key=value") line of a text.
+std::string ValueOf(const std::string& text, const std::string& key) {
+  for (const char* sep : {" = ", "="}) {
+    const std::size_t at = text.find("\n" + key + sep);
+    if (at == std::string::npos) continue;
+    const std::size_t from = at + 1 + key.size() + std::string(sep).size();
+    return text.substr(from, text.find('\n', from) - from);
+  }
+  return "<no " + key + ">";
+}
+
+// The telnet examples agree with each other and with the node script's
+// settings: as many connections as nodes, the board they name writable, and
+// the service's sandbox rated well by systemd (when systemd-analyze is here).
+TEST(Install, TheTelnetExamplesAgreeAndTheServiceIsSandboxed) {
+  const std::string examples = DIALDEX_SOURCE_DIR "/examples/";
+  const std::string conf = "\n" + ReadFile(examples + "telnet-node.conf");
+  const std::string socket = "\n" + ReadFile(examples + "dialdex.socket");
+  const std::string service = "\n" + ReadFile(examples + "dialdex@.service");
+  EXPECT_EQ(ValueOf(socket, "MaxConnections"), ValueOf(conf, "nodes"));
+  EXPECT_EQ(ValueOf("\n" + ReadFile(DIALDEX_SOURCE_DIR "/demo/dialdex-session.cfg"), "node_count"),
+            ValueOf(conf, "nodes"));
+  EXPECT_EQ(ValueOf(service, "ReadWritePaths"), ValueOf(conf, "board"));
+  EXPECT_NE(ValueOf(service, "ExecStart").find("/usr/lib/dialdex/telnet-node"), std::string::npos);
+  if (!Have("systemd-analyze")) GTEST_SKIP() << "systemd-analyze missing: the directives were checked by hand";
+  TempDir units{"e2e"};
+  fs::copy_file(examples + "dialdex@.service", units.Path() + "/dialdex@1.service");
+  const std::string report = Capture("cd '" + units.Path() +
+                                         "' && systemd-analyze security --offline=true --no-pager dialdex@1.service",
+                                     units.Path() + "/report");
+  const std::size_t at = report.find("Overall exposure level for dialdex@1.service: ");
+  ASSERT_NE(at, std::string::npos) << report;
+  const double exposure = std::stod(report.substr(at + 47));
+  EXPECT_LE(exposure, 4.0) << report;
+}
+
 TEST(ManPages, RenderWithoutAWarning) {
   if (!Have("mandoc") || !Have("groff") || !Have("man")) GTEST_SKIP() << "mandoc, groff or man missing";
   std::vector<std::string> pages;
