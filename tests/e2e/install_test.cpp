@@ -14,9 +14,11 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "e2e/harness/pty_session.h"
+#include "e2e/harness/socket_host.h"
 #include "support/temp_dir.h"
 
 namespace dialdex::e2e {
@@ -151,6 +153,56 @@ TEST(Install, IntoAPrefixPutsEverythingWhereTheDocsSayAndRuns) {
   ExpectTelnetCallersTakeFreeNodes(prefix.Path());
 }
 
+std::string Crlf(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const auto& l : lines) s += l + "\r\n";
+  return s;
+}
+
+// The installed caller calls a board on the socket a host hands the door,
+// and takes the List command's Zmodem download through rz: the archive
+// arrives byte for byte. The board's adapters are the installed ones.
+void ExpectInstalledCallerDownloads(const std::string& prefix) {
+  for (const char* tool : {"rz", "sz", "zip"})
+    if (!Have(tool)) return;
+  TempDir board{"e2e"}, inboxDir{"e2e"};
+  const std::string dir = board.Path(), inbox = inboxDir.Path(), log = inbox + "/rz.log";
+  fs::copy_file(prefix + "/share/dialdex/demo/DIALDEX.DAT", dir + "/DIALDEX.DAT");
+  fs::create_directory_symlink(prefix + "/lib/dialdex/adapters", dir + "/ADAPT");
+  fs::create_directory(dir + "/LISTS");
+  WriteFile(log, "");
+  WriteFile(dir + "/DIALDEX.CFG", Crlf({"", "ADAPT\\", "PORT 1 SZ", "PORT 1 SB", "PORT 1 SX -K", "ADAPT\\", "LISTS\\",
+                                        "(555)", "TOWN, AB.", "100"}));
+  SocketHost host;
+  PtySession s(LaunchOptions{prefix + "/bin/dialdex-call",
+                             {"--receive-dir", inbox, "127.0.0.1", std::to_string(host.Port())}, dir, {}});
+  const char* tail = "38400\r\nTEST HOST 1.0\r\n7\r\nAnn Real\r\nANN CALLER\r\n20\r\n45\r\n1\r\n1\r\n";
+  ASSERT_TRUE(host.AcceptAndStart(SocketSession{dir + "/DOOR32.SYS", tail, "1", dir, {{"DIALDEX_CHARSET", "utf8"}}}));
+  ASSERT_TRUE(s.WaitForRow(23, "Press Any Key...", 20000)) << s.Dump() << host.Stderr();
+  s.Send("\r");
+  for (const auto& [screen, key] : {std::pair{"Command:", "l"}, std::pair{"Packing Method Selection: ", "z"},
+                                    std::pair{"Transfer Protocol Selection: ", "z"}}) {
+    ASSERT_TRUE(s.WaitForRow(23, screen, 20000)) << s.Dump();
+    s.Send(key);
+  }
+  // rz may end with nothing new on the screen: the log is looked at between
+  // short waits for the line.
+  bool rzDone = false;
+  for (int i = 0; i < 600 && !rzDone; ++i) {
+    rzDone = ReadFile(log).find("rz exit") != std::string::npos;
+    if (!rzDone) s.Pump(100);
+  }
+  ASSERT_TRUE(rzDone) << s.Dump() << host.Stderr();
+  EXPECT_NE(ReadFile(log).find("rz exit 0"), std::string::npos) << ReadFile(log);
+  ASSERT_TRUE(s.WaitForRow(23, "Command:", 30000)) << s.Dump();
+  const std::string sent = ReadFile(dir + "/LISTS/BBSLIST.ZIP");
+  EXPECT_GT(sent.size(), 100u);
+  EXPECT_TRUE(ReadFile(inbox + "/BBSLIST.ZIP") == sent) << "the archive arrived changed";
+  s.Send("\x1d");  // the caller leaves
+  EXPECT_TRUE(s.WaitForText("Connection closed")) << s.Dump();
+  EXPECT_EQ(host.WaitExit(), 1) << host.Stderr();
+}
+
 // What a command printed (stdout and stderr together).
 std::string Capture(const std::string& command, const std::string& spool) {
   Shell("(" + command + ") >'" + spool + "' 2>&1");
@@ -233,6 +285,7 @@ TEST(Install, TheDebianPackageIsHardenedCleanAndKeepsItsSettingsAcrossAnUpgrade)
     ExpectHardened(root + "/usr/bin/" + program, spool);
   ExpectDemoSessionRuns(root + "/usr");
   ExpectAdapterPacks(root + "/usr");
+  ExpectInstalledCallerDownloads(root + "/usr");
 
   // The sysop gives guests more access; a newer build of the package keeps it,
   // and the node script hands it to each caller.
