@@ -127,6 +127,10 @@ void ExpectTelnetCallersTakeFreeNodes(const std::string& prefix) {
   ASSERT_TRUE(second->WaitForRow(23, "Press Any Key...")) << second->Dump();
   EXPECT_TRUE(fs::exists(board.Path() + "/HOST/NODE1/CONFIG.SL2"));
   EXPECT_TRUE(fs::exists(board.Path() + "/HOST/NODE2/CONFIG.SL2"));
+  // The settings' idle limit reaches the launcher after the board's own settings.
+  const std::string nodeSettings = ReadFile(board.Path() + "/telnet/NODE1.CFG");
+  EXPECT_EQ(nodeSettings.rfind(ReadFile(board.Path() + "/dialdex-session.cfg"), 0), 0u) << nodeSettings;
+  EXPECT_TRUE(nodeSettings.ends_with("\nidle_minutes = 10\n")) << nodeSettings;
   {
     auto third = call();
     EXPECT_TRUE(third->WaitForText("All 2 nodes are busy")) << third->Dump();
@@ -144,6 +148,49 @@ void ExpectTelnetCallersTakeFreeNodes(const std::string& prefix) {
   EXPECT_NE(ReadFile(board.Path() + "/telnet/NODE1.SYS").find("\r\n1\r\n"), std::string::npos);
 }
 
+// Who decides the node script's charset: the settings file's charset when
+// it forces one, else the board's line_charset when it has one, else the
+// caller's terminal type (TERM, as telnetd sets it). telnetd clears the
+// environment, so the call starts without DIALDEX_CHARSET.
+void ExpectNodeScriptCharset(const std::string& prefix) {
+  struct Case {
+    const char* charset;      // in telnet-node.conf
+    const char* lineCharset;  // in the board's dialdex-session.cfg, or ""
+    const char* term;
+    bool utf8;
+  };
+  const Case cases[] = {
+      {"auto", "", "xterm-256color", true},
+      {"auto", "", "ansi", false},
+      {"auto", "cp437", "xterm-256color", false},
+      {"auto", "utf8", "ansi", true},
+      {"cp437", "utf8", "xterm", false},
+  };
+  const std::string conf = prefix + "/etc/dialdex/telnet-node.conf";
+  const std::string shipped = ReadFile(conf);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.charset) + " / " + c.lineCharset + " / " + c.term);
+    std::string settings = shipped;
+    settings.replace(settings.find("\ncharset = auto"), 15, std::string("\ncharset = ") + c.charset);
+    WriteFile(conf, settings);
+    TempDir board{"e2e"};
+    fs::copy(prefix + "/share/dialdex/demo", board.Path(), fs::copy_options::recursive);
+    if (*c.lineCharset)
+      WriteFile(board.Path() + "/dialdex-session.cfg",
+                ReadFile(board.Path() + "/dialdex-session.cfg") + "line_charset = " + c.lineCharset + "\n");
+    PtySession s(LaunchOptions{"/usr/bin/env",
+                               {"-u", "DIALDEX_CHARSET", std::string("TERM=") + c.term,
+                                prefix + "/lib/dialdex/telnet-node", board.Path()},
+                               board.Path(),
+                               {}});
+    ASSERT_TRUE(s.WaitForRow(23, "Press Any Key...")) << s.Dump();
+    s.Send(" ");
+    ASSERT_TRUE(s.WaitForText("Page: ")) << s.Dump();
+    EXPECT_EQ(s.Dump().find("\xE2\x95\x90") != std::string::npos, c.utf8) << s.Dump();  // the page's ═ rule
+  }
+  WriteFile(conf, shipped);
+}
+
 TEST(Install, IntoAPrefixPutsEverythingWhereTheDocsSayAndRuns) {
   TempDir prefix{"e2e"};
   ASSERT_EQ(Shell("cmake --install '" + kBuildDir + "' --prefix '" + prefix.Path() + "' >/dev/null"), 0);
@@ -151,6 +198,7 @@ TEST(Install, IntoAPrefixPutsEverythingWhereTheDocsSayAndRuns) {
   ExpectDemoSessionRuns(prefix.Path());
   ExpectAdapterPacks(prefix.Path());
   ExpectTelnetCallersTakeFreeNodes(prefix.Path());
+  ExpectNodeScriptCharset(prefix.Path());
 }
 
 std::string Crlf(const std::vector<std::string>& lines) {
