@@ -296,6 +296,11 @@ std::string OnlyDeb(const std::string& dir) {
 // build type given and no tests, then the deb target. Then what the sysop
 // does with it: install, run the door, change a setting, upgrade, remove.
 TEST(Install, TheDebianPackageIsHardenedCleanAndKeepsItsSettingsAcrossAnUpgrade) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The package is a fresh build of its own, the same under every test
+  // build: the plain build's run makes it, once per test command.
+  GTEST_SKIP() << "packaged by the plain build's run";
+#endif
   for (const char* tool : {"cpack", "dpkg-deb", "dpkg-shlibdeps", "readelf", "dpkg"})
     if (!Have(tool)) GTEST_SKIP() << tool << " missing";
   TempDir work{"e2e"};
