@@ -88,7 +88,8 @@ std::string ApplyCallerName(LauncherSettings& s, const std::string& value) {
 }
 
 std::string ApplyLineCharset(LauncherSettings& s, const std::string& value) {
-  if (value != "cp437" && value != "utf8" && value != "locale") return "line_charset must be cp437, utf8 or locale";
+  if (value != "cp437" && value != "utf8" && value != "terminal" && value != "locale")
+    return "line_charset must be cp437, utf8, terminal or locale";
   s.lineCharset = value;
   return "";
 }

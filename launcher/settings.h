@@ -24,8 +24,9 @@ struct LauncherSettings {
   std::string monitorDir;  // empty: the host directory
   std::string dialdex;   // empty: the dialdex beside the launcher
   // Output charset for callers on a line (comm types 1 and 2) when
-  // DIALDEX_CHARSET is not set already: "cp437", "utf8", or "locale" (leave
-  // it to the locale, as for local sessions).
+  // DIALDEX_CHARSET is not set already: "cp437", "utf8", "terminal" (by the
+  // terminal type the caller's program announces), or "locale" (leave it to
+  // the locale, as for local sessions).
   std::string lineCharset = "cp437";
   // The sysop log, relative to the data directory; empty: no log.
   std::string logFile = "DIALDEX.LOG";

@@ -1,5 +1,9 @@
 #include "listtool/board_name.h"
 
+#include <fstream>
+#include <optional>
+#include <string_view>
+
 #include "host/host_config.h"
 #include "platform/pc/dos_file.h"
 #include "platform/pc/halt.h"
@@ -9,7 +13,30 @@ namespace dialdex::listtool {
 namespace {
 
 constexpr char kDoorConfigName[] = "dialdex.cfg";
+constexpr char kSessionSettingsName[] = "dialdex-session.cfg";
 constexpr std::size_t kHostPathLength = 60;
+
+std::string_view Trimmed(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  return s;
+}
+
+// The board_name a session launcher gives the door's host files, from its
+// settings in the current directory (the last one counts, as for the
+// launcher). Read here without the launcher's parser, which the list tool
+// does not reach.
+std::optional<std::string> SessionBoardName() {
+  std::ifstream in(kSessionSettingsName, std::ios::binary);
+  std::optional<std::string> name;
+  for (std::string line; std::getline(in, line);) {
+    const std::string_view text = Trimmed(line);
+    const std::size_t eq = text.find('=');
+    if (text.empty() || text[0] == '#' || eq == std::string_view::npos) continue;
+    if (Trimmed(text.substr(0, eq)) == "board_name") name = std::string(Trimmed(text.substr(eq + 1)));
+  }
+  return name;
+}
 
 }  // namespace
 
@@ -26,7 +53,14 @@ BoardNameLookup FindBoardName() {
   const host::HostConfigLocation where = host::LocateHostConfig(config.hostPath.substr(0, kHostPathLength));
   const std::string name = where.hostDir + "CONFIG.SL2";
   if (!where.found) {
-    result.note = "no " + name + " found; the board name is empty (give --board-name)";
+    // A board run through the launcher: the name it writes into the host's
+    // files for every session.
+    if (std::optional<std::string> session = SessionBoardName()) {
+      result.name = *session;
+      return result;
+    }
+    result.note = "no " + name + " found nor a board_name in " + kSessionSettingsName +
+                  "; the board name is empty (give --board-name)";
     return result;
   }
   if (where.size != static_cast<std::int64_t>(host::kHostConfigSize)) {

@@ -1,7 +1,9 @@
 #pragma once
 // The board's name for the exported list when none is given: from the host's
 // CONFIG.SL2, found as the door finds it (the host directory on the first
-// line of dialdex.cfg in the current directory, else SLBBS).
+// line of dialdex.cfg in the current directory, else SLBBS); without host
+// files, the board_name of the launcher's settings in the current directory,
+// which the launcher writes into the host files the door reads.
 #include <string>
 
 namespace dialdex::listtool {

@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
+#include "platform/terminal/charset.h"
 #include "platform/terminal/telnet_line.h"
 
 namespace dialdex::platform {
@@ -26,7 +28,16 @@ ssize_t StdioLine::Read(std::string& keys) {
   return n;
 }
 
+std::string StdioLine::TerminalType() const {
+  const char* term = std::getenv("TERM");
+  return term ? term : "";
+}
+
 namespace {
+
+// A client that does not answer within this long is taken for one that
+// has no terminal type to name (a raw connection, some BBS terminals).
+constexpr std::chrono::milliseconds kTerminalTypeBound{2000};
 
 // A descriptor number as the launcher writes it: digits only.
 int SocketNamedBy(const char* text) {
@@ -46,7 +57,9 @@ std::unique_ptr<CallerLine> CallerLineFromEnvironment() {
   ::unsetenv("DIALDEX_LINE_FD");
   if (fd < 0) return std::make_unique<StdioLine>(0, 1);
   ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-  return std::make_unique<TelnetLine>(fd);
+  auto line = std::make_unique<TelnetLine>(fd);
+  if (CharsetFollowsTerminal()) line->AskTerminal(kTerminalTypeBound);
+  return line;
 }
 
 }  // namespace dialdex::platform

@@ -22,6 +22,8 @@ class CallerLine {
   virtual ssize_t Read(std::string& keys) = 0;
   // The bytes that carry data to the caller on this line.
   virtual std::string Wire(std::string_view data) = 0;
+  // The terminal type the caller's program announced; empty when unknown.
+  virtual std::string TerminalType() const { return {}; }
 
   // A line of its own for a child program (see TerminalHandOver), or -1:
   // the child shares the program's stdio.
@@ -43,6 +45,8 @@ class StdioLine : public CallerLine {
   int OutputFd() const override { return outFd_; }
   ssize_t Read(std::string& keys) override;
   std::string Wire(std::string_view data) override { return std::string(data); }
+  // TERM, as a telnet server on the pty sets it from the client's answer.
+  std::string TerminalType() const override;
 
  private:
   int inFd_;
@@ -51,7 +55,8 @@ class StdioLine : public CallerLine {
 
 // The descriptor a launcher names in DIALDEX_LINE_FD when it is an open
 // socket (a telnet line; the variable is then cleared, so no child takes it
-// for its own), else stdin/stdout.
+// for its own), else stdin/stdout. On a telnet line whose charset follows
+// the caller's terminal, the client is asked for its type first.
 std::unique_ptr<CallerLine> CallerLineFromEnvironment();
 
 }  // namespace dialdex::platform

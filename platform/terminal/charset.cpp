@@ -1,5 +1,7 @@
 #include "platform/terminal/charset.h"
 
+#include "platform/terminal/terminal_type.h"
+
 #include <array>
 #include <cstdlib>
 #include <string>
@@ -75,11 +77,17 @@ std::optional<std::uint8_t> Cp437FromUnicode(char32_t codePoint) {
   }
 }
 
-Charset CharsetFromEnvironment() {
+bool CharsetFollowsTerminal() {
+  const char* forced = std::getenv("DIALDEX_CHARSET");
+  return forced && std::string_view(forced) == "terminal";
+}
+
+Charset CharsetFromEnvironment(std::string_view terminalType) {
   if (const char* forced = std::getenv("DIALDEX_CHARSET"); forced && *forced) {
     std::string_view v = forced;
     if (v == "cp437" || v == "CP437") return Charset::kCp437;
     if (NamesUtf8(v)) return Charset::kUtf8;
+    if (v == "terminal") return CharsetForTerminalType(terminalType);
   }
   for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
     const char* value = std::getenv(name);

@@ -9,8 +9,14 @@ namespace dialdex::platform {
 
 enum class Charset { kCp437, kUtf8 };
 
-// DIALDEX_CHARSET=cp437|utf8, else UTF-8 when LC_ALL/LC_CTYPE/LANG name it.
-Charset CharsetFromEnvironment();
+// DIALDEX_CHARSET=cp437|utf8; DIALDEX_CHARSET=terminal: by the caller's
+// terminal type (see terminal_type.h); else UTF-8 when LC_ALL/LC_CTYPE/LANG
+// name it.
+Charset CharsetFromEnvironment(std::string_view terminalType = {});
+
+// DIALDEX_CHARSET=terminal: the line should find out the caller's terminal
+// type before the first screen.
+bool CharsetFollowsTerminal();
 
 // The glyph of a CP437 byte as UTF-8. Every byte has one, including the
 // pictures of 01h-1Fh and 7Fh; 0 shows as a blank.

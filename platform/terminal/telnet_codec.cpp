@@ -26,6 +26,7 @@ struct TelnetCodec::Impl {
   SubnegotiationFilter subnegotiations;
   std::string data;
   std::string wire;
+  TelnetTerminalQuery terminal;
 
   static void OnEvent(telnet_t*, telnet_event_t* event, void* self) {
     auto* impl = static_cast<Impl*>(self);
@@ -37,8 +38,9 @@ struct TelnetCodec::Impl {
         impl->wire.append(event->data.buffer, event->data.size);
         break;
       default:
-        // Commands, warnings: nothing the door acts on (subnegotiations
-        // never reach libtelnet).
+        impl->terminal.Note(impl->telnet, *event);
+        // Other commands, warnings: nothing the door acts on (subnegotiations
+        // other than the answers the door asked for never reach libtelnet).
         // After a protocol error libtelnet starts over with plain data.
         break;
     }
@@ -58,12 +60,17 @@ TelnetCodec::~TelnetCodec() { telnet_free(impl_->telnet); }
 
 void TelnetCodec::Receive(std::string_view wire) {
   const std::string rest = impl_->subnegotiations.Pass(wire);
+  impl_->terminal.Scan(rest);
   if (!rest.empty()) telnet_recv(impl_->telnet, rest.data(), rest.size());
 }
 
 void TelnetCodec::Send(std::string_view data) {
   if (!data.empty()) telnet_send(impl_->telnet, data.data(), data.size());
 }
+
+void TelnetCodec::AskTerminal() { impl_->terminal.Ask(impl_->telnet); }
+
+const TelnetTerminalQuery& TelnetCodec::TerminalQuery() const { return impl_->terminal; }
 
 std::string TelnetCodec::TakeData() { return std::exchange(impl_->data, {}); }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/terminal/telnet_terminal_query.h"
+
 namespace dialdex::platform {
 
 class TelnetCodec {
@@ -25,6 +27,11 @@ class TelnetCodec {
   void Receive(std::string_view wire);
   // Data for the caller, encoded for the connection.
   void Send(std::string_view data);
+
+  // Asks the client for its terminal type and window size; the answers
+  // come with later input.
+  void AskTerminal();
+  const TelnetTerminalQuery& TerminalQuery() const;
 
   std::string TakeData();  // the caller's data received so far
   std::string TakeWire();  // what is to go to the peer, in order

@@ -87,6 +87,28 @@ ssize_t TelnetLine::Read(std::string& keys) {
   return n;
 }
 
+void TelnetLine::AskTerminal(std::chrono::milliseconds bound) {
+  codec_.AskTerminal();
+  const auto deadline = std::chrono::steady_clock::now() + bound;
+  while (Flush() && !codec_.TerminalQuery().Settled()) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    if (left <= 0) break;
+    pollfd p{fd_, POLLIN, 0};
+    const int ready = poll(&p, 1, static_cast<int>(left));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
+    char buffer[512];
+    const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) {
+      peerGone_ = true;  // the next read reports the hang-up
+      break;
+    }
+    codec_.Receive(std::string_view(buffer, static_cast<std::size_t>(n)));
+  }
+}
+
 std::string TelnetLine::Wire(std::string_view data) {
   codec_.Send(data);
   return codec_.TakeWire();

@@ -7,6 +7,7 @@
 // The child reads one pty and writes another: a driver that flushes its
 // terminal as it ends (lrzsz does, right after its last "OO") would
 // otherwise take its own last bytes back before the door has read them.
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,12 @@ class TelnetLine : public CallerLine {
   int OutputFd() const override { return fd_; }
   ssize_t Read(std::string& keys) override;
   std::string Wire(std::string_view data) override;
+  std::string TerminalType() const override { return codec_.TerminalQuery().Type(); }
+
+  // Asks the client for its terminal type and window size, and waits at
+  // most bound for the type (or a refusal). Keys typed meanwhile are kept
+  // for the next read.
+  void AskTerminal(std::chrono::milliseconds bound);
 
   int ChildLine() override;    // the child's stdin
   int ChildOutput() override;  // its stdout and stderr

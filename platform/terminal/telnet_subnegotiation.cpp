@@ -4,8 +4,18 @@ namespace dialdex::platform {
 namespace {
 
 constexpr unsigned char kIac = 255, kSb = 250, kSe = 240, kWill = 251, kDont = 254;
+constexpr unsigned char kTerminalType = 24, kWindowSize = 31;
 
 }  // namespace
+
+void SubnegotiationFilter::Keep(unsigned char b) {
+  if (!passes_) return;
+  held_.push_back(static_cast<char>(b));
+  if (held_.size() > kBound) {
+    passes_ = false;
+    held_.clear();
+  }
+}
 
 std::string SubnegotiationFilter::Pass(std::string_view wire) {
   std::string out;
@@ -20,7 +30,7 @@ std::string SubnegotiationFilter::Pass(std::string_view wire) {
         break;
       case State::kIac:
         if (b == kSb) {
-          state_ = State::kSb;
+          state_ = State::kSbOption;
           break;
         }
         out.push_back(static_cast<char>(kIac));
@@ -32,12 +42,22 @@ std::string SubnegotiationFilter::Pass(std::string_view wire) {
         out.push_back(c);
         state_ = State::kData;
         break;
+      case State::kSbOption:
+        passes_ = b == kTerminalType || b == kWindowSize;
+        held_.clear();
+        Keep(kIac), Keep(kSb), Keep(b);
+        state_ = b == kIac ? State::kSbIac : State::kSb;
+        break;
       case State::kSb:
+        Keep(b);
         if (b == kIac) state_ = State::kSbIac;
         break;
       case State::kSbIac:
+        Keep(b);
         // IAC SE ends it; IAC IAC is a 255 of its payload, as is anything else.
         state_ = b == kSe ? State::kData : State::kSb;
+        if (state_ == State::kData && passes_) out += held_;
+        if (state_ == State::kData) held_.clear(), passes_ = false;
         break;
     }
   }

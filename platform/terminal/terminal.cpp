@@ -77,7 +77,7 @@ struct Terminal::Impl {
       : line(std::move(callerLine)),
         inFd(line->InputFd()),
         outFd(line->OutputFd()),
-        charset(CharsetFromEnvironment()),
+        charset(CharsetFromEnvironment(line->TerminalType())),
         renderer(charset),
         decoder(charset) {
     isTty = isatty(inFd) == 1 && tcgetattr(inFd, &original) == 0;

@@ -1,18 +1,24 @@
 // The installed programs: `cmake --install` into a prefix and the Debian
-// package unpacked into a root put everything where the docs say, and the
-// demo board runs from there through the installed launcher and door. The
-// man pages render without a warning.
+// package (built from a clean build tree, installed into a root) put
+// everything where the docs say, and the demo board runs from there through
+// the installed launcher and door. The package's programs are hardened, its
+// settings survive an upgrade, lintian finds no error. The man pages render
+// without a warning.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "e2e/harness/pty_session.h"
+#include "e2e/harness/socket_host.h"
 #include "support/temp_dir.h"
 
 namespace dialdex::e2e {
@@ -39,32 +45,39 @@ const char* const kInstalled[] = {
     "bin/dialdex-monitor",
     "bin/dosadapt",
     "bin/dialdex-list",
+    "bin/dialdex-call",
     "lib/dialdex/adapters/ARJ.EXE",
     "lib/dialdex/adapters/PKZIP.EXE",
     "lib/dialdex/adapters/LHA.EXE",
     "lib/dialdex/adapters/DSZ.COM",
     "lib/dialdex/adapters/dosadapt",
     "lib/dialdex/telnet-node",
-    "share/man/man1/dialdex.1",
-    "share/man/man1/dialdex-config.1",
-    "share/man/man1/dialdex-session.1",
-    "share/man/man1/dialdex-monitor.1",
-    "share/man/man1/dialdex-list.1",
+    "share/man/man1/dialdex.1.gz",
+    "share/man/man1/dialdex-config.1.gz",
+    "share/man/man1/dialdex-session.1.gz",
+    "share/man/man1/dialdex-monitor.1.gz",
+    "share/man/man1/dialdex-list.1.gz",
+    "share/man/man1/dialdex-call.1.gz",
     "share/doc/dialdex/README.md",
+    "share/doc/dialdex/copyright",
+    "share/doc/dialdex/changelog.gz",
     "share/doc/dialdex/docs/session-launcher.md",
     "share/doc/dialdex/docs/telnet.md",
     "share/doc/dialdex/adapters/README.md",
     "share/doc/dialdex/examples/dialdex.socket",
     "share/doc/dialdex/examples/dialdex@.service",
     "share/doc/dialdex/examples/inetd.conf",
+    "share/doc/dialdex/examples/logrotate",
     "share/dialdex/demo/DIALDEX.CFG",
     "share/dialdex/demo/DIALDEX.DAT",
     "share/dialdex/demo/DOOR32.SYS",
     "share/dialdex/demo/dialdex-session.cfg",
 };
 
-void ExpectLaidOut(const std::string& prefix) {
+// etc: where the prefix keeps its settings.
+void ExpectLaidOut(const std::string& prefix, const std::string& etc) {
   for (const char* file : kInstalled) EXPECT_TRUE(fs::exists(prefix + "/" + file)) << file;
+  EXPECT_TRUE(fs::exists(etc + "/dialdex/telnet-node.conf"));
   for (const char* program : {"bin/dialdex", "bin/dialdex-session", "lib/dialdex/adapters/ARJ.EXE",
                               "lib/dialdex/adapters/dosadapt", "lib/dialdex/telnet-node"})
     EXPECT_EQ(::access((prefix + "/" + program).c_str(), X_OK), 0) << program;
@@ -114,6 +127,10 @@ void ExpectTelnetCallersTakeFreeNodes(const std::string& prefix) {
   ASSERT_TRUE(second->WaitForRow(23, "Press Any Key...")) << second->Dump();
   EXPECT_TRUE(fs::exists(board.Path() + "/HOST/NODE1/CONFIG.SL2"));
   EXPECT_TRUE(fs::exists(board.Path() + "/HOST/NODE2/CONFIG.SL2"));
+  // The settings' idle limit reaches the launcher after the board's own settings.
+  const std::string nodeSettings = ReadFile(board.Path() + "/telnet/NODE1.CFG");
+  EXPECT_EQ(nodeSettings.rfind(ReadFile(board.Path() + "/dialdex-session.cfg"), 0), 0u) << nodeSettings;
+  EXPECT_TRUE(nodeSettings.ends_with("\nidle_minutes = 10\n")) << nodeSettings;
   {
     auto third = call();
     EXPECT_TRUE(third->WaitForText("All 2 nodes are busy")) << third->Dump();
@@ -131,35 +148,263 @@ void ExpectTelnetCallersTakeFreeNodes(const std::string& prefix) {
   EXPECT_NE(ReadFile(board.Path() + "/telnet/NODE1.SYS").find("\r\n1\r\n"), std::string::npos);
 }
 
+// Who decides the node script's charset: the settings file's charset when
+// it forces one, else the board's line_charset when it has one, else the
+// caller's terminal type (TERM, as telnetd sets it). telnetd clears the
+// environment, so the call starts without DIALDEX_CHARSET.
+void ExpectNodeScriptCharset(const std::string& prefix) {
+  struct Case {
+    const char* charset;      // in telnet-node.conf
+    const char* lineCharset;  // in the board's dialdex-session.cfg, or ""
+    const char* term;
+    bool utf8;
+  };
+  const Case cases[] = {
+      {"auto", "", "xterm-256color", true},
+      {"auto", "", "ansi", false},
+      {"auto", "cp437", "xterm-256color", false},
+      {"auto", "utf8", "ansi", true},
+      {"cp437", "utf8", "xterm", false},
+  };
+  const std::string conf = prefix + "/etc/dialdex/telnet-node.conf";
+  const std::string shipped = ReadFile(conf);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.charset) + " / " + c.lineCharset + " / " + c.term);
+    std::string settings = shipped;
+    settings.replace(settings.find("\ncharset = auto"), 15, std::string("\ncharset = ") + c.charset);
+    WriteFile(conf, settings);
+    TempDir board{"e2e"};
+    fs::copy(prefix + "/share/dialdex/demo", board.Path(), fs::copy_options::recursive);
+    if (*c.lineCharset)
+      WriteFile(board.Path() + "/dialdex-session.cfg",
+                ReadFile(board.Path() + "/dialdex-session.cfg") + "line_charset = " + c.lineCharset + "\n");
+    PtySession s(LaunchOptions{"/usr/bin/env",
+                               {"-u", "DIALDEX_CHARSET", std::string("TERM=") + c.term,
+                                prefix + "/lib/dialdex/telnet-node", board.Path()},
+                               board.Path(),
+                               {}});
+    ASSERT_TRUE(s.WaitForRow(23, "Press Any Key...")) << s.Dump();
+    s.Send(" ");
+    ASSERT_TRUE(s.WaitForText("Page: ")) << s.Dump();
+    EXPECT_EQ(s.Dump().find("\xE2\x95\x90") != std::string::npos, c.utf8) << s.Dump();  // the page's ═ rule
+  }
+  WriteFile(conf, shipped);
+}
+
 TEST(Install, IntoAPrefixPutsEverythingWhereTheDocsSayAndRuns) {
   TempDir prefix{"e2e"};
   ASSERT_EQ(Shell("cmake --install '" + kBuildDir + "' --prefix '" + prefix.Path() + "' >/dev/null"), 0);
-  ExpectLaidOut(prefix.Path());
+  ExpectLaidOut(prefix.Path(), prefix.Path() + "/etc");
   ExpectDemoSessionRuns(prefix.Path());
   ExpectAdapterPacks(prefix.Path());
   ExpectTelnetCallersTakeFreeNodes(prefix.Path());
+  ExpectNodeScriptCharset(prefix.Path());
 }
 
-TEST(Install, TheDebianPackageUnpacksAndRunsWithItsDependsComputed) {
-  if (!Have("cpack") || !Have("dpkg-deb") || !Have("dpkg-shlibdeps")) GTEST_SKIP() << "cpack or dpkg-dev missing";
-  TempDir out{"e2e"};
-  ASSERT_EQ(Shell("cpack -G DEB -B '" + out.Path() + "' --config '" + kBuildDir + "/CPackConfig.cmake' >'" +
-                  out.Path() + "/cpack.log' 2>&1"),
-            0)
-      << ReadFile(out.Path() + "/cpack.log");
-  std::string deb;
-  for (const auto& entry : fs::directory_iterator(out.Path()))
-    if (entry.path().extension() == ".deb") deb = entry.path().string();
-  ASSERT_NE(deb.find("/dialdex_" DIALDEX_VERSION "_"), std::string::npos) << ReadFile(out.Path() + "/cpack.log");
-  ASSERT_EQ(Shell("dpkg-deb -f '" + deb + "' Depends >'" + out.Path() + "/depends'"), 0);
-  const std::string depends = ReadFile(out.Path() + "/depends");
-  for (const char* library : {"libc6 (>=", "libstdc++6 (>="}) EXPECT_NE(depends.find(library), std::string::npos) << depends;
+std::string Crlf(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const auto& l : lines) s += l + "\r\n";
+  return s;
+}
 
-  const std::string root = out.Path() + "/root";
-  ASSERT_EQ(Shell("dpkg-deb -x '" + deb + "' '" + root + "'"), 0);
-  ExpectLaidOut(root + "/usr");
+// The installed caller calls a board on the socket a host hands the door,
+// and takes the List command's Zmodem download through rz: the archive
+// arrives byte for byte. The board's adapters are the installed ones.
+void ExpectInstalledCallerDownloads(const std::string& prefix) {
+  for (const char* tool : {"rz", "sz", "zip"})
+    if (!Have(tool)) return;
+  TempDir board{"e2e"}, inboxDir{"e2e"};
+  const std::string dir = board.Path(), inbox = inboxDir.Path(), log = inbox + "/rz.log";
+  fs::copy_file(prefix + "/share/dialdex/demo/DIALDEX.DAT", dir + "/DIALDEX.DAT");
+  fs::create_directory_symlink(prefix + "/lib/dialdex/adapters", dir + "/ADAPT");
+  fs::create_directory(dir + "/LISTS");
+  WriteFile(log, "");
+  WriteFile(dir + "/DIALDEX.CFG", Crlf({"", "ADAPT\\", "PORT 1 SZ", "PORT 1 SB", "PORT 1 SX -K", "ADAPT\\", "LISTS\\",
+                                        "(555)", "TOWN, AB.", "100"}));
+  SocketHost host;
+  PtySession s(LaunchOptions{prefix + "/bin/dialdex-call",
+                             {"--receive-dir", inbox, "127.0.0.1", std::to_string(host.Port())}, dir, {}});
+  const char* tail = "38400\r\nTEST HOST 1.0\r\n7\r\nAnn Real\r\nANN CALLER\r\n20\r\n45\r\n1\r\n1\r\n";
+  ASSERT_TRUE(host.AcceptAndStart(SocketSession{dir + "/DOOR32.SYS", tail, "1", dir, {{"DIALDEX_CHARSET", "utf8"}}}));
+  ASSERT_TRUE(s.WaitForRow(23, "Press Any Key...", 20000)) << s.Dump() << host.Stderr();
+  s.Send("\r");
+  for (const auto& [screen, key] : {std::pair{"Command:", "l"}, std::pair{"Packing Method Selection: ", "z"},
+                                    std::pair{"Transfer Protocol Selection: ", "z"}}) {
+    ASSERT_TRUE(s.WaitForRow(23, screen, 20000)) << s.Dump();
+    s.Send(key);
+  }
+  // rz may end with nothing new on the screen: the log is looked at between
+  // short waits for the line.
+  bool rzDone = false;
+  for (int i = 0; i < 600 && !rzDone; ++i) {
+    rzDone = ReadFile(log).find("rz exit") != std::string::npos;
+    if (!rzDone) s.Pump(100);
+  }
+  ASSERT_TRUE(rzDone) << s.Dump() << host.Stderr();
+  EXPECT_NE(ReadFile(log).find("rz exit 0"), std::string::npos) << ReadFile(log);
+  ASSERT_TRUE(s.WaitForRow(23, "Command:", 30000)) << s.Dump();
+  const std::string sent = ReadFile(dir + "/LISTS/BBSLIST.ZIP");
+  EXPECT_GT(sent.size(), 100u);
+  EXPECT_TRUE(ReadFile(inbox + "/BBSLIST.ZIP") == sent) << "the archive arrived changed";
+  s.Send("\x1d");  // the caller leaves
+  EXPECT_TRUE(s.WaitForText("Connection closed")) << s.Dump();
+  EXPECT_EQ(host.WaitExit(), 1) << host.Stderr();
+}
+
+// What a command printed (stdout and stderr together).
+std::string Capture(const std::string& command, const std::string& spool) {
+  Shell("(" + command + ") >'" + spool + "' 2>&1");
+  return ReadFile(spool);
+}
+
+// The distribution's hardening as the program's ELF headers show it:
+// position independent, relocations bound at start and read-only, the
+// fortified string and memory calls and the stack protector linked in.
+void ExpectHardened(const std::string& program, const std::string& spool) {
+  SCOPED_TRACE(program);
+  EXPECT_NE(Capture("readelf -hW '" + program + "'", spool).find("DYN (Position-Independent"), std::string::npos);
+  const std::string dynamic = Capture("readelf -dW '" + program + "'", spool);
+  EXPECT_NE(dynamic.find("BIND_NOW"), std::string::npos) << dynamic;
+  EXPECT_NE(dynamic.find("PIE"), std::string::npos) << dynamic;
+  EXPECT_NE(Capture("readelf -lW '" + program + "'", spool).find("GNU_RELRO"), std::string::npos);
+  const std::string symbols = Capture("readelf --dyn-syms -W '" + program + "'", spool);
+  EXPECT_NE(symbols.find("__stack_chk_fail"), std::string::npos);
+  EXPECT_NE(symbols.find("_chk@"), std::string::npos) << "no fortified call";
+}
+
+// An empty dpkg database under root, for dpkg --root.
+void MakeDpkgRoot(const std::string& root) {
+  for (const char* dir : {"info", "updates", "triggers"}) fs::create_directories(root + "/var/lib/dpkg/" + dir);
+  WriteFile(root + "/var/lib/dpkg/status", "");
+}
+
+std::string DpkgInto(const std::string& root, const std::string& action) {
+  // The package's own scripts run outside the root (they leave a root alone);
+  // its libraries' packages are not in this database.
+  return "dpkg --root='" + root + "' --force-not-root --force-depends --force-script-chrootless " + action +
+         " </dev/null";
+}
+
+std::string OnlyDeb(const std::string& dir) {
+  std::string deb;
+  for (const auto& entry : fs::directory_iterator(dir))
+    if (entry.path().extension() == ".deb") deb = entry.path().string();
+  return deb;
+}
+
+// The package as a sysop makes it: a fresh build tree of the source with no
+// build type given and no tests, then the deb target. Then what the sysop
+// does with it: install, run the door, change a setting, upgrade, remove.
+TEST(Install, TheDebianPackageIsHardenedCleanAndKeepsItsSettingsAcrossAnUpgrade) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The package is a fresh build of its own, the same under every test
+  // build: the plain build's run makes it, once per test command.
+  GTEST_SKIP() << "packaged by the plain build's run";
+#endif
+  for (const char* tool : {"cpack", "dpkg-deb", "dpkg-shlibdeps", "readelf", "dpkg"})
+    if (!Have(tool)) GTEST_SKIP() << tool << " missing";
+  TempDir work{"e2e"};
+  const std::string build = work.Path() + "/build", log = work.Path() + "/build.log";
+  const std::string spool = work.Path() + "/spool";
+  const unsigned jobs = std::clamp(std::thread::hardware_concurrency(), 1u, 6u);
+  ASSERT_EQ(Shell("cmake -S '" DIALDEX_SOURCE_DIR "' -B '" + build + "' -DDIALDEX_TESTS=OFF >'" + log +
+                  "' 2>&1 && cmake --build '" + build + "' --target deb -j" + std::to_string(jobs) + " >>'" + log +
+                  "' 2>&1"),
+            0)
+      << ReadFile(log);
+  EXPECT_NE(ReadFile(build + "/CMakeCache.txt").find("CMAKE_BUILD_TYPE:STRING=Release"), std::string::npos);
+  for (const auto& entry : fs::directory_iterator(build + "/bin"))
+    EXPECT_EQ(entry.path().filename().string().find("_test"), std::string::npos) << entry.path() << " was built";
+  const std::string deb = OnlyDeb(build);
+  ASSERT_NE(deb.find("/dialdex_" DIALDEX_VERSION "_"), std::string::npos) << ReadFile(log);
+
+  const std::string depends = Capture("dpkg-deb -f '" + deb + "' Depends", spool);
+  for (const char* library : {"libc6 (>=", "libstdc++6 (>="}) EXPECT_NE(depends.find(library), std::string::npos) << depends;
+  EXPECT_NE(Capture("dpkg-deb -f '" + deb + "' Maintainer", spool).find("@"), std::string::npos);
+  EXPECT_EQ(Capture("dpkg-deb --ctrl-tarfile '" + deb + "' | tar -xOf - ./conffiles", spool),
+            "/etc/dialdex/telnet-node.conf\n");
+  if (Have("lintian")) {
+    const std::string report = Capture("lintian --tag-display-limit 0 '" + deb + "'", spool);
+    EXPECT_EQ(report.find("\nE: "), std::string::npos) << report;
+    EXPECT_NE(report.rfind("E: ", 0), 0u) << report;
+  }
+
+  const std::string root = work.Path() + "/root";
+  MakeDpkgRoot(root);
+  ASSERT_EQ(Shell(DpkgInto(root, "-i '" + deb + "'") + " >'" + log + "' 2>&1"), 0) << ReadFile(log);
+  ExpectLaidOut(root + "/usr", root + "/etc");
+  for (const char* program : {"dialdex", "dialdex-config", "dialdex-session", "dialdex-monitor", "dosadapt",
+                              "dialdex-list", "dialdex-call"})
+    ExpectHardened(root + "/usr/bin/" + program, spool);
   ExpectDemoSessionRuns(root + "/usr");
   ExpectAdapterPacks(root + "/usr");
+  ExpectInstalledCallerDownloads(root + "/usr");
+
+  // The sysop gives guests more access; a newer build of the package keeps it,
+  // and the node script hands it to each caller.
+  const std::string conf = root + "/etc/dialdex/telnet-node.conf";
+  std::string settings = ReadFile(conf);
+  ASSERT_NE(settings.find("\naccess = 10\n"), std::string::npos) << settings;
+  settings.replace(settings.find("\naccess = 10\n"), 13, "\naccess = 55\n");
+  WriteFile(conf, settings);
+  const std::string newer = work.Path() + "/newer";
+  ASSERT_EQ(Shell("cpack -G DEB -R " DIALDEX_VERSION "+1 -B '" + newer + "' --config '" + build +
+                  "/CPackConfig.cmake' >'" + log + "' 2>&1"),
+            0)
+      << ReadFile(log);
+  ASSERT_EQ(Shell(DpkgInto(root, "-i '" + OnlyDeb(newer) + "'") + " >'" + log + "' 2>&1"), 0) << ReadFile(log);
+  EXPECT_EQ(Capture("dpkg-query --root='" + root + "' -W -f='${Version}' dialdex", spool), DIALDEX_VERSION "+1");
+  EXPECT_EQ(ReadFile(conf), settings);
+  {
+    TempDir board{"e2e"};
+    fs::copy(root + "/usr/share/dialdex/demo", board.Path(), fs::copy_options::recursive);
+    PtySession s(LaunchOptions{root + "/usr/lib/dialdex/telnet-node", {board.Path()}, board.Path(), {}});
+    ASSERT_TRUE(s.WaitForRow(23, "Press Any Key...")) << s.Dump();
+    EXPECT_NE(ReadFile(board.Path() + "/telnet/NODE1.SYS").find("\r\nGUEST\r\n55\r\n60\r\n"), std::string::npos);
+  }
+
+  // Removing leaves the changed settings; purging takes them too.
+  ASSERT_EQ(Shell(DpkgInto(root, "-r dialdex") + " >'" + log + "' 2>&1"), 0) << ReadFile(log);
+  EXPECT_FALSE(fs::exists(root + "/usr/bin/dialdex"));
+  EXPECT_EQ(ReadFile(conf), settings);
+  ASSERT_EQ(Shell(DpkgInto(root, "-P dialdex") + " >'" + log + "' 2>&1"), 0) << ReadFile(log);
+  EXPECT_FALSE(fs::exists(conf));
+}
+
+// The value of the first "key = value" (or "Key=value") line of a text.
+std::string ValueOf(const std::string& text, const std::string& key) {
+  for (const char* sep : {" = ", "="}) {
+    const std::size_t at = text.find("\n" + key + sep);
+    if (at == std::string::npos) continue;
+    const std::size_t from = at + 1 + key.size() + std::string(sep).size();
+    return text.substr(from, text.find('\n', from) - from);
+  }
+  return "<no " + key + ">";
+}
+
+// The telnet examples agree with each other and with the node script's
+// settings: as many connections as nodes, the board they name writable, and
+// the service's sandbox rated well by systemd (when systemd-analyze is here).
+TEST(Install, TheTelnetExamplesAgreeAndTheServiceIsSandboxed) {
+  const std::string examples = DIALDEX_SOURCE_DIR "/examples/";
+  const std::string conf = "\n" + ReadFile(examples + "telnet-node.conf");
+  const std::string socket = "\n" + ReadFile(examples + "dialdex.socket");
+  const std::string service = "\n" + ReadFile(examples + "dialdex@.service");
+  EXPECT_EQ(ValueOf(socket, "MaxConnections"), ValueOf(conf, "nodes"));
+  EXPECT_EQ(ValueOf("\n" + ReadFile(DIALDEX_SOURCE_DIR "/demo/dialdex-session.cfg"), "node_count"),
+            ValueOf(conf, "nodes"));
+  EXPECT_EQ(ValueOf(service, "ReadWritePaths"), ValueOf(conf, "board"));
+  EXPECT_NE(ValueOf(service, "ExecStart").find("/usr/lib/dialdex/telnet-node"), std::string::npos);
+  if (!Have("systemd-analyze")) GTEST_SKIP() << "systemd-analyze missing: the directives were checked by hand";
+  TempDir units{"e2e"};
+  fs::copy_file(examples + "dialdex@.service", units.Path() + "/dialdex@1.service");
+  const std::string report = Capture("cd '" + units.Path() +
+                                         "' && systemd-analyze security --offline=true --no-pager dialdex@1.service",
+                                     units.Path() + "/report");
+  const std::size_t at = report.find("Overall exposure level for dialdex@1.service: ");
+  ASSERT_NE(at, std::string::npos) << report;
+  const double exposure = std::stod(report.substr(at + 47));
+  EXPECT_LE(exposure, 4.0) << report;
 }
 
 TEST(ManPages, RenderWithoutAWarning) {

@@ -289,14 +289,15 @@ TEST_F(ListPrivacy, RefusalsComeAtOnceWithTheirReason) {
        "open " + listLock + ": access denied (a lock file with more than one link)"},
       {"list directory any account may write", [&] { ::chmod(Lists().c_str(), 0777); }, false,
        "open " + Lists() + ": access denied (a directory every account may write, without the sticky bit)"},
-      {"list directory of another account", [&] { ::chown(Lists().c_str(), kNobody, kNobody); }, false,
+      {"list directory of another account", [&] { ASSERT_EQ(::chown(Lists().c_str(), kNobody, kNobody), 0); }, false,
        "open " + Lists() + ": access denied (a directory owned by another account)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     session_.reset();
     fs::remove(dataLock), fs::remove(listLock), fs::remove(Log());
-    ::chmod(dir_.c_str(), 0755), ::chmod(Lists().c_str(), 01777), ::chown(Lists().c_str(), 0, 0);
+    ::chmod(dir_.c_str(), 0755), ::chmod(Lists().c_str(), 01777);
+    ASSERT_EQ(::chown(Lists().c_str(), 0, 0), 0);
     WriteFile(sysopsFile, "the sysop's notes\n");
     ::chmod(sysopsFile.c_str(), 0644);
     c.setUp();

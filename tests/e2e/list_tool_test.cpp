@@ -123,6 +123,14 @@ TEST(ListToolBoardName, ComesFromTheHostFilesAsTheDoorFindsThem) {
   EXPECT_EQ(run.out, ThreeBoardsText(""));
   EXPECT_NE(run.err.find("--board-name"), std::string::npos) << run.err;
 
+  // Nor host files, but the launcher's settings: the name it gives the door.
+  WriteFile(dir + "/dialdex-session.cfg", "# the demo\nboard_name = FIRST\nboard_name =  THE SESSION BOARD \r\n");
+  run = RunListTool({"export"}, dir, noSlbbs);
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.out, ThreeBoardsText("THE SESSION BOARD"));
+  EXPECT_EQ(run.err, "");
+  fs::remove(dir + "/dialdex-session.cfg");
+
   // A host configuration of another version is not guessed at.
   WriteFile(dir + "/HOST/CONFIG.SL2", configBefore.substr(0, 6000));
   run = RunListTool({"export", "--format", "html"}, dir, {{"SLBBS", dir + "/HOST/"}});

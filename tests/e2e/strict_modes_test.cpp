@@ -112,7 +112,7 @@ class StrictModes : public ::testing::Test {
 TEST_F(StrictModes, PlantedSessionSettingsRunNothing) {
   ShareBoard();
   fs::create_directories(temp_ / "other");
-  ::chown((temp_ / "other").c_str(), 65534, 65534);
+  ASSERT_EQ(::chown((temp_ / "other").c_str(), 65534, 65534), 0);
   PlantProgram(temp_ / "other/evil");
   ASSERT_EQ(AsOther("echo dialdex = " + temp_ / "other/evil" + " > " + board_ + "/dialdex-session.cfg"), 0);
   auto s = Session();
@@ -149,7 +149,7 @@ TEST_F(StrictModes, EveryProgramRefusesABoardAnyoneMayWrite) {
 TEST_F(StrictModes, SecondSpellingOfASettingsFileIsRefused) {
   ShareBoard();
   fs::create_directories(temp_ / "other/ARC");
-  ::chown((temp_ / "other").c_str(), 65534, 65534);
+  ASSERT_EQ(::chown((temp_ / "other").c_str(), 65534, 65534), 0);
   PlantProgram(temp_ / "other/ARC/PKZIP.EXE");
   ASSERT_EQ(AsOther("printf \"\\r\\n\\r\\n\\r\\n\\r\\n\\r\\n" + temp_ / "other/ARC/" + "\\r\\n\" > " + board_ +
                     "/dialdex.cfg"),

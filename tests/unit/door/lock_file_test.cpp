@@ -18,6 +18,10 @@
 namespace dialdex::door {
 namespace {
 
+// The test acts as root: a chown that fails is a broken fixture.
+void Chown(const std::string& path, uid_t uid, gid_t gid) { ASSERT_EQ(::chown(path.c_str(), uid, gid), 0) << path; }
+
+
 namespace fs = std::filesystem;
 using test_support::ExitCodeOf;
 
@@ -46,21 +50,21 @@ TEST_F(LockFileRule, RefusedWhenAnotherAccountCouldHoldIt) {
     std::function<void()> plant;
     int exitCode;  // -1: the lock is had
   } cases[] = {
-      {"another account's", [&] { testing::WriteFile(Lock(), ""), ::chown(Lock().c_str(), kNobody, kNogroup); }, 5},
+      {"another account's", [&] { testing::WriteFile(Lock(), ""), Chown(Lock().c_str(), kNobody, kNogroup); }, 5},
       {"a board member's",
        [&] {
-         testing::WriteFile(Lock(), ""), ::chown(Lock().c_str(), kNobody, kNogroup);
-         ::chown(Dat().c_str(), 0, kNogroup), ::chmod(Dat().c_str(), 0664);
+         testing::WriteFile(Lock(), ""), Chown(Lock().c_str(), kNobody, kNogroup);
+         Chown(Dat().c_str(), 0, kNogroup), ::chmod(Dat().c_str(), 0664);
        },
        -1},
       {"a hard link to another file", [&] { testing::WriteFile(other, "x"), fs::create_hard_link(other, Lock()); }, 5},
-      {"root's", [&] { testing::WriteFile(Lock(), ""), ::chown(Lock().c_str(), 0, 0); }, -1},
+      {"root's", [&] { testing::WriteFile(Lock(), ""), Chown(Lock().c_str(), 0, 0); }, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove(Lock());
     fs::remove(other);
-    ::chown(Dat().c_str(), 0, 0), ::chmod(Dat().c_str(), 0644);
+    Chown(Dat().c_str(), 0, 0), ::chmod(Dat().c_str(), 0644);
     c.plant();
     if (fs::exists(other)) ::chmod(other.c_str(), 0644);
     EXPECT_EQ(Take(), c.exitCode);

@@ -69,6 +69,7 @@ TEST(TelnetCodec, TakesCommandsAndSubnegotiationsOutOfTheInputHoweverItIsSplit) 
       // Past libtelnet's own 16 kB bound its payload once came out as keys.
       {"subnegotiation longer than any buffer", IAC + SB + TTYPE + std::string(20000, 'x') + IAC + SE + "qy", "qy"},
       {"subnegotiation without an end swallows the rest", "a" + IAC + SB + TTYPE + std::string(20000, 'x') + "qy", "a"},
+      {"a subnegotiation the door never asked for", IAC + SB + std::string(1, '\x27') + "\0USER" + IAC + SE + "m", "m"},
       {"option 250 is no subnegotiation", IAC + WONT + SB + "k", "k"},
       {"CR NUL and CR LF left to the key decoder", std::string("1\r\0" "2\r\n", 6), std::string("1\r\0" "2\r\n", 6)},
   };
@@ -101,6 +102,44 @@ TEST(TelnetCodec, AnswersTheClientsNegotiation) {
     EXPECT_EQ(codec.TakeWire(), c.answer);
     EXPECT_EQ(codec.TakeData(), "");
   }
+}
+
+// Asked for its terminal, a client may name a type, refuse, or send its
+// window size; the type is asked for (SEND) only once the client agrees.
+TEST(TelnetCodec, AsksForTheTerminalTypeAndWindowSize) {
+  const std::string sendType = IAC + SB + TTYPE + std::string(1, '\x01') + IAC + SE;
+  const std::string is = IAC + SB + TTYPE + std::string(1, '\0');
+  struct Case {
+    const char* what;
+    std::string answer;
+    std::string wire;  // what the door sends back
+    bool settled;
+    std::string type;
+  };
+  const Case cases[] = {
+      {"names its type", IAC + WILL + TTYPE + is + "XTERM-256color" + IAC + SE, sendType, true, "XTERM-256color"},
+      {"control bytes are not kept", IAC + WILL + TTYPE + is + "AN\x1bSI\x01" + IAC + SE, sendType, true, "ANSI"},
+      {"refuses", IAC + WONT + TTYPE, "", true, ""},
+      {"agrees but has not named it yet", IAC + WILL + TTYPE, sendType, false, ""},
+      {"says nothing", "", "", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TelnetCodec codec;
+    codec.TakeWire();
+    codec.AskTerminal();
+    EXPECT_EQ(codec.TakeWire(), IAC + DO + TTYPE + IAC + DO + NAWS);
+    codec.Receive(c.answer);
+    EXPECT_EQ(codec.TakeWire(), c.wire);
+    EXPECT_EQ(codec.TerminalQuery().Settled(), c.settled);
+    EXPECT_EQ(codec.TerminalQuery().Type(), c.type);
+  }
+  TelnetCodec codec;
+  codec.AskTerminal();
+  codec.Receive(IAC + WILL + NAWS + IAC + SB + NAWS + std::string("\0\x84\0\x2B", 4) + IAC + SE);
+  ASSERT_TRUE(codec.TerminalQuery().Window());
+  EXPECT_EQ(codec.TerminalQuery().Window()->columns, 132);
+  EXPECT_EQ(codec.TerminalQuery().Window()->rows, 43);
 }
 
 // A TCP connection on loopback: the door's end and the caller's.
@@ -161,6 +200,36 @@ TEST(TelnetLine, KeysComeThroughAndTheCallerGoingIsAHangUp) {
     close(c.caller);
     c.caller = -1;
     EXPECT_EQ(HaltCode(term), 1);
+  }
+}
+
+// The door waits for the client's terminal type no longer than its bound,
+// and not at all once the client has refused.
+TEST(TelnetLine, AskingTheTerminalWaitsAtMostTheBound) {
+  using namespace std::chrono;
+  for (bool refuse : {false, true}) {
+    SCOPED_TRACE(refuse ? "refused" : "no answer");
+    Connection c;
+    ASSERT_GE(c.door, 0);
+    TelnetLine line(c.door);
+    if (refuse) {
+      const std::string wont = IAC + WONT + TTYPE + "k";
+      send(c.caller, wont.data(), wont.size(), 0);
+    }
+    const auto start = steady_clock::now();
+    line.AskTerminal(milliseconds(300));
+    const auto took = duration_cast<milliseconds>(steady_clock::now() - start).count();
+    EXPECT_EQ(line.TerminalType(), "");
+    if (refuse) {
+      EXPECT_LT(took, 250);
+      std::string keys;  // a key typed meanwhile comes with the next read
+      send(c.caller, "j", 1, 0);
+      line.Read(keys);
+      EXPECT_EQ(keys, "kj");
+    } else {
+      EXPECT_GE(took, 290);  // poll rounds to its own clock
+      EXPECT_LT(took, 1300);
+    }
   }
 }
 
