@@ -12,8 +12,8 @@
 namespace dialdex::door {
 namespace {
 
-void RecountPages(BbsList& list) {
-  if (int pages = PagesFor(list.count); pages > 0) list.pageCount = static_cast<std::int16_t>(pages);
+void RecountPages(list::BbsList& list) {
+  if (int pages = list::PagesFor(list.count); pages > 0) list.pageCount = static_cast<std::int16_t>(pages);
 }
 
 }  // namespace
@@ -69,7 +69,7 @@ void CommandLoop::Carry(Command command) {
 }
 
 void CommandLoop::Next() {
-  BbsList& list = ctx_.list;
+  list::BbsList& list = ctx_.list;
   if (list.currentPage == list.pageCount) return;
   toolkit::ResetColours(ctx_.crt);
   ctx_.crt.ClrScr();
@@ -78,7 +78,7 @@ void CommandLoop::Next() {
 }
 
 void CommandLoop::Prev() {
-  BbsList& list = ctx_.list;
+  list::BbsList& list = ctx_.list;
   if (list.currentPage == 1) return;
   toolkit::ResetColours(ctx_.crt);
   ctx_.crt.ClrScr();
@@ -108,7 +108,7 @@ void CommandLoop::Zoom() {
 
 void CommandLoop::Add() {
   platform::Crt& crt = ctx_.crt;
-  if (ctx_.list.count >= kMaxEntries) {
+  if (ctx_.list.count >= list::kMaxEntries) {
     toolkit::ResetColours(crt);
     crt.GotoXY(1, 1);
     // Stays over the title until the next redraw.

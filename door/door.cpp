@@ -15,8 +15,8 @@
 
 namespace dialdex::door {
 
-BbsRecord DefaultEntry() {
-  BbsRecord r;
+list::BbsRecord DefaultEntry() {
+  list::BbsRecord r;
   r.name.Assign("VANTREEL BBS");
   r.phone.Assign("(555)010-2368");
   r.sysop.Assign("HALVORSK");
@@ -47,13 +47,13 @@ Door::Door(platform::Crt& crt, platform::Machine& machine, std::string dataDir,
 }
 
 void Door::CreateListIfMissing() {
-  const std::string name = ListFileName(dataDir_);
+  const std::string name = list::ListFileName(dataDir_);
   // Anything of that name, a directory included, counts as the list.
   if (platform::FindFirst(name)) return;
   platform::DosFile file;
   if (int e = file.Create(name); e != 0) platform::RunError(e, "create", name);
-  const BbsRecord entry = DefaultEntry();
-  if (int e = file.Write(&entry, kBbsRecordSize); e != 0) platform::RunError(e, "write", name);
+  const list::BbsRecord entry = DefaultEntry();
+  if (int e = file.Write(&entry, list::kBbsRecordSize); e != 0) platform::RunError(e, "write", name);
   if (int e = file.Close(); e != 0) platform::RunError(e, "close", name);
 }
 

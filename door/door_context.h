@@ -3,7 +3,7 @@
 // reference to each command.
 #include <string>
 
-#include "door/bbs_list.h"
+#include "list/bbs_list.h"
 #include "host/host_session.h"
 #include "platform/terminal/crt.h"
 #include "platform/pc/child_program.h"
@@ -17,7 +17,7 @@ struct DoorContext {
   platform::Machine& machine;
   std::string dataDir;           // the first argument, a prefix joined by concatenation
   toolkit::DoorConfig& config;   // read once after the welcome screen
-  BbsList& list;
+  list::BbsList& list;
   host::HostSession& host;
   platform::TerminalHandOver* terminal = nullptr;  // the caller's terminal, handed to children
 };

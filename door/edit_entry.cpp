@@ -5,7 +5,7 @@
 namespace dialdex::door {
 
 void EditEntry(DoorContext& ctx, int n) {
-  BbsRecord& entry = ctx.list.Entry(n);
+  list::BbsRecord& entry = ctx.list.Entry(n);
   EntryTexts texts = TextsOf(entry);
   DrawEntryForm(ctx.crt, "Edit Entry Mode", n);
   EditEntryFields(ctx.crt, FormKind::kEdit, texts);

@@ -9,8 +9,8 @@ namespace dialdex::door {
 namespace {
 
 #define DIALDEX_FIELD_ACCESS(member)                                           \
-  [](const BbsRecord& r) { return r.member.Str(); },                           \
-      [](BbsRecord& r, std::string_view text) { r.member.Assign(text); }
+  [](const list::BbsRecord& r) { return r.member.Str(); },                           \
+      [](list::BbsRecord& r, std::string_view text) { r.member.Assign(text); }
 
 constexpr std::array<EntryField, kEntryFieldCount> kAddFields{{
     {"  Enter Bulletin Board Name  ", "", 0, 0, 9, 8, 25, DIALDEX_FIELD_ACCESS(name)},
@@ -111,14 +111,14 @@ void EditEntryFields(platform::Crt& crt, FormKind kind, EntryTexts& texts) {
   }
 }
 
-EntryTexts TextsOf(const BbsRecord& entry) {
+EntryTexts TextsOf(const list::BbsRecord& entry) {
   EntryTexts texts;
   const auto& fields = EntryFields(FormKind::kAdd);
   for (std::size_t i = 0; i < kEntryFieldCount; ++i) texts[i] = fields[i].get(entry);
   return texts;
 }
 
-void StoreTexts(BbsRecord& entry, const EntryTexts& texts) {
+void StoreTexts(list::BbsRecord& entry, const EntryTexts& texts) {
   const auto& fields = EntryFields(FormKind::kAdd);
   for (std::size_t i = 0; i < kEntryFieldCount; ++i) fields[i].set(entry, toolkit::UpperCase(texts[i]));
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "door/bbs_record.h"
+#include "list/bbs_record.h"
 #include "platform/terminal/crt.h"
 
 namespace dialdex::door {
@@ -18,8 +18,8 @@ struct EntryField {
   int labelColumn = 0, labelRow = 0;
   int column = 0, row = 0;  // where the editor's bar starts
   int maxLength = 0;
-  std::string (*get)(const BbsRecord&) = nullptr;
-  void (*set)(BbsRecord&, std::string_view) = nullptr;
+  std::string (*get)(const list::BbsRecord&) = nullptr;
+  void (*set)(list::BbsRecord&, std::string_view) = nullptr;
 };
 
 inline constexpr std::size_t kEntryFieldCount = 12;
@@ -36,8 +36,8 @@ void DrawEntryForm(platform::Crt& crt, std::string_view title, int number);
 void EditEntryFields(platform::Crt& crt, FormKind kind, EntryTexts& texts);
 
 // The entry's twelve texts in editing order.
-EntryTexts TextsOf(const BbsRecord& entry);
+EntryTexts TextsOf(const list::BbsRecord& entry);
 // Each text upper-cased and cut to its field's capacity; enteredBy untouched.
-void StoreTexts(BbsRecord& entry, const EntryTexts& texts);
+void StoreTexts(list::BbsRecord& entry, const EntryTexts& texts);
 
 }  // namespace dialdex::door

@@ -1,8 +1,8 @@
 #include "door/list_command.h"
 
-#include "door/list_dir_lock.h"
+#include "list/list_dir_lock.h"
 #include "door/screen_steps.h"
-#include "door/text_list.h"
+#include "list/text_list.h"
 #include "platform/pc/child_program.h"
 #include "platform/pc/dos_file.h"
 #include "platform/pc/halt.h"
@@ -88,7 +88,7 @@ toolkit::CommandBarSetup ProtocolBarSetup() {
 ArchiverChoice ArchiverCommand(int choice, const toolkit::DoorConfig& config) {
   const std::string& a = config.archiverPath;
   const std::string& l = config.archivedListPath;
-  const std::string text = l + std::string(kTextListName);
+  const std::string text = l + std::string(list::kTextListName);
   switch (choice) {
     case 1:
       return {{a + "ARJ.EXE", "A " + l + "BBSLIST.ARJ " + text}, "ARJ"};
@@ -152,7 +152,7 @@ std::optional<std::string> PackList(DoorContext& ctx, toolkit::CommandBar& packi
   ClearBarRow(crt);
 
   // Whatever the archiver did, the text file goes: only the archive is sent.
-  const std::string textName = ctx.config.archivedListPath + std::string(kTextListName);
+  const std::string textName = ctx.config.archivedListPath + std::string(list::kTextListName);
   if (int err = platform::EraseFile(textName)) platform::RunError(err, "erase", textName);
   if (!failure.empty()) {
     platform::LogEvent("the list could not be packed: " + failure);
@@ -193,10 +193,10 @@ void RunListCommand(DoorContext& ctx, ChildRunner& runner) {
   toolkit::CommandBar packingBar(ctx.crt, PackingBarSetup());
   toolkit::CommandBar protocolBar(ctx.crt, ProtocolBarSetup());
   {
-    ListDirLock lock(ctx);
+    list::ListDirLock lock(ctx);
     if (lock.Held()) {
-      TextListRemover remover(ctx.config.archivedListPath + std::string(kTextListName));
-      WriteTextList(ctx);
+      TextListRemover remover(ctx.config.archivedListPath + std::string(list::kTextListName));
+      list::WriteTextList(ctx);
       if (const auto archiveExt = PackList(ctx, packingBar, runner)) SendList(ctx, protocolBar, runner, *archiveExt);
     }
   }

@@ -4,7 +4,7 @@
 #include "door/edit_entry.h"
 #include "door/find_entry.h"
 #include "door/kill_entry.h"
-#include "door/list_lock.h"
+#include "list/list_lock.h"
 #include "door/page_view.h"
 #include "door/permission.h"
 #include "door/prompt_number.h"
@@ -43,7 +43,7 @@ std::string AskSearchKey(platform::Crt& crt, std::string_view question) {
 }  // namespace
 
 void RunAddCommand(DoorContext& ctx) {
-  if (ctx.list.count >= kMaxEntries) {
+  if (ctx.list.count >= list::kMaxEntries) {
     toolkit::ResetColours(ctx.crt);
     ctx.crt.GotoXY(1, 1);
     ctx.crt.Write(kListFullText);
@@ -60,14 +60,14 @@ void RunEditCommand(DoorContext& ctx) {
   const int n = PromptNumber(crt, "Enter number to edit [1-", ctx.list.count);
   if (n == 0) return;
   if (MayChange(ctx.list.Entry(n), ctx.host.Caller())) {
-    const BbsList shown = ctx.list;
+    const list::BbsList shown = ctx.list;
     EditEntry(ctx, n);
     PrepareBarRow(crt);
     if (toolkit::AskYesNo(crt, "Save changes? ") == 1) {
       // Only the edited entry is written over the file as it is now, and only
       // while it still holds the entry as this caller saw it.
       crt.Flush();  // the list lock may wait for another node: the answer shows meanwhile
-      if (ReplaceMatching(ctx.dataDir, shown.Entry(n), ctx.list.Entry(n), shown, nullptr, SavingNotice(crt))) {
+      if (list::ReplaceMatching(ctx.dataDir, shown.Entry(n), ctx.list.Entry(n), shown, nullptr, list::SavingNotice(crt))) {
         crt.WriteChar(0);
         ClearBarRow(crt);
         crt.Write("Changes Saved.");
@@ -98,7 +98,7 @@ void RunKillCommand(DoorContext& ctx) {
   ClearBarRow(crt);
   const bool sure = toolkit::AskYesNo(crt, "Are you sure? ") == 1;
   crt.Flush();  // the list lock may wait for another node: the answer shows meanwhile
-  if (sure && !KillEntry(ctx.list, ctx.dataDir, n, SavingNotice(crt))) {
+  if (sure && !KillEntry(ctx.list, ctx.dataDir, n, list::SavingNotice(crt))) {
     Refuse(crt, kNotKilledText);
   }
   Redraw(ctx);

@@ -37,7 +37,7 @@ void ColumnOfThisRow(platform::Crt& crt, int column) { crt.GotoXY(column, crt.Wh
 
 }  // namespace
 
-void DrawEntryFields(platform::Crt& crt, const BbsRecord& record) {
+void DrawEntryFields(platform::Crt& crt, const list::BbsRecord& record) {
   ColumnOfThisRow(crt, 10);
   crt.WriteData(record.name.Str());
   ColumnOfThisRow(crt, 38);
@@ -93,7 +93,7 @@ void DrawHeader(DoorContext& ctx) {
 
 void DrawEntryLine(DoorContext& ctx, int entry) {
   platform::Crt& crt = ctx.crt;
-  const BbsRecord& r = ctx.list.Entry(entry);
+  const list::BbsRecord& r = ctx.list.Entry(entry);
   crt.TextColor(kYellow);
   ColumnOfThisRow(crt, 2);
   crt.WriteChar(static_cast<std::uint8_t>(kVertical));
@@ -125,26 +125,26 @@ void DrawFooter(DoorContext& ctx) {
 
 void ShowPage(DoorContext& ctx) {
   platform::Crt& crt = ctx.crt;
-  BbsList& list = ctx.list;
+  list::BbsList& list = ctx.list;
   crt.Window(1, 1, kScreenWidth, kWindowRows);
   DrawHeader(ctx);
 
-  Load(list, ctx.dataDir);
-  if (list.count > 1) Sort(list, 1, static_cast<std::uint16_t>(list.count));
+  list::Load(list, ctx.dataDir);
+  if (list.count > 1) list::Sort(list, 1, static_cast<std::uint16_t>(list.count));
   // An empty list (a file made elsewhere) has no page count of its own; the
   // last one stands.
-  if (int pages = PagesFor(list.count); pages > 0) list.pageCount = static_cast<std::int16_t>(pages);
+  if (int pages = list::PagesFor(list.count); pages > 0) list.pageCount = static_cast<std::int16_t>(pages);
 
   crt.GotoXY(1, kFirstEntryRow);
-  if (list.count <= kEntriesPerPage) {
+  if (list.count <= list::kEntriesPerPage) {
     list.currentPage = 1;
     for (int i = 1; i <= list.count; ++i) DrawEntryLine(ctx, i);
   } else {
     const int page = list.currentPage;
-    const int first = (page - 1) * kEntriesPerPage + 1;
+    const int first = (page - 1) * list::kEntriesPerPage + 1;
     // A page past the end (the file shrank meanwhile) shows no entries.
     if (page >= 1 && page <= kMaxPages && first <= list.count) {
-      const int last = std::min(page * kEntriesPerPage, static_cast<int>(list.count));
+      const int last = std::min(page * list::kEntriesPerPage, static_cast<int>(list.count));
       for (int i = first; i <= last; ++i) DrawEntryLine(ctx, i);
     }
   }

@@ -23,6 +23,6 @@ const std::string& BottomFrameLine();
 void DrawColumnHeads(platform::Crt& crt, int headColour);
 // Name, phone, baud and storage at their columns (10, 38, 54, 67) of the
 // cursor's row, in the current colour.
-void DrawEntryFields(platform::Crt& crt, const BbsRecord& record);
+void DrawEntryFields(platform::Crt& crt, const list::BbsRecord& record);
 
 }  // namespace dialdex::door

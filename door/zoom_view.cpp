@@ -48,7 +48,7 @@ void DrawZoomHeader(platform::Crt& crt) {
 }
 
 // Row 8: the entry's page line; row 9 stays empty.
-void DrawPageLine(platform::Crt& crt, int n, const BbsRecord& r) {
+void DrawPageLine(platform::Crt& crt, int n, const list::BbsRecord& r) {
   crt.TextColor(kLightGrey);
   At(crt, 4);
   crt.Write(std::to_string(n));
@@ -59,7 +59,7 @@ void DrawPageLine(platform::Crt& crt, int n, const BbsRecord& r) {
 }
 
 // Rows 10 to 15, a label and its value each; row 16 stays empty.
-void DrawDetails(platform::Crt& crt, const BbsRecord& r) {
+void DrawDetails(platform::Crt& crt, const list::BbsRecord& r) {
   const std::array<std::pair<std::string_view, std::string>, 6> details = {{
       {"Bulletin Board Sysop: ", r.sysop.Str()},
       {"Bulletin Board Location: ", r.location.Str()},
@@ -81,7 +81,7 @@ void DrawDetails(platform::Crt& crt, const BbsRecord& r) {
 }
 
 // Rows 17 to 19: the heading and the two comment lines; row 20 stays empty.
-void DrawComments(platform::Crt& crt, const BbsRecord& r) {
+void DrawComments(platform::Crt& crt, const list::BbsRecord& r) {
   // The heading ends its line first, then the right side goes back onto the
   // same row.
   crt.TextColor(kWhite);
@@ -104,7 +104,7 @@ void DrawComments(platform::Crt& crt, const BbsRecord& r) {
 }
 
 // Row 21, the frame's last side on row 22 and its bottom.
-void DrawEnteredBy(platform::Crt& crt, const BbsRecord& r) {
+void DrawEnteredBy(platform::Crt& crt, const list::BbsRecord& r) {
   crt.TextColor(kWhite);
   At(crt, kTextColumn);
   crt.Write("Record Entered By: ");
@@ -133,7 +133,7 @@ void WaitForEnter(platform::Crt& crt) {
 
 void ZoomEntry(DoorContext& ctx, int n) {
   platform::Crt& crt = ctx.crt;
-  const BbsRecord& r = ctx.list.Entry(n);
+  const list::BbsRecord& r = ctx.list.Entry(n);
   DrawZoomHeader(crt);
   DrawPageLine(crt, n, r);
   DrawDetails(crt, r);

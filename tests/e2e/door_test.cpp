@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "door/bbs_record.h"
+#include "list/bbs_record.h"
 #include "e2e/harness/pty_session.h"
 #include "support/host_fixtures.h"
 #include "support/temp_dir.h"
@@ -16,8 +16,8 @@
 namespace dialdex::e2e {
 namespace {
 
-using door::BbsRecord;
-using door::kBbsRecordSize;
+using list::BbsRecord;
+using list::kBbsRecordSize;
 
 // No host directory with host files in it: no status line, no time limit.
 const std::string kConfig = test_support::DoorConfigText();

@@ -28,7 +28,7 @@ namespace dialdex::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-using door::BbsRecord;
+using list::BbsRecord;
 
 struct ToolRun {
   int code = -1;

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "door/bbs_record.h"
+#include "list/bbs_record.h"
 
 namespace {
 
-using dialdex::door::BbsRecord;
+using dialdex::list::BbsRecord;
 
 struct Board {
   const char* name;
@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
   std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
   for (const Board& b : kBoards) {
     const BbsRecord r = ToRecord(b);
-    out.write(reinterpret_cast<const char*>(&r), static_cast<std::streamsize>(dialdex::door::kBbsRecordSize));
+    out.write(reinterpret_cast<const char*>(&r), static_cast<std::streamsize>(dialdex::list::kBbsRecordSize));
   }
   out.close();
   if (!out) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bench/support/varied_list.h"
-#include "door/bbs_record.h"
+#include "list/bbs_record.h"
 #include "door/door.h"
 #include "platform/pc/dos_services.h"
 #include "platform/pc/machine.h"
@@ -39,7 +39,7 @@ class RecordingSink : public platform::OutputSink {
 
 // The screens the door shows for `keys` on a board listing `entries`: the
 // welcome screen first, then one screen for each key.
-inline std::vector<platform::ScreenState> DoorScreens(const std::vector<door::BbsRecord>& entries,
+inline std::vector<platform::ScreenState> DoorScreens(const std::vector<list::BbsRecord>& entries,
                                                       const std::vector<Keystroke>& keys) {
   test_support::TempDir board("bench");
   std::ofstream(board / "DIALDEX.DAT", std::ios::binary) << door::testing::Bytes(entries);

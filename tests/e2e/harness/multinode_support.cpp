@@ -12,8 +12,8 @@
 
 namespace dialdex::e2e {
 
-using door::BbsRecord;
-using door::kBbsRecordSize;
+using list::BbsRecord;
+using list::kBbsRecordSize;
 
 namespace {
 
@@ -155,8 +155,8 @@ std::string Num(int value, int width) {
   return text;
 }
 
-std::vector<door::BbsRecord> BaseBoards(int count) {
-  std::vector<door::BbsRecord> boards;
+std::vector<list::BbsRecord> BaseBoards(int count) {
+  std::vector<list::BbsRecord> boards;
   for (int i = 1; i <= count; ++i) boards.push_back(MakeBoard("BASE " + Num(i, 3), "100-" + Num(i, 4)));
   return boards;
 }

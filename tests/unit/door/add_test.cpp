@@ -207,7 +207,7 @@ class AddBesideOtherNodesTest : public AddTest {
 
 TEST_F(AddBesideOtherNodesTest, EntriesAddedMeanwhileElsewhereAreKept) {
   WriteList(2);
-  const BbsRecord other = MakeRecord(50);
+  const list::BbsRecord other = MakeRecord(50);
   EXPECT_EQ(AddWhile(EntryKeys("MINE", "123-4567") + "YN",
                      [&] { WriteRecords({MakeRecord(1), MakeRecord(2), other}); }),
             -1);

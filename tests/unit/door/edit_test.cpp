@@ -15,8 +15,8 @@ class EditTest : public testing::DoorFixture {
 
   // One entry as another program might have stored it: small letters, and
   // texts longer than the form lets anyone type.
-  static BbsRecord Stored() {
-    BbsRecord r = MakeRecord(1);
+  static list::BbsRecord Stored() {
+    list::BbsRecord r = MakeRecord(1);
     r.name.Assign("small board");
     r.phone.Assign("(555)abc-defg");
     r.baud.Assign("14.4kbps");
@@ -35,7 +35,7 @@ class EditTest : public testing::DoorFixture {
 
   void LoadStored() {
     WriteRecords({Stored()});
-    Load(list, ctx.dataDir);
+    list::Load(list, ctx.dataDir);
   }
 };
 
@@ -45,7 +45,7 @@ TEST_F(EditTest, EnterThroughEveryFieldUpperCasesTheEntryAndMakesTheEditorItsEnt
   Type(std::string(kFields, '\r'));
   EditEntry(ctx, 1);
 
-  const BbsRecord& e = list.Entry(1);
+  const list::BbsRecord& e = list.Entry(1);
   EXPECT_EQ(e.name.Str(), "SMALL BOARD");
   EXPECT_EQ(e.phone.Str(), "(555)ABC-DEFG");
   EXPECT_EQ(e.baud.Str(), "14.4KBPS");
@@ -133,7 +133,7 @@ TEST_F(EditCommandTest, OnlyTheEditedEntryIsWrittenOverOtherNodesChanges) {
 
 TEST_F(EditCommandTest, AnEntryChangedElsewhereIsNotOverwritten) {
   LoadStored();
-  BbsRecord changed = Stored();
+  list::BbsRecord changed = Stored();
   changed.hours.Assign("CHANGED ELSEWHERE");
   WriteRecords({changed});
   const std::string before = ReadListBytes();

@@ -11,17 +11,17 @@ namespace {
 class FindTest : public testing::DoorFixture {
  protected:
   void ShowList(std::initializer_list<std::pair<const char*, const char*>> namesAndPhones) {
-    std::vector<BbsRecord> records;
+    std::vector<list::BbsRecord> records;
     int i = 1;
     for (auto [name, phone] : namesAndPhones) {
-      BbsRecord r = MakeRecord(i++);
+      list::BbsRecord r = MakeRecord(i++);
       r.name.Assign(name);
       r.phone.Assign(phone);
       records.push_back(r);
     }
     WriteRecords(records);
-    Load(list, ctx.dataDir);
-    Sort(list, 1, static_cast<std::uint16_t>(list.count));
+    list::Load(list, ctx.dataDir);
+    list::Sort(list, 1, static_cast<std::uint16_t>(list.count));
   }
 
   // The question on row 23 after the caller has answered No `noes` times,

@@ -5,7 +5,7 @@
 #include <iterator>
 #include <string>
 
-#include "door/bbs_record.h"
+#include "list/bbs_record.h"
 
 namespace dialdex::door::testing {
 
@@ -25,8 +25,8 @@ struct RecordTexts {
   const char* location = "";
 };
 
-inline BbsRecord Record(const RecordTexts& t) {
-  BbsRecord r;
+inline list::BbsRecord Record(const RecordTexts& t) {
+  list::BbsRecord r;
   r.name.Assign(t.name);
   r.phone.Assign(t.phone);
   r.sysop.Assign(t.sysop);
@@ -43,30 +43,30 @@ inline BbsRecord Record(const RecordTexts& t) {
   return r;
 }
 
-inline BbsRecord NorthernLights() {
+inline list::BbsRecord NorthernLights() {
   return Record({.name = "NORTHERN LIGHTS", .phone = "(555)123-4567", .sysop = "JANE DOE",
                  .storage = "540 MEGS", .hours = "24 HOURS", .network = "FIDONET", .netNumber = "1:247/100",
                  .comment1 = "FILES AND MESSAGES", .comment2 = "NEW USERS WELCOME", .software = "TESTBOARD 2.1",
                  .baud = "14.4KBPS", .enteredBy = "JOHN CALLER", .location = "THUNDER BAY, ON."});
 }
-inline BbsRecord ZuluTime() {
+inline list::BbsRecord ZuluTime() {
   return Record({.name = "ZULU TIME", .phone = "(555)999-0001", .sysop = "Z SYSOP", .storage = "1 GIG",
                  .hours = "22:00-06:00", .network = "RIMENET", .netNumber = "77", .comment1 = "LATE NIGHTS ONLY",
                  .software = "OTHERBOARD", .baud = "2400", .enteredBy = "FIRST CALLER",
                  .location = "NOWHERE, MB."});
 }
-inline BbsRecord AlphaCentral() {
+inline list::BbsRecord AlphaCentral() {
   return Record({.name = "ALPHA CENTRAL", .phone = "(555)100-2000", .sysop = "A SYSOP", .storage = "80 MEGS",
                  .hours = "24 HOURS", .software = "TESTBOARD 2.1", .baud = "9600", .enteredBy = "SECOND CALLER",
                  .location = "SOMEWHERE, SK."});
 }
-inline BbsRecord MikesPlace() {
+inline list::BbsRecord MikesPlace() {
   return Record({.name = "MIKE'S PLACE", .phone = "(555)500-5000", .sysop = "MIKE", .hours = "WEEKENDS",
                  .network = "FIDONET", .netNumber = "1:1/1", .comment1 = "ASK FOR MIKE", .comment2 = "NO FILES",
                  .baud = "28.8KBPS", .enteredBy = "MIKE", .location = "TOWN, AB."});
 }
 // Name, comments and enterer filled to their capacities.
-inline BbsRecord FullFields() {
+inline list::BbsRecord FullFields() {
   return Record({.name = "AAAAAAAAAAAAAAAAAAAAAAAAZ", .phone = "(555)555-5555", .sysop = "S", .storage = "1",
                  .hours = "H", .network = "N", .netNumber = "1",
                  .comment1 = "012345678901234567890123456789012345678901234567890123456789ABCDE",

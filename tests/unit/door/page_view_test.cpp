@@ -96,7 +96,7 @@ TEST_F(PageViewTest, HeaderFrameAndColours) {
 }
 
 TEST_F(PageViewTest, EntryLineColumnsAndColours) {
-  BbsRecord r = MakeRecord(1);
+  list::BbsRecord r = MakeRecord(1);
   r.name.Assign("ABCDEFGHIJKLMNOPQRSTUVWXY");  // full 25
   r.phone.Assign("(555)123-4567");
   r.baud.Assign("28.8KBPS..");
@@ -117,7 +117,7 @@ TEST_F(PageViewTest, EntryLineColumnsAndColours) {
 }
 
 TEST_F(PageViewTest, EntryNumbersAreSlotsOfTheSortedList) {
-  std::vector<BbsRecord> records;
+  std::vector<list::BbsRecord> records;
   for (int i = 15; i >= 1; --i) records.push_back(MakeRecord(i));  // reverse order in the file
   WriteRecords(records);
   ResetList();
@@ -149,7 +149,7 @@ TEST_F(PageViewTest, BoardNameLineIsCentredAsOneText) {
 }
 
 TEST_F(PageViewTest, StoredTextIsShownAsGlyphs) {
-  BbsRecord r = MakeRecord(1);
+  list::BbsRecord r = MakeRecord(1);
   r.name.Assign("A\r\nB\x07\x08Z");
   WriteRecords({r});
   ResetList();

@@ -1,5 +1,5 @@
 // BBSLIST.TXT against hand-written files, and how the door writes it.
-#include "door/text_list.h"
+#include "list/text_list.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ using testing::Fixture;
 
 struct FixtureCase {
   const char* file;
-  std::vector<BbsRecord> records;
+  std::vector<list::BbsRecord> records;
   const char* boardName;
 };
 
@@ -31,15 +31,15 @@ TEST(BuildTextList, MatchesHandWrittenFilesByteForByte) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
-    EXPECT_EQ(BuildTextList(c.records, c.boardName), Fixture(c.file));
+    EXPECT_EQ(list::BuildTextList(c.records, c.boardName), Fixture(c.file));
   }
 }
 
 TEST(BuildTextList, StoredBytesPassThroughUnchanged) {
   // Control and high bytes in a field are data; the file carries them as they are.
-  BbsRecord r = testing::NorthernLights();
+  list::BbsRecord r = testing::NorthernLights();
   r.comment1.Assign(std::string("A\x1A" "B\r\x00\xC4", 6));
-  const std::string text = BuildTextList({r}, "X");
+  const std::string text = list::BuildTextList({r}, "X");
   EXPECT_NE(text.find(std::string("Comment:  A\x1A" "B\r\x00\xC4\r\n", 18)), std::string::npos);
   EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
 }
@@ -61,7 +61,7 @@ TEST_F(WriteTextListTest, WritesTheListFileInFileOrderNotTheListInMemory) {
   list.entries = {testing::NorthernLights()};
   list.count = 1;
 
-  WriteTextList(ctx);
+  list::WriteTextList(ctx);
 
   // Without a host the board name is empty; the rest is the three-entry file.
   std::string expected = Fixture("three.txt");
@@ -79,7 +79,7 @@ TEST_F(WriteTextListTest, ShowsTheWaitMessageOnRow23AndWaits250ms) {
   crt.TextColor(14);
   crt.Write(std::string(80, '#'));
 
-  WriteTextList(ctx);
+  list::WriteTextList(ctx);
 
   EXPECT_EQ(RowTrimmed(23), "Creating List...Please Wait.");
   EXPECT_EQ(Fg(1, 23), 15);
@@ -91,11 +91,11 @@ TEST_F(WriteTextListTest, ShowsTheWaitMessageOnRow23AndWaits250ms) {
 TEST_F(WriteTextListTest, FileErrorsEndTheDoorWithTheirCode) {
   WriteList(1);
   config.archivedListPath = temp.Prefix() + "NO_SUCH_DIR\\";
-  EXPECT_EQ(ExitCodeOf([&] { WriteTextList(ctx); }), 3);
+  EXPECT_EQ(ExitCodeOf([&] { list::WriteTextList(ctx); }), 3);
 
   config.archivedListPath = temp.Prefix() + "lists\\";
   std::filesystem::remove(ListPath());
-  EXPECT_EQ(ExitCodeOf([&] { WriteTextList(ctx); }), 2);
+  EXPECT_EQ(ExitCodeOf([&] { list::WriteTextList(ctx); }), 2);
 }
 
 }  // namespace

@@ -10,24 +10,24 @@
 namespace dialdex::listtool {
 namespace {
 
-using door::BbsRecord;
+using list::BbsRecord;
 using test_support::TempDir;
 using testing::RunTool;
 
 // Texts the formats must carry: commas, quotes, line-break-free CP437 glyphs
 // beyond ASCII (E with acute, shades, sharp s, the blank at FFh), fields at
 // their capacity, empty ones, and a caller's name in mixed case.
-std::vector<BbsRecord> Sample() {
-  BbsRecord odd = door::testing::Record(
+std::vector<list::BbsRecord> Sample() {
+  list::BbsRecord odd = door::testing::Record(
       {.name = "CAF\x90 \"DU\" NORD, \xB0\xB1\xDB", .phone = "(555)000-0000", .sysop = "O'BRIEN",
        .hours = "9-5\xFF", .comment1 = "\"QUOTED\", AND, COMMAS\"\"", .comment2 = "STRA\xE1" "E <B>&AMP;</B>",
        .enteredBy = "Jane de la Cruz", .location = "QU\x90" "BEC"});
-  return {door::testing::ZuluTime(), odd, door::testing::FullFields(), door::testing::MikesPlace(), BbsRecord{}};
+  return {door::testing::ZuluTime(), odd, door::testing::FullFields(), door::testing::MikesPlace(), list::BbsRecord{}};
 }
 
 TEST(ListRoundTrip, JsonAndCsvExportsImportIntoAnEmptyListAsTheSameFile) {
   TempDir from;
-  std::vector<BbsRecord> records = Sample();
+  std::vector<list::BbsRecord> records = Sample();
   records.back().name.Assign("ONLY A NAME");  // every other text empty
   const std::string bytes = door::testing::Bytes(records);
   door::testing::WriteFile(from.Prefix() + "DIALDEX.DAT", bytes);

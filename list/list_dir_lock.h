@@ -12,7 +12,7 @@
 #include "door/door_context.h"
 #include "platform/pc/dos_file.h"
 
-namespace dialdex::door {
+namespace dialdex::list {
 
 inline constexpr std::chrono::minutes kListWaitBound{10};
 
@@ -20,7 +20,7 @@ std::string ListDirLockName(const toolkit::DoorConfig& config);
 
 class ListDirLock {
  public:
-  explicit ListDirLock(DoorContext& ctx, std::chrono::milliseconds bound = kListWaitBound);
+  explicit ListDirLock(door::DoorContext& ctx, std::chrono::milliseconds bound = kListWaitBound);
   ~ListDirLock();
   ListDirLock(const ListDirLock&) = delete;
   ListDirLock& operator=(const ListDirLock&) = delete;
@@ -33,4 +33,4 @@ class ListDirLock {
   bool held_ = false;
 };
 
-}  // namespace dialdex::door
+}  // namespace dialdex::list

@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <vector>
 
-#include "door/bbs_record.h"
+#include "list/bbs_record.h"
 
-namespace dialdex::door {
+namespace dialdex::list {
 
 enum class DuplicateOf { kNone, kName, kPhone };
 
@@ -18,4 +18,4 @@ DuplicateOf CompareForDuplicate(const BbsRecord& onFile, const BbsRecord& candid
 int FindDuplicate(const std::vector<BbsRecord>& records, std::size_t upTo, const BbsRecord& candidate,
                   DuplicateOf* kind = nullptr);
 
-}  // namespace dialdex::door
+}  // namespace dialdex::list

@@ -1,14 +1,14 @@
-#include "door/text_list.h"
+#include "list/text_list.h"
 
 #include <cstdint>
 
-#include "door/bbs_list.h"
+#include "list/bbs_list.h"
 #include "door/screen_steps.h"
 #include "platform/pc/dos_file.h"
 #include "platform/pc/halt.h"
 #include "toolkit/text.h"
 
-namespace dialdex::door {
+namespace dialdex::list {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
@@ -119,10 +119,10 @@ std::vector<BbsRecord> ReadRecords(platform::DosFile& file, const std::string& n
 
 }  // namespace
 
-void WriteTextList(DoorContext& ctx) {
+void WriteTextList(door::DoorContext& ctx) {
   platform::Crt& crt = ctx.crt;
-  crt.GotoXY(1, kBarRow);
-  PrepareBarRow(crt);
+  crt.GotoXY(1, door::kBarRow);
+  door::PrepareBarRow(crt);
   crt.Write("Creating List...Please Wait.");
   crt.Delay(250);
 
@@ -141,4 +141,4 @@ void WriteTextList(DoorContext& ctx) {
   if (int err = list.Close()) platform::RunError(err, "close", listName);
 }
 
-}  // namespace dialdex::door
+}  // namespace dialdex::list

@@ -5,10 +5,10 @@
 #include <string_view>
 #include <vector>
 
-#include "door/bbs_record.h"
+#include "list/bbs_record.h"
 #include "door/door_context.h"
 
-namespace dialdex::door {
+namespace dialdex::list {
 
 inline constexpr std::string_view kTextListName = "BBSLIST.TXT";
 
@@ -20,6 +20,6 @@ std::string BuildTextList(const std::vector<BbsRecord>& records, std::string_vie
 // The wait message on row 23, then archivedListPath + "BBSLIST.TXT" written
 // from DIALDEX.DAT (not from the in-memory list). A file error ends the door
 // with its run-time I/O error.
-void WriteTextList(DoorContext& ctx);
+void WriteTextList(door::DoorContext& ctx);
 
-}  // namespace dialdex::door
+}  // namespace dialdex::list

@@ -1,4 +1,4 @@
-#include "door/lock_file.h"
+#include "list/lock_file.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,10 +8,10 @@
 #include "door/screen_layout.h"
 #include "platform/terminal/row_message.h"
 
-namespace dialdex::door {
+namespace dialdex::list {
 namespace {
 
-constexpr std::uint8_t kMessageAttr = kWhite;  // on black
+constexpr std::uint8_t kMessageAttr = door::kWhite;  // on black
 
 }  // namespace
 
@@ -36,7 +36,7 @@ int OpenLockFile(platform::DosFile& file, const std::string& dosName, mode_t mod
 }
 
 LockWaitNotice RowMessageNotice(platform::Crt& crt, std::string text) {
-  auto message = std::make_shared<platform::RowMessage>(crt, kMessageRow);
+  auto message = std::make_shared<platform::RowMessage>(crt, door::kMessageRow);
   return [&crt, text = std::move(text), message](bool waiting) {
     if (waiting) {
       message->Show(text, kMessageAttr);
@@ -47,4 +47,4 @@ LockWaitNotice RowMessageNotice(platform::Crt& crt, std::string text) {
   };
 }
 
-}  // namespace dialdex::door
+}  // namespace dialdex::list

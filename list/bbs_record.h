@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace dialdex::door {
+namespace dialdex::list {
 
 template <std::size_t Capacity>
 struct FixedText {
@@ -52,4 +52,4 @@ inline constexpr std::size_t kBbsRecordSize = 371;
 static_assert(sizeof(BbsRecord) == kBbsRecordSize);
 static_assert(alignof(BbsRecord) == 1);
 
-}  // namespace dialdex::door
+}  // namespace dialdex::list

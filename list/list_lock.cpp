@@ -1,4 +1,4 @@
-#include "door/list_lock.h"
+#include "list/list_lock.h"
 
 #include <algorithm>
 #include <thread>
@@ -6,7 +6,7 @@
 #include "platform/pc/halt.h"
 #include "platform/pc/sysop_log.h"
 
-namespace dialdex::door {
+namespace dialdex::list {
 
 namespace {
 
@@ -153,4 +153,4 @@ bool ReplaceMatching(const std::string& dataDir, const BbsRecord& before, const 
   return true;
 }
 
-}  // namespace dialdex::door
+}  // namespace dialdex::list

@@ -11,7 +11,7 @@
 #include "platform/pc/dos_file.h"
 #include "platform/terminal/crt.h"
 
-namespace dialdex::door {
+namespace dialdex::list {
 
 // Only the accounts that may write the guarded file may open its lock file:
 // each class with write access to it gets read and write, the others nothing.
@@ -31,4 +31,4 @@ inline constexpr std::chrono::milliseconds kLockNoticeAfter{300};
 // afterwards.
 LockWaitNotice RowMessageNotice(platform::Crt& crt, std::string text);
 
-}  // namespace dialdex::door
+}  // namespace dialdex::list

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "door/bbs_list.h"
-#include "door/lock_file.h"
+#include "list/bbs_list.h"
+#include "list/lock_file.h"
 #include "platform/pc/dos_file.h"
 
-namespace dialdex::door {
+namespace dialdex::list {
 
 // dataDir + "DIALDEX.LCK". A lock on the list file itself would be lost with
 // every rewrite (the rename puts a new file in its place), so the lock lives
@@ -69,4 +69,4 @@ class ListFileLock {
 // "Another caller is saving the list.  Please wait.." on row 24.
 LockWaitNotice SavingNotice(platform::Crt& crt);
 
-}  // namespace dialdex::door
+}  // namespace dialdex::list

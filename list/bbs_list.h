@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "door/bbs_record.h"
+#include "list/bbs_record.h"
 
-namespace dialdex::door {
+namespace dialdex::list {
 
 inline constexpr int kMaxEntries = 120;
 inline constexpr int kEntriesPerPage = 10;
@@ -34,4 +34,4 @@ void SaveAll(const BbsList& list, const std::string& dataDir);
 
 std::string ListFileName(const std::string& dataDir);
 
-}  // namespace dialdex::door
+}  // namespace dialdex::list

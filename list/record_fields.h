@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "door/bbs_record.h"
+#include "list/bbs_record.h"
 
-namespace dialdex::listtool {
+namespace dialdex::list {
 
 struct RecordField {
   std::string_view key;    // "name", "netNumber", ...
@@ -16,8 +16,8 @@ struct RecordField {
   std::size_t offset;  // of the length byte in the record
   std::size_t capacity;
   bool upperCased;  // as the entry form stores it; enteredBy is the caller's name as the host gives it
-  std::string (*get)(const door::BbsRecord&);
-  void (*set)(door::BbsRecord&, std::string_view);  // cuts to the capacity
+  std::string (*get)(const BbsRecord&);
+  void (*set)(BbsRecord&, std::string_view);  // cuts to the capacity
 };
 
 inline constexpr std::size_t kRecordFieldCount = 13;
@@ -30,4 +30,4 @@ std::size_t FieldIndex(std::string_view key);
 // The thirteen texts of one entry, in RecordFields() order.
 using FieldTexts = std::array<std::string, kRecordFieldCount>;
 
-}  // namespace dialdex::listtool
+}  // namespace dialdex::list

@@ -1,4 +1,4 @@
-#include "door/bbs_list.h"
+#include "list/bbs_list.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -10,7 +10,7 @@
 #include "platform/pc/halt.h"
 #include "platform/pc/sysop_log.h"
 
-namespace dialdex::door {
+namespace dialdex::list {
 
 namespace {
 
@@ -103,4 +103,4 @@ void SaveAll(const BbsList& list, const std::string& dataDir) {
   if (int e = platform::ReplaceFile(name, bytes); e != 0) platform::RunError(e, "write", name);
 }
 
-}  // namespace dialdex::door
+}  // namespace dialdex::list

@@ -1,15 +1,15 @@
-#include "listtool/record_fields.h"
+#include "list/record_fields.h"
 
 #include <cstddef>
 
-namespace dialdex::listtool {
+namespace dialdex::list {
 namespace {
 
 #define DIALDEX_RECORD_FIELD(member, title, upper)                                               \
   RecordField {                                                                                  \
-    #member, title, offsetof(door::BbsRecord, member), decltype(door::BbsRecord::member)::kCapacity, upper,                         \
-        [](const door::BbsRecord& r) { return r.member.Str(); },                                 \
-        [](door::BbsRecord& r, std::string_view text) { r.member.Assign(text); }                 \
+    #member, title, offsetof(BbsRecord, member), decltype(BbsRecord::member)::kCapacity, upper,                         \
+        [](const BbsRecord& r) { return r.member.Str(); },                                 \
+        [](BbsRecord& r, std::string_view text) { r.member.Assign(text); }                 \
   }
 
 constexpr std::array<RecordField, kRecordFieldCount> kFields{{
@@ -40,4 +40,4 @@ std::size_t FieldIndex(std::string_view key) {
   return kRecordFieldCount;
 }
 
-}  // namespace dialdex::listtool
+}  // namespace dialdex::list

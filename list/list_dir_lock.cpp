@@ -1,15 +1,15 @@
-#include "door/list_dir_lock.h"
+#include "list/list_dir_lock.h"
 
-#include "door/bbs_list.h"
-#include "door/lock_file.h"
+#include "list/bbs_list.h"
+#include "list/lock_file.h"
 #include "platform/pc/halt.h"
 #include "platform/pc/sysop_log.h"
 
-namespace dialdex::door {
+namespace dialdex::list {
 
 std::string ListDirLockName(const toolkit::DoorConfig& config) { return config.archivedListPath + "BBSLIST.LCK"; }
 
-ListDirLock::ListDirLock(DoorContext& ctx, std::chrono::milliseconds bound) {
+ListDirLock::ListDirLock(door::DoorContext& ctx, std::chrono::milliseconds bound) {
   using Clock = std::chrono::steady_clock;
   const std::string name = ListDirLockName(ctx.config);
   if (int e = OpenLockFile(file_, name, LockFileMode(ListFileName(ctx.dataDir))); e != 0)
@@ -53,4 +53,4 @@ ListDirLock::~ListDirLock() {
   if (file_.IsOpen()) (void)file_.Close();
 }
 
-}  // namespace dialdex::door
+}  // namespace dialdex::list

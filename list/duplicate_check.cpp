@@ -1,6 +1,6 @@
-#include "door/duplicate_check.h"
+#include "list/duplicate_check.h"
 
-namespace dialdex::door {
+namespace dialdex::list {
 
 DuplicateOf CompareForDuplicate(const BbsRecord& onFile, const BbsRecord& candidate) {
   if (onFile.name == candidate.name) return DuplicateOf::kName;
@@ -22,4 +22,4 @@ int FindDuplicate(const std::vector<BbsRecord>& records, std::size_t upTo, const
   return 0;
 }
 
-}  // namespace dialdex::door
+}  // namespace dialdex::list
