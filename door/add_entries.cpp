@@ -36,8 +36,8 @@ void EnterNewEntry(DoorContext& ctx) {
   const int number = list.count;
 
   EntryTexts texts;
-  texts[1] = ctx.config.areaCode;  // phone
-  texts[6] = ctx.config.city;      // location
+  texts[static_cast<std::size_t>(list::Field::kPhone)] = ctx.config.areaCode;
+  texts[static_cast<std::size_t>(list::Field::kLocation)] = ctx.config.city;
 
   DrawEntryForm(crt, "Add Entry Mode", number);
   EditEntryFields(crt, FormKind::kAdd, texts);

@@ -8,6 +8,7 @@
 #include "door/page_view.h"
 #include "door/screen_layout.h"
 #include "door/welcome_screen.h"
+#include "list/record_fields.h"
 #include "platform/pc/dos_file.h"
 #include "platform/pc/halt.h"
 #include "toolkit/screen_helpers.h"
@@ -16,21 +17,21 @@
 namespace dialdex::door {
 
 list::BbsRecord DefaultEntry() {
-  list::BbsRecord r;
-  r.name.Assign("VANTREEL BBS");
-  r.phone.Assign("(555)010-2368");
-  r.sysop.Assign("HALVORSK");
-  r.storage.Assign("210 MEGS");
-  r.hours.Assign("24 HOURS");
-  r.network.Assign("KELNET");
-  r.netNumber.Assign("311:512/604");
-  r.comment1.Assign("A SEARCHLIGHT BBS SUPPORT SITE!");
-  r.comment2.Assign("");
-  r.software.Assign("SEARCHLIGHT 2.25");
-  r.baud.Assign("14.4KBPS");
-  r.enteredBy.Assign("HALVORSK");
-  r.location.Assign("BRELLTON, AB.");
-  return r;
+  using list::Field;
+  return list::RecordWith({
+      {Field::kName, "VANTREEL BBS"},
+      {Field::kPhone, "(555)010-2368"},
+      {Field::kBaud, "14.4KBPS"},
+      {Field::kStorage, "210 MEGS"},
+      {Field::kSysop, "HALVORSK"},
+      {Field::kSoftware, "SEARCHLIGHT 2.25"},
+      {Field::kLocation, "BRELLTON, AB."},
+      {Field::kHours, "24 HOURS"},
+      {Field::kNetwork, "KELNET"},
+      {Field::kNetNumber, "311:512/604"},
+      {Field::kComment1, "A SEARCHLIGHT BBS SUPPORT SITE!"},
+      {Field::kEnteredBy, "HALVORSK"},
+  });
 }
 
 Door::Door(platform::Crt& crt, platform::Machine& machine, std::string dataDir,

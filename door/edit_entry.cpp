@@ -6,7 +6,7 @@ namespace dialdex::door {
 
 void EditEntry(DoorContext& ctx, int n) {
   list::BbsRecord& entry = ctx.list.Entry(n);
-  EntryTexts texts = TextsOf(entry);
+  EntryTexts texts = list::TextsOf(entry);
   DrawEntryForm(ctx.crt, "Edit Entry Mode", n);
   EditEntryFields(ctx.crt, FormKind::kEdit, texts);
   StoreTexts(entry, texts);

@@ -8,29 +8,20 @@
 namespace dialdex::door {
 namespace {
 
-#define DIALDEX_FIELD_ACCESS(member)                                           \
-  [](const list::BbsRecord& r) { return r.member.Str(); },                           \
-      [](list::BbsRecord& r, std::string_view text) { r.member.Assign(text); }
-
 constexpr std::array<EntryField, kEntryFieldCount> kAddFields{{
-    {"  Enter Bulletin Board Name  ", "", 0, 0, 9, 8, 25, DIALDEX_FIELD_ACCESS(name)},
-    {"  Enter Bulletin Board Phone Number  ", "", 0, 0, 37, 8, 13, DIALDEX_FIELD_ACCESS(phone)},
-    {"  Enter Bulletin Board Baud Rate(s)  ", "", 0, 0, 53, 8, 10, DIALDEX_FIELD_ACCESS(baud)},
-    {"  Enter Bulletin Board Storage Capacity  ", "", 0, 0, 66, 8, 9, DIALDEX_FIELD_ACCESS(storage)},
-    {"  Enter Bulletin Board Sysop  ", "Sysop:", 7, 10, 14, 10, 25, DIALDEX_FIELD_ACCESS(sysop)},
-    {"  Enter Bulletin Board Software  ", "Software:", 45, 10, 55, 10, 20, DIALDEX_FIELD_ACCESS(software)},
-    {"  Enter Bulletin Board Location  ", "Location:", 4, 12, 14, 12, 25, DIALDEX_FIELD_ACCESS(location)},
-    {"  Enter Bulletin Board Hours  ", "Hours:", 43, 12, 50, 12, 25, DIALDEX_FIELD_ACCESS(hours)},
-    {"  Enter Bulletin Board Primary Network (I.E. FidoNet)  ", "Network:", 5, 14, 14, 14, 25,
-     DIALDEX_FIELD_ACCESS(network)},
-    {"  Enter Bulletin Board Primary Network Number (I.E. 2:345/67)  ", "Net #:", 43, 14, 50, 14, 25,
-     DIALDEX_FIELD_ACCESS(netNumber)},
-    {"  Enter Any Other Additional Information..  ", "Extended Description (Maximum 65 Chars/Line, 2 Lines:", 7,
-     16, 7, 17, 65, DIALDEX_FIELD_ACCESS(comment1)},
-    {"", "", 0, 0, 7, 18, 65, DIALDEX_FIELD_ACCESS(comment2)},
+    {"  Enter Bulletin Board Name  ", 0, 0, 9, 8, 25, list::Field::kName},
+    {"  Enter Bulletin Board Phone Number  ", 0, 0, 37, 8, 13, list::Field::kPhone},
+    {"  Enter Bulletin Board Baud Rate(s)  ", 0, 0, 53, 8, 10, list::Field::kBaud},
+    {"  Enter Bulletin Board Storage Capacity  ", 0, 0, 66, 8, 9, list::Field::kStorage},
+    {"  Enter Bulletin Board Sysop  ", 7, 10, 14, 10, 25, list::Field::kSysop},
+    {"  Enter Bulletin Board Software  ", 45, 10, 55, 10, 20, list::Field::kSoftware},
+    {"  Enter Bulletin Board Location  ", 4, 12, 14, 12, 25, list::Field::kLocation},
+    {"  Enter Bulletin Board Hours  ", 43, 12, 50, 12, 25, list::Field::kHours},
+    {"  Enter Bulletin Board Primary Network (I.E. FidoNet)  ", 5, 14, 14, 14, 25, list::Field::kNetwork},
+    {"  Enter Bulletin Board Primary Network Number (I.E. 2:345/67)  ", 43, 14, 50, 14, 25, list::Field::kNetNumber},
+    {"  Enter Any Other Additional Information..  ", 7, 16, 7, 17, 65, list::Field::kComment1},
+    {"", 0, 0, 7, 18, 65, list::Field::kComment2},
 }};
-
-#undef DIALDEX_FIELD_ACCESS
 
 constexpr std::array<EntryField, kEntryFieldCount> EditFields() {
   auto fields = kAddFields;
@@ -70,7 +61,7 @@ void DrawEntryForm(platform::Crt& crt, std::string_view title, int number) {
   crt.WriteLn(FrameLine('\xD5', '\xD1', '\xB8'));
   crt.Write(std::string(" ") + kSide);
   for (std::string_view head :
-       {" No. ", " Bulletin Board Name:      ", " Phone Number: ", " Baud Rate: ", " Megs/Gigs: "}) {
+       {" No. ", " Phone Number: ", " Baud Rate: ", " Megs/Gigs: "}) {
     crt.TextColor(kLightCyan);
     crt.Write(head);
     crt.TextColor(kYellow);
@@ -98,29 +89,26 @@ void EditEntryFields(platform::Crt& crt, FormKind kind, EntryTexts& texts) {
   for (std::size_t i = 0; i < kEntryFieldCount; ++i) {
     const EntryField& field = fields[i];
     // The label comes out in the colours the last edit left: white on black.
-    if (!field.label.empty()) {
+    if (const std::string_view label = list::FieldOf(field.field).formLabel; !label.empty()) {
       crt.GotoXY(field.labelColumn, field.labelRow);
-      crt.Write(field.label);
+      crt.Write(label);
     }
     if (!field.prompt.empty()) {
       ClearRow(crt, kPromptRow);
       toolkit::WriteCentred(crt, field.prompt, kPromptRow, kWhite, kRed);
     }
-    const std::string initial = texts[i];
-    toolkit::EditText(crt, field.maxLength, texts[i], initial, kFieldStyle, field.column, field.row);
+    std::string& text = texts[static_cast<std::size_t>(field.field)];
+    const std::string initial = text;
+    toolkit::EditText(crt, field.maxLength, text, initial, kFieldStyle, field.column, field.row);
   }
 }
 
-EntryTexts TextsOf(const list::BbsRecord& entry) {
-  EntryTexts texts;
-  const auto& fields = EntryFields(FormKind::kAdd);
-  for (std::size_t i = 0; i < kEntryFieldCount; ++i) texts[i] = fields[i].get(entry);
-  return texts;
-}
-
 void StoreTexts(list::BbsRecord& entry, const EntryTexts& texts) {
-  const auto& fields = EntryFields(FormKind::kAdd);
-  for (std::size_t i = 0; i < kEntryFieldCount; ++i) fields[i].set(entry, toolkit::UpperCase(texts[i]));
+  for (const EntryField& formField : EntryFields(FormKind::kAdd)) {
+    const list::RecordField& field = list::FieldOf(formField.field);
+    const std::string& text = texts[static_cast<std::size_t>(formField.field)];
+    field.set(entry, field.upperCased ? toolkit::UpperCase(text) : text);
+  }
 }
 
 }  // namespace dialdex::door

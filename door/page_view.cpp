@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <utility>
 
+#include "list/record_fields.h"
 #include "toolkit/screen_helpers.h"
 
 namespace dialdex::door {
@@ -38,14 +40,13 @@ void ColumnOfThisRow(platform::Crt& crt, int column) { crt.GotoXY(column, crt.Wh
 }  // namespace
 
 void DrawEntryFields(platform::Crt& crt, const list::BbsRecord& record) {
-  ColumnOfThisRow(crt, 10);
-  crt.WriteData(record.name.Str());
-  ColumnOfThisRow(crt, 38);
-  crt.WriteData(record.phone.Str());
-  ColumnOfThisRow(crt, 54);
-  crt.WriteData(record.baud.Str());
-  ColumnOfThisRow(crt, 67);
-  crt.WriteData(record.storage.Str());
+  using list::Field;
+  static constexpr std::pair<Field, int> kColumns[] = {
+      {Field::kName, 10}, {Field::kPhone, 38}, {Field::kBaud, 54}, {Field::kStorage, 67}};
+  for (const auto& [id, column] : kColumns) {
+    ColumnOfThisRow(crt, column);
+    crt.WriteData(list::FieldOf(id).get(record));
+  }
 }
 
 const std::string& TopFrameLine() {

@@ -1,11 +1,11 @@
 #include "door/zoom_view.h"
 
-#include <array>
 #include <string>
 #include <string_view>
 
 #include "door/page_view.h"
 #include "door/screen_layout.h"
+#include "list/record_fields.h"
 #include "toolkit/screen_helpers.h"
 
 namespace dialdex::door {
@@ -60,21 +60,16 @@ void DrawPageLine(platform::Crt& crt, int n, const list::BbsRecord& r) {
 
 // Rows 10 to 15, a label and its value each; row 16 stays empty.
 void DrawDetails(platform::Crt& crt, const list::BbsRecord& r) {
-  const std::array<std::pair<std::string_view, std::string>, 6> details = {{
-      {"Bulletin Board Sysop: ", r.sysop.Str()},
-      {"Bulletin Board Location: ", r.location.Str()},
-      {"Bulletin Board Hours: ", r.hours.Str()},
-      {"Primary Network Name: ", r.network.Str()},
-      {"Primary Network Number: ", r.netNumber.Str()},
-      {"Bulletin Board Software: ", r.software.Str()},
-  }};
-  for (const auto& [label, value] : details) {
+  using list::Field;
+  for (Field id : {Field::kSysop, Field::kLocation, Field::kHours, Field::kNetwork, Field::kNetNumber,
+                   Field::kSoftware}) {
+    const list::RecordField& field = list::FieldOf(id);
     crt.TextColor(kWhite);
     At(crt, kTextColumn);
-    crt.Write(label);
+    crt.Write(field.zoomLabel);
     crt.TextColor(kLightCyan);
     At(crt, kValueColumn);
-    crt.WriteData(value);
+    crt.WriteData(field.get(r));
     CloseRow(crt);
   }
   CloseRow(crt);
@@ -87,17 +82,17 @@ void DrawComments(platform::Crt& crt, const list::BbsRecord& r) {
   crt.TextColor(kWhite);
   At(crt, kTextColumn);
   crt.Write("Additional Information about ");
-  crt.WriteData(r.name.Str());
+  crt.WriteData(list::FieldOf(list::Field::kName).get(r));
   crt.Write(":");
   const int headingRow = crt.WhereY();
   crt.WriteLn();
   crt.GotoXY(78, headingRow);
   CloseRow(crt);
 
-  for (const std::string& comment : {r.comment1.Str(), r.comment2.Str()}) {
+  for (list::Field id : {list::Field::kComment1, list::Field::kComment2}) {
     crt.TextColor(kLightCyan);
     At(crt, kTextColumn);
-    crt.WriteData(comment);
+    crt.WriteData(list::FieldOf(id).get(r));
     CloseRow(crt);
   }
   CloseRow(crt);
@@ -107,9 +102,10 @@ void DrawComments(platform::Crt& crt, const list::BbsRecord& r) {
 void DrawEnteredBy(platform::Crt& crt, const list::BbsRecord& r) {
   crt.TextColor(kWhite);
   At(crt, kTextColumn);
-  crt.Write("Record Entered By: ");
+  const list::RecordField& enteredBy = list::FieldOf(list::Field::kEnteredBy);
+  crt.Write(enteredBy.zoomLabel);
   crt.TextColor(kLightCyan);
-  crt.WriteData(r.enteredBy.Str());
+  crt.WriteData(enteredBy.get(r));
   CloseRow(crt);
 
   // Row 22 has its left side already; only the right one is left.

@@ -26,7 +26,8 @@ struct FixedText {
     std::memset(chars.data() + n, 0, Capacity - n);
     length = static_cast<std::uint8_t>(n);
   }
-  friend bool operator==(const FixedText& a, const FixedText& b) { return a.Str() == b.Str(); }
+  std::string_view View() const { return {chars.data(), Size()}; }
+  friend bool operator==(const FixedText& a, const FixedText& b) { return a.View() == b.View(); }
 };
 
 struct BbsRecord {

@@ -2,23 +2,22 @@
 
 namespace dialdex::list {
 
-DuplicateOf CompareForDuplicate(const BbsRecord& onFile, const BbsRecord& candidate) {
-  if (onFile.name == candidate.name) return DuplicateOf::kName;
-  if (onFile.phone == candidate.phone) return DuplicateOf::kPhone;
-  return DuplicateOf::kNone;
+std::optional<Field> CompareForDuplicate(const BbsRecord& onFile, const BbsRecord& candidate) {
+  for (const RecordField& field : RecordFields())
+    if (field.comparison == Comparison::kUnique && field.get(onFile) == field.get(candidate)) return field.id;
+  return std::nullopt;
 }
 
 int FindDuplicate(const std::vector<BbsRecord>& records, std::size_t upTo, const BbsRecord& candidate,
-                  DuplicateOf* kind) {
+                  std::optional<Field>* shared) {
   if (upTo > records.size()) upTo = records.size();
   for (std::size_t i = 0; i < upTo; ++i) {
-    const DuplicateOf found = CompareForDuplicate(records[i], candidate);
-    if (found != DuplicateOf::kNone) {
-      if (kind != nullptr) *kind = found;
+    if (const std::optional<Field> found = CompareForDuplicate(records[i], candidate)) {
+      if (shared != nullptr) *shared = found;
       return static_cast<int>(i + 1);
     }
   }
-  if (kind != nullptr) *kind = DuplicateOf::kNone;
+  if (shared != nullptr) shared->reset();
   return 0;
 }
 

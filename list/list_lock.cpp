@@ -12,31 +12,14 @@ namespace {
 
 constexpr auto kRetryPause = std::chrono::milliseconds(5);
 
-// The record's texts, length-prefixed, so that equal keys mean equal records
-// (the bytes past each text do not count, as for operator==).
-std::string KeyOf(const BbsRecord& r) {
-  std::string key;
-  auto add = [&key](const auto& text) {
-    key += static_cast<char>(text.Size());
-    key.append(text.chars.data(), text.Size());
-  };
-  add(r.name), add(r.phone), add(r.sysop), add(r.storage), add(r.hours), add(r.network), add(r.netNumber);
-  add(r.comment1), add(r.comment2), add(r.software), add(r.baud), add(r.enteredBy), add(r.location);
-  return key;
-}
-
-std::vector<std::string> SortedKeys(const BbsList& list) {
-  std::vector<std::string> keys;
-  for (int n = 1; n <= list.count; ++n) keys.push_back(KeyOf(list.Entry(n)));
-  std::sort(keys.begin(), keys.end());
-  return keys;
-}
-
 // The shown list, when the file still holds exactly its entries (in any
 // order); else the current records in the order a redraw would show them.
 BbsList InShownOrder(BbsList current, const BbsList& shown) {
+  // Whole records compare, every field of them: an entry another node changed
+  // in any field is no longer the one shown.
   if (shown.count >= 0 && static_cast<std::size_t>(shown.count) <= shown.entries.size() &&
-      current.count == shown.count && SortedKeys(current) == SortedKeys(shown)) {
+      current.count == shown.count &&
+      std::is_permutation(current.entries.begin(), current.entries.end(), shown.entries.begin())) {
     BbsList same = shown;
     same.entries.resize(static_cast<std::size_t>(shown.count));
     return same;

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "list/bbs_list.h"
+#include "list/record_fields.h"
 #include "door/screen_steps.h"
 #include "platform/pc/dos_file.h"
 #include "platform/pc/halt.h"
@@ -21,6 +22,14 @@ std::string Separator() {
 
 std::string DoubleRule() { return std::string(75, '\xCD'); }
 
+// Each record's lines, in the blocks a blank line separates.
+const std::vector<std::vector<Field>> kBlocks = {
+    {Field::kName, Field::kPhone, Field::kLocation, Field::kBaud, Field::kHours, Field::kSysop},
+    {Field::kStorage, Field::kNetwork, Field::kNetNumber, Field::kSoftware},
+    {Field::kComment1, Field::kComment2},
+    {Field::kEnteredBy},
+};
+
 class TextOut {
  public:
   explicit TextOut(std::string& out) : out_(out) {}
@@ -28,10 +37,11 @@ class TextOut {
     out_ += text;
     out_ += kLineEnd;
   }
-  template <std::size_t N>
-  void Field(std::string_view label, const FixedText<N>& value) {
-    out_ += label;
-    out_ += value.Str();
+  // A field's line: the table's label and the text.
+  void Line(Field id, const BbsRecord& r) {
+    const RecordField& field = FieldOf(id);
+    out_ += field.textLabel;
+    out_ += field.get(r);
     out_ += kLineEnd;
   }
 
@@ -66,23 +76,11 @@ std::string BuildTextList(const std::vector<BbsRecord>& records, std::string_vie
     }
     out.Line("Record #: " + toolkit::IntToText(counter));
     out.Line();
-    out.Field("BBS Name: ", r.name);
-    out.Field("Phone #:  ", r.phone);
-    out.Field("Location: ", r.location);
-    out.Field("Baud:     ", r.baud);
-    out.Field("Hours:    ", r.hours);
-    out.Field("Sysop:    ", r.sysop);
-    out.Line();
-    out.Field("Storage:  ", r.storage);
-    out.Field("Network:  ", r.network);
-    out.Field("Net #:    ", r.netNumber);
-    out.Field("Software: ", r.software);
-    out.Line();
-    out.Field("Comment:  ", r.comment1);
-    out.Field("Comment:  ", r.comment2);
-    out.Line();
-    out.Field("Entered By: ", r.enteredBy);
-    out.Line();
+    // The fields in blocks; an empty block is a blank line.
+    for (const auto& block : kBlocks) {
+      for (Field id : block) out.Line(id, r);
+      out.Line();
+    }
   }
 
   out.Line(DoubleRule());

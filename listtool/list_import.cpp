@@ -1,5 +1,7 @@
 #include "listtool/list_import.h"
 
+#include <optional>
+
 #include "list/bbs_list.h"
 #include "list/duplicate_check.h"
 #include "list/list_lock.h"
@@ -47,9 +49,9 @@ std::string Label(const ParsedEntry& entry, int number) {
   return label;
 }
 
-std::string DuplicateRefusal(list::DuplicateOf kind, const list::BbsRecord& onFile) {
-  if (kind == list::DuplicateOf::kName) return "the name is on file already";
-  return "the phone number " + Cp437ToUtf8(onFile.phone.Str()) + " is on file already (" +
+std::string DuplicateRefusal(list::Field shared, const list::BbsRecord& onFile) {
+  if (shared == list::Field::kName) return "the name is on file already";
+  return "the phone number " + Cp437ToUtf8(list::FieldOf(shared).get(onFile)) + " is on file already (" +
          Cp437ToUtf8(onFile.name.Str()) + ")";
 }
 
@@ -73,11 +75,11 @@ ImportOutcome ImportEntries(const std::string& dataDir, const std::vector<Parsed
     const Prepared& p = prepared[n];
     std::string refusal = p.refusal;
     if (refusal.empty()) {
-      list::DuplicateOf kind = list::DuplicateOf::kNone;
+      std::optional<list::Field> shared;
       if (list.count >= list::kMaxEntries) {
         refusal = "the list is full (" + std::to_string(list::kMaxEntries) + " entries)";
-      } else if (int at = list::FindDuplicate(list.entries, list.entries.size(), p.record, &kind); at != 0) {
-        refusal = DuplicateRefusal(kind, list.Entry(at));
+      } else if (int at = list::FindDuplicate(list.entries, list.entries.size(), p.record, &shared); at != 0) {
+        refusal = DuplicateRefusal(*shared, list.Entry(at));
       }
     }
     const std::string label = Label(entries[n], static_cast<int>(n + 1));

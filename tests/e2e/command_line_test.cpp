@@ -16,7 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kPrograms[] = {"dialdex", "dialdex-config", "dialdex-session", "dialdex-monitor", "dosadapt"};
+const char* const kPrograms[] = {"dialdex",         "dialdex-config", "dialdex-session",
+                                 "dialdex-monitor", "dosadapt",       "make-demo-list"};
 
 struct Ran {
   int status;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "list/bbs_list.h"
+#include "list/record_fields.h"
 #include "list/bbs_record.h"
 #include "door/door_context.h"
 #include "door/load_door_config.h"
@@ -70,21 +71,21 @@ class DoorFixture : public ::testing::Test {
   static list::BbsRecord MakeRecord(int i) {
     char num[8];
     std::snprintf(num, sizeof num, "%03d", i);
-    list::BbsRecord r;
-    r.name.Assign(std::string("BOARD ") + num);
-    r.phone.Assign(std::string("(555)010-0") + num);
-    r.sysop.Assign(std::string("SYSOP ") + num);
-    r.storage.Assign(std::to_string(i * 10) + " MEGS");
-    r.hours.Assign("24 HOURS");
-    r.network.Assign("TESTNET");
-    r.netNumber.Assign(std::string("1:100/") + num);
-    r.comment1.Assign(std::string("COMMENT ONE OF ") + num);
-    r.comment2.Assign(std::string("COMMENT TWO OF ") + num);
-    r.software.Assign("TESTBOARD 1.0");
-    r.baud.Assign("14.4KBPS");
-    r.enteredBy.Assign(std::string("CALLER ") + num);
-    r.location.Assign("TESTVILLE, ON.");
-    return r;
+    return list::RecordWith({
+        {list::Field::kName, std::string("BOARD ") + num},
+        {list::Field::kPhone, std::string("(555)010-0") + num},
+        {list::Field::kSysop, std::string("SYSOP ") + num},
+        {list::Field::kStorage, std::to_string(i * 10) + " MEGS"},
+        {list::Field::kHours, "24 HOURS"},
+        {list::Field::kNetwork, "TESTNET"},
+        {list::Field::kNetNumber, std::string("1:100/") + num},
+        {list::Field::kComment1, std::string("COMMENT ONE OF ") + num},
+        {list::Field::kComment2, std::string("COMMENT TWO OF ") + num},
+        {list::Field::kSoftware, "TESTBOARD 1.0"},
+        {list::Field::kBaud, "14.4KBPS"},
+        {list::Field::kEnteredBy, std::string("CALLER ") + num},
+        {list::Field::kLocation, "TESTVILLE, ON."},
+    });
   }
 
   std::string ListPath() const { return temp.Prefix() + "DIALDEX.DAT"; }

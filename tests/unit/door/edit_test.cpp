@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "list/record_fields.h"
+
 #include "door/edit_entry.h"
 #include "door/maintenance.h"
 #include "tests/unit/door/door_fixture.h"
@@ -16,21 +18,21 @@ class EditTest : public testing::DoorFixture {
   // One entry as another program might have stored it: small letters, and
   // texts longer than the form lets anyone type.
   static list::BbsRecord Stored() {
-    list::BbsRecord r = MakeRecord(1);
-    r.name.Assign("small board");
-    r.phone.Assign("(555)abc-defg");
-    r.baud.Assign("14.4kbps");
-    r.storage.Assign("1234567890");  // 10, the form allows 9
-    r.sysop.Assign("some sysop");
-    r.software.Assign("software of 25 letters!!!");  // 25, the form allows 20
-    r.location.Assign("some town");
-    r.hours.Assign("all hours");
-    r.network.Assign("fidonet");
-    r.netNumber.Assign("1:2/3");
-    r.comment1.Assign("first comment");
-    r.comment2.Assign("second comment");
-    r.enteredBy.Assign("someone else");
-    return r;
+    return list::RecordWith({
+        {list::Field::kName, "small board"},
+        {list::Field::kPhone, "(555)abc-defg"},
+        {list::Field::kBaud, "14.4kbps"},
+        {list::Field::kStorage, "1234567890"},  // 10, the form allows 9
+        {list::Field::kSysop, "some sysop"},
+        {list::Field::kSoftware, "software of 25 letters!!!"},  // 25, the form allows 20
+        {list::Field::kLocation, "some town"},
+        {list::Field::kHours, "all hours"},
+        {list::Field::kNetwork, "fidonet"},
+        {list::Field::kNetNumber, "1:2/3"},
+        {list::Field::kComment1, "first comment"},
+        {list::Field::kComment2, "second comment"},
+        {list::Field::kEnteredBy, "someone else"},
+    });
   }
 
   void LoadStored() {

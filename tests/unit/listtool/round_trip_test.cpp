@@ -11,6 +11,7 @@ namespace dialdex::listtool {
 namespace {
 
 using list::BbsRecord;
+using list::Field;
 using test_support::TempDir;
 using testing::RunTool;
 
@@ -19,9 +20,14 @@ using testing::RunTool;
 // their capacity, empty ones, and a caller's name in mixed case.
 std::vector<list::BbsRecord> Sample() {
   list::BbsRecord odd = door::testing::Record(
-      {.name = "CAF\x90 \"DU\" NORD, \xB0\xB1\xDB", .phone = "(555)000-0000", .sysop = "O'BRIEN",
-       .hours = "9-5\xFF", .comment1 = "\"QUOTED\", AND, COMMAS\"\"", .comment2 = "STRA\xE1" "E <B>&AMP;</B>",
-       .enteredBy = "Jane de la Cruz", .location = "QU\x90" "BEC"});
+      {{Field::kName, "CAF\x90 \"DU\" NORD, \xB0\xB1\xDB"},
+       {Field::kPhone, "(555)000-0000"},
+       {Field::kSysop, "O'BRIEN"},
+       {Field::kHours, "9-5\xFF"},
+       {Field::kComment1, "\"QUOTED\", AND, COMMAS\"\""},
+       {Field::kComment2, "STRA\xE1" "E <B>&AMP;</B>"},
+       {Field::kEnteredBy, "Jane de la Cruz"},
+       {Field::kLocation, "QU\x90" "BEC"}});
   return {door::testing::ZuluTime(), odd, door::testing::FullFields(), door::testing::MikesPlace(), list::BbsRecord{}};
 }
 
