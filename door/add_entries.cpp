@@ -2,6 +2,7 @@
 
 #include "list/duplicate_check.h"
 #include "door/entry_form.h"
+#include "door/lock_notices.h"
 #include "list/list_lock.h"
 #include "door/screen_steps.h"
 #include "toolkit/command_bar.h"
@@ -99,7 +100,7 @@ void AddEntries(DoorContext& ctx) {
   if (added.empty()) return;
   list::BbsList written;
   ctx.crt.Flush();  // the list lock may wait for another node: the screen shows meanwhile
-  const int appended = list::AppendEntries(ctx.dataDir, added, &written, list::SavingNotice(crt));
+  const int appended = list::AppendEntries(ctx.dataDir, added, &written, SavingNotice(crt));
   list.entries = std::move(written.entries);
   list.count = written.count;
   if (appended < static_cast<int>(added.size())) {

@@ -1,7 +1,8 @@
 #include "door/list_command.h"
 
-#include "list/list_dir_lock.h"
+#include "door/list_dir_turn.h"
 #include "door/screen_steps.h"
+#include "door/text_list_step.h"
 #include "list/text_list.h"
 #include "platform/pc/child_program.h"
 #include "platform/pc/dos_file.h"
@@ -193,10 +194,10 @@ void RunListCommand(DoorContext& ctx, ChildRunner& runner) {
   toolkit::CommandBar packingBar(ctx.crt, PackingBarSetup());
   toolkit::CommandBar protocolBar(ctx.crt, ProtocolBarSetup());
   {
-    list::ListDirLock lock(ctx);
+    ListDirTurn lock(ctx);
     if (lock.Held()) {
       TextListRemover remover(ctx.config.archivedListPath + std::string(list::kTextListName));
-      list::WriteTextList(ctx);
+      WriteTextList(ctx);
       if (const auto archiveExt = PackList(ctx, packingBar, runner)) SendList(ctx, protocolBar, runner, *archiveExt);
     }
   }

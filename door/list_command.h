@@ -60,7 +60,7 @@ void SendList(DoorContext& ctx, toolkit::CommandBar& protocolBar, ChildRunner& r
               std::string_view archiveExt);
 
 // The whole command, up to the command loop's redraw, under the list
-// directory's lock (ListDirLock); BBSLIST.TXT is removed on every way out.
+// directory's lock (ListDirTurn); BBSLIST.TXT is removed on every way out.
 // Without a runner the children run for real, with the caller's terminal
 // handed over to them; a hang-up while one runs ends the door (Halt(1)), and
 // the caller's time running out ends it as after a command.

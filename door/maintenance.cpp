@@ -4,6 +4,7 @@
 #include "door/edit_entry.h"
 #include "door/find_entry.h"
 #include "door/kill_entry.h"
+#include "door/lock_notices.h"
 #include "list/list_lock.h"
 #include "door/page_view.h"
 #include "door/permission.h"
@@ -67,7 +68,7 @@ void RunEditCommand(DoorContext& ctx) {
       // Only the edited entry is written over the file as it is now, and only
       // while it still holds the entry as this caller saw it.
       crt.Flush();  // the list lock may wait for another node: the answer shows meanwhile
-      if (list::ReplaceMatching(ctx.dataDir, shown.Entry(n), ctx.list.Entry(n), shown, nullptr, list::SavingNotice(crt))) {
+      if (list::ReplaceMatching(ctx.dataDir, shown.Entry(n), ctx.list.Entry(n), shown, nullptr, SavingNotice(crt))) {
         crt.WriteChar(0);
         ClearBarRow(crt);
         crt.Write("Changes Saved.");
@@ -98,7 +99,7 @@ void RunKillCommand(DoorContext& ctx) {
   ClearBarRow(crt);
   const bool sure = toolkit::AskYesNo(crt, "Are you sure? ") == 1;
   crt.Flush();  // the list lock may wait for another node: the answer shows meanwhile
-  if (sure && !KillEntry(ctx.list, ctx.dataDir, n, list::SavingNotice(crt))) {
+  if (sure && !KillEntry(ctx.list, ctx.dataDir, n, SavingNotice(crt))) {
     Refuse(crt, kNotKilledText);
   }
   Redraw(ctx);

@@ -2,35 +2,26 @@
 // One List command at a time per list directory: nodes sharing
 // archivedListPath share BBSLIST.TXT and the archives, so a command holds a
 // lock on archivedListPath + "BBSLIST.LCK" from the text list to the end of
-// the transfer. A second caller sees "Another caller is getting the list.
-// Please wait.." on row 24 and waits; the wait is bounded by the caller's
-// time limit (which then ends the door as after a command) or, without a
-// host, by kListWaitBound.
-#include <chrono>
+// the transfer. The lock file has LockFileMode of the list.
 #include <string>
 
-#include "door/door_context.h"
-#include "platform/pc/dos_file.h"
+#include "list/lock_file.h"
 
 namespace dialdex::list {
 
-inline constexpr std::chrono::minutes kListWaitBound{10};
-
-std::string ListDirLockName(const toolkit::DoorConfig& config);
+std::string ListDirLockName(const std::string& archivedListPath);
 
 class ListDirLock {
  public:
-  explicit ListDirLock(door::DoorContext& ctx, std::chrono::milliseconds bound = kListWaitBound);
-  ~ListDirLock();
-  ListDirLock(const ListDirLock&) = delete;
-  ListDirLock& operator=(const ListDirLock&) = delete;
+  // Waits as `wait` says; a wait that runs out of patience is logged.
+  ListDirLock(const std::string& archivedListPath, const std::string& dataDir, const LockWait& wait);
 
   // False when the wait ran out (the command then does nothing).
-  bool Held() const { return held_; }
+  bool Held() const { return hold_.Held(); }
+  LockWaitEnd End() const { return hold_.End(); }
 
  private:
-  platform::DosFile file_;
-  bool held_ = false;
+  LockFileHold hold_;
 };
 
 }  // namespace dialdex::list

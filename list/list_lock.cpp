@@ -1,7 +1,6 @@
 #include "list/list_lock.h"
 
 #include <algorithm>
-#include <thread>
 
 #include "platform/pc/halt.h"
 #include "platform/pc/sysop_log.h"
@@ -9,8 +8,6 @@
 namespace dialdex::list {
 
 namespace {
-
-constexpr auto kRetryPause = std::chrono::milliseconds(5);
 
 // The shown list, when the file still holds exactly its entries (in any
 // order); else the current records in the order a redraw would show them.
@@ -46,47 +43,14 @@ void Give(BbsList&& list, BbsList* written) {
 std::string ListLockFileName(const std::string& dataDir) { return dataDir + "DIALDEX.LCK"; }
 
 ListFileLock::ListFileLock(const std::string& dataDir, std::chrono::milliseconds patience,
-                           const LockWaitNotice& notice) {
+                           const LockWaitNotice& notice)
+    : hold_(ListLockFileName(dataDir), LockFileMode(ListFileName(dataDir)), LockWait{patience, {}, notice, {}}) {
+  if (hold_.Held()) return;
   const std::string name = ListLockFileName(dataDir);
-  if (int e = OpenLockFile(file_, name, LockFileMode(ListFileName(dataDir))); e != 0)
-    platform::RunError(e, "open", name);
-  const auto start = std::chrono::steady_clock::now();
-  const auto giveUp = start + patience;
-  bool told = false;
-  for (;;) {
-    int e = platform::LockRegion(file_.Fd(), true, 0, 1);
-    const auto now = std::chrono::steady_clock::now();
-    if (e == 0) {
-      if (told) notice(false);
-      return;
-    }
-    if (e != platform::dos_error::kLockViolation || now >= giveUp) {
-      if (told) notice(false);
-      (void)file_.Close();  // the lock's error is the one to report
-      if (e == platform::dos_error::kLockViolation) {
-        const auto ms = patience.count();
-        platform::LogEvent("lock wait ran out: " + name + " still locked after " +
-                           (ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms"));
-      }
-      platform::RunError(e, "lock", name);
-    }
-    if (!told && notice && now - start >= kLockNoticeAfter) {
-      notice(true);
-      told = true;
-    }
-    std::this_thread::sleep_for(kRetryPause);
-  }
-}
-
-ListFileLock::~ListFileLock() {
-  // Closing the handle drops its lock too; unlocking first says so plainly.
-  // The lock file holds no data, and a destructor has no one to tell.
-  (void)platform::LockRegion(file_.Fd(), false, 0, 1);
-  (void)file_.Close();
-}
-
-LockWaitNotice SavingNotice(platform::Crt& crt) {
-  return RowMessageNotice(crt, "Another caller is saving the list.  Please wait..");
+  const auto ms = patience.count();
+  platform::LogEvent("lock wait ran out: " + name + " still locked after " +
+                     (ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms"));
+  platform::RunError(platform::dos_error::kLockViolation, "lock", name);
 }
 
 int AppendEntries(const std::string& dataDir, const std::vector<BbsRecord>& entries, BbsList* written,

@@ -11,7 +11,6 @@
 
 #include "list/bbs_list.h"
 #include "list/lock_file.h"
-#include "platform/pc/dos_file.h"
 
 namespace dialdex::list {
 
@@ -32,12 +31,9 @@ class ListFileLock {
   explicit ListFileLock(const std::string& dataDir,
                         std::chrono::milliseconds patience = std::chrono::seconds(30),
                         const LockWaitNotice& notice = {});
-  ~ListFileLock();
-  ListFileLock(const ListFileLock&) = delete;
-  ListFileLock& operator=(const ListFileLock&) = delete;
 
  private:
-  platform::DosFile file_;
+  LockFileHold hold_;
 };
 
 // Add: appends `entries` in order after the file's current records, as many
@@ -65,8 +61,5 @@ class ListFileLock {
 [[nodiscard]] bool ReplaceMatching(const std::string& dataDir, const BbsRecord& before, const BbsRecord& after,
                                    const BbsList& shown, BbsList* written = nullptr,
                                    const LockWaitNotice& notice = {});
-
-// "Another caller is saving the list.  Please wait.." on row 24.
-LockWaitNotice SavingNotice(platform::Crt& crt);
 
 }  // namespace dialdex::list

@@ -1,6 +1,6 @@
 #pragma once
 // Small files that only carry a region lock (DIALDEX.LCK beside the list,
-// BBSLIST.LCK in the list directory), and the wait for their lock.
+// BBSLIST.LCK in the list directory), and the one wait for their lock.
 #include <sys/types.h>
 
 #include <chrono>
@@ -9,7 +9,6 @@
 #include <string>
 
 #include "platform/pc/dos_file.h"
-#include "platform/terminal/crt.h"
 
 namespace dialdex::list {
 
@@ -27,8 +26,32 @@ int OpenLockFile(platform::DosFile& file, const std::string& dosName, mode_t mod
 using LockWaitNotice = std::function<void(bool waiting)>;
 inline constexpr std::chrono::milliseconds kLockNoticeAfter{300};
 
-// The message on the message row while a wait lasts; the row is put back
-// afterwards.
-LockWaitNotice RowMessageNotice(platform::Crt& crt, std::string text);
+// How long a wait for a lock goes on and what it does meanwhile.
+struct LockWait {
+  std::chrono::milliseconds patience;
+  std::optional<std::chrono::steady_clock::time_point> deadline;  // the caller's time limit
+  LockWaitNotice notice;                                           // may be empty
+  std::function<void()> pause;  // between two tries; empty: a short sleep
+};
+
+enum class LockWaitEnd { kHeld, kOutOfPatience, kPastDeadline };
+
+// The lock on the first byte of a lock file, taken by the one wait loop and
+// released when the hold ends. A lock error other than another holder's lock
+// ends the program with its run-time error naming the lock file.
+class LockFileHold {
+ public:
+  LockFileHold(const std::string& lockName, mode_t mode, const LockWait& wait);
+  ~LockFileHold();
+  LockFileHold(const LockFileHold&) = delete;
+  LockFileHold& operator=(const LockFileHold&) = delete;
+
+  LockWaitEnd End() const { return end_; }
+  bool Held() const { return end_ == LockWaitEnd::kHeld; }
+
+ private:
+  platform::DosFile file_;
+  LockWaitEnd end_ = LockWaitEnd::kOutOfPatience;
+};
 
 }  // namespace dialdex::list

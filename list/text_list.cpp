@@ -4,10 +4,8 @@
 
 #include "list/bbs_list.h"
 #include "list/record_fields.h"
-#include "door/screen_steps.h"
 #include "platform/pc/dos_file.h"
 #include "platform/pc/halt.h"
-#include "toolkit/text.h"
 
 namespace dialdex::list {
 namespace {
@@ -74,7 +72,7 @@ std::string BuildTextList(const std::vector<BbsRecord>& records, std::string_vie
       out.Line(separator);
       out.Line();
     }
-    out.Line("Record #: " + toolkit::IntToText(counter));
+    out.Line("Record #: " + std::to_string(counter));
     out.Line();
     // The fields in blocks; an empty block is a blank line.
     for (const auto& block : kBlocks) {
@@ -85,7 +83,7 @@ std::string BuildTextList(const std::vector<BbsRecord>& records, std::string_vie
 
   out.Line(DoubleRule());
   out.Line();
-  out.Line("Total Entries on file: " + toolkit::IntToText(counter));
+  out.Line("Total Entries on file: " + std::to_string(counter));
   out.Line();
   out.Line("The Sysop is NOT responsible for inaccurate or mis-leading information");
   out.Line("that may be contained within the list.");
@@ -117,23 +115,16 @@ std::vector<BbsRecord> ReadRecords(platform::DosFile& file, const std::string& n
 
 }  // namespace
 
-void WriteTextList(door::DoorContext& ctx) {
-  platform::Crt& crt = ctx.crt;
-  crt.GotoXY(1, door::kBarRow);
-  door::PrepareBarRow(crt);
-  crt.Write("Creating List...Please Wait.");
-  crt.Delay(250);
-
-  const std::string textName = ctx.config.archivedListPath + std::string(kTextListName);
+void WriteTextListFile(const std::string& dataDir, const std::string& textName, std::string_view boardName) {
   platform::DosFile text;
   if (int err = text.CreateNew(textName)) platform::RunError(err, "create", textName);
 
-  const std::string listName = ListFileName(ctx.dataDir);
+  const std::string listName = ListFileName(dataDir);
   platform::DosFile list;
   if (int err = list.Open(listName)) platform::RunError(err, "open", listName);
   const std::vector<BbsRecord> records = ReadRecords(list, listName);
 
-  const std::string bytes = BuildTextList(records, ctx.host.BoardName());
+  const std::string bytes = BuildTextList(records, boardName);
   if (int err = text.Write(bytes.data(), bytes.size())) platform::RunError(err, "write", textName);
   if (int err = text.Close()) platform::RunError(err, "close", textName);
   if (int err = list.Close()) platform::RunError(err, "close", listName);

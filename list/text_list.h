@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "list/bbs_record.h"
-#include "door/door_context.h"
 
 namespace dialdex::list {
 
@@ -17,9 +16,8 @@ inline constexpr std::string_view kTextListName = "BBSLIST.TXT";
 // name is written as it stands.
 std::string BuildTextList(const std::vector<BbsRecord>& records, std::string_view boardName);
 
-// The wait message on row 23, then archivedListPath + "BBSLIST.TXT" written
-// from DIALDEX.DAT (not from the in-memory list). A file error ends the door
-// with its run-time I/O error.
-void WriteTextList(door::DoorContext& ctx);
+// textName written from dataDir's DIALDEX.DAT (not from a list in memory). A
+// file error ends the program with its run-time I/O error.
+void WriteTextListFile(const std::string& dataDir, const std::string& textName, std::string_view boardName);
 
 }  // namespace dialdex::list

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "door/text_list_step.h"
 #include "list/text_list.h"
 #include "unit/door/door_fixture.h"
 
@@ -19,7 +20,7 @@ TEST_F(ListCommandPaths, ANulInTheArchiveDirectoryEndsTheDoorAndKeepsTheList) {
   const std::string before = ReadListBytes();
   config.archivedListPath = temp.Prefix() + "DIALDEX.DAT" + std::string(1, '\0');
 
-  EXPECT_EQ(ExitCodeOf([&] { list::WriteTextList(ctx); }), 3);  // path not found
+  EXPECT_EQ(ExitCodeOf([&] { WriteTextList(ctx); }), 3);  // path not found
   EXPECT_EQ(ReadListBytes(), before);
 }
 

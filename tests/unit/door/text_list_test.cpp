@@ -1,4 +1,5 @@
 // BBSLIST.TXT against hand-written files, and how the door writes it.
+#include "door/text_list_step.h"
 #include "list/text_list.h"
 
 #include <gtest/gtest.h>
@@ -61,7 +62,7 @@ TEST_F(WriteTextListTest, WritesTheListFileInFileOrderNotTheListInMemory) {
   list.entries = {testing::NorthernLights()};
   list.count = 1;
 
-  list::WriteTextList(ctx);
+  WriteTextList(ctx);
 
   // Without a host the board name is empty; the rest is the three-entry file.
   std::string expected = Fixture("three.txt");
@@ -79,7 +80,7 @@ TEST_F(WriteTextListTest, ShowsTheWaitMessageOnRow23AndWaits250ms) {
   crt.TextColor(14);
   crt.Write(std::string(80, '#'));
 
-  list::WriteTextList(ctx);
+  WriteTextList(ctx);
 
   EXPECT_EQ(RowTrimmed(23), "Creating List...Please Wait.");
   EXPECT_EQ(Fg(1, 23), 15);
@@ -91,11 +92,11 @@ TEST_F(WriteTextListTest, ShowsTheWaitMessageOnRow23AndWaits250ms) {
 TEST_F(WriteTextListTest, FileErrorsEndTheDoorWithTheirCode) {
   WriteList(1);
   config.archivedListPath = temp.Prefix() + "NO_SUCH_DIR\\";
-  EXPECT_EQ(ExitCodeOf([&] { list::WriteTextList(ctx); }), 3);
+  EXPECT_EQ(ExitCodeOf([&] { WriteTextList(ctx); }), 3);
 
   config.archivedListPath = temp.Prefix() + "lists\\";
   std::filesystem::remove(ListPath());
-  EXPECT_EQ(ExitCodeOf([&] { list::WriteTextList(ctx); }), 2);
+  EXPECT_EQ(ExitCodeOf([&] { WriteTextList(ctx); }), 2);
 }
 
 }  // namespace
