@@ -18,23 +18,16 @@ void ClearMessageRow(platform::Crt& crt) {
   PrepareRow(crt, kMessageRow);
 }
 
-void AppendSlot(list::BbsList& list) {
-  ++list.count;
-  list.entries.resize(static_cast<std::size_t>(list.count));
-  list.Entry(list.count) = list::BbsRecord{};
-}
+void AppendSlot(list::BbsList& list) { list.entries.emplace_back(); }
 
-void DropLastSlot(list::BbsList& list) {
-  --list.count;
-  list.entries.resize(static_cast<std::size_t>(list.count));
-}
+void DropLastSlot(list::BbsList& list) { list.entries.pop_back(); }
 
 }  // namespace
 
 void EnterNewEntry(DoorContext& ctx) {
   platform::Crt& crt = ctx.crt;
   list::BbsList& list = ctx.list;
-  const int number = list.count;
+  const int number = list.Count();
 
   EntryTexts texts;
   texts[static_cast<std::size_t>(list::Field::kPhone)] = ctx.config.areaCode;
@@ -75,13 +68,13 @@ void AddEntries(DoorContext& ctx) {
   // File order, not the sorted order shown: new entries go after the file's
   // own. A file with no records loads as an empty list.
   list::Load(list, ctx.dataDir);
-  const int before = list.count;
+  const int before = list.Count();
 
   toolkit::ResetColours(crt);
   crt.ClrScr();
 
   while (true) {
-    if (list.count >= list::kMaxEntries) {
+    if (list.Full()) {
       ClearMessageRow(crt);
       crt.Write(kListFullText);
       crt.ReadKey();
@@ -91,18 +84,17 @@ void AddEntries(DoorContext& ctx) {
     AppendSlot(list);
     EnterNewEntry(ctx);
     ClearMessageRow(crt);
-    if (list.count >= list::kMaxEntries) continue;  // full: say so instead of offering another
+    if (list.Full()) continue;  // full: say so instead of offering another
     if (toolkit::AskYesNo(crt, "Add another BBS? ") != 1) break;
     ClearMessageRow(crt);
   }
 
-  const std::vector<list::BbsRecord> added(list.entries.begin() + before, list.entries.begin() + list.count);
+  const std::vector<list::BbsRecord> added(list.entries.begin() + before, list.entries.end());
   if (added.empty()) return;
   list::BbsList written;
   ctx.crt.Flush();  // the list lock may wait for another node: the screen shows meanwhile
   const int appended = list::AppendEntries(ctx.dataDir, added, &written, SavingNotice(crt));
   list.entries = std::move(written.entries);
-  list.count = written.count;
   if (appended < static_cast<int>(added.size())) {
     ClearMessageRow(crt);
     crt.Write(kSomeNotAddedText);

@@ -65,8 +65,7 @@ void Door::Welcome() {
 
 void Door::StartSession() {
   list_.entries.clear();
-  list_.count = 1;
-  list_.currentPage = 1;
+  ctx_.page = {};
   host::CallerSession& caller = host_.Caller();
   caller.sufficientAccess = false;
   caller.elapsedMinutes = 0;
@@ -82,7 +81,7 @@ void Door::Run() {
   LoadDoorConfig(config_);
   hostOptions_ = HostOptionsFrom(config_);
   StartSession();
-  ShowPage(ctx_);
+  ShowFreshPage(ctx_);
   CommandLoop(ctx_).Run();
   ShowClosingScreen(crt_);
 }

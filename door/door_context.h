@@ -3,6 +3,7 @@
 // reference to each command.
 #include <string>
 
+#include "door/page_state.h"
 #include "list/bbs_list.h"
 #include "host/host_session.h"
 #include "platform/terminal/crt.h"
@@ -20,6 +21,7 @@ struct DoorContext {
   list::BbsList& list;
   host::HostSession& host;
   platform::TerminalHandOver* terminal = nullptr;  // the caller's terminal, handed to children
+  PageState page{};                                  // what the list screen shows
 };
 
 }  // namespace dialdex::door

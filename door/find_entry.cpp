@@ -17,7 +17,7 @@ void Search(DoorContext& ctx, std::string_view searchKey, SearchField which) {
   const std::size_t capacity = which == SearchField::kName ? decltype(list::BbsRecord::name)::kCapacity
                                                            : decltype(list::BbsRecord::phone)::kCapacity;
   const std::string key = toolkit::UpperCase(searchKey.substr(0, capacity));
-  for (int i = 1; i <= ctx.list.count; ++i) {
+  for (int i = 1; i <= ctx.list.Count(); ++i) {
     const list::BbsRecord& entry = ctx.list.Entry(i);
     const std::string field = which == SearchField::kName ? entry.name.Str() : entry.phone.Str();
     if (field.size() < key.size()) continue;

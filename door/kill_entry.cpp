@@ -4,12 +4,12 @@
 
 namespace dialdex::door {
 
-bool KillEntry(list::BbsList& list, const std::string& dataDir, int k, const list::LockWaitNotice& notice) {
+bool KillEntry(list::BbsList& list, PageState& page, const std::string& dataDir, int k,
+               const list::LockWaitNotice& notice) {
   list::BbsList written;
   if (!list::KillMatching(dataDir, list, k, &written, notice)) return false;
   list.entries = std::move(written.entries);
-  list.count = written.count;
-  if (list.count % list::kEntriesPerPage == 0 && list.currentPage > 1) --list.currentPage;
+  if (list.Count() % list::kEntriesPerPage == 0 && page.current > 1) --page.current;
   return true;
 }
 

@@ -44,7 +44,7 @@ std::string AskSearchKey(platform::Crt& crt, std::string_view question) {
 }  // namespace
 
 void RunAddCommand(DoorContext& ctx) {
-  if (ctx.list.count >= list::kMaxEntries) {
+  if (ctx.list.Full()) {
     toolkit::ResetColours(ctx.crt);
     ctx.crt.GotoXY(1, 1);
     ctx.crt.Write(kListFullText);
@@ -58,7 +58,7 @@ void RunAddCommand(DoorContext& ctx) {
 void RunEditCommand(DoorContext& ctx) {
   platform::Crt& crt = ctx.crt;
   PrepareBarRow(crt);
-  const int n = PromptNumber(crt, "Enter number to edit [1-", ctx.list.count);
+  const int n = PromptNumber(crt, "Enter number to edit [1-", ctx.list.Count());
   if (n == 0) return;
   if (MayChange(ctx.list.Entry(n), ctx.host.Caller())) {
     const list::BbsList shown = ctx.list;
@@ -86,11 +86,11 @@ void RunEditCommand(DoorContext& ctx) {
 void RunKillCommand(DoorContext& ctx) {
   platform::Crt& crt = ctx.crt;
   toolkit::ResetColours(crt);
-  if (ctx.list.count <= 1) {
+  if (ctx.list.Count() <= 1) {
     Refuse(crt, "You may only EDIT this record.  Press Any Key..");
     return;
   }
-  const int n = PromptNumber(crt, "Enter Number to KILL [1-", ctx.list.count);
+  const int n = PromptNumber(crt, "Enter Number to KILL [1-", ctx.list.Count());
   if (n == 0) return;
   if (!MayChange(ctx.list.Entry(n), ctx.host.Caller())) {
     Refuse(crt, "You are not permitted to KILL this entry.  Press Any Key..");
@@ -99,7 +99,7 @@ void RunKillCommand(DoorContext& ctx) {
   ClearBarRow(crt);
   const bool sure = toolkit::AskYesNo(crt, "Are you sure? ") == 1;
   crt.Flush();  // the list lock may wait for another node: the answer shows meanwhile
-  if (sure && !KillEntry(ctx.list, ctx.dataDir, n, SavingNotice(crt))) {
+  if (sure && !KillEntry(ctx.list, ctx.page, ctx.dataDir, n, SavingNotice(crt))) {
     Refuse(crt, kNotKilledText);
   }
   Redraw(ctx);

@@ -116,40 +116,41 @@ void DrawFooter(DoorContext& ctx) {
   crt.TextColor(kWhite);
   crt.Write(" Page: ");
   crt.TextColor(kLightMagenta);
-  crt.Write(std::to_string(ctx.list.currentPage));
+  crt.Write(std::to_string(ctx.page.current));
   crt.TextColor(kWhite);
   crt.Write(" of ");
   crt.TextColor(kLightMagenta);
-  crt.Write(std::to_string(ctx.list.pageCount));
+  crt.Write(std::to_string(ctx.page.count));
   crt.WriteLn();
+}
+
+void LoadShownList(DoorContext& ctx) {
+  list::BbsList& list = ctx.list;
+  list::Load(list, ctx.dataDir);
+  if (list.Count() > 1) list::Sort(list, 1, static_cast<std::uint16_t>(list.Count()));
+  ctx.page.Recount(list);
 }
 
 void ShowPage(DoorContext& ctx) {
   platform::Crt& crt = ctx.crt;
-  list::BbsList& list = ctx.list;
+  const list::BbsList& list = ctx.list;
   crt.Window(1, 1, kScreenWidth, kWindowRows);
   DrawHeader(ctx);
 
-  list::Load(list, ctx.dataDir);
-  if (list.count > 1) list::Sort(list, 1, static_cast<std::uint16_t>(list.count));
-  // An empty list (a file made elsewhere) has no page count of its own; the
-  // last one stands.
-  if (int pages = list::PagesFor(list.count); pages > 0) list.pageCount = static_cast<std::int16_t>(pages);
-
   crt.GotoXY(1, kFirstEntryRow);
-  if (list.count <= list::kEntriesPerPage) {
-    list.currentPage = 1;
-    for (int i = 1; i <= list.count; ++i) DrawEntryLine(ctx, i);
-  } else {
-    const int page = list.currentPage;
-    const int first = (page - 1) * list::kEntriesPerPage + 1;
-    // A page past the end (the file shrank meanwhile) shows no entries.
-    if (page >= 1 && page <= kMaxPages && first <= list.count) {
-      const int last = std::min(page * list::kEntriesPerPage, static_cast<int>(list.count));
-      for (int i = first; i <= last; ++i) DrawEntryLine(ctx, i);
-    }
+  const int page = ctx.page.current;
+  const int first = (page - 1) * list::kEntriesPerPage + 1;
+  // A page past the end (the file shrank meanwhile) shows no entries.
+  if (page >= 1 && page <= kMaxPages && first <= list.Count()) {
+    const int last = std::min(page * list::kEntriesPerPage, list.Count());
+    for (int i = first; i <= last; ++i) DrawEntryLine(ctx, i);
   }
   DrawFooter(ctx);
+}
+
+void ShowFreshPage(DoorContext& ctx) {
+  LoadShownList(ctx);
+  ShowPage(ctx);
 }
 
 }  // namespace dialdex::door

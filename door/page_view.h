@@ -7,8 +7,14 @@
 
 namespace dialdex::door {
 
-// The list screen for list.currentPage; reloads and sorts the list first.
+// The list file read as it is now (other nodes' changes included) and sorted
+// by name, the pages recounted. File errors end the door with their run-time
+// error.
+void LoadShownList(DoorContext& ctx);
+// The list screen for the current page, drawn from the list in hand.
 void ShowPage(DoorContext& ctx);
+// What every redraw of the list does: the list loaded, then its page.
+void ShowFreshPage(DoorContext& ctx);
 void DrawHeader(DoorContext& ctx);
 void DrawEntryLine(DoorContext& ctx, int entry);
 void DrawFooter(DoorContext& ctx);

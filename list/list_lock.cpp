@@ -14,20 +14,16 @@ namespace {
 BbsList InShownOrder(BbsList current, const BbsList& shown) {
   // Whole records compare, every field of them: an entry another node changed
   // in any field is no longer the one shown.
-  if (shown.count >= 0 && static_cast<std::size_t>(shown.count) <= shown.entries.size() &&
-      current.count == shown.count &&
-      std::is_permutation(current.entries.begin(), current.entries.end(), shown.entries.begin())) {
-    BbsList same = shown;
-    same.entries.resize(static_cast<std::size_t>(shown.count));
-    return same;
-  }
-  Sort(current, 1, static_cast<std::uint16_t>(current.count));
+  if (current.Count() == shown.Count() &&
+      std::is_permutation(current.entries.begin(), current.entries.end(), shown.entries.begin()))
+    return shown;
+  Sort(current, 1, static_cast<std::uint16_t>(current.Count()));
   return current;
 }
 
 int FindRecord(const BbsList& list, const BbsRecord& wanted, int preferred = 0) {
-  if (preferred >= 1 && preferred <= list.count && list.Entry(preferred) == wanted) return preferred;
-  for (int n = 1; n <= list.count; ++n)
+  if (preferred >= 1 && preferred <= list.Count() && list.Entry(preferred) == wanted) return preferred;
+  for (int n = 1; n <= list.Count(); ++n)
     if (list.Entry(n) == wanted) return n;
   return 0;
 }
@@ -35,7 +31,6 @@ int FindRecord(const BbsList& list, const BbsRecord& wanted, int preferred = 0) 
 void Give(BbsList&& list, BbsList* written) {
   if (written == nullptr) return;
   written->entries = std::move(list.entries);
-  written->count = list.count;
 }
 
 }  // namespace
@@ -58,11 +53,10 @@ int AppendEntries(const std::string& dataDir, const std::vector<BbsRecord>& entr
   ListFileLock lock(dataDir, std::chrono::seconds(30), notice);
   BbsList current;
   Load(current, dataDir);
-  int room = kMaxEntries - current.count;
+  int room = kMaxEntries - current.Count();
   int take = std::min(room < 0 ? 0 : room, static_cast<int>(entries.size()));
   if (take > 0) {
     current.entries.insert(current.entries.end(), entries.begin(), entries.begin() + take);
-    current.count = static_cast<std::int16_t>(current.count + take);
     SaveAll(current, dataDir);
   }
   Give(std::move(current), written);
@@ -71,16 +65,15 @@ int AppendEntries(const std::string& dataDir, const std::vector<BbsRecord>& entr
 
 bool KillMatching(const std::string& dataDir, const BbsList& shown, int k, BbsList* written,
                   const LockWaitNotice& notice) {
-  if (k < 1 || k > shown.count || static_cast<std::size_t>(k) > shown.entries.size()) return false;
+  if (k < 1 || k > shown.Count()) return false;
   const BbsRecord chosen = shown.Entry(k);
   ListFileLock lock(dataDir, std::chrono::seconds(30), notice);
   BbsList current;
   Load(current, dataDir);
   BbsList ordered = InShownOrder(std::move(current), shown);
   int at = FindRecord(ordered, chosen, k);
-  if (at == 0 || ordered.count <= 1) return false;
+  if (at == 0 || ordered.Count() <= 1) return false;
   ordered.entries.erase(ordered.entries.begin() + (at - 1));
-  ordered.count = static_cast<std::int16_t>(ordered.count - 1);
   SaveAll(ordered, dataDir);
   Give(std::move(ordered), written);
   return true;

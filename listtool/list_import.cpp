@@ -65,18 +65,16 @@ ImportOutcome ImportEntries(const std::string& dataDir, const std::vector<Parsed
 
   list::ListFileLock lock(dataDir);
   list::BbsList list;
-  list.entries.clear();
-  list.count = 0;
   std::int64_t ignored = 0;
   if (platform::FindFirstFile(list::ListFileName(dataDir), &ignored)) list::Load(list, dataDir);
-  const int before = list.count;
+  const int before = list.Count();
 
   for (std::size_t n = 0; n < prepared.size(); ++n) {
     const Prepared& p = prepared[n];
     std::string refusal = p.refusal;
     if (refusal.empty()) {
       std::optional<list::Field> shared;
-      if (list.count >= list::kMaxEntries) {
+      if (list.Full()) {
         refusal = "the list is full (" + std::to_string(list::kMaxEntries) + " entries)";
       } else if (int at = list::FindDuplicate(list.entries, list.entries.size(), p.record, &shared); at != 0) {
         refusal = DuplicateRefusal(*shared, list.Entry(at));
@@ -89,7 +87,6 @@ ImportOutcome ImportEntries(const std::string& dataDir, const std::vector<Parsed
       continue;
     }
     list.entries.push_back(p.record);
-    list.count = static_cast<std::int16_t>(list.count + 1);
     ++outcome.added;
     if (!p.cuts.empty()) {
       ++outcome.cut;
@@ -97,7 +94,7 @@ ImportOutcome ImportEntries(const std::string& dataDir, const std::vector<Parsed
     }
   }
   outcome.read = static_cast<int>(entries.size());
-  if (list.count > before) list::SaveAll(list, dataDir);
+  if (list.Count() > before) list::SaveAll(list, dataDir);
   return outcome;
 }
 

@@ -32,7 +32,7 @@ void Flush(std::ostream& out) {
 std::vector<list::BbsRecord> ReadList(const std::string& dataDir) {
   list::BbsList list;
   list::Load(list, dataDir);
-  return std::vector<list::BbsRecord>(list.entries.begin(), list.entries.begin() + list.count);
+  return std::vector<list::BbsRecord>(list.entries.begin(), list.entries.end());
 }
 
 int Export(const ToolOptions& o, std::ostream& out, std::ostream& err) {
@@ -55,8 +55,7 @@ int Export(const ToolOptions& o, std::ostream& out, std::ostream& err) {
       // The page shows the list as the door's pages do, sorted by name.
       list::BbsList sorted;
       sorted.entries = records;
-      sorted.count = static_cast<std::int16_t>(records.size());
-      list::Sort(sorted, 1, static_cast<std::uint16_t>(sorted.count));
+      list::Sort(sorted, 1, static_cast<std::uint16_t>(sorted.Count()));
       out << ListToHtml(sorted.entries, boardName);
       break;
     }

@@ -59,7 +59,7 @@ void Reset(const std::string& dir, int count) {
 list::BbsList Shown(const std::string& dir) {
   list::BbsList list;
   list::Load(list, dir);
-  list::Sort(list, 1, static_cast<std::uint16_t>(list.count));
+  list::Sort(list, 1, static_cast<std::uint16_t>(list.Count()));
   return list;
 }
 

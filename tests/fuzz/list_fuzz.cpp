@@ -98,19 +98,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int pages = 1;
   try {
     do {
-      list.currentPage = static_cast<std::int16_t>(page);
+      ctx.page.current = page;
       console.crt.Window(1, 1, 80, 25);
       console.crt.TextColor(15);
       console.crt.TextBackground(0);
       console.crt.ClrScr();
-      door::ShowPage(ctx);
+      door::ShowFreshPage(ctx);
       console.crt.Flush();
       console.crt.SetSink(&utf8);
       console.crt.Flush();
       console.crt.SetSink(&console.sink);
 
       FUZZ_CHECK(!torn && !tooMany, "a list file that is not whole records of at most 120 was shown");
-      FUZZ_CHECK(list.count == static_cast<int>(records));
+      FUZZ_CHECK(list.Count() == static_cast<int>(records));
       FUZZ_CHECK(list.entries.size() == records);
       std::vector<std::string> shown;
       for (const auto& r : list.entries) shown.push_back(KeyOf(r));
@@ -127,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
       const platform::ScreenGrid& g = console.crt.Screen();
       pages = records == 0 ? 1 : list::PagesFor(static_cast<int>(records));
-      FUZZ_CHECK(list.pageCount == pages);
+      FUZZ_CHECK(ctx.page.count == pages);
       int first = (page - 1) * list::kEntriesPerPage + 1;
       int last = std::min(page * list::kEntriesPerPage, static_cast<int>(records));
       int row = 8;

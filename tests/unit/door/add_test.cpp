@@ -69,7 +69,7 @@ TEST_F(AddTest, EntriesFollowTheOldOnesInTheOrderEnteredAndADroppedNumberIsReuse
   EXPECT_EQ(records[2].enteredBy.Str(), "Jane Doe") << "the caller's name keeps its letter case";
   EXPECT_EQ(records[3].name.Str(), "SECOND BOARD");
   EXPECT_EQ(records[4].name.Str(), "THIRD BOARD");
-  EXPECT_EQ(list.count, 5);
+  EXPECT_EQ(list.Count(), 5);
 }
 
 TEST_F(AddTest, ADuplicateNameInAnotherCaseOrADuplicatePhoneIsRefused) {
@@ -164,7 +164,7 @@ TEST_F(AddTest, AFileWithNoRecordsGetsOnlyTheEntriesEntered) {
 
 TEST_F(AddTest, TheAddCommandRefusesAFullListOnRowOne) {
   WriteList(120);
-  list.count = 120;
+  list.entries.resize(120);
   const std::string before = ReadListBytes();
   Type(" ");
   RunAddCommand(ctx);

@@ -30,7 +30,7 @@ namespace {
 
 std::vector<std::string> NamesOf(const list::BbsList& list) {
   std::vector<std::string> names;
-  for (int n = 1; n <= list.count; ++n) names.push_back(list.Entry(n).name.Str());
+  for (int n = 1; n <= list.Count(); ++n) names.push_back(list.Entry(n).name.Str());
   return names;
 }
 
@@ -67,11 +67,10 @@ TEST_F(ListFile, LoadsRecordsInFileOrder) {
     Put("DIALDEX.DAT", Bytes(Numbered(n)));
     list::BbsList list;
     list.entries = Numbered(50);  // a previous load is discarded
-    list.count = 50;
     list::Load(list, prefix);
-    ASSERT_EQ(list.count, n);
+    ASSERT_EQ(list.Count(), n);
     EXPECT_EQ(list.entries.size(), static_cast<std::size_t>(n));
-    EXPECT_EQ(list::PagesFor(list.count), (n + 9) / 10);
+    EXPECT_EQ(list::PagesFor(list.Count()), (n + 9) / 10);
     EXPECT_EQ(list.Entry(1).name.Str(), "BBS 1");
     EXPECT_EQ(list.Entry(n).phone.Str(), std::to_string(n));
   }
@@ -88,7 +87,7 @@ TEST_F(ListFile, RecordsMadeElsewhereLoadSafely) {
   Put("DIALDEX.DAT", Bytes({odd, junk}));
   list::BbsList list;
   list::Load(list, prefix);
-  ASSERT_EQ(list.count, 2);
+  ASSERT_EQ(list.Count(), 2);
   EXPECT_EQ(list.Entry(1).name.Str(), std::string(25, 'N'));
   EXPECT_EQ(list.Entry(2).comment1.Str(), "");
   list::SaveAll(list, prefix);
@@ -99,14 +98,12 @@ TEST_F(ListFile, EmptyFileLoadsAsNoEntries) {
   Put("DIALDEX.DAT", "");
   list::BbsList list;
   list.entries = Numbered(3);
-  list.count = 3;
   list::Load(list, prefix);
-  EXPECT_EQ(list.count, 0);
+  EXPECT_EQ(list.Count(), 0);
   EXPECT_TRUE(list.entries.empty());
-  EXPECT_EQ(list::PagesFor(list.count), 0);
-  list::Sort(list, 1, static_cast<std::uint16_t>(list.count));  // nothing to sort, nothing touched
+  EXPECT_EQ(list::PagesFor(list.Count()), 0);
+  list::Sort(list, 1, static_cast<std::uint16_t>(list.Count()));  // nothing to sort, nothing touched
   list.entries.push_back(Named("FIRST"));  // as Add does
-  list.count = 1;
   list::SaveAll(list, prefix);
   EXPECT_EQ(Get("DIALDEX.DAT"), Bytes({Named("FIRST")}));
 }
@@ -143,7 +140,6 @@ TEST_F(ListFile, FileErrorsEndWithTheDosCode) {
   unsetenv("DIALDEX_DRIVE_X");
   EXPECT_EQ(ExitCodeOf([&] { list::Load(list, "X:\\"); }), 3);                 // no drive mapping
   list.entries = Numbered(2);
-  list.count = 2;
   EXPECT_EQ(ExitCodeOf([&] { list::SaveAll(list, prefix + "NODIR\\"); }), 3);
   std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("open " + prefix + "DIALDEX.DAT"), std::string::npos) << err;
@@ -154,8 +150,8 @@ TEST_F(ListFile, NamesMatchWithoutCaseAndPrefixesJoinAsTheyStand) {
   Put("dialdex.dat", Bytes(Numbered(2)));
   list::BbsList list;
   list::Load(list, prefix);
-  EXPECT_EQ(list.count, 2);
-  list.count = 1;
+  EXPECT_EQ(list.Count(), 2);
+  list.entries.resize(1);
   list::SaveAll(list, prefix);  // rewrites the file under its own spelling
   EXPECT_EQ(Get("dialdex.dat"), Bytes(Numbered(1)));
   EXPECT_FALSE(fs::exists(dir / "DIALDEX.DAT.tmp"));
@@ -177,7 +173,7 @@ TEST_F(ListFile, SaveAllAfterSortWritesTheSortedList) {
   list::Load(list, prefix);
   list::SaveAll(list, prefix);
   EXPECT_EQ(Get("DIALDEX.DAT"), Bytes({Named("C"), Named("A"), Named("B")}));
-  list::Sort(list, 1, static_cast<std::uint16_t>(list.count));
+  list::Sort(list, 1, static_cast<std::uint16_t>(list.Count()));
   list::SaveAll(list, prefix);
   EXPECT_EQ(Get("DIALDEX.DAT"), Bytes({Named("A"), Named("B"), Named("C")}));
 }
@@ -185,7 +181,6 @@ TEST_F(ListFile, SaveAllAfterSortWritesTheSortedList) {
 list::BbsList ListOf(const std::vector<list::BbsRecord>& records) {
   list::BbsList list;
   list.entries = records;
-  list.count = static_cast<std::int16_t>(records.size());
   return list;
 }
 
@@ -203,7 +198,7 @@ TEST(ListSort, ByteOrderShorterPrefixFirst) {
     std::vector<list::BbsRecord> records;
     for (const auto& n : c.in) records.push_back(Named(n));
     list::BbsList list = ListOf(records);
-    list::Sort(list, 1, static_cast<std::uint16_t>(list.count));
+    list::Sort(list, 1, static_cast<std::uint16_t>(list.Count()));
     EXPECT_EQ(NamesOf(list), c.out);
   }
 }

@@ -124,9 +124,7 @@ class DoorFixture : public ::testing::Test {
   // The list as the session start leaves it (empty table, page 1).
   void ResetList() {
     list.entries.clear();
-    list.count = 1;
-    list.currentPage = 1;
-    list.pageCount = 1;
+    ctx.page = {};
   }
 
   // --- host files -------------------------------------------------------

@@ -21,7 +21,7 @@ class FindTest : public testing::DoorFixture {
     }
     WriteRecords(records);
     list::Load(list, ctx.dataDir);
-    list::Sort(list, 1, static_cast<std::uint16_t>(list.count));
+    list::Sort(list, 1, static_cast<std::uint16_t>(list.Count()));
   }
 
   // The question on row 23 after the caller has answered No `noes` times,

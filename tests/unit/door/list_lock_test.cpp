@@ -89,7 +89,7 @@ struct ListLock : ::testing::Test {
   list::BbsList Shown() const {
     list::BbsList l;
     list::Load(l, prefix);
-    list::Sort(l, 1, static_cast<std::uint16_t>(l.count));
+    list::Sort(l, 1, static_cast<std::uint16_t>(l.Count()));
     return l;
   }
 };
@@ -138,7 +138,7 @@ TEST_F(ListLock, AppendGoesAfterTheCurrentFileAndStopsAt120) {
   list::BbsList written;
   EXPECT_EQ(list::AppendEntries(prefix, {Named("NEW1"), Named("NEW2")}, &written), 2);
   EXPECT_EQ(Names(FileList()), (Strings{"C", "A", "NEW1", "NEW2"}));
-  EXPECT_EQ(written.count, 4);
+  EXPECT_EQ(written.Count(), 4);
   EXPECT_EQ(Names(written.entries), (Strings{"C", "A", "NEW1", "NEW2"}));
 
   std::vector<list::BbsRecord> many;
@@ -165,7 +165,7 @@ TEST_F(ListLock, KillOnAnUnchangedFileWritesTheShownOrder) {
   list::BbsList written;
   ASSERT_TRUE(list::KillMatching(prefix, shown, 1, &written));
   EXPECT_EQ(Names(FileList()), (Strings{"B", "C", "D"}));
-  EXPECT_EQ(written.count, 3);
+  EXPECT_EQ(written.Count(), 3);
   shown = Shown();
   ASSERT_TRUE(list::KillMatching(prefix, shown, 3));  // the last entry just goes
   EXPECT_EQ(Names(FileList()), (Strings{"B", "C"}));
@@ -238,7 +238,7 @@ TEST_F(ListLock, ConcurrentNodesLoseNothing) {
       for (int k = 0; k < 10; ++k) {
         std::string victim = "OLD" + std::to_string(node * 10 + k);
         int shownAt = 0;
-        for (int n = 1; n <= stale.count; ++n)
+        for (int n = 1; n <= stale.Count(); ++n)
           if (stale.Entry(n).name.Str() == victim) shownAt = n;
         if (!list::KillMatching(prefix, stale, shownAt)) return 2;
       }

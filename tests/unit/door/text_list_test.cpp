@@ -60,7 +60,6 @@ TEST_F(WriteTextListTest, WritesTheListFileInFileOrderNotTheListInMemory) {
   // A stale, longer file of the same name is replaced, not appended to.
   testing::WriteFile(TextPath(), std::string(5000, 'x'));
   list.entries = {testing::NorthernLights()};
-  list.count = 1;
 
   WriteTextList(ctx);
 

@@ -44,7 +44,6 @@ list::BbsList FullList(char fill) {
     r.comment2.Assign(std::to_string(k));
     list.entries.push_back(r);
   }
-  list.count = list::kMaxEntries;
   return list;
 }
 
@@ -96,7 +95,7 @@ TEST_F(TornWrite, KilledRewriterLeavesAWholeList) {
     ASSERT_TRUE(after == bytesA || after == bytesB) << "round " << round << ": " << after.size() << " bytes";
     list::BbsList loaded;
     list::Load(loaded, prefix);
-    EXPECT_EQ(loaded.count, list::kMaxEntries);
+    EXPECT_EQ(loaded.Count(), list::kMaxEntries);
   }
   EXPECT_EQ(torn, 0) << "of " << reads << " reads";
   // The rewrites really ran while the reader looked.
@@ -115,7 +114,6 @@ TEST_F(TornWrite, FailedWriteKeepsTheOldList) {
   list::BbsList small;
   small.entries = FullList('S').entries;
   small.entries.resize(3);
-  small.count = 3;
   list::SaveAll(small, prefix);
   const std::string before = Slurp(dir / "DIALDEX.DAT");
   const int status = WaitStatusUnderFileSizeLimit(8192, [&] {

@@ -16,7 +16,7 @@ class ZoomTest : public testing::DoorFixture {
   void Zoom(const std::vector<list::BbsRecord>& records, int n, std::string_view key = "\r") {
     WriteRecords(records);
     ResetList();
-    ShowPage(ctx);
+    ShowFreshPage(ctx);
     Type(key);
     ZoomEntry(ctx, n);
   }

@@ -93,7 +93,6 @@ TEST(FieldTable, EveryFieldCountsWhenAnEditOrAKillChecksItsEntry) {
     const BbsRecord a = Marked('A'), b = Marked('B');
     BbsList shown;
     shown.entries = {a, b};
-    shown.count = 2;
     SaveAll(shown, dir.Prefix());
 
     BbsList elsewhere = shown;
