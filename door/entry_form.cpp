@@ -1,5 +1,6 @@
 #include "door/entry_form.h"
 
+#include "door/list_frame.h"
 #include "door/screen_steps.h"
 #include "toolkit/field_editor.h"
 #include "toolkit/screen_helpers.h"
@@ -36,13 +37,6 @@ constexpr std::array<EntryField, kEntryFieldCount> kEditFields = EditFields();
 
 std::string Repeat(char c, int n) { return std::string(static_cast<std::size_t>(n), c); }
 
-// A frame line: left end, segments of horizontal bars joined, right end.
-std::string FrameLine(char left, char join, char right) {
-  constexpr char kBar = '\xCD';
-  return std::string(" ") + left + Repeat(kBar, 5) + join + Repeat(kBar, 27) + join + Repeat(kBar, 15) + join +
-         Repeat(kBar, 12) + join + Repeat(kBar, 12) + right;
-}
-
 }  // namespace
 
 const std::array<EntryField, kEntryFieldCount>& EntryFields(FormKind kind) {
@@ -56,19 +50,7 @@ void DrawEntryForm(platform::Crt& crt, std::string_view title, int number) {
   toolkit::WriteCentred(crt, kDoorTitle, kTitleRow, kWhite, kBlack);
   toolkit::WriteCentred(crt, title, kSubtitleRow, kLightMagenta, kBlack);
 
-  crt.TextColor(kYellow);
-  crt.GotoXY(1, kFrameTopRow);
-  crt.WriteLn(FrameLine('\xD5', '\xD1', '\xB8'));
-  crt.Write(std::string(" ") + kSide);
-  for (std::string_view head :
-       {" No. ", " Phone Number: ", " Baud Rate: ", " Megs/Gigs: "}) {
-    crt.TextColor(kLightCyan);
-    crt.Write(head);
-    crt.TextColor(kYellow);
-    crt.Write(std::string(1, kSide));
-  }
-  crt.WriteLn();
-  crt.WriteLn(FrameLine('\xC6', '\xCF', '\xB5'));
+  DrawFrameHead(crt, kLightCyan);
 
   crt.Write(std::string(" ") + kSide + " ");
   crt.GotoXY(4, kFirstEntryRow);
@@ -79,7 +61,7 @@ void DrawEntryForm(platform::Crt& crt, std::string_view title, int number) {
   crt.WriteLn(std::string(1, kSide));
   const std::string emptyRow = std::string(" ") + kSide + Repeat(' ', 75) + kSide;
   for (int row = 9; row <= 18; ++row) crt.WriteLn(emptyRow);
-  crt.WriteLn(std::string(" ") + '\xD4' + Repeat('\xCD', 75) + '\xBE');
+  crt.WriteLn(BottomFrameLine());
   crt.TextColor(kWhite);
 }
 

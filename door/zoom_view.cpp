@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "door/page_view.h"
+#include "door/list_frame.h"
 #include "door/screen_layout.h"
 #include "list/record_fields.h"
 #include "toolkit/screen_helpers.h"
@@ -37,11 +37,7 @@ void DrawZoomHeader(platform::Crt& crt) {
   toolkit::WriteCentred(crt, kDoorTitle, kTitleRow, kWhite, kBlack);
   toolkit::WriteCentred(crt, "Zoom Mode (Display Entire Record)", kSubtitleRow, kLightGreen, kBlack);
 
-  crt.TextColor(kYellow);
-  crt.GotoXY(1, kFrameTopRow);
-  crt.WriteLn(TopFrameLine());
-  DrawColumnHeads(crt, kLightBlue);
-  crt.WriteLn(SeparatorLine());
+  DrawFrameHead(crt, kLightBlue);
   crt.Write(" ");
   crt.WriteChar(kVertical);
   crt.Write(" ");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "door/list_frame.h"
 #include "list/record_fields.h"
 
 #include "door/edit_entry.h"
@@ -71,6 +72,10 @@ TEST_F(EditTest, TheEditFormShowsTheEntryWithoutPrompts) {
   ASSERT_EQ(ExitCodeOf([&] { EditEntry(ctx, 1); }), 1);
 
   EXPECT_EQ(RowTrimmed(3), std::string(32, ' ') + "Edit Entry Mode");
+  // The list's frame and column heads, as on the page and in the zoom view.
+  EXPECT_EQ(Row(5, 1, 78), TopFrameLine());
+  EXPECT_EQ(Row(6, 1, 78), " \xB3 No. \xB3 Bulletin Board Name:      \xB3 Phone Number: \xB3 Baud Rate: \xB3 Megs/Gigs: \xB3");
+  EXPECT_EQ(Row(7, 1, 78), SeparatorLine());
   EXPECT_EQ(Row(8, 4, 4), "1");
   EXPECT_EQ(Row(8, 67, 76), "1234567890") << "shown whole" << Dump();
   EXPECT_EQ(Row(10, 56, 80).substr(0, 25), "SOFTWARE OF 25 LETTERS!!!");
