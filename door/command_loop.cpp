@@ -2,7 +2,7 @@
 
 #include "door/help_screens.h"
 #include "door/list_command.h"
-#include "door/maintenance.h"
+#include "door/entry_commands.h"
 #include "door/page_view.h"
 #include "door/prompt_number.h"
 #include "door/screen_steps.h"

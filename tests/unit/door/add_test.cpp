@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "door/add_entries.h"
-#include "door/maintenance.h"
+#include "door/entry_commands.h"
 #include "tests/unit/door/door_fixture.h"
 
 namespace dialdex::door {

@@ -4,7 +4,7 @@
 #include "list/record_fields.h"
 
 #include "door/edit_entry.h"
-#include "door/maintenance.h"
+#include "door/entry_commands.h"
 #include "tests/unit/door/door_fixture.h"
 
 namespace dialdex::door {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "door/find_entry.h"
-#include "door/maintenance.h"
+#include "door/entry_commands.h"
 #include "tests/unit/door/door_fixture.h"
 #include "toolkit/command_bar.h"
 

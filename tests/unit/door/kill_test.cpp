@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "door/kill_entry.h"
-#include "door/maintenance.h"
+#include "door/entry_commands.h"
 #include "tests/unit/door/door_fixture.h"
 
 namespace dialdex::door {

@@ -1,4 +1,4 @@
-#include "door/maintenance.h"
+#include "door/entry_commands.h"
 
 #include "door/add_entries.h"
 #include "door/edit_entry.h"
