@@ -6,6 +6,7 @@
 #include "door/add_entries.h"
 #include "door/entry_commands.h"
 #include "tests/unit/door/door_fixture.h"
+#include "toolkit/colour_roles.h"
 
 namespace dialdex::door {
 namespace {
@@ -122,7 +123,7 @@ TEST_F(AddTest, TheFormShowsPromptsLabelsAndStartingTexts) {
   EXPECT_EQ(Attr(26, 20), 0x4F);
   EXPECT_EQ(ColumnOf(10, "Sysop:"), 7);
   EXPECT_EQ(Row(8, 38, 42), "(555)");
-  EXPECT_EQ(Attr(14, 10), 0x1F) << "the bar is white on blue";
+  EXPECT_EQ(Attr(14, 10), dialdex::toolkit::kTypingField.Attribute()) << "the bar is white on blue";
 
   // In the second comment line the description's prompt is still shown.
   AddUntilKeysRunOut("NAME\r" + std::string(10, '\r'));

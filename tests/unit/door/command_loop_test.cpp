@@ -7,6 +7,7 @@
 #include "door/page_view.h"
 #include "door/prompt_number.h"
 #include "door_fixture.h"
+#include "toolkit/colour_roles.h"
 
 namespace dialdex::door {
 namespace {
@@ -34,7 +35,7 @@ TEST_F(CommandLoopTest, BarsAreBuiltAsTheDoorShowsThem) {
   EXPECT_EQ(ExitCodeOf([&] { loop.Run(); }), 1);
   EXPECT_EQ(RowTrimmed(23), "Command:  Next  Prev  Goto  Zoom  Add  Edit  Kill  Find  List  Help  Quit");
   EXPECT_EQ(RowTrimmed(24), "View next page");
-  EXPECT_EQ(Attr(10, 23), 0x1F);  // Next highlighted, white on blue
+  EXPECT_EQ(Attr(10, 23), dialdex::toolkit::kBarChosen.Attribute());  // Next highlighted, white on blue
   EXPECT_EQ(Fg(17, 23), 10);  // hot letter of Prev
   EXPECT_EQ(Fg(18, 23), 15);
 
@@ -42,7 +43,7 @@ TEST_F(CommandLoopTest, BarsAreBuiltAsTheDoorShowsThem) {
   EXPECT_EQ(ExitCodeOf([&] { loop.Carry(Command::kFind); }), 1);
   EXPECT_EQ(RowTrimmed(23), "Search Key:  Name  Phone") << Dump();
   EXPECT_EQ(RowTrimmed(24), "Search by partial NAME");
-  EXPECT_EQ(Attr(14, 23), 0x1F);  // Name highlighted, white on blue
+  EXPECT_EQ(Attr(14, 23), dialdex::toolkit::kBarChosen.Attribute());  // Name highlighted, white on blue
   EXPECT_EQ(Fg(20, 23), 10);      // hot letter of Phone
 }
 

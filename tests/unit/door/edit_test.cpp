@@ -6,6 +6,7 @@
 #include "door/edit_entry.h"
 #include "door/entry_commands.h"
 #include "tests/unit/door/door_fixture.h"
+#include "toolkit/colour_roles.h"
 
 namespace dialdex::door {
 namespace {
@@ -83,7 +84,7 @@ TEST_F(EditTest, TheEditFormShowsTheEntryWithoutPrompts) {
   EXPECT_EQ(ColumnOf(16, "Extended Description (Maximum 65 Chars/Line, 2 Lines:"), 4);
   EXPECT_EQ(ColumnOf(17, "FIRST COMMENT"), 5);
   EXPECT_EQ(ColumnOf(18, "SECOND COMMENT"), 5);
-  EXPECT_EQ(Attr(4, 18), 0x1F);
+  EXPECT_EQ(Attr(4, 18), dialdex::toolkit::kTypingField.Attribute());
 }
 
 TEST_F(EditTest, HoursTypedBeyondTwentyAreCutWhenStored) {

@@ -3,6 +3,7 @@
 #include "door/find_entry.h"
 #include "door/entry_commands.h"
 #include "tests/unit/door/door_fixture.h"
+#include "toolkit/colour_roles.h"
 #include "toolkit/command_bar.h"
 
 namespace dialdex::door {
@@ -92,7 +93,7 @@ TEST_F(FindCommandTest, AnEmptyKeyIsAskedForAgain) {
   Type("N\r\r");
   ASSERT_EQ(ExitCodeOf([&] { RunFindCommand(ctx, searchBar); }), 1);
   EXPECT_EQ(ColumnOf(23, "Enter partial Name of entry to find:"), 1) << Dump();
-  EXPECT_EQ(Attr(38, 23), 0x1F) << "the key's bar starts one column after the question";
+  EXPECT_EQ(Attr(38, 23), dialdex::toolkit::kTypingField.Attribute()) << "the key's bar starts one column after the question";
 
   Type("P\r555\r");
   ASSERT_EQ(ExitCodeOf([&] { RunFindCommand(ctx, searchBar); }), 1);
