@@ -1,10 +1,10 @@
 #include "door/add_entries.h"
 
-#include "list/duplicate_check.h"
 #include "door/entry_form.h"
 #include "door/lock_notices.h"
-#include "list/list_lock.h"
 #include "door/screen_steps.h"
+#include "list/duplicate_check.h"
+#include "list/list_lock.h"
 #include "toolkit/command_bar.h"
 #include "toolkit/screen_helpers.h"
 #include "toolkit/text.h"

@@ -1,8 +1,8 @@
 #include "door/command_loop.h"
 
+#include "door/entry_commands.h"
 #include "door/help_screens.h"
 #include "door/list_command.h"
-#include "door/entry_commands.h"
 #include "door/page_view.h"
 #include "door/prompt_number.h"
 #include "door/screen_steps.h"

@@ -5,11 +5,11 @@
 #include "door/find_entry.h"
 #include "door/kill_entry.h"
 #include "door/lock_notices.h"
-#include "list/list_lock.h"
 #include "door/page_view.h"
 #include "door/permission.h"
 #include "door/prompt_number.h"
 #include "door/screen_steps.h"
+#include "list/list_lock.h"
 #include "toolkit/field_editor.h"
 #include "toolkit/screen_helpers.h"
 

@@ -2,8 +2,8 @@
 // Who may edit or kill an entry.
 #include <string_view>
 
-#include "list/bbs_record.h"
 #include "host/caller_session.h"
+#include "list/bbs_record.h"
 
 namespace dialdex::door {
 

@@ -1,7 +1,7 @@
 #include "listtool/html_page.h"
 
-#include "listtool/cp437_text.h"
 #include "list/record_fields.h"
+#include "listtool/cp437_text.h"
 
 namespace dialdex::listtool {
 namespace {

@@ -6,8 +6,8 @@
 
 #include "list/bbs_list.h"
 #include "list/bbs_record.h"
-#include "listtool/cp437_text.h"
 #include "list/record_fields.h"
+#include "listtool/cp437_text.h"
 #include "platform/pc/dos_file.h"
 #include "platform/pc/halt.h"
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "e2e/harness/pty_session.h"
 #include "list/bbs_record.h"
 #include "list/record_fields.h"
-#include "e2e/harness/pty_session.h"
 #include "support/host_fixtures.h"
 #include "support/temp_dir.h"
 

@@ -18,8 +18,8 @@
 #include <thread>
 
 #include "e2e/harness/multinode_support.h"
-#include "support/temp_dir.h"
 #include "present_host/host_file_images.h"
+#include "support/temp_dir.h"
 #include "unit/door/list_records.h"
 
 extern char** environ;

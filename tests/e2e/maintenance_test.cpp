@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "list/bbs_record.h"
 #include "e2e/harness/pty_session.h"
+#include "list/bbs_record.h"
 #include "support/host_fixtures.h"
 #include "support/temp_dir.h"
 

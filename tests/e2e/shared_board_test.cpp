@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "list/bbs_record.h"
 #include "e2e/harness/pty_session.h"
+#include "list/bbs_record.h"
 #include "present_host/host_file_images.h"
 #include "support/temp_dir.h"
 

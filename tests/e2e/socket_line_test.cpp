@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "list/bbs_record.h"
 #include "e2e/harness/pty_session.h"
 #include "e2e/harness/socket_host.h"
+#include "list/bbs_record.h"
 #include "support/temp_dir.h"
 #include "unit/door/list_records.h"
 

@@ -11,9 +11,9 @@
 #include <sstream>
 #include <string>
 
+#include "e2e/harness/pty_session.h"
 #include "list/bbs_record.h"
 #include "list/record_fields.h"
-#include "e2e/harness/pty_session.h"
 #include "support/bbs_terminal_model.h"
 #include "support/host_fixtures.h"
 #include "support/temp_dir.h"

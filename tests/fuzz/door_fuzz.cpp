@@ -24,15 +24,15 @@
 #include <string>
 #include <vector>
 
-#include "list/bbs_list.h"
-#include "list/bbs_record.h"
 #include "door/door.h"
 #include "fuzz_support.h"
-#include "present_host/resident_host.h"
-#include "present_host/host_file_images.h"
+#include "list/bbs_list.h"
+#include "list/bbs_record.h"
 #include "platform/pc/dos_services.h"
 #include "platform/pc/halt.h"
 #include "platform/pc/machine.h"
+#include "present_host/host_file_images.h"
+#include "present_host/resident_host.h"
 
 using namespace dialdex;
 

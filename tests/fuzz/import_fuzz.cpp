@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "list/bbs_record.h"
 #include "fuzz_support.h"
+#include "list/bbs_record.h"
 #include "listtool/csv_format.h"
 #include "listtool/csv_reader.h"
 #include "listtool/json_format.h"

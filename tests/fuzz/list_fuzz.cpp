@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "list/bbs_list.h"
 #include "door/door_context.h"
+#include "door/load_door_config.h"
 #include "door/page_view.h"
 #include "fuzz_support.h"
 #include "host/host_session.h"
+#include "list/bbs_list.h"
 #include "platform/pc/dos_services.h"
 #include "platform/pc/halt.h"
 #include "platform/pc/machine.h"
-#include "door/load_door_config.h"
 #include "toolkit/door_config.h"
 
 using namespace dialdex;

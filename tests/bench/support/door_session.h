@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "bench/support/varied_list.h"
-#include "list/bbs_record.h"
 #include "door/door.h"
+#include "list/bbs_record.h"
 #include "platform/pc/dos_services.h"
 #include "platform/pc/machine.h"
 #include "platform/terminal/crt.h"

@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "list/bbs_record.h"
 #include "e2e/harness/pty_session.h"
+#include "list/bbs_record.h"
 #include "support/temp_dir.h"
 
 namespace dialdex::e2e {

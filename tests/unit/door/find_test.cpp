@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "door/find_entry.h"
 #include "door/entry_commands.h"
+#include "door/find_entry.h"
 #include "tests/unit/door/door_fixture.h"
 #include "toolkit/colour_roles.h"
 #include "toolkit/command_bar.h"

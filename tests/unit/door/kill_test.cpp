@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "door/kill_entry.h"
 #include "door/entry_commands.h"
+#include "door/kill_entry.h"
 #include "tests/unit/door/door_fixture.h"
 
 namespace dialdex::door {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "support/temp_dir.h"
-#include "unit/door/record_helpers.h"
 #include "unit/door/list_records.h"
+#include "unit/door/record_helpers.h"
 #include "unit/listtool/run_tool.h"
 
 namespace dialdex::listtool {
