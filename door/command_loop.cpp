@@ -98,18 +98,7 @@ void CommandLoop::Zoom() {
   Redraw(ctx_);
 }
 
-void CommandLoop::Add() {
-  platform::Crt& crt = ctx_.crt;
-  if (ctx_.list.Full()) {
-    toolkit::ResetColours(crt);
-    crt.GotoXY(1, 1);
-    // Stays over the title until the next redraw.
-    crt.Write("Maximum Number of Entries has been reached.  Press Any Key..");
-    crt.ReadKey();
-    return;
-  }
-  RunAddCommand(ctx_);
-}
+void CommandLoop::Add() { RunAddCommand(ctx_); }
 
 void CommandLoop::List() {
   RunListCommand(ctx_);

@@ -46,7 +46,7 @@ std::string AskSearchKey(platform::Crt& crt, std::string_view question) {
 void RunAddCommand(DoorContext& ctx) {
   if (ctx.list.Full()) {
     toolkit::ResetColours(ctx.crt);
-    ctx.crt.GotoXY(1, 1);
+    ctx.crt.GotoXY(1, 1);  // stays over the title until the next redraw
     ctx.crt.Write(kListFullText);
     ctx.crt.ReadKey();
     return;
