@@ -178,5 +178,17 @@ TEST_F(PageViewTest, ReloadsTheFileOnEveryRedraw) {
   EXPECT_EQ(RowTrimmed(11), PageLine(2, 2));
 }
 
+// The draw itself reads nothing: a torn file on disk neither shows nor ends
+// the door until the next load.
+TEST_F(PageViewTest, ShowPageDrawsTheListInHand) {
+  Show(3, 1);
+  WriteListBytes("torn");
+  crt.ClrScr();
+  ShowPage(ctx);
+  EXPECT_EQ(Row(8, 10, 18), "BOARD 001");
+  EXPECT_EQ(Row(10, 10, 18), "BOARD 003");
+  EXPECT_EQ(RowTrimmed(12), PageLine(1, 1));
+}
+
 }  // namespace
 }  // namespace dialdex::door
