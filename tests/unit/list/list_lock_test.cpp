@@ -18,12 +18,11 @@
 #include <vector>
 
 #include "platform/pc/halt.h"
-#include "record_helpers.h"
 #include "support/exit_code.h"
 #include "support/temp_dir.h"
+#include "unit/door/record_helpers.h"
 
 using namespace dialdex;
-using namespace dialdex::door;
 using dialdex::test_support::ExitCodeOf;
 using dialdex::platform::HaltSignal;
 namespace fs = std::filesystem;
