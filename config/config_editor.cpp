@@ -37,11 +37,11 @@ void EditDoorConfig(platform::Crt& crt, toolkit::DoorConfig& config) {
   // the top as the sysop goes.
   for (const ConfigField& field : kConfigFields) {
     crt.GotoXY(field.labelColumn, field.labelRow);
-    crt.TextColor(kLabelColour);
+    crt.TextColor(toolkit::kConfigLabel);
     crt.Write(field.label);
     std::string& value = config.*field.value;
     const std::string initial = value;
-    toolkit::EditText(crt, field.maxLength, value, initial, toolkit::FieldStyle{kBarForeground, kBarBackground},
+    toolkit::EditText(crt, field.maxLength, value, initial, toolkit::FieldStyle{},
                       field.fieldColumn, field.fieldRow);
   }
 }

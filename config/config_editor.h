@@ -18,9 +18,6 @@ inline constexpr std::string_view kSaveQuestion = "Save Config file? ";
 inline constexpr std::string_view kSavedMessage = "Configuration File Saved.";
 inline constexpr std::string_view kNotSavedMessage = "Configuration File Not Saved.";
 inline constexpr int kQuestionRow = 24;  // below the box; the door asks on 23
-inline constexpr int kLabelColour = 10;
-inline constexpr int kBarForeground = 15;
-inline constexpr int kBarBackground = 1;
 
 struct ConfigField {
   std::string_view label;

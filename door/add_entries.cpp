@@ -1,9 +1,10 @@
 #include "door/add_entries.h"
 
-#include "door/duplicate_check.h"
 #include "door/entry_form.h"
-#include "door/list_lock.h"
+#include "door/lock_notices.h"
 #include "door/screen_steps.h"
+#include "list/duplicate_check.h"
+#include "list/list_lock.h"
 #include "toolkit/command_bar.h"
 #include "toolkit/screen_helpers.h"
 #include "toolkit/text.h"
@@ -17,27 +18,20 @@ void ClearMessageRow(platform::Crt& crt) {
   PrepareRow(crt, kMessageRow);
 }
 
-void AppendSlot(BbsList& list) {
-  ++list.count;
-  list.entries.resize(static_cast<std::size_t>(list.count));
-  list.Entry(list.count) = BbsRecord{};
-}
+void AppendSlot(list::BbsList& list) { list.entries.emplace_back(); }
 
-void DropLastSlot(BbsList& list) {
-  --list.count;
-  list.entries.resize(static_cast<std::size_t>(list.count));
-}
+void DropLastSlot(list::BbsList& list) { list.entries.pop_back(); }
 
 }  // namespace
 
 void EnterNewEntry(DoorContext& ctx) {
   platform::Crt& crt = ctx.crt;
-  BbsList& list = ctx.list;
-  const int number = list.count;
+  list::BbsList& list = ctx.list;
+  const int number = list.Count();
 
   EntryTexts texts;
-  texts[1] = ctx.config.areaCode;  // phone
-  texts[6] = ctx.config.city;      // location
+  texts[static_cast<std::size_t>(list::Field::kPhone)] = ctx.config.areaCode;
+  texts[static_cast<std::size_t>(list::Field::kLocation)] = ctx.config.city;
 
   DrawEntryForm(crt, "Add Entry Mode", number);
   EditEntryFields(crt, FormKind::kAdd, texts);
@@ -51,9 +45,9 @@ void EnterNewEntry(DoorContext& ctx) {
 
   // Compared as they would be stored, so nothing that reaches the file can
   // equal an entry already there.
-  BbsRecord candidate;
+  list::BbsRecord candidate;
   StoreTexts(candidate, texts);
-  if (FindDuplicate(list.entries, static_cast<std::size_t>(number - 1), candidate) != 0) {
+  if (list::FindDuplicate(list.entries, static_cast<std::size_t>(number - 1), candidate) != 0) {
     crt.Write(kAlreadyOnFileText);
     crt.ReadKey();
     DropLastSlot(list);
@@ -70,17 +64,17 @@ void EnterNewEntry(DoorContext& ctx) {
 
 void AddEntries(DoorContext& ctx) {
   platform::Crt& crt = ctx.crt;
-  BbsList& list = ctx.list;
+  list::BbsList& list = ctx.list;
   // File order, not the sorted order shown: new entries go after the file's
   // own. A file with no records loads as an empty list.
-  Load(list, ctx.dataDir);
-  const int before = list.count;
+  list::Load(list, ctx.dataDir);
+  const int before = list.Count();
 
   toolkit::ResetColours(crt);
   crt.ClrScr();
 
   while (true) {
-    if (list.count >= kMaxEntries) {
+    if (list.Full()) {
       ClearMessageRow(crt);
       crt.Write(kListFullText);
       crt.ReadKey();
@@ -90,18 +84,17 @@ void AddEntries(DoorContext& ctx) {
     AppendSlot(list);
     EnterNewEntry(ctx);
     ClearMessageRow(crt);
-    if (list.count >= kMaxEntries) continue;  // full: say so instead of offering another
+    if (list.Full()) continue;  // full: say so instead of offering another
     if (toolkit::AskYesNo(crt, "Add another BBS? ") != 1) break;
     ClearMessageRow(crt);
   }
 
-  const std::vector<BbsRecord> added(list.entries.begin() + before, list.entries.begin() + list.count);
+  const std::vector<list::BbsRecord> added(list.entries.begin() + before, list.entries.end());
   if (added.empty()) return;
-  BbsList written;
+  list::BbsList written;
   ctx.crt.Flush();  // the list lock may wait for another node: the screen shows meanwhile
-  const int appended = AppendEntries(ctx.dataDir, added, &written, SavingNotice(crt));
+  const int appended = list::AppendEntries(ctx.dataDir, added, &written, SavingNotice(crt));
   list.entries = std::move(written.entries);
-  list.count = written.count;
   if (appended < static_cast<int>(added.size())) {
     ClearMessageRow(crt);
     crt.Write(kSomeNotAddedText);

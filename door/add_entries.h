@@ -20,7 +20,7 @@ inline constexpr std::string_view kSomeNotAddedText =
 // list holds the file's new content afterwards, unsorted.
 void AddEntries(DoorContext& ctx);
 
-// One entry on the form, for the slot list.count (already raised by one).
+// One entry on the form, for the list's last slot (just added).
 // Kept when saved; otherwise the slot is emptied and the count lowered again.
 void EnterNewEntry(DoorContext& ctx);
 

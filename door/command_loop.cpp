@@ -1,8 +1,8 @@
 #include "door/command_loop.h"
 
+#include "door/entry_commands.h"
 #include "door/help_screens.h"
 #include "door/list_command.h"
-#include "door/maintenance.h"
 #include "door/page_view.h"
 #include "door/prompt_number.h"
 #include "door/screen_steps.h"
@@ -10,13 +10,6 @@
 #include "toolkit/screen_helpers.h"
 
 namespace dialdex::door {
-namespace {
-
-void RecountPages(BbsList& list) {
-  if (int pages = PagesFor(list.count); pages > 0) list.pageCount = static_cast<std::int16_t>(pages);
-}
-
-}  // namespace
 
 toolkit::CommandBarSetup MainBarSetup() {
   return toolkit::MakeBarSetup("Next Prev Goto Zoom Add Edit Kill Find List Help Quit",
@@ -37,7 +30,6 @@ void CommandLoop::Run() {
   quit_ = false;
   ctx_.host.RefreshStatus();
   while (!quit_) {
-    RecountPages(ctx_.list);
     Carry(static_cast<Command>(mainBar_.Run()));
   }
   platform::Crt& crt = ctx_.crt;
@@ -69,29 +61,29 @@ void CommandLoop::Carry(Command command) {
 }
 
 void CommandLoop::Next() {
-  BbsList& list = ctx_.list;
-  if (list.currentPage == list.pageCount) return;
+  PageState& page = ctx_.page;
+  if (page.current == page.count) return;
   toolkit::ResetColours(ctx_.crt);
   ctx_.crt.ClrScr();
-  if (list.currentPage < list.pageCount) ++list.currentPage;
-  ShowPage(ctx_);
+  if (page.current < page.count) ++page.current;
+  ShowFreshPage(ctx_);
 }
 
 void CommandLoop::Prev() {
-  BbsList& list = ctx_.list;
-  if (list.currentPage == 1) return;
+  PageState& page = ctx_.page;
+  if (page.current == 1) return;
   toolkit::ResetColours(ctx_.crt);
   ctx_.crt.ClrScr();
-  if (list.currentPage > 1) --list.currentPage;
-  ShowPage(ctx_);
+  if (page.current > 1) --page.current;
+  ShowFreshPage(ctx_);
 }
 
 void CommandLoop::Goto() {
   platform::Crt& crt = ctx_.crt;
   PrepareBarRow(crt);
-  const int page = PromptNumber(crt, "Goto which page? [1-", ctx_.list.pageCount);
+  const int page = PromptNumber(crt, "Goto which page? [1-", ctx_.page.count);
   if (page == 0) return;
-  ctx_.list.currentPage = static_cast<std::int16_t>(page);
+  ctx_.page.current = page;
   Redraw(ctx_);
   ClearBarRow(crt);
 }
@@ -99,32 +91,21 @@ void CommandLoop::Goto() {
 void CommandLoop::Zoom() {
   platform::Crt& crt = ctx_.crt;
   PrepareBarRow(crt);
-  const int entry = PromptNumber(crt, "Zoom-in on which entry? [1-", ctx_.list.count);
+  const int entry = PromptNumber(crt, "Zoom-in on which entry? [1-", ctx_.list.Count());
   if (entry == 0) return;
   ZoomEntry(ctx_, entry);
   ClearBarRow(crt);
   Redraw(ctx_);
 }
 
-void CommandLoop::Add() {
-  platform::Crt& crt = ctx_.crt;
-  if (ctx_.list.count >= kMaxEntries) {
-    toolkit::ResetColours(crt);
-    crt.GotoXY(1, 1);
-    // Stays over the title until the next redraw.
-    crt.Write("Maximum Number of Entries has been reached.  Press Any Key..");
-    crt.ReadKey();
-    return;
-  }
-  RunAddCommand(ctx_);
-}
+void CommandLoop::Add() { RunAddCommand(ctx_); }
 
 void CommandLoop::List() {
   RunListCommand(ctx_);
   toolkit::ResetColours(ctx_.crt);
   ctx_.crt.ClrScr();
   ctx_.host.RefreshStatus();
-  ShowPage(ctx_);
+  ShowFreshPage(ctx_);
 }
 
 void CommandLoop::Help() {
@@ -142,7 +123,7 @@ void CommandLoop::Quit() {
     quit_ = true;
     return;
   }
-  ShowPage(ctx_);  // over the old page, without clearing first
+  ShowFreshPage(ctx_);  // over the old page, without clearing first
 }
 
 }  // namespace dialdex::door

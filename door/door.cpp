@@ -8,28 +8,29 @@
 #include "door/page_view.h"
 #include "door/screen_layout.h"
 #include "door/welcome_screen.h"
+#include "list/record_fields.h"
 #include "platform/pc/dos_file.h"
 #include "platform/pc/halt.h"
 #include "toolkit/screen_helpers.h"
 
 namespace dialdex::door {
 
-BbsRecord DefaultEntry() {
-  BbsRecord r;
-  r.name.Assign("VANTREEL BBS");
-  r.phone.Assign("(555)010-2368");
-  r.sysop.Assign("HALVORSK");
-  r.storage.Assign("210 MEGS");
-  r.hours.Assign("24 HOURS");
-  r.network.Assign("KELNET");
-  r.netNumber.Assign("311:512/604");
-  r.comment1.Assign("A SEARCHLIGHT BBS SUPPORT SITE!");
-  r.comment2.Assign("");
-  r.software.Assign("SEARCHLIGHT 2.25");
-  r.baud.Assign("14.4KBPS");
-  r.enteredBy.Assign("HALVORSK");
-  r.location.Assign("BRELLTON, AB.");
-  return r;
+list::BbsRecord DefaultEntry() {
+  using list::Field;
+  return list::RecordWith({
+      {Field::kName, "VANTREEL BBS"},
+      {Field::kPhone, "(555)010-2368"},
+      {Field::kBaud, "14.4KBPS"},
+      {Field::kStorage, "210 MEGS"},
+      {Field::kSysop, "HALVORSK"},
+      {Field::kSoftware, "SEARCHLIGHT 2.25"},
+      {Field::kLocation, "BRELLTON, AB."},
+      {Field::kHours, "24 HOURS"},
+      {Field::kNetwork, "KELNET"},
+      {Field::kNetNumber, "311:512/604"},
+      {Field::kComment1, "A SEARCHLIGHT BBS SUPPORT SITE!"},
+      {Field::kEnteredBy, "HALVORSK"},
+  });
 }
 
 Door::Door(platform::Crt& crt, std::string dataDir, platform::TerminalHandOver* terminal, host::HostSource* source,
@@ -40,13 +41,13 @@ Door::Door(platform::Crt& crt, std::string dataDir, platform::TerminalHandOver* 
       ctx_{crt_, dataDir_, config_, list_, host_, terminal} {}
 
 void Door::CreateListIfMissing() {
-  const std::string name = ListFileName(dataDir_);
+  const std::string name = list::ListFileName(dataDir_);
   // Anything of that name, a directory included, counts as the list.
   if (platform::FindFirst(name)) return;
   platform::DosFile file;
   if (auto e = file.Create(name); e != 0) platform::RunError(e, "create", name);
-  const BbsRecord entry = DefaultEntry();
-  if (int e = file.Write(&entry, kBbsRecordSize); e != 0) platform::RunError(e, "write", name);
+  const list::BbsRecord entry = DefaultEntry();
+  if (int e = file.Write(&entry, list::kBbsRecordSize); e != 0) platform::RunError(e, "write", name);
   if (int e = file.Close(); e != 0) platform::RunError(e, "close", name);
 }
 
@@ -57,8 +58,7 @@ void Door::Welcome() {
 
 void Door::StartSession() {
   list_.entries.clear();
-  list_.count = 1;
-  list_.currentPage = 1;
+  ctx_.page = {};
   host::CallerSession& caller = host_.Caller();
   caller.sufficientAccess = false;
   caller.elapsedMinutes = 0;
@@ -74,7 +74,7 @@ void Door::Run() {
   LoadDoorConfig(config_);
   hostOptions_ = HostOptionsFrom(config_);
   StartSession();
-  ShowPage(ctx_);
+  ShowFreshPage(ctx_);
   CommandLoop(ctx_).Run();
   ShowClosingScreen(crt_);
 }

@@ -3,7 +3,7 @@
 // first creation to the closing box.
 #include <string>
 
-#include "door/bbs_list.h"
+#include "list/bbs_list.h"
 #include "door/door_context.h"
 #include "host/host_session.h"
 #include "platform/terminal/crt.h"
@@ -12,7 +12,7 @@
 namespace dialdex::door {
 
 // The entry a new list file starts with.
-BbsRecord DefaultEntry();
+list::BbsRecord DefaultEntry();
 
 class Door {
  public:
@@ -42,7 +42,7 @@ class Door {
   std::string dataDir_;
   toolkit::DoorConfig config_;
   host::HostOptions hostOptions_;  // from config_, once it is read
-  BbsList list_;
+  list::BbsList list_;
   host::HostSession host_;  // keeps a reference to hostOptions_
   DoorContext ctx_;
 };

@@ -3,7 +3,8 @@
 // reference to each command.
 #include <string>
 
-#include "door/bbs_list.h"
+#include "door/page_state.h"
+#include "list/bbs_list.h"
 #include "host/host_session.h"
 #include "platform/terminal/crt.h"
 #include "platform/pc/child_program.h"
@@ -15,9 +16,10 @@ struct DoorContext {
   platform::Crt& crt;
   std::string dataDir;           // the first argument, a prefix joined by concatenation
   toolkit::DoorConfig& config;   // read once after the welcome screen
-  BbsList& list;
+  list::BbsList& list;
   host::HostSession& host;
   platform::TerminalHandOver* terminal = nullptr;  // the caller's terminal, handed to children
+  PageState page{};                                  // what the list screen shows
 };
 
 }  // namespace dialdex::door

@@ -5,8 +5,8 @@
 namespace dialdex::door {
 
 void EditEntry(DoorContext& ctx, int n) {
-  BbsRecord& entry = ctx.list.Entry(n);
-  EntryTexts texts = TextsOf(entry);
+  list::BbsRecord& entry = ctx.list.Entry(n);
+  EntryTexts texts = list::TextsOf(entry);
   DrawEntryForm(ctx.crt, "Edit Entry Mode", n);
   EditEntryFields(ctx.crt, FormKind::kEdit, texts);
   StoreTexts(entry, texts);

@@ -5,7 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "door/bbs_record.h"
+#include "list/bbs_record.h"
+#include "list/record_fields.h"
 #include "platform/terminal/crt.h"
 
 namespace dialdex::door {
@@ -14,16 +15,15 @@ enum class FormKind { kAdd, kEdit };
 
 struct EntryField {
   std::string_view prompt;  // centred on row 20 in Add; empty: the last prompt stays
-  std::string_view label;   // empty: the column head of row 6 names the field
-  int labelColumn = 0, labelRow = 0;
+  int labelColumn = 0, labelRow = 0;  // of the table's form label, when it has one
   int column = 0, row = 0;  // where the editor's bar starts
   int maxLength = 0;
-  std::string (*get)(const BbsRecord&) = nullptr;
-  void (*set)(BbsRecord&, std::string_view) = nullptr;
+  list::Field field = list::Field::kName;
 };
 
 inline constexpr std::size_t kEntryFieldCount = 12;
-using EntryTexts = std::array<std::string, kEntryFieldCount>;
+// Indexed by the field table; the form edits all but enteredBy.
+using EntryTexts = list::FieldTexts;
 
 // The fields in editing order. The Edit form puts the description (label and
 // both comment lines) at column 4 instead of 7.
@@ -35,9 +35,8 @@ void DrawEntryForm(platform::Crt& crt, std::string_view title, int number);
 // Lets the caller edit every field in turn, with the prompts on row 20 in Add.
 void EditEntryFields(platform::Crt& crt, FormKind kind, EntryTexts& texts);
 
-// The entry's twelve texts in editing order.
-EntryTexts TextsOf(const BbsRecord& entry);
-// Each text upper-cased and cut to its field's capacity; enteredBy untouched.
-void StoreTexts(BbsRecord& entry, const EntryTexts& texts);
+// Each form field's text upper-cased and cut to its field's capacity;
+// enteredBy untouched.
+void StoreTexts(list::BbsRecord& entry, const EntryTexts& texts);
 
 }  // namespace dialdex::door

@@ -14,11 +14,11 @@ enum class SearchField { kName, kPhone };
 
 void Search(DoorContext& ctx, std::string_view searchKey, SearchField which) {
   platform::Crt& crt = ctx.crt;
-  const std::size_t capacity = which == SearchField::kName ? decltype(BbsRecord::name)::kCapacity
-                                                           : decltype(BbsRecord::phone)::kCapacity;
+  const std::size_t capacity = which == SearchField::kName ? decltype(list::BbsRecord::name)::kCapacity
+                                                           : decltype(list::BbsRecord::phone)::kCapacity;
   const std::string key = toolkit::UpperCase(searchKey.substr(0, capacity));
-  for (int i = 1; i <= ctx.list.count; ++i) {
-    const BbsRecord& entry = ctx.list.Entry(i);
+  for (int i = 1; i <= ctx.list.Count(); ++i) {
+    const list::BbsRecord& entry = ctx.list.Entry(i);
     const std::string field = which == SearchField::kName ? entry.name.Str() : entry.phone.Str();
     if (field.size() < key.size()) continue;
     for (std::size_t j = 0; j + key.size() <= field.size(); ++j) {

@@ -1,15 +1,15 @@
 #include "door/kill_entry.h"
 
-#include "door/list_lock.h"
+#include "list/list_lock.h"
 
 namespace dialdex::door {
 
-bool KillEntry(BbsList& list, const std::string& dataDir, int k, const LockWaitNotice& notice) {
-  BbsList written;
-  if (!KillMatching(dataDir, list, k, &written, notice)) return false;
+bool KillEntry(list::BbsList& list, PageState& page, const std::string& dataDir, int k,
+               const list::LockWaitNotice& notice) {
+  list::BbsList written;
+  if (!list::KillMatching(dataDir, list, k, &written, notice)) return false;
   list.entries = std::move(written.entries);
-  list.count = written.count;
-  if (list.count % kEntriesPerPage == 0 && list.currentPage > 1) --list.currentPage;
+  if (list.Count() % list::kEntriesPerPage == 0 && page.current > 1) --page.current;
   return true;
 }
 

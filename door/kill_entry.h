@@ -1,8 +1,9 @@
 #pragma once
 #include <string>
 
-#include "door/bbs_list.h"
-#include "door/lock_file.h"
+#include "door/page_state.h"
+#include "list/bbs_list.h"
+#include "list/lock_file.h"
 
 namespace dialdex::door {
 
@@ -12,6 +13,7 @@ namespace dialdex::door {
 // content afterwards. Steps back a page when the last page has just emptied.
 // False, with nothing changed, when another node has changed or removed the
 // entry since, or the file holds nothing else.
-[[nodiscard]] bool KillEntry(BbsList& list, const std::string& dataDir, int k, const LockWaitNotice& notice = {});
+[[nodiscard]] bool KillEntry(list::BbsList& list, PageState& page, const std::string& dataDir, int k,
+                             const list::LockWaitNotice& notice = {});
 
 }  // namespace dialdex::door

@@ -1,8 +1,9 @@
 #include "door/list_command.h"
 
-#include "door/list_dir_lock.h"
+#include "door/list_dir_turn.h"
 #include "door/screen_steps.h"
-#include "door/text_list.h"
+#include "door/text_list_step.h"
+#include "list/text_list.h"
 #include "platform/pc/child_program.h"
 #include "platform/pc/dos_file.h"
 #include "platform/pc/halt.h"
@@ -73,7 +74,7 @@ toolkit::CommandBarSetup ProtocolBarSetup() {
 
 ArchiverChoice ArchiverCommand(int choice, const toolkit::DoorConfig& config) {
   const std::string& a = config.archiverPath;
-  const std::string text(kTextListName);
+  const std::string text(list::kTextListName);
   switch (choice) {
     case 1:
       return {{a + "ARJ.EXE", "A BBSLIST.ARJ " + text}, "ARJ"};
@@ -139,8 +140,8 @@ std::optional<std::string> PackList(DoorContext& ctx, toolkit::CommandBar& packi
   ClearBarRow(crt);
 
   // Whatever the archiver did, the text file goes: only the archive is sent.
-  const std::string textName = ctx.config.archivedListPath + std::string(kTextListName);
-  if (int err = files.Work().Erase(kTextListName)) platform::RunError(err, "erase", textName);
+  const std::string textName = ctx.config.archivedListPath + std::string(list::kTextListName);
+  if (int err = files.Work().Erase(list::kTextListName)) platform::RunError(err, "erase", textName);
   if (!failure.empty()) {
     platform::LogEvent("the list could not be packed: " + failure);
     crt.Write(kNotPackedText);
@@ -185,7 +186,7 @@ void RunListCommand(DoorContext& ctx, ChildRunner& runner) {
   toolkit::CommandBar packingBar(ctx.crt, PackingBarSetup());
   toolkit::CommandBar protocolBar(ctx.crt, ProtocolBarSetup());
   {
-    ListDirLock lock(ctx);
+    ListDirTurn lock(ctx);
     if (lock.Held()) {
       ListFiles files(ctx.config);
       WriteTextList(ctx, files.Work());

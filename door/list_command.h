@@ -68,7 +68,7 @@ void SendList(DoorContext& ctx, toolkit::CommandBar& protocolBar, ChildRunner& r
               ListFiles& files);
 
 // The whole command, up to the command loop's redraw, under the list
-// directory's lock (ListDirLock); the work directory, BBSLIST.TXT with it, is
+// directory's lock (ListDirTurn); the work directory, BBSLIST.TXT with it, is
 // removed on every way out.
 // Without a runner the children run for real, with the caller's terminal
 // handed over to them; a hang-up while one runs ends the door (Halt(1)), and

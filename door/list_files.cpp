@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "door/text_list.h"
+#include "list/text_list.h"
 #include "platform/pc/dos_file.h"
 #include "platform/pc/halt.h"
 
@@ -50,7 +50,7 @@ std::string WrittenBase(const std::string& dosName) {
 }  // namespace
 
 ListFiles::ListFiles(const toolkit::DoorConfig& config) : config_(config) {
-  const std::string textName = config.archivedListPath + std::string(kTextListName);
+  const std::string textName = config.archivedListPath + std::string(list::kTextListName);
   HostName where;
   if (int e = Locate(textName, &where); e != 0) platform::RunError(e, "create", textName);
   listDir_ = where.dir;

@@ -1,8 +1,7 @@
 #include "door/load_door_config.h"
 
-#include <string>
+#include <string_view>
 
-#include "platform/pc/dos_file.h"
 #include "platform/pc/halt.h"
 #include "toolkit/text.h"
 
@@ -10,15 +9,8 @@ namespace dialdex::door {
 
 void LoadDoorConfig(toolkit::DoorConfig& config) {
   static constexpr char kName[] = "dialdex.cfg";
-  platform::TextReader reader;
-  if (auto e = reader.Open(kName); e != 0) platform::RunError(e, "open", kName);
-  toolkit::DoorConfig read;
-  for (std::string* value : read.Lines()) {
-    if (!reader.ReadLine(*value)) break;  // missing lines stay empty
-  }
-  if (int e = reader.Error(); e != 0) platform::RunError(e, "read", kName);
-  if (int e = reader.Close(); e != 0) platform::RunError(e, "close", kName);
-  config = std::move(read);
+  std::string_view step;
+  if (auto e = toolkit::ReadDoorConfig(kName, config, &step); e != 0) platform::RunError(e, step, kName);
 }
 
 host::HostOptions HostOptionsFrom(const toolkit::DoorConfig& config) {

@@ -4,12 +4,12 @@
 
 namespace dialdex::door {
 
-bool MayChange(const BbsRecord& entry, std::string_view callerName, bool sufficientAccess) {
+bool MayChange(const list::BbsRecord& entry, std::string_view callerName, bool sufficientAccess) {
   if (sufficientAccess) return true;
   return toolkit::UpperCase(entry.enteredBy.Str()) == callerName || toolkit::UpperCase(entry.sysop.Str()) == callerName;
 }
 
-bool MayChange(const BbsRecord& entry, const host::CallerSession& caller) {
+bool MayChange(const list::BbsRecord& entry, const host::CallerSession& caller) {
   return MayChange(entry, caller.callerName, caller.sufficientAccess);
 }
 

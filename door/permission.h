@@ -2,15 +2,15 @@
 // Who may edit or kill an entry.
 #include <string_view>
 
-#include "door/bbs_record.h"
 #include "host/caller_session.h"
+#include "list/bbs_record.h"
 
 namespace dialdex::door {
 
 // The entry's enterer or sysop (their stored names upper-cased, compared whole
 // with the caller's name exactly as the host gave it), or a caller whose
 // access level reaches the configured one.
-bool MayChange(const BbsRecord& entry, std::string_view callerName, bool sufficientAccess);
-bool MayChange(const BbsRecord& entry, const host::CallerSession& caller);
+bool MayChange(const list::BbsRecord& entry, std::string_view callerName, bool sufficientAccess);
+bool MayChange(const list::BbsRecord& entry, const host::CallerSession& caller);
 
 }  // namespace dialdex::door

@@ -13,7 +13,7 @@ inline constexpr int kBlack = 0, kBlue = 1, kRed = 4, kLightGrey = 7, kLightBlue
                      kLightCyan = 11, kLightMagenta = 13, kYellow = 14, kWhite = 15;
 
 // Every field the caller types in.
-inline constexpr toolkit::FieldStyle kFieldStyle{kWhite, kBlue};
+inline constexpr toolkit::FieldStyle kFieldStyle{};
 
 inline constexpr int kScreenWidth = 80;
 // The zoom view and the entry form: the door's title, the screen's own title

@@ -23,11 +23,12 @@ inline void PrepareRow(platform::Crt& crt, int row) {
 
 inline void PrepareBarRow(platform::Crt& crt) { PrepareRow(crt, kBarRow); }
 
-// White on black, clear the list window, draw the current page.
+// White on black, clear the list window, load the list and draw the current
+// page.
 inline void Redraw(DoorContext& ctx) {
   toolkit::ResetColours(ctx.crt);
   ctx.crt.ClrScr();
-  ShowPage(ctx);
+  ShowFreshPage(ctx);
 }
 
 }  // namespace dialdex::door

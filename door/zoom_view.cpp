@@ -1,11 +1,11 @@
 #include "door/zoom_view.h"
 
-#include <array>
 #include <string>
 #include <string_view>
 
-#include "door/page_view.h"
+#include "door/list_frame.h"
 #include "door/screen_layout.h"
+#include "list/record_fields.h"
 #include "toolkit/screen_helpers.h"
 
 namespace dialdex::door {
@@ -37,18 +37,14 @@ void DrawZoomHeader(platform::Crt& crt) {
   toolkit::WriteCentred(crt, kDoorTitle, kTitleRow, kWhite, kBlack);
   toolkit::WriteCentred(crt, "Zoom Mode (Display Entire Record)", kSubtitleRow, kLightGreen, kBlack);
 
-  crt.TextColor(kYellow);
-  crt.GotoXY(1, kFrameTopRow);
-  crt.WriteLn(TopFrameLine());
-  DrawColumnHeads(crt, kLightBlue);
-  crt.WriteLn(SeparatorLine());
+  DrawFrameHead(crt, kLightBlue);
   crt.Write(" ");
   crt.WriteChar(kVertical);
   crt.Write(" ");
 }
 
 // Row 8: the entry's page line; row 9 stays empty.
-void DrawPageLine(platform::Crt& crt, int n, const BbsRecord& r) {
+void DrawPageLine(platform::Crt& crt, int n, const list::BbsRecord& r) {
   crt.TextColor(kLightGrey);
   At(crt, 4);
   crt.Write(std::to_string(n));
@@ -59,57 +55,53 @@ void DrawPageLine(platform::Crt& crt, int n, const BbsRecord& r) {
 }
 
 // Rows 10 to 15, a label and its value each; row 16 stays empty.
-void DrawDetails(platform::Crt& crt, const BbsRecord& r) {
-  const std::array<std::pair<std::string_view, std::string>, 6> details = {{
-      {"Bulletin Board Sysop: ", r.sysop.Str()},
-      {"Bulletin Board Location: ", r.location.Str()},
-      {"Bulletin Board Hours: ", r.hours.Str()},
-      {"Primary Network Name: ", r.network.Str()},
-      {"Primary Network Number: ", r.netNumber.Str()},
-      {"Bulletin Board Software: ", r.software.Str()},
-  }};
-  for (const auto& [label, value] : details) {
+void DrawDetails(platform::Crt& crt, const list::BbsRecord& r) {
+  using list::Field;
+  for (Field id : {Field::kSysop, Field::kLocation, Field::kHours, Field::kNetwork, Field::kNetNumber,
+                   Field::kSoftware}) {
+    const list::RecordField& field = list::FieldOf(id);
     crt.TextColor(kWhite);
     At(crt, kTextColumn);
-    crt.Write(label);
+    crt.Write(field.zoomLabel);
     crt.TextColor(kLightCyan);
     At(crt, kValueColumn);
-    crt.WriteData(value);
+    crt.WriteData(field.get(r));
     CloseRow(crt);
   }
   CloseRow(crt);
 }
 
 // Rows 17 to 19: the heading and the two comment lines; row 20 stays empty.
-void DrawComments(platform::Crt& crt, const BbsRecord& r) {
+void DrawComments(platform::Crt& crt, const list::BbsRecord& r) {
   // The heading ends its line first, then the right side goes back onto the
   // same row.
   crt.TextColor(kWhite);
   At(crt, kTextColumn);
   crt.Write("Additional Information about ");
-  crt.WriteData(r.name.Str());
+  crt.WriteData(list::FieldOf(list::Field::kName).get(r));
   crt.Write(":");
   const int headingRow = crt.WhereY();
   crt.WriteLn();
   crt.GotoXY(78, headingRow);
   CloseRow(crt);
 
-  for (const std::string& comment : {r.comment1.Str(), r.comment2.Str()}) {
+  for (list::Field id : {list::Field::kComment1, list::Field::kComment2}) {
     crt.TextColor(kLightCyan);
     At(crt, kTextColumn);
-    crt.WriteData(comment);
+    crt.WriteData(list::FieldOf(id).get(r));
     CloseRow(crt);
   }
   CloseRow(crt);
 }
 
 // Row 21, the frame's last side on row 22 and its bottom.
-void DrawEnteredBy(platform::Crt& crt, const BbsRecord& r) {
+void DrawEnteredBy(platform::Crt& crt, const list::BbsRecord& r) {
   crt.TextColor(kWhite);
   At(crt, kTextColumn);
-  crt.Write("Record Entered By: ");
+  const list::RecordField& enteredBy = list::FieldOf(list::Field::kEnteredBy);
+  crt.Write(enteredBy.zoomLabel);
   crt.TextColor(kLightCyan);
-  crt.WriteData(r.enteredBy.Str());
+  crt.WriteData(enteredBy.get(r));
   CloseRow(crt);
 
   // Row 22 has its left side already; only the right one is left.
@@ -133,7 +125,7 @@ void WaitForEnter(platform::Crt& crt) {
 
 void ZoomEntry(DoorContext& ctx, int n) {
   platform::Crt& crt = ctx.crt;
-  const BbsRecord& r = ctx.list.Entry(n);
+  const list::BbsRecord& r = ctx.list.Entry(n);
   DrawZoomHeader(crt);
   DrawPageLine(crt, n, r);
   DrawDetails(crt, r);

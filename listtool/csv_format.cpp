@@ -24,15 +24,15 @@ void AppendField(std::string& out, std::string_view text) {
 
 }  // namespace
 
-std::string ListToCsv(const std::vector<door::BbsRecord>& records) {
+std::string ListToCsv(const std::vector<list::BbsRecord>& records) {
   std::string out;
-  const auto& fields = RecordFields();
+  const auto& fields = list::RecordFields();
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (i > 0) out += ',';
     out += fields[i].key;
   }
   out += kLineEnd;
-  for (const door::BbsRecord& r : records) {
+  for (const list::BbsRecord& r : records) {
     for (std::size_t i = 0; i < fields.size(); ++i) {
       if (i > 0) out += ',';
       AppendField(out, Cp437ToUtf8(fields[i].get(r)));
@@ -60,10 +60,10 @@ ParsedEntries EntriesFromCsv(std::string_view text) {
   }
 
   std::vector<std::size_t> columns;  // field index of each column
-  std::vector<bool> named(kRecordFieldCount, false);
+  std::vector<bool> named(list::kRecordFieldCount, false);
   for (const std::string& head : csv.rows.front().fields) {
-    const std::size_t index = FieldIndex(head);
-    if (index == kRecordFieldCount) {
+    const std::size_t index = list::FieldIndex(head);
+    if (index == list::kRecordFieldCount) {
       result.error = "line 1: \"" + head + "\" is not a field of the list";
       return result;
     }

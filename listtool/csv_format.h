@@ -5,12 +5,12 @@
 #include <string_view>
 #include <vector>
 
-#include "door/bbs_record.h"
+#include "list/bbs_record.h"
 #include "listtool/parsed_entries.h"
 
 namespace dialdex::listtool {
 
-std::string ListToCsv(const std::vector<door::BbsRecord>& records);
+std::string ListToCsv(const std::vector<list::BbsRecord>& records);
 
 // The header names the columns (any order, each at most once, every name a
 // field's); every line after it has as many fields. A UTF-8 byte-order mark

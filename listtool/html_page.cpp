@@ -1,7 +1,7 @@
 #include "listtool/html_page.h"
 
+#include "list/record_fields.h"
 #include "listtool/cp437_text.h"
-#include "listtool/record_fields.h"
 
 namespace dialdex::listtool {
 namespace {
@@ -43,7 +43,7 @@ std::string EscapeHtml(std::string_view utf8) {
   return out;
 }
 
-std::string ListToHtml(const std::vector<door::BbsRecord>& records, std::string_view boardName) {
+std::string ListToHtml(const std::vector<list::BbsRecord>& records, std::string_view boardName) {
   const std::string board = EscapeHtml(Cp437ToUtf8(boardName));
   std::string out(kHead);
   out += "<title>" + board + " BBS: BBS list</title>\n";
@@ -52,12 +52,12 @@ std::string ListToHtml(const std::vector<door::BbsRecord>& records, std::string_
   out += "<h1>" + board + " BBS</h1>\n";
   out += "<p>" + std::to_string(records.size()) + (records.size() == 1 ? " board" : " boards") + " on file.</p>\n";
   out += "<table>\n<thead>\n<tr><th>No.</th>";
-  for (const RecordField& field : RecordFields()) out += "<th>" + EscapeHtml(field.title) + "</th>";
+  for (const list::RecordField& field : list::RecordFields()) out += "<th>" + EscapeHtml(field.title) + "</th>";
   out += "</tr>\n</thead>\n<tbody>\n";
   int number = 0;
-  for (const door::BbsRecord& r : records) {
+  for (const list::BbsRecord& r : records) {
     out += "<tr><td>" + std::to_string(++number) + "</td>";
-    for (const RecordField& field : RecordFields()) out += "<td>" + EscapeHtml(Cp437ToUtf8(field.get(r))) + "</td>";
+    for (const list::RecordField& field : list::RecordFields()) out += "<td>" + EscapeHtml(Cp437ToUtf8(field.get(r))) + "</td>";
     out += "</tr>\n";
   }
   out += "</tbody>\n</table>\n</body>\n</html>\n";

@@ -4,12 +4,12 @@
 #include <string_view>
 #include <vector>
 
-#include "door/bbs_record.h"
+#include "list/bbs_record.h"
 
 namespace dialdex::listtool {
 
 // records in the order shown (the caller sorts them); boardName in CP437.
-std::string ListToHtml(const std::vector<door::BbsRecord>& records, std::string_view boardName);
+std::string ListToHtml(const std::vector<list::BbsRecord>& records, std::string_view boardName);
 
 // & < > " ' as character references.
 std::string EscapeHtml(std::string_view utf8);

@@ -6,11 +6,11 @@
 
 namespace dialdex::listtool {
 
-std::string ListToJson(const std::vector<door::BbsRecord>& records) {
+std::string ListToJson(const std::vector<list::BbsRecord>& records) {
   nlohmann::ordered_json list = nlohmann::ordered_json::array();
-  for (const door::BbsRecord& r : records) {
+  for (const list::BbsRecord& r : records) {
     nlohmann::ordered_json entry = nlohmann::ordered_json::object();
-    for (const RecordField& field : RecordFields()) entry[std::string(field.key)] = Cp437ToUtf8(field.get(r));
+    for (const list::RecordField& field : list::RecordFields()) entry[std::string(field.key)] = Cp437ToUtf8(field.get(r));
     list.push_back(std::move(entry));
   }
   return list.dump(2) + "\n";
@@ -40,8 +40,8 @@ ParsedEntries EntriesFromJson(std::string_view text) {
     }
     ParsedEntry entry;
     for (const auto& [key, value] : element.items()) {
-      const std::size_t index = FieldIndex(key);
-      if (index == kRecordFieldCount) {
+      const std::size_t index = list::FieldIndex(key);
+      if (index == list::kRecordFieldCount) {
         result.error = where + ": \"" + key + "\" is not a field of the list";
       } else if (!value.is_string()) {
         result.error = where + ": \"" + key + "\" is not a string";

@@ -5,12 +5,12 @@
 #include <string_view>
 #include <vector>
 
-#include "door/bbs_record.h"
+#include "list/bbs_record.h"
 #include "listtool/parsed_entries.h"
 
 namespace dialdex::listtool {
 
-std::string ListToJson(const std::vector<door::BbsRecord>& records);
+std::string ListToJson(const std::vector<list::BbsRecord>& records);
 
 // Strict: the top is an array, each element an object whose keys are field
 // names and whose values are strings; a key may be left out (empty text).

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <map>
 
-#include "door/bbs_list.h"
-#include "door/bbs_record.h"
+#include "list/bbs_list.h"
+#include "list/bbs_record.h"
+#include "list/record_fields.h"
 #include "listtool/cp437_text.h"
-#include "listtool/record_fields.h"
 #include "platform/pc/dos_file.h"
 #include "platform/pc/halt.h"
 
@@ -27,19 +27,19 @@ class ListChecker {
   explicit ListChecker(std::string_view fileName) : file_(fileName) {}
 
   std::vector<std::string> Run(std::string_view bytes) {
-    const std::size_t whole = bytes.size() / door::kBbsRecordSize;
-    if (std::size_t rest = bytes.size() % door::kBbsRecordSize; rest != 0) {
+    const std::size_t whole = bytes.size() / list::kBbsRecordSize;
+    if (std::size_t rest = bytes.size() % list::kBbsRecordSize; rest != 0) {
       Report(std::to_string(bytes.size()) + " bytes are not whole records of " +
-             std::to_string(door::kBbsRecordSize) + " bytes (" + std::to_string(rest) +
+             std::to_string(list::kBbsRecordSize) + " bytes (" + std::to_string(rest) +
              (rest == 1 ? " byte" : " bytes") + " past record " + std::to_string(whole) + ")");
     }
     if (whole == 0) Report("holds no records");
-    if (whole > static_cast<std::size_t>(door::kMaxEntries))
+    if (whole > static_cast<std::size_t>(list::kMaxEntries))
       Report("holds " + std::to_string(whole) + " records; the list takes at most " +
-             std::to_string(door::kMaxEntries));
+             std::to_string(list::kMaxEntries));
     for (std::size_t i = 0; i < whole; ++i) {
-      door::BbsRecord r;
-      std::memcpy(&r, bytes.data() + i * door::kBbsRecordSize, door::kBbsRecordSize);
+      list::BbsRecord r;
+      std::memcpy(&r, bytes.data() + i * list::kBbsRecordSize, list::kBbsRecordSize);
       CheckRecord(r, static_cast<int>(i + 1));
     }
     return std::move(lines_);
@@ -48,10 +48,10 @@ class ListChecker {
  private:
   void Report(const std::string& what) { lines_.push_back(std::string(file_) + ": " + what); }
 
-  void CheckRecord(const door::BbsRecord& r, int number) {
+  void CheckRecord(const list::BbsRecord& r, int number) {
     const std::string where = "record " + std::to_string(number);
     const auto* raw = reinterpret_cast<const unsigned char*>(&r);
-    const auto& fields = RecordFields();
+    const auto& fields = list::RecordFields();
     for (std::size_t f = 0; f < fields.size(); ++f) {
       const std::size_t at = fields[f].offset;
       if (raw[at] > fields[f].capacity)
@@ -94,7 +94,7 @@ std::vector<std::string> CheckListBytes(std::string_view bytes, std::string_view
 }
 
 std::vector<std::string> CheckListFile(const std::string& dataDir) {
-  const std::string name = door::ListFileName(dataDir);
+  const std::string name = list::ListFileName(dataDir);
   platform::DosFile file;
   if (int e = file.OpenRead(name); e != 0) platform::RunError(e, "open", name);
   std::int64_t size = 0;

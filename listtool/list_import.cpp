@@ -1,8 +1,10 @@
 #include "listtool/list_import.h"
 
-#include "door/bbs_list.h"
-#include "door/duplicate_check.h"
-#include "door/list_lock.h"
+#include <optional>
+
+#include "list/bbs_list.h"
+#include "list/duplicate_check.h"
+#include "list/list_lock.h"
 #include "listtool/cp437_text.h"
 #include "platform/pc/dos_file.h"
 #include "toolkit/text.h"
@@ -11,16 +13,16 @@ namespace dialdex::listtool {
 namespace {
 
 struct Prepared {
-  door::BbsRecord record;
+  list::BbsRecord record;
   std::string refusal;  // set when the entry cannot go in whatever the list holds
   std::string cuts;     // "comment1 from 68 to 65 characters, ..."
 };
 
 Prepared Prepare(const ParsedEntry& entry) {
   Prepared p;
-  const auto& fields = RecordFields();
+  const auto& fields = list::RecordFields();
   for (std::size_t i = 0; i < fields.size(); ++i) {
-    const RecordField& field = fields[i];
+    const list::RecordField& field = fields[i];
     Cp437Conversion text = Utf8ToCp437(entry.texts[i]);
     if (text.unmappable) {
       p.refusal = std::string(field.key) + " holds " + CodePointName(*text.unmappable) +
@@ -42,14 +44,14 @@ Prepared Prepare(const ParsedEntry& entry) {
 std::string Label(const ParsedEntry& entry, int number) {
   std::string label = "entry " + std::to_string(number);
   if (entry.line > 0) label += " (line " + std::to_string(entry.line) + ")";
-  const std::string& name = entry.texts[FieldIndex("name")];
+  const std::string& name = entry.texts[list::FieldIndex("name")];
   if (!name.empty()) label += " \"" + name + "\"";
   return label;
 }
 
-std::string DuplicateRefusal(door::DuplicateOf kind, const door::BbsRecord& onFile) {
-  if (kind == door::DuplicateOf::kName) return "the name is on file already";
-  return "the phone number " + Cp437ToUtf8(onFile.phone.Str()) + " is on file already (" +
+std::string DuplicateRefusal(list::Field shared, const list::BbsRecord& onFile) {
+  if (shared == list::Field::kName) return "the name is on file already";
+  return "the phone number " + Cp437ToUtf8(list::FieldOf(shared).get(onFile)) + " is on file already (" +
          Cp437ToUtf8(onFile.name.Str()) + ")";
 }
 
@@ -61,23 +63,21 @@ ImportOutcome ImportEntries(const std::string& dataDir, const std::vector<Parsed
   prepared.reserve(entries.size());
   for (const ParsedEntry& e : entries) prepared.push_back(Prepare(e));
 
-  door::ListFileLock lock(dataDir);
-  door::BbsList list;
-  list.entries.clear();
-  list.count = 0;
+  list::ListFileLock lock(dataDir);
+  list::BbsList list;
   std::int64_t ignored = 0;
-  if (platform::FindFirstFile(door::ListFileName(dataDir), &ignored)) door::Load(list, dataDir);
-  const int before = list.count;
+  if (platform::FindFirstFile(list::ListFileName(dataDir), &ignored)) list::Load(list, dataDir);
+  const int before = list.Count();
 
   for (std::size_t n = 0; n < prepared.size(); ++n) {
     const Prepared& p = prepared[n];
     std::string refusal = p.refusal;
     if (refusal.empty()) {
-      door::DuplicateOf kind = door::DuplicateOf::kNone;
-      if (list.count >= door::kMaxEntries) {
-        refusal = "the list is full (" + std::to_string(door::kMaxEntries) + " entries)";
-      } else if (int at = door::FindDuplicate(list.entries, list.entries.size(), p.record, &kind); at != 0) {
-        refusal = DuplicateRefusal(kind, list.Entry(at));
+      std::optional<list::Field> shared;
+      if (list.Full()) {
+        refusal = "the list is full (" + std::to_string(list::kMaxEntries) + " entries)";
+      } else if (int at = list::FindDuplicate(list.entries, list.entries.size(), p.record, &shared); at != 0) {
+        refusal = DuplicateRefusal(*shared, list.Entry(at));
       }
     }
     const std::string label = Label(entries[n], static_cast<int>(n + 1));
@@ -87,7 +87,6 @@ ImportOutcome ImportEntries(const std::string& dataDir, const std::vector<Parsed
       continue;
     }
     list.entries.push_back(p.record);
-    list.count = static_cast<std::int16_t>(list.count + 1);
     ++outcome.added;
     if (!p.cuts.empty()) {
       ++outcome.cut;
@@ -95,7 +94,7 @@ ImportOutcome ImportEntries(const std::string& dataDir, const std::vector<Parsed
     }
   }
   outcome.read = static_cast<int>(entries.size());
-  if (list.count > before) door::SaveAll(list, dataDir);
+  if (list.Count() > before) list::SaveAll(list, dataDir);
   return outcome;
 }
 

@@ -6,8 +6,8 @@
 #include <iterator>
 #include <string>
 
-#include "door/bbs_list.h"
-#include "door/text_list.h"
+#include "list/bbs_list.h"
+#include "list/text_list.h"
 #include "listtool/board_name.h"
 #include "listtool/command_line.h"
 #include "listtool/csv_format.h"
@@ -30,10 +30,10 @@ void Flush(std::ostream& out) {
   if (!out) platform::RunError(platform::dos_error::kShortWrite, "write", kStdoutName);
 }
 
-std::vector<door::BbsRecord> ReadList(const std::string& dataDir) {
-  door::BbsList list;
-  door::Load(list, dataDir);
-  return std::vector<door::BbsRecord>(list.entries.begin(), list.entries.begin() + list.count);
+std::vector<list::BbsRecord> ReadList(const std::string& dataDir) {
+  list::BbsList list;
+  list::Load(list, dataDir);
+  return std::vector<list::BbsRecord>(list.entries.begin(), list.entries.end());
 }
 
 int Export(const ToolOptions& o, std::ostream& out, std::ostream& err) {
@@ -47,17 +47,16 @@ int Export(const ToolOptions& o, std::ostream& out, std::ostream& err) {
     if (!found.note.empty()) err << kProgram << ": " << found.note << "\n";
     boardName = found.name;
   }
-  std::vector<door::BbsRecord> records = ReadList(o.dataDir);
+  std::vector<list::BbsRecord> records = ReadList(o.dataDir);
   switch (o.format) {
-    case Format::kText: out << door::BuildTextList(records, boardName); break;
+    case Format::kText: out << list::BuildTextList(records, boardName); break;
     case Format::kJson: out << ListToJson(records); break;
     case Format::kCsv: out << ListToCsv(records); break;
     case Format::kHtml: {
       // The page shows the list as the door's pages do, sorted by name.
-      door::BbsList sorted;
+      list::BbsList sorted;
       sorted.entries = records;
-      sorted.count = static_cast<std::int16_t>(records.size());
-      door::Sort(sorted, 1, static_cast<std::uint16_t>(sorted.count));
+      list::Sort(sorted, 1, static_cast<std::uint16_t>(sorted.Count()));
       out << ListToHtml(sorted.entries, boardName);
       break;
     }
@@ -100,7 +99,7 @@ int Import(const ToolOptions& o, std::istream& in, std::ostream& out, std::ostre
 int Check(const ToolOptions& o, std::ostream& out) {
   const std::vector<std::string> problems = CheckListFile(o.dataDir);
   for (const std::string& line : problems) out << line << '\n';
-  if (problems.empty()) out << door::ListFileName(o.dataDir) << ": no problems found\n";
+  if (problems.empty()) out << list::ListFileName(o.dataDir) << ": no problems found\n";
   Flush(out);
   return problems.empty() ? 0 : 1;
 }

@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "listtool/record_fields.h"
+#include "list/record_fields.h"
 
 namespace dialdex::listtool {
 
 struct ParsedEntry {
   int line = 0;      // where it starts in the file (CSV), 0 when not known
-  FieldTexts texts;  // UTF-8; a field the file leaves out is empty
+  list::FieldTexts texts;  // UTF-8; a field the file leaves out is empty
 };
 
 struct ParsedEntries {

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/terminal/crt.h"
+#include "toolkit/colour_roles.h"
 
 namespace dialdex::toolkit {
 
@@ -13,7 +14,8 @@ struct CommandBarSetup {
   std::string commandText;      // words separated by single blanks, '_' = blank
   std::string descriptionText;  // one per choice, the same way
   int itemCount = 0;
-  int normalFg = 15, normalBg = 0, hotFg = 10, selectedFg = 15, selectedBg = 1;
+  int normalFg = kBarWord.text, normalBg = kBarWord.background, hotFg = kBarHotLetter;
+  int selectedFg = kBarChosen.text, selectedBg = kBarChosen.background;
   int row = 23;
   std::string prompt;
 };

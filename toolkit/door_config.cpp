@@ -4,9 +4,13 @@
 
 namespace dialdex::toolkit {
 
-platform::DosResult ReadDoorConfig(std::string_view dosName, DoorConfig& config) {
+platform::DosResult ReadDoorConfig(std::string_view dosName, DoorConfig& config, std::string_view* failedStep) {
+  auto failed = [failedStep](std::string_view step, platform::DosResult e) {
+    if (failedStep != nullptr) *failedStep = step;
+    return e;
+  };
   platform::TextReader reader;
-  if (platform::DosResult e = reader.Open(dosName); e != 0) return e;
+  if (platform::DosResult e = reader.Open(dosName); e != 0) return failed("open", e);
   // Read into a copy so that a failed read leaves the caller's values alone.
   DoorConfig read;
   for (std::string* value : read.Lines()) {
@@ -17,9 +21,9 @@ platform::DosResult ReadDoorConfig(std::string_view dosName, DoorConfig& config)
   }
   if (int e = reader.Error(); e != 0) {
     reader.Close();  // the read error is the one to report
-    return e;
+    return failed("read", e);
   }
-  if (int e = reader.Close(); e != 0) return e;
+  if (int e = reader.Close(); e != 0) return failed("close", e);
   config = std::move(read);
   return 0;
 }

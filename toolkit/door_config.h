@@ -28,8 +28,10 @@ struct DoorConfig {
 };
 
 // Reads the file by the text reading rules; missing lines read as empty.
-// Answers a DOS error code; the values are only changed on success.
-platform::DosResult ReadDoorConfig(std::string_view dosName, DoorConfig& config);
+// Answers a DOS error code; the values are only changed on success. On a
+// failure `failedStep`, when given, receives "open", "read" or "close".
+platform::DosResult ReadDoorConfig(std::string_view dosName, DoorConfig& config,
+                                   std::string_view* failedStep = nullptr);
 // Creates (or truncates) the file and writes the ten values, CR LF after each.
 platform::DosResult WriteDoorConfig(std::string_view dosName, const DoorConfig& config);
 

@@ -11,7 +11,6 @@ namespace dialdex::toolkit {
 namespace {
 
 constexpr std::size_t kMaxText = 255;
-constexpr int kInsertForeground = 15, kInsertBackground = 1;
 
 bool IsPrintable(std::uint8_t key) { return key >= 0x20 && key <= 0x7E; }
 bool IsDigitOrBlank(std::uint8_t key) { return key == ' ' || (key >= '0' && key <= '9'); }
@@ -116,8 +115,8 @@ void FieldEdit::ExtendedKey(std::uint8_t scan) {
       break;
     case platform::scan::kIns:
       insertMode_ = !insertMode_;
-      crt_.TextColor(kInsertForeground);
-      crt_.TextBackground(kInsertBackground);
+      crt_.TextColor(kInsertField.text);
+      crt_.TextBackground(kInsertField.background);
       break;
     case platform::scan::kDel: DeleteUnderCursor(); break;
     default: break;

@@ -5,13 +5,14 @@
 #include <string_view>
 
 #include "platform/terminal/crt.h"
+#include "toolkit/colour_roles.h"
 
 namespace dialdex::toolkit {
 
-// The colours a field is typed in; every Ins press turns them to 15 on 1.
+// The colours a field is typed in; every Ins press turns them to kInsertField.
 struct FieldStyle {
-  int foreground = 15;
-  int background = 1;
+  int foreground = kTypingField.text;
+  int background = kTypingField.background;
 };
 
 // Printable ASCII.

@@ -21,19 +21,19 @@
 #include <string>
 #include <vector>
 
-#include "door/bbs_list.h"
-#include "door/list_lock.h"
+#include "list/bbs_list.h"
+#include "list/list_lock.h"
 #include "support/temp_dir.h"
 
-using namespace dialdex::door;
+using namespace dialdex;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-BbsRecord Board(int i) {
+list::BbsRecord Board(int i) {
   char text[32];
-  BbsRecord r;
+  list::BbsRecord r;
   std::snprintf(text, sizeof text, "BOARD %03d", i);
   r.name.Assign(text);
   std::snprintf(text, sizeof text, "(555)010-%04d", i);
@@ -48,18 +48,18 @@ BbsRecord Board(int i) {
 void Reset(const std::string& dir, int count) {
   std::string bytes;
   for (int i = count; i >= 1; --i) {
-    const BbsRecord r = Board(i);
-    bytes.append(reinterpret_cast<const char*>(&r), kBbsRecordSize);
+    const list::BbsRecord r = Board(i);
+    bytes.append(reinterpret_cast<const char*>(&r), list::kBbsRecordSize);
   }
-  std::ofstream(ListFileName(dir), std::ios::binary | std::ios::trunc).write(bytes.data(),
+  std::ofstream(list::ListFileName(dir), std::ios::binary | std::ios::trunc).write(bytes.data(),
                                                                              static_cast<std::streamsize>(bytes.size()));
 }
 
 // The list as a node shows it: loaded and sorted.
-BbsList Shown(const std::string& dir) {
-  BbsList list;
-  Load(list, dir);
-  Sort(list, 1, static_cast<std::uint16_t>(list.count));
+list::BbsList Shown(const std::string& dir) {
+  list::BbsList list;
+  list::Load(list, dir);
+  list::Sort(list, 1, static_cast<std::uint16_t>(list.Count()));
   return list;
 }
 
@@ -116,47 +116,47 @@ int main(int argc, char** argv) {
   const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 300;
   if (dir.back() != '/') dir += '/';
   std::mt19937 rng(12345);
-  std::uniform_int_distribution<int> pick(1, kMaxEntries);
+  std::uniform_int_distribution<int> pick(1, list::kMaxEntries);
 
   std::vector<Figures> table;
 
   int serial = 0;
   table.push_back(Time(
-      "Add", kMaxEntries - 1, runs, [&] { Reset(dir, kMaxEntries - 1); },
+      "Add", list::kMaxEntries - 1, runs, [&] { Reset(dir, list::kMaxEntries - 1); },
       [&] {
-        BbsRecord r = Board(500);
+        list::BbsRecord r = Board(500);
         r.name.Assign("NEW BOARD " + std::to_string(++serial));
-        return AppendEntries(dir, {r}) == 1;
+        return list::AppendEntries(dir, {r}) == 1;
       }));
 
-  BbsList shown;
+  list::BbsList shown;
   int k = 0;
   table.push_back(Time(
-      "Edit", kMaxEntries, runs,
+      "Edit", list::kMaxEntries, runs,
       [&] {
-        if (serial++ % 50 == 0) Reset(dir, kMaxEntries);  // now and then, from the plain list again
+        if (serial++ % 50 == 0) Reset(dir, list::kMaxEntries);  // now and then, from the plain list again
         shown = Shown(dir);
         k = pick(rng);
       },
       [&] {
-        BbsRecord after = shown.Entry(k);
+        list::BbsRecord after = shown.Entry(k);
         after.sysop.Assign("EDITED " + std::to_string(serial));
-        return ReplaceMatching(dir, shown.Entry(k), after, shown);
+        return list::ReplaceMatching(dir, shown.Entry(k), after, shown);
       }));
 
   table.push_back(Time(
-      "Kill", kMaxEntries, runs,
+      "Kill", list::kMaxEntries, runs,
       [&] {
-        Reset(dir, kMaxEntries);
+        Reset(dir, list::kMaxEntries);
         shown = Shown(dir);
         k = pick(rng);
       },
-      [&] { return KillMatching(dir, shown, k); }));
+      [&] { return list::KillMatching(dir, shown, k); }));
 
   table.push_back(Time(
       "lock only", 0, runs, [] {},
       [&] {
-        ListFileLock lock(dir);
+        list::ListFileLock lock(dir);
         return true;
       }));
 

@@ -25,7 +25,7 @@
 #include "bench/support/door_session.h"
 
 using namespace dialdex::bench;
-using dialdex::door::BbsRecord;
+using dialdex::list::BbsRecord;
 
 namespace {
 

@@ -16,8 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kPrograms[] = {"dialdex", "dialdex-config", "dialdex-session", "dialdex-monitor", "dosadapt",
-                                 "dialdex-call"};
+const char* const kPrograms[] = {"dialdex",  "dialdex-config", "dialdex-session", "dialdex-monitor",
+                                 "dosadapt", "dialdex-call",   "make-demo-list"};
 
 struct Ran {
   int status;

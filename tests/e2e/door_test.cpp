@@ -8,16 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "door/bbs_record.h"
 #include "e2e/harness/pty_session.h"
+#include "list/bbs_record.h"
+#include "list/record_fields.h"
 #include "support/host_fixtures.h"
 #include "support/temp_dir.h"
 
 namespace dialdex::e2e {
 namespace {
 
-using door::BbsRecord;
-using door::kBbsRecordSize;
+using list::BbsRecord;
+using list::kBbsRecordSize;
 
 // No host directory with host files in it: no status line, no time limit.
 const std::string kConfig = test_support::DoorConfigText();
@@ -25,21 +26,22 @@ const std::string kConfig = test_support::DoorConfigText();
 BbsRecord Board(int i) {
   char num[8];
   std::snprintf(num, sizeof num, "%03d", i);
-  BbsRecord r;
-  r.name.Assign(std::string("BOARD ") + num);
-  r.phone.Assign(std::string("(555)010-0") + num);
-  r.sysop.Assign(std::string("SYSOP ") + num);
-  r.storage.Assign(std::to_string(i) + " MEGS");
-  r.hours.Assign("24 HOURS");
-  r.network.Assign("TESTNET");
-  r.netNumber.Assign(std::string("1:100/") + num);
-  r.comment1.Assign(std::string("FIRST COMMENT OF ") + num);
-  r.comment2.Assign(std::string("SECOND COMMENT OF ") + num);
-  r.software.Assign("TESTBOARD 1.0");
-  r.baud.Assign("14.4KBPS");
-  r.enteredBy.Assign(std::string("CALLER ") + num);
-  r.location.Assign("TESTVILLE, ON.");
-  return r;
+  using list::Field;
+  return list::RecordWith({
+      {Field::kName, std::string("BOARD ") + num},
+      {Field::kPhone, std::string("(555)010-0") + num},
+      {Field::kSysop, std::string("SYSOP ") + num},
+      {Field::kStorage, std::to_string(i) + " MEGS"},
+      {Field::kHours, "24 HOURS"},
+      {Field::kNetwork, "TESTNET"},
+      {Field::kNetNumber, std::string("1:100/") + num},
+      {Field::kComment1, std::string("FIRST COMMENT OF ") + num},
+      {Field::kComment2, std::string("SECOND COMMENT OF ") + num},
+      {Field::kSoftware, "TESTBOARD 1.0"},
+      {Field::kBaud, "14.4KBPS"},
+      {Field::kEnteredBy, std::string("CALLER ") + num},
+      {Field::kLocation, "TESTVILLE, ON."},
+  });
 }
 
 // Boards numbered first..last, written in reverse so that only the door's

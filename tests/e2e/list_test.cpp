@@ -75,7 +75,7 @@ class ListCommandE2e : public ::testing::Test {
                                             "PORT 1 SX -K", "ARC\\", "LISTS\\", "(555)", "TOWN, AB.", "100"}));
     std::string dat;
     for (const auto& r : {door::testing::ZuluTime(), door::testing::AlphaCentral(), door::testing::MikesPlace()})
-      dat.append(reinterpret_cast<const char*>(&r), door::kBbsRecordSize);
+      dat.append(reinterpret_cast<const char*>(&r), list::kBbsRecordSize);
     WriteFile(dir_ + "/DIALDEX.DAT", dat);
     // The board's name at its full length, longer than the screens show it.
     expectedText_ = door::testing::Fixture("three.txt");

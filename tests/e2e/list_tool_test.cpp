@@ -18,8 +18,8 @@
 #include <thread>
 
 #include "e2e/harness/multinode_support.h"
-#include "support/temp_dir.h"
 #include "present_host/host_file_images.h"
+#include "support/temp_dir.h"
 #include "unit/door/list_records.h"
 
 extern char** environ;
@@ -28,7 +28,7 @@ namespace dialdex::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-using door::BbsRecord;
+using list::BbsRecord;
 
 struct ToolRun {
   int code = -1;

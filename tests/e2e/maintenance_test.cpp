@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "door/bbs_record.h"
 #include "e2e/harness/pty_session.h"
+#include "list/bbs_record.h"
 #include "support/host_fixtures.h"
 #include "support/temp_dir.h"
 
 namespace dialdex::e2e {
 namespace {
 
-using door::BbsRecord;
-using door::kBbsRecordSize;
+using list::BbsRecord;
+using list::kBbsRecordSize;
 
 BbsRecord Board(const std::string& name, const std::string& phone) {
   BbsRecord r;

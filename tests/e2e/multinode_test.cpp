@@ -23,7 +23,7 @@
 namespace dialdex::e2e {
 namespace {
 
-using door::BbsRecord;
+using list::BbsRecord;
 
 // The records sorted by name, for comparing lists whatever their order.
 std::vector<BbsRecord> ByName(std::vector<BbsRecord> records) {

@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "door/bbs_record.h"
 #include "e2e/harness/pty_session.h"
+#include "list/bbs_record.h"
 #include "present_host/host_file_images.h"
 #include "support/temp_dir.h"
 
@@ -32,10 +32,10 @@ constexpr uid_t kNobody = 65534;
 const std::string kDoor = DIALDEX_BIN_DIR "/dialdex";
 
 std::string Board(const std::string& name) {
-  door::BbsRecord r;
+  list::BbsRecord r;
   r.name.Assign(name);
   r.phone.Assign("(555)010-0000");
-  return std::string(reinterpret_cast<const char*>(&r), door::kBbsRecordSize);
+  return std::string(reinterpret_cast<const char*>(&r), list::kBbsRecordSize);
 }
 
 const std::string kList = Board("ALPHA BOARD") + Board("BRAVO BOARD") + Board("CHARLIE BOARD");

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "door/bbs_record.h"
 #include "e2e/harness/pty_session.h"
 #include "e2e/harness/socket_host.h"
+#include "list/bbs_record.h"
 #include "support/temp_dir.h"
 #include "unit/door/list_records.h"
 
@@ -44,7 +44,7 @@ class SocketLine : public ::testing::Test {
                                             "(555)", "TOWN, AB.", "100"}));
     std::string dat;
     for (const auto& r : {door::testing::ZuluTime(), door::testing::AlphaCentral(), door::testing::MikesPlace()})
-      dat.append(reinterpret_cast<const char*>(&r), door::kBbsRecordSize);
+      dat.append(reinterpret_cast<const char*>(&r), list::kBbsRecordSize);
     WriteFile(dir_ + "/DIALDEX.DAT", dat);
     WriteFile(dir_ + "/dialdex-session.cfg", "board_name = " + kBoardName + "\n");
   }

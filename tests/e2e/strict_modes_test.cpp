@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "door/bbs_record.h"
+#include "list/bbs_record.h"
 #include "e2e/harness/pty_session.h"
 #include "e2e/harness/socket_host.h"
 #include "support/temp_dir.h"
@@ -36,10 +36,10 @@ const Env kStrictOff = {{"DIALDEX_STRICT_MODES", "no"}};
 const std::string kDoor32 = "0\r\n0\r\n38400\r\nHOST\r\n7\r\nAnn Real\r\nANN CALLER\r\n20\r\n45\r\n1\r\n2\r\n";
 
 std::string ListFile() {
-  door::BbsRecord r;
+  list::BbsRecord r;
   r.name.Assign("ALPHA BOARD");
   r.phone.Assign("(555)010-0000");
-  return std::string(reinterpret_cast<const char*>(&r), door::kBbsRecordSize);
+  return std::string(reinterpret_cast<const char*>(&r), list::kBbsRecordSize);
 }
 
 // A shell command run as another local account; its exit status.

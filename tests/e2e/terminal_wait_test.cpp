@@ -11,8 +11,9 @@
 #include <sstream>
 #include <string>
 
-#include "door/bbs_record.h"
 #include "e2e/harness/pty_session.h"
+#include "list/bbs_record.h"
+#include "list/record_fields.h"
 #include "support/bbs_terminal_model.h"
 #include "support/host_fixtures.h"
 #include "support/temp_dir.h"
@@ -85,12 +86,10 @@ TEST(TerminalWire, RawCp437ScreensKeepToWhatABbsTerminalKnows) {
   WriteFile(dir + "/DIALDEX.CFG", test_support::DoorConfigText());
   // An entry whose every field holds bytes a terminal would act on.
   const std::string hostile("\x07\x08\x0A\x0D\x1B[2J\x1B[31m\x7F\x00\x0C\x1A\xFF", 17);
-  door::BbsRecord r;
-  auto fill = [&](auto& field) { field.Assign("A" + hostile + hostile + hostile + hostile); };  // cut to capacity
-  fill(r.name), fill(r.phone), fill(r.sysop), fill(r.storage), fill(r.hours), fill(r.network), fill(r.netNumber);
-  fill(r.comment1), fill(r.software), fill(r.baud), fill(r.enteredBy), fill(r.location);
-  r.comment2.Assign(hostile);
-  WriteFile(dir + "/DIALDEX.DAT", std::string(reinterpret_cast<const char*>(&r), door::kBbsRecordSize));
+  list::BbsRecord r;
+  for (const list::RecordField& field : list::RecordFields())  // cut to capacity
+    field.set(r, field.id == list::Field::kComment2 ? hostile : "A" + hostile + hostile + hostile + hostile);
+  WriteFile(dir + "/DIALDEX.DAT", std::string(reinterpret_cast<const char*>(&r), list::kBbsRecordSize));
   PtySession s(LaunchOptions{DIALDEX_BIN_DIR "/dialdex", {}, dir, {{"DIALDEX_CHARSET", "cp437"}}});
   ASSERT_TRUE(s.WaitForText("Press Any Key...")) << s.Dump();
   s.Send(" ");

@@ -24,13 +24,13 @@
 #include <string>
 #include <vector>
 
-#include "door/bbs_list.h"
-#include "door/bbs_record.h"
 #include "door/door.h"
 #include "fuzz_support.h"
 #include "host/console_link.h"
-#include "present_host/host_file_images.h"
+#include "list/bbs_list.h"
+#include "list/bbs_record.h"
 #include "platform/pc/halt.h"
+#include "present_host/host_file_images.h"
 
 using namespace dialdex;
 
@@ -70,8 +70,8 @@ std::string CfgValue(FuzzedDataProvider& in, std::size_t max) {
 class ListWatch {
  public:
   ListWatch(std::string path, const std::string& initial) : path_(std::move(path)), last_(initial) {
-    for (std::size_t k = 0; k + door::kBbsRecordSize <= initial.size(); k += door::kBbsRecordSize)
-      known_.insert(initial.substr(k, door::kBbsRecordSize));
+    for (std::size_t k = 0; k + list::kBbsRecordSize <= initial.size(); k += list::kBbsRecordSize)
+      known_.insert(initial.substr(k, list::kBbsRecordSize));
   }
   void Check() {
     struct stat st {};
@@ -87,11 +87,11 @@ class ListWatch {
     inode_ = st.st_ino;
     std::string now = fuzz::ReadFileBytes(path_);
     if (now == last_) return;
-    FUZZ_CHECK(now.size() % door::kBbsRecordSize == 0, "list file is not whole records");
-    const std::size_t count = now.size() / door::kBbsRecordSize;
-    FUZZ_CHECK(count >= 1 && count <= static_cast<std::size_t>(door::kMaxEntries), "list file count " + std::to_string(count));
+    FUZZ_CHECK(now.size() % list::kBbsRecordSize == 0, "list file is not whole records");
+    const std::size_t count = now.size() / list::kBbsRecordSize;
+    FUZZ_CHECK(count >= 1 && count <= static_cast<std::size_t>(list::kMaxEntries), "list file count " + std::to_string(count));
     for (std::size_t k = 0; k < count; ++k) {
-      std::string r = now.substr(k * door::kBbsRecordSize, door::kBbsRecordSize);
+      std::string r = now.substr(k * list::kBbsRecordSize, list::kBbsRecordSize);
       if (known_.count(r)) continue;
       std::size_t at = 0;
       for (std::size_t cap : kCaps) {
@@ -111,8 +111,8 @@ class ListWatch {
   void OtherNodeWrote(const std::string& bytes) {
     fuzz::WriteFileBytes(path_ + ".other", bytes);
     std::filesystem::rename(path_ + ".other", path_);
-    for (std::size_t k = 0; k + door::kBbsRecordSize <= bytes.size(); k += door::kBbsRecordSize)
-      known_.insert(bytes.substr(k, door::kBbsRecordSize));
+    for (std::size_t k = 0; k + list::kBbsRecordSize <= bytes.size(); k += list::kBbsRecordSize)
+      known_.insert(bytes.substr(k, list::kBbsRecordSize));
     last_ = bytes;
     missing_ = false;
     mtime_ = {};
@@ -152,9 +152,9 @@ class WatchedKeys : public platform::KeySource {
   void Interfere(const OtherNode& o) {
     const std::string& now = watch_.Last();
     // Another node only ever writes what the door accepts: whole records, 1 to 120.
-    if (now.size() % door::kBbsRecordSize != 0) return;
+    if (now.size() % list::kBbsRecordSize != 0) return;
     std::vector<std::string> records;
-    for (std::size_t k = 0; k < now.size(); k += door::kBbsRecordSize) records.push_back(now.substr(k, door::kBbsRecordSize));
+    for (std::size_t k = 0; k < now.size(); k += list::kBbsRecordSize) records.push_back(now.substr(k, list::kBbsRecordSize));
     switch (o.action) {
       case 0: records.push_back(o.record); break;
       case 1: if (!records.empty()) records.pop_back(); break;
@@ -162,7 +162,7 @@ class WatchedKeys : public platform::KeySource {
       case 3: std::reverse(records.begin(), records.end()); break;
       default: if (!records.empty()) records[o.record.size() % records.size()] = o.record; break;
     }
-    if (records.empty() || records.size() > static_cast<std::size_t>(door::kMaxEntries)) return;
+    if (records.empty() || records.size() > static_cast<std::size_t>(list::kMaxEntries)) return;
     std::string bytes;
     for (const std::string& r : records) bytes += r;
     watch_.OtherNodeWrote(bytes);

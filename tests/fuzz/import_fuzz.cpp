@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "door/bbs_record.h"
 #include "fuzz_support.h"
+#include "list/bbs_record.h"
 #include "listtool/csv_format.h"
 #include "listtool/csv_reader.h"
 #include "listtool/json_format.h"
@@ -54,10 +54,10 @@ void CheckCsvRoundTrip(std::string_view text) {
 
 void CheckImport(const std::vector<listtool::ParsedEntry>& entries) {
   test_support::TempDir dir("fuzz");
-  door::BbsRecord own;
+  list::BbsRecord own;
   own.name.Assign("OWN BOARD");
   own.phone.Assign("(555)000-0000");
-  const std::string before(reinterpret_cast<const char*>(&own), door::kBbsRecordSize);
+  const std::string before(reinterpret_cast<const char*>(&own), list::kBbsRecordSize);
   fuzz::WriteFileBytes(dir / "DIALDEX.DAT", before);
   try {
     const listtool::ImportOutcome outcome = listtool::ImportEntries(dir.Prefix(), entries);
@@ -67,7 +67,7 @@ void CheckImport(const std::vector<listtool::ParsedEntry>& entries) {
   }
   const std::string after = fuzz::ReadFileBytes(dir / "DIALDEX.DAT");
   FUZZ_CHECK(after.compare(0, before.size(), before) == 0);
-  FUZZ_CHECK(after.size() <= 120 * door::kBbsRecordSize);
+  FUZZ_CHECK(after.size() <= 120 * list::kBbsRecordSize);
   const std::vector<std::string> problems = listtool::CheckListBytes(after, "DIALDEX.DAT");
   FUZZ_CHECK(problems.empty(), problems.front());
 }

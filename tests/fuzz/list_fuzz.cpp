@@ -12,11 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "door/bbs_list.h"
 #include "door/door_context.h"
+#include "door/load_door_config.h"
 #include "door/page_view.h"
 #include "fuzz_support.h"
 #include "host/host_session.h"
+#include "list/bbs_list.h"
 #include "platform/pc/halt.h"
 #include "door/load_door_config.h"
 #include "toolkit/door_config.h"
@@ -38,12 +39,12 @@ std::string Shown(std::string text) {
   return text;
 }
 
-std::string KeyOf(const door::BbsRecord& r) {
+std::string KeyOf(const list::BbsRecord& r) {
   // Whole records: the bytes past each text are carried too.
-  return std::string(reinterpret_cast<const char*>(&r), door::kBbsRecordSize);
+  return std::string(reinterpret_cast<const char*>(&r), list::kBbsRecordSize);
 }
 
-void CheckEntryRow(const platform::ScreenGrid& g, int row, int number, const door::BbsRecord& r) {
+void CheckEntryRow(const platform::ScreenGrid& g, int row, int number, const list::BbsRecord& r) {
   const std::string where = "row " + std::to_string(row);
   FUZZ_CHECK(g.At(2, row).ch == 0xB3 && g.At(78, row).ch == 0xB3, where);
   std::string num = std::to_string(number);
@@ -67,21 +68,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   fuzz::WriteFileBytes(dir / "DIALDEX.DAT", bytes);
 
-  const std::size_t records = size / door::kBbsRecordSize;
-  const bool torn = size % door::kBbsRecordSize != 0;
-  const bool tooMany = records > static_cast<std::size_t>(door::kMaxEntries) ||
-                       (records == static_cast<std::size_t>(door::kMaxEntries) && torn);
+  const std::size_t records = size / list::kBbsRecordSize;
+  const bool torn = size % list::kBbsRecordSize != 0;
+  const bool tooMany = records > static_cast<std::size_t>(list::kMaxEntries) ||
+                       (records == static_cast<std::size_t>(list::kMaxEntries) && torn);
 
   // The file's records, for comparing with what the list holds.
   std::vector<std::string> fileRecords;
-  for (std::size_t k = 0; k < records; ++k) fileRecords.push_back(bytes.substr(k * door::kBbsRecordSize, door::kBbsRecordSize));
+  for (std::size_t k = 0; k < records; ++k) fileRecords.push_back(bytes.substr(k * list::kBbsRecordSize, list::kBbsRecordSize));
   std::sort(fileRecords.begin(), fileRecords.end());
 
   fuzz::FuzzConsole console(platform::Charset::kCp437);
   fuzz::RenderSink utf8(platform::Charset::kUtf8);
   toolkit::DoorConfig config;
   config.hostPath = dir.Prefix();  // no host files there: no status line
-  door::BbsList list;
+  list::BbsList list;
   const host::HostOptions options = door::HostOptionsFrom(config);
   host::HostSession host(console.crt, options);
   door::DoorContext ctx{console.crt, dir.Prefix(), config, list, host};
@@ -94,19 +95,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int pages = 1;
   try {
     do {
-      list.currentPage = static_cast<std::int16_t>(page);
+      ctx.page.current = page;
       console.crt.Window(1, 1, 80, 25);
       console.crt.TextColor(15);
       console.crt.TextBackground(0);
       console.crt.ClrScr();
-      door::ShowPage(ctx);
+      door::ShowFreshPage(ctx);
       console.crt.Flush();
       console.crt.SetSink(&utf8);
       console.crt.Flush();
       console.crt.SetSink(&console.sink);
 
       FUZZ_CHECK(!torn && !tooMany, "a list file that is not whole records of at most 120 was shown");
-      FUZZ_CHECK(list.count == static_cast<int>(records));
+      FUZZ_CHECK(list.Count() == static_cast<int>(records));
       FUZZ_CHECK(list.entries.size() == records);
       std::vector<std::string> shown;
       for (const auto& r : list.entries) shown.push_back(KeyOf(r));
@@ -122,10 +123,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(!less(list.entries[k].name.Str(), list.entries[k - 1].name.Str()), "the list is not sorted by name");
 
       const platform::ScreenGrid& g = console.crt.Screen();
-      pages = records == 0 ? 1 : door::PagesFor(static_cast<int>(records));
-      FUZZ_CHECK(list.pageCount == pages);
-      int first = (page - 1) * door::kEntriesPerPage + 1;
-      int last = std::min(page * door::kEntriesPerPage, static_cast<int>(records));
+      pages = records == 0 ? 1 : list::PagesFor(static_cast<int>(records));
+      FUZZ_CHECK(ctx.page.count == pages);
+      int first = (page - 1) * list::kEntriesPerPage + 1;
+      int last = std::min(page * list::kEntriesPerPage, static_cast<int>(records));
       int row = 8;
       for (int i = first; i <= last; ++i) CheckEntryRow(g, row++, i, list.Entry(i));
       // The footer right below, then nothing.

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "door/bbs_record.h"
+#include "list/bbs_record.h"
 
 namespace dialdex::test_support {
 
@@ -13,12 +13,12 @@ inline std::string BoardListBytes(int count) {
   for (int i = 1; i <= count; ++i) {
     char num[12];
     std::snprintf(num, sizeof num, "%03d", i);
-    door::BbsRecord r;
+    list::BbsRecord r;
     r.name.Assign(std::string("BOARD ") + num);
     r.phone.Assign(std::string("(555)010-0") + num);
     r.sysop.Assign("SYSOP");
     r.enteredBy.Assign("SOMEONE");
-    bytes.append(reinterpret_cast<const char*>(&r), door::kBbsRecordSize);
+    bytes.append(reinterpret_cast<const char*>(&r), list::kBbsRecordSize);
   }
   return bytes;
 }

@@ -2,31 +2,30 @@
 // made up for the demo) to the file named by its argument.
 //
 //   build/bin/make-demo-list demo/DIALDEX.DAT
+#include <array>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
-#include <vector>
 
-#include "door/bbs_record.h"
+#include "list/bbs_record.h"
+#include "list/record_fields.h"
+#include "toolkit/command_line.h"
 
 namespace {
 
-using dialdex::door::BbsRecord;
+using dialdex::list::BbsRecord;
+using dialdex::list::Field;
 
-struct Board {
-  const char* name;
-  const char* phone;
-  const char* baud;
-  const char* storage;
-  const char* sysop;
-  const char* location;
-  const char* hours;
-  const char* network;
-  const char* netNumber;
-  const char* software;
-  const char* comment1;
-  const char* comment2;
-};
+constexpr dialdex::toolkit::CommandLineSpec kCommandLine{
+    "make-demo-list", "make-demo-list OUTPUT",
+    "Writes the demo board's list file, a dozen or so made-up boards, to OUTPUT.\n"};
+
+// The columns of the rows below; each board's sysop entered it.
+constexpr Field kColumns[] = {Field::kName,      Field::kPhone,    Field::kBaud,     Field::kStorage,
+                              Field::kSysop,     Field::kLocation, Field::kHours,    Field::kNetwork,
+                              Field::kNetNumber, Field::kSoftware, Field::kComment1, Field::kComment2};
+using Board = std::array<const char*, std::size(kColumns)>;
 
 // Listed out of order on purpose: the door sorts by name on every redraw.
 const Board kBoards[] = {
@@ -64,37 +63,26 @@ const Board kBoards[] = {
 
 BbsRecord ToRecord(const Board& b) {
   BbsRecord r;
-  r.name.Assign(b.name);
-  r.phone.Assign(b.phone);
-  r.sysop.Assign(b.sysop);
-  r.storage.Assign(b.storage);
-  r.hours.Assign(b.hours);
-  r.network.Assign(b.network);
-  r.netNumber.Assign(b.netNumber);
-  r.comment1.Assign(b.comment1);
-  r.comment2.Assign(b.comment2);
-  r.software.Assign(b.software);
-  r.baud.Assign(b.baud);
-  r.enteredBy.Assign(b.sysop);
-  r.location.Assign(b.location);
+  for (std::size_t i = 0; i < b.size(); ++i) dialdex::list::FieldOf(kColumns[i]).set(r, b[i]);
+  r.enteredBy = r.sysop;
   return r;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make-demo-list OUTPUT\n");
-    return 2;
-  }
-  std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
+  const dialdex::toolkit::CommandLine line = dialdex::toolkit::ParseCommandLine(kCommandLine, argc, argv);
+  if (line.exitNow) return *line.exitNow;
+  if (line.operands.size() != 1) return dialdex::toolkit::UsageError(kCommandLine, "needs OUTPUT");
+  const std::string& output = line.operands[0];
+  std::ofstream out(output, std::ios::binary | std::ios::trunc);
   for (const Board& b : kBoards) {
     const BbsRecord r = ToRecord(b);
-    out.write(reinterpret_cast<const char*>(&r), static_cast<std::streamsize>(dialdex::door::kBbsRecordSize));
+    out.write(reinterpret_cast<const char*>(&r), static_cast<std::streamsize>(dialdex::list::kBbsRecordSize));
   }
   out.close();
   if (!out) {
-    std::fprintf(stderr, "make-demo-list: cannot write %s\n", argv[1]);
+    std::fprintf(stderr, "make-demo-list: cannot write %s\n", output.c_str());
     return 1;
   }
   return 0;

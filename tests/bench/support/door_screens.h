@@ -105,7 +105,7 @@ inline void CommandBar(Console& c, int selected) {
   c.GotoXY(10, 23);
 }
 
-inline void ListPage(Console& c, const std::vector<door::BbsRecord>& list, int page) {
+inline void ListPage(Console& c, const std::vector<list::BbsRecord>& list, int page) {
   const int pages = static_cast<int>(list.size() + 9) / 10;
   ClearDoorWindow(c);
   Centred(c, "DIALDEX v1.01 - By Halvorsk", 1, kWhite, kBlack);
@@ -122,7 +122,7 @@ inline void ListPage(Console& c, const std::vector<door::BbsRecord>& list, int p
   c.Write(FrameLine('\xC6', '\xCF', '\xB5'));
   int row = 8;
   for (int n = (page - 1) * 10 + 1; n <= std::min(page * 10, static_cast<int>(list.size())); ++n, ++row) {
-    const door::BbsRecord& e = list[static_cast<std::size_t>(n - 1)];
+    const list::BbsRecord& e = list[static_cast<std::size_t>(n - 1)];
     c.GotoXY(2, row);
     c.TextColor(kYellow);
     c.Write("\xB3 ");
@@ -155,8 +155,8 @@ inline void ListPage(Console& c, const std::vector<door::BbsRecord>& list, int p
   CommandBar(c, 0);
 }
 
-inline void ZoomScreen(Console& c, const std::vector<door::BbsRecord>& list, int n) {
-  const door::BbsRecord& e = list[static_cast<std::size_t>(n - 1)];
+inline void ZoomScreen(Console& c, const std::vector<list::BbsRecord>& list, int n) {
+  const list::BbsRecord& e = list[static_cast<std::size_t>(n - 1)];
   ClearDoorWindow(c);
   Centred(c, "DIALDEX v1.01 - By Halvorsk", 2, kWhite, kBlack);
   Centred(c, "Zoom Mode (Display Entire Record)", 3, kLightGreen, kBlack);

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "bench/support/varied_list.h"
-#include "door/bbs_record.h"
 #include "door/door.h"
+#include "list/bbs_record.h"
 #include "platform/terminal/crt.h"
 #include "present_host/host_file_images.h"
 #include "present_host/present_host.h"
@@ -37,7 +37,7 @@ class RecordingSink : public platform::OutputSink {
 
 // The screens the door shows for `keys` on a board listing `entries`: the
 // welcome screen first, then one screen for each key.
-inline std::vector<platform::ScreenState> DoorScreens(const std::vector<door::BbsRecord>& entries,
+inline std::vector<platform::ScreenState> DoorScreens(const std::vector<list::BbsRecord>& entries,
                                                       const std::vector<Keystroke>& keys) {
   test_support::TempDir board("bench");
   std::ofstream(board / "DIALDEX.DAT", std::ios::binary) << door::testing::Bytes(entries);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "door/bbs_record.h"
+#include "list/bbs_record.h"
 
 namespace dialdex::bench {
 
@@ -27,7 +27,7 @@ class Dice {
   unsigned state_;
 };
 
-inline std::vector<door::BbsRecord> VariedList(int count) {
+inline std::vector<list::BbsRecord> VariedList(int count) {
   static const char* kFirst[] = {"THE", "BLUE", "NIGHT", "IRON", "SILICON", "LOST", "DARK", "CRYSTAL", "MIDNIGHT",
                                  "PIRATE'S", "DIGITAL", "OLD", "NORTHERN", "ELECTRIC", "RED", "STAR"};
   static const char* kSecond[] = {"OWL", "DUNGEON", "HARBOUR", "GATE", "CASTLE", "VALLEY", "FRONTIER", "CAVE",
@@ -42,9 +42,9 @@ inline std::vector<door::BbsRecord> VariedList(int count) {
                                 "TUCSON, AZ.", "ST. JOHN'S, NF.", "KALAMAZOO, MI."};
   static const char* kNet[] = {"FIDONET", "KELNET", "RIME", "ILINK", "WWIVNET", ""};
   Dice dice(1994);
-  std::vector<door::BbsRecord> list;
+  std::vector<list::BbsRecord> list;
   for (int i = 0; i < count; ++i) {
-    door::BbsRecord r;
+    list::BbsRecord r;
     r.name.Assign(std::string(dice.Pick(kFirst)) + " " + dice.Pick(kSecond) + dice.Pick(kThird));
     r.phone.Assign("(" + std::to_string(201 + dice.Next(780)) + ")" + std::to_string(200 + dice.Next(799)) + "-" +
                    std::to_string(1000 + dice.Next(8999)));
@@ -64,7 +64,7 @@ inline std::vector<door::BbsRecord> VariedList(int count) {
     list.push_back(r);
   }
   std::sort(list.begin(), list.end(),
-            [](const door::BbsRecord& a, const door::BbsRecord& b) { return a.name.Str() < b.name.Str(); });
+            [](const list::BbsRecord& a, const list::BbsRecord& b) { return a.name.Str() < b.name.Str(); });
   return list;
 }
 

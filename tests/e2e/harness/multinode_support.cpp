@@ -10,10 +10,12 @@
 #include <chrono>
 #include <cstring>
 
+#include "list/record_fields.h"
+
 namespace dialdex::e2e {
 
-using door::BbsRecord;
-using door::kBbsRecordSize;
+using list::BbsRecord;
+using list::kBbsRecordSize;
 
 namespace {
 
@@ -26,14 +28,6 @@ constexpr std::string_view kSomeNotAddedText = "The list is full.  Some entries 
 constexpr std::string_view kNotSavedText = "Another caller changed that entry.  Changes NOT saved.  Press Any Key..";
 constexpr std::string_view kNotKilledText = "Another caller changed that entry.  Nothing was killed.  Press Any Key..";
 constexpr std::string_view kOnFileText = "That BBS is already on file.  Press Any Key..";
-
-template <typename Visit>
-void ForEachText(const BbsRecord& r, Visit visit) {
-  visit("name", r.name), visit("phone", r.phone), visit("sysop", r.sysop), visit("storage", r.storage);
-  visit("hours", r.hours), visit("network", r.network), visit("netNumber", r.netNumber);
-  visit("comment1", r.comment1), visit("comment2", r.comment2), visit("software", r.software);
-  visit("baud", r.baud), visit("enteredBy", r.enteredBy), visit("location", r.location);
-}
 
 // Byte order, a prefix first: the order the door sorts its list in.
 bool NameLess(const std::string& a, const std::string& b) {
@@ -124,15 +118,13 @@ std::string ListProblem(std::string_view bytes) {
   if (count == 0) return "no records at all";
   if (count > static_cast<std::size_t>(kMaxRecords)) return std::to_string(count) + " records, more than 120";
   for (std::size_t i = 0; i < count; ++i) {
-    BbsRecord r;
-    std::memcpy(&r, bytes.data() + i * kBbsRecordSize, kBbsRecordSize);
-    std::string bad;
-    ForEachText(r, [&](const char* field, const auto& text) {
-      if (bad.empty() && text.length > text.kCapacity)
-        bad = "record " + std::to_string(i + 1) + ": " + field + " length " + std::to_string(text.length) +
-              " past its " + std::to_string(text.kCapacity);
-    });
-    if (!bad.empty()) return bad;
+    const std::string_view record = bytes.substr(i * kBbsRecordSize, kBbsRecordSize);
+    for (const list::RecordField& field : list::RecordFields()) {
+      const auto length = static_cast<unsigned char>(record[field.offset]);
+      if (length > field.capacity)
+        return "record " + std::to_string(i + 1) + ": " + std::string(field.key) + " length " +
+               std::to_string(length) + " past its " + std::to_string(field.capacity);
+    }
   }
   return {};
 }
@@ -155,8 +147,8 @@ std::string Num(int value, int width) {
   return text;
 }
 
-std::vector<door::BbsRecord> BaseBoards(int count) {
-  std::vector<door::BbsRecord> boards;
+std::vector<list::BbsRecord> BaseBoards(int count) {
+  std::vector<list::BbsRecord> boards;
   for (int i = 1; i <= count; ++i) boards.push_back(MakeBoard("BASE " + Num(i, 3), "100-" + Num(i, 4)));
   return boards;
 }

@@ -14,30 +14,30 @@
 #include <thread>
 #include <vector>
 
-#include "door/bbs_record.h"
 #include "e2e/harness/pty_session.h"
+#include "list/bbs_record.h"
 #include "support/temp_dir.h"
 
 namespace dialdex::e2e {
 
 // ---- The list file ----
 
-door::BbsRecord MakeBoard(const std::string& name, const std::string& phone);
+list::BbsRecord MakeBoard(const std::string& name, const std::string& phone);
 // value with leading zeros to width digits.
 std::string Num(int value, int width);
 // Boards "BASE 001".. with phones "100-0001".., the list the concurrency tests start from.
-std::vector<door::BbsRecord> BaseBoards(int count);
-std::string ListBytes(const std::vector<door::BbsRecord>& records);
+std::vector<list::BbsRecord> BaseBoards(int count);
+std::string ListBytes(const std::vector<list::BbsRecord>& records);
 // Empty when the bytes are a sound list: whole 371-byte records, 1 to 120 of
 // them, every length byte within its field's capacity.
 std::string ListProblem(std::string_view bytes);
 // The records of a sound list (call ListProblem first).
-std::vector<door::BbsRecord> RecordsOf(std::string_view bytes);
-std::vector<std::string> NamesOf(const std::vector<door::BbsRecord>& records);
+std::vector<list::BbsRecord> RecordsOf(std::string_view bytes);
+std::vector<std::string> NamesOf(const std::vector<list::BbsRecord>& records);
 
 // A fresh directory with ten empty config lines (the list in the current
 // directory, no area code, no city) and the list given.
-test_support::TempDir MakeBoardDir(const std::vector<door::BbsRecord>& records);
+test_support::TempDir MakeBoardDir(const std::vector<list::BbsRecord>& records);
 
 // ---- A reader beside the doors ----
 

@@ -13,6 +13,7 @@
 #include "platform/terminal/crt.h"
 #include "support/scripted_keys.h"
 #include "support/temp_dir.h"
+#include "toolkit/colour_roles.h"
 #include "toolkit/door_config.h"
 #include "toolkit/video.h"
 
@@ -98,7 +99,7 @@ TEST_F(ConfigEditorTest, ScreenLayoutTitlesBoxLabelsAndBars) {
     EXPECT_EQ(Attr(f.labelColumn, f.labelRow), 0x0A);
     // The bar: maxLength + 2 cells of white on blue, black right after it.
     for (int c = f.fieldColumn; c < f.fieldColumn + f.maxLength + 2; ++c) {
-      EXPECT_EQ(Attr(c, f.fieldRow), 0x1F) << c;
+      EXPECT_EQ(Attr(c, f.fieldRow), dialdex::toolkit::kTypingField.Attribute()) << c;
       EXPECT_EQ(Text(c, f.fieldRow, 1), " ") << c;
     }
     EXPECT_EQ(Attr(f.fieldColumn + f.maxLength + 2, f.fieldRow) & 0xF0, 0x00);
@@ -111,7 +112,7 @@ TEST_F(ConfigEditorTest, FieldsAppearOnlyAsTheyAreReached) {
   toolkit::DoorConfig config;
   EXPECT_THROW(EditDoorConfig(crt, config), HaltSignal);
   EXPECT_EQ(Text(4, 10, 34), "DSZ/GSZ ZMODEM Protocol Cmd Line: ");
-  EXPECT_EQ(Attr(38, 10), 0x1F);
+  EXPECT_EQ(Attr(38, 10), dialdex::toolkit::kTypingField.Attribute());
   EXPECT_EQ(Text(4, 12, 34), std::string(34, ' '));
   EXPECT_EQ(Attr(38, 12), 0x0F);  // box interior, no bar yet
   EXPECT_EQ(crt.CursorColumn(), 39);

@@ -4,8 +4,9 @@
 #include <optional>
 
 #include "door/add_entries.h"
-#include "door/maintenance.h"
+#include "door/entry_commands.h"
 #include "tests/unit/door/door_fixture.h"
+#include "toolkit/colour_roles.h"
 
 namespace dialdex::door {
 namespace {
@@ -69,7 +70,7 @@ TEST_F(AddTest, EntriesFollowTheOldOnesInTheOrderEnteredAndADroppedNumberIsReuse
   EXPECT_EQ(records[2].enteredBy.Str(), "Jane Doe") << "the caller's name keeps its letter case";
   EXPECT_EQ(records[3].name.Str(), "SECOND BOARD");
   EXPECT_EQ(records[4].name.Str(), "THIRD BOARD");
-  EXPECT_EQ(list.count, 5);
+  EXPECT_EQ(list.Count(), 5);
 }
 
 TEST_F(AddTest, ADuplicateNameInAnotherCaseOrADuplicatePhoneIsRefused) {
@@ -122,7 +123,7 @@ TEST_F(AddTest, TheFormShowsPromptsLabelsAndStartingTexts) {
   EXPECT_EQ(Attr(26, 20), 0x4F);
   EXPECT_EQ(ColumnOf(10, "Sysop:"), 7);
   EXPECT_EQ(Row(8, 38, 42), "(555)");
-  EXPECT_EQ(Attr(14, 10), 0x1F) << "the bar is white on blue";
+  EXPECT_EQ(Attr(14, 10), dialdex::toolkit::kTypingField.Attribute()) << "the bar is white on blue";
 
   // In the second comment line the description's prompt is still shown.
   AddUntilKeysRunOut("NAME\r" + std::string(10, '\r'));
@@ -164,7 +165,7 @@ TEST_F(AddTest, AFileWithNoRecordsGetsOnlyTheEntriesEntered) {
 
 TEST_F(AddTest, TheAddCommandRefusesAFullListOnRowOne) {
   WriteList(120);
-  list.count = 120;
+  list.entries.resize(120);
   const std::string before = ReadListBytes();
   Type(" ");
   RunAddCommand(ctx);
@@ -207,7 +208,7 @@ class AddBesideOtherNodesTest : public AddTest {
 
 TEST_F(AddBesideOtherNodesTest, EntriesAddedMeanwhileElsewhereAreKept) {
   WriteList(2);
-  const BbsRecord other = MakeRecord(50);
+  const list::BbsRecord other = MakeRecord(50);
   EXPECT_EQ(AddWhile(EntryKeys("MINE", "123-4567") + "YN",
                      [&] { WriteRecords({MakeRecord(1), MakeRecord(2), other}); }),
             -1);

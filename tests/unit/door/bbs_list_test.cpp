@@ -1,4 +1,4 @@
-#include "door/bbs_list.h"
+#include "list/bbs_list.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -19,6 +19,7 @@
 #include "support/exit_code.h"
 #include "support/temp_dir.h"
 
+using namespace dialdex;
 using namespace dialdex::door;
 using dialdex::test_support::ExitCodeOf;
 namespace fs = std::filesystem;
@@ -27,14 +28,14 @@ using dialdex::door::testing::Named;
 
 namespace {
 
-std::vector<std::string> NamesOf(const BbsList& list) {
+std::vector<std::string> NamesOf(const list::BbsList& list) {
   std::vector<std::string> names;
-  for (int n = 1; n <= list.count; ++n) names.push_back(list.Entry(n).name.Str());
+  for (int n = 1; n <= list.Count(); ++n) names.push_back(list.Entry(n).name.Str());
   return names;
 }
 
-std::vector<BbsRecord> Numbered(int n) {
-  std::vector<BbsRecord> v;
+std::vector<list::BbsRecord> Numbered(int n) {
+  std::vector<list::BbsRecord> v;
   for (int k = 1; k <= n; ++k) v.push_back(Named("BBS " + std::to_string(k), std::to_string(k)));
   return v;
 }
@@ -58,19 +59,18 @@ struct ListFile : ::testing::Test {
 
 TEST(PagesFor, TenEntriesAPage) {
   const std::pair<int, int> cases[] = {{-1, 0}, {0, 0}, {1, 1}, {10, 1}, {11, 2}, {20, 2}, {21, 3}, {111, 12}, {120, 12}, {121, 0}};
-  for (auto [entries, pages] : cases) EXPECT_EQ(PagesFor(entries), pages) << entries;
+  for (auto [entries, pages] : cases) EXPECT_EQ(list::PagesFor(entries), pages) << entries;
 }
 
 TEST_F(ListFile, LoadsRecordsInFileOrder) {
   for (int n : {1, 10, 11, 120}) {
     Put("DIALDEX.DAT", Bytes(Numbered(n)));
-    BbsList list;
+    list::BbsList list;
     list.entries = Numbered(50);  // a previous load is discarded
-    list.count = 50;
-    Load(list, prefix);
-    ASSERT_EQ(list.count, n);
+    list::Load(list, prefix);
+    ASSERT_EQ(list.Count(), n);
     EXPECT_EQ(list.entries.size(), static_cast<std::size_t>(n));
-    EXPECT_EQ(PagesFor(list.count), (n + 9) / 10);
+    EXPECT_EQ(list::PagesFor(list.Count()), (n + 9) / 10);
     EXPECT_EQ(list.Entry(1).name.Str(), "BBS 1");
     EXPECT_EQ(list.Entry(n).phone.Str(), std::to_string(n));
   }
@@ -79,42 +79,40 @@ TEST_F(ListFile, LoadsRecordsInFileOrder) {
 TEST_F(ListFile, RecordsMadeElsewhereLoadSafely) {
   // A length byte past the capacity reads as the capacity; bytes past the
   // text are carried through a rewrite untouched.
-  BbsRecord odd = Named("ODD");
+  list::BbsRecord odd = Named("ODD");
   odd.name.length = 200;
   std::memset(odd.name.chars.data(), 'N', odd.name.chars.size());
-  BbsRecord junk = Named("JUNK");
+  list::BbsRecord junk = Named("JUNK");
   junk.comment1.chars[60] = '#';
   Put("DIALDEX.DAT", Bytes({odd, junk}));
-  BbsList list;
-  Load(list, prefix);
-  ASSERT_EQ(list.count, 2);
+  list::BbsList list;
+  list::Load(list, prefix);
+  ASSERT_EQ(list.Count(), 2);
   EXPECT_EQ(list.Entry(1).name.Str(), std::string(25, 'N'));
   EXPECT_EQ(list.Entry(2).comment1.Str(), "");
-  SaveAll(list, prefix);
+  list::SaveAll(list, prefix);
   EXPECT_EQ(Get("DIALDEX.DAT"), Bytes({odd, junk}));
 }
 
 TEST_F(ListFile, EmptyFileLoadsAsNoEntries) {
   Put("DIALDEX.DAT", "");
-  BbsList list;
+  list::BbsList list;
   list.entries = Numbered(3);
-  list.count = 3;
-  Load(list, prefix);
-  EXPECT_EQ(list.count, 0);
+  list::Load(list, prefix);
+  EXPECT_EQ(list.Count(), 0);
   EXPECT_TRUE(list.entries.empty());
-  EXPECT_EQ(PagesFor(list.count), 0);
-  Sort(list, 1, static_cast<std::uint16_t>(list.count));  // nothing to sort, nothing touched
+  EXPECT_EQ(list::PagesFor(list.Count()), 0);
+  list::Sort(list, 1, static_cast<std::uint16_t>(list.Count()));  // nothing to sort, nothing touched
   list.entries.push_back(Named("FIRST"));  // as Add does
-  list.count = 1;
-  SaveAll(list, prefix);
+  list::SaveAll(list, prefix);
   EXPECT_EQ(Get("DIALDEX.DAT"), Bytes({Named("FIRST")}));
 }
 
 TEST_F(ListFile, TornLastRecordEndsWithReadError) {
   Put("DIALDEX.DAT", Bytes(Numbered(3)) + "x");
-  BbsList list;
+  list::BbsList list;
   ::testing::internal::CaptureStderr();
-  EXPECT_EQ(ExitCodeOf([&] { Load(list, prefix); }), 100);
+  EXPECT_EQ(ExitCodeOf([&] { list::Load(list, prefix); }), 100);
   std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("read"), std::string::npos) << err;
   EXPECT_NE(err.find(prefix + "DIALDEX.DAT"), std::string::npos) << err;
@@ -124,9 +122,9 @@ TEST_F(ListFile, TornLastRecordEndsWithReadError) {
 TEST_F(ListFile, MoreThan120EntriesAreRefusedUntouched) {
   const std::string bytes = Bytes(Numbered(121));
   Put("DIALDEX.DAT", bytes);
-  BbsList list;
+  list::BbsList list;
   ::testing::internal::CaptureStderr();
-  EXPECT_EQ(ExitCodeOf([&] { Load(list, prefix); }), 1);
+  EXPECT_EQ(ExitCodeOf([&] { list::Load(list, prefix); }), 1);
   std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find(prefix + "DIALDEX.DAT"), std::string::npos) << err;
   EXPECT_NE(err.find("121"), std::string::npos) << err;
@@ -135,15 +133,14 @@ TEST_F(ListFile, MoreThan120EntriesAreRefusedUntouched) {
 }
 
 TEST_F(ListFile, FileErrorsEndWithTheDosCode) {
-  BbsList list;
+  list::BbsList list;
   ::testing::internal::CaptureStderr();
-  EXPECT_EQ(ExitCodeOf([&] { Load(list, prefix); }), 2);                 // missing file
-  EXPECT_EQ(ExitCodeOf([&] { Load(list, prefix + "NODIR\\"); }), 3);     // missing directory
+  EXPECT_EQ(ExitCodeOf([&] { list::Load(list, prefix); }), 2);                 // missing file
+  EXPECT_EQ(ExitCodeOf([&] { list::Load(list, prefix + "NODIR\\"); }), 3);     // missing directory
   unsetenv("DIALDEX_DRIVE_X");
-  EXPECT_EQ(ExitCodeOf([&] { Load(list, "X:\\"); }), 3);                 // no drive mapping
+  EXPECT_EQ(ExitCodeOf([&] { list::Load(list, "X:\\"); }), 3);                 // no drive mapping
   list.entries = Numbered(2);
-  list.count = 2;
-  EXPECT_EQ(ExitCodeOf([&] { SaveAll(list, prefix + "NODIR\\"); }), 3);
+  EXPECT_EQ(ExitCodeOf([&] { list::SaveAll(list, prefix + "NODIR\\"); }), 3);
   std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("open " + prefix + "DIALDEX.DAT"), std::string::npos) << err;
   EXPECT_NE(err.find("X:\\DIALDEX.DAT"), std::string::npos) << err;
@@ -151,20 +148,20 @@ TEST_F(ListFile, FileErrorsEndWithTheDosCode) {
 
 TEST_F(ListFile, NamesMatchWithoutCaseAndPrefixesJoinAsTheyStand) {
   Put("dialdex.dat", Bytes(Numbered(2)));
-  BbsList list;
-  Load(list, prefix);
-  EXPECT_EQ(list.count, 2);
-  list.count = 1;
-  SaveAll(list, prefix);  // rewrites the file under its own spelling
+  list::BbsList list;
+  list::Load(list, prefix);
+  EXPECT_EQ(list.Count(), 2);
+  list.entries.resize(1);
+  list::SaveAll(list, prefix);  // rewrites the file under its own spelling
   EXPECT_EQ(Get("dialdex.dat"), Bytes(Numbered(1)));
   EXPECT_FALSE(fs::exists(dir / "DIALDEX.DAT.tmp"));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 
-  EXPECT_EQ(ListFileName("C:\\LISTS"), "C:\\LISTSDIALDEX.DAT");
-  EXPECT_EQ(ListFileName(""), "DIALDEX.DAT");
+  EXPECT_EQ(list::ListFileName("C:\\LISTS"), "C:\\LISTSDIALDEX.DAT");
+  EXPECT_EQ(list::ListFileName(""), "DIALDEX.DAT");
   setenv("DIALDEX_DRIVE_C", dir.c_str(), 1);
   fs::create_directory(dir / "LISTS");
-  SaveAll(list, "C:\\LISTS");
+  list::SaveAll(list, "C:\\LISTS");
   EXPECT_EQ(Get("LISTSDIALDEX.DAT"), Bytes(Numbered(1)));
   EXPECT_TRUE(fs::is_empty(dir / "LISTS"));
   unsetenv("DIALDEX_DRIVE_C");
@@ -172,19 +169,18 @@ TEST_F(ListFile, NamesMatchWithoutCaseAndPrefixesJoinAsTheyStand) {
 
 TEST_F(ListFile, SaveAllAfterSortWritesTheSortedList) {
   Put("DIALDEX.DAT", Bytes({Named("C"), Named("A"), Named("B")}));
-  BbsList list;
-  Load(list, prefix);
-  SaveAll(list, prefix);
+  list::BbsList list;
+  list::Load(list, prefix);
+  list::SaveAll(list, prefix);
   EXPECT_EQ(Get("DIALDEX.DAT"), Bytes({Named("C"), Named("A"), Named("B")}));
-  Sort(list, 1, static_cast<std::uint16_t>(list.count));
-  SaveAll(list, prefix);
+  list::Sort(list, 1, static_cast<std::uint16_t>(list.Count()));
+  list::SaveAll(list, prefix);
   EXPECT_EQ(Get("DIALDEX.DAT"), Bytes({Named("A"), Named("B"), Named("C")}));
 }
 
-BbsList ListOf(const std::vector<BbsRecord>& records) {
-  BbsList list;
+list::BbsList ListOf(const std::vector<list::BbsRecord>& records) {
+  list::BbsList list;
   list.entries = records;
-  list.count = static_cast<std::int16_t>(records.size());
   return list;
 }
 
@@ -199,10 +195,10 @@ TEST(ListSort, ByteOrderShorterPrefixFirst) {
       {{"ONLY"}, {"ONLY"}},
   };
   for (const Case& c : cases) {
-    std::vector<BbsRecord> records;
+    std::vector<list::BbsRecord> records;
     for (const auto& n : c.in) records.push_back(Named(n));
-    BbsList list = ListOf(records);
-    Sort(list, 1, static_cast<std::uint16_t>(list.count));
+    list::BbsList list = ListOf(records);
+    list::Sort(list, 1, static_cast<std::uint16_t>(list.Count()));
     EXPECT_EQ(NamesOf(list), c.out);
   }
 }
@@ -210,8 +206,8 @@ TEST(ListSort, ByteOrderShorterPrefixFirst) {
 TEST(ListSort, EqualNamesBothStayInTheOrderTheExchangesLeave) {
   // X(1), A, X(2): the first pass swaps slots 1 and 2, the second pass over
   // slots 2..3 swaps the two X records; a stable sort would not.
-  BbsList list = ListOf({Named("X", "1"), Named("A"), Named("X", "2")});
-  Sort(list, 1, 3);
+  list::BbsList list = ListOf({Named("X", "1"), Named("A"), Named("X", "2")});
+  list::Sort(list, 1, 3);
   EXPECT_EQ(NamesOf(list), (std::vector<std::string>{"A", "X", "X"}));
   EXPECT_EQ(list.Entry(2).phone.Str(), "2");
   EXPECT_EQ(list.Entry(3).phone.Str(), "1");
@@ -219,21 +215,21 @@ TEST(ListSort, EqualNamesBothStayInTheOrderTheExchangesLeave) {
 
 TEST(ListSort, WholeRecordsMoveAndOnlyTheRangeIsSorted) {
   std::mt19937 rng(7);
-  std::vector<BbsRecord> records;
+  std::vector<list::BbsRecord> records;
   for (int k = 0; k < 120; ++k) {
     std::string name;
     for (int c = 0; c < 1 + static_cast<int>(rng() % 4); ++c) name += static_cast<char>('A' + rng() % 3);
     records.push_back(Named(name, std::to_string(k)));
   }
-  BbsList list = ListOf(records);
-  Sort(list, 11, 120);
+  list::BbsList list = ListOf(records);
+  list::Sort(list, 11, 120);
   for (int n = 1; n <= 10; ++n) EXPECT_EQ(list.Entry(n).phone.Str(), std::to_string(n - 1));
   for (int n = 12; n <= 120; ++n) EXPECT_LE(list.Entry(n - 1).name.Str(), list.Entry(n).name.Str());
   // Every record is still there exactly once, its fields together.
   std::vector<std::string> seen;
-  for (const BbsRecord& r : list.entries) seen.push_back(r.phone.Str() + ":" + r.name.Str());
+  for (const list::BbsRecord& r : list.entries) seen.push_back(r.phone.Str() + ":" + r.name.Str());
   std::vector<std::string> expected;
-  for (const BbsRecord& r : records) expected.push_back(r.phone.Str() + ":" + r.name.Str());
+  for (const list::BbsRecord& r : records) expected.push_back(r.phone.Str() + ":" + r.name.Str());
   std::sort(seen.begin(), seen.end());
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(seen, expected);

@@ -7,6 +7,7 @@
 #include "door/page_view.h"
 #include "door/prompt_number.h"
 #include "door_fixture.h"
+#include "toolkit/colour_roles.h"
 
 namespace dialdex::door {
 namespace {
@@ -17,9 +18,9 @@ class CommandLoopTest : public testing::DoorFixture {
   void ShowList(int entries, int page = 1) {
     WriteList(entries);
     ResetList();
-    list.currentPage = static_cast<std::int16_t>(page);
+    ctx.page.current = page;
     crt.ClrScr();
-    ShowPage(ctx);
+    ShowFreshPage(ctx);
   }
   // A mark no redraw leaves standing (ShowPage's callers clear first).
   void Mark() { crt.PokeCell(80, 2, '#', 0x07); }
@@ -34,7 +35,7 @@ TEST_F(CommandLoopTest, BarsAreBuiltAsTheDoorShowsThem) {
   EXPECT_EQ(ExitCodeOf([&] { loop.Run(); }), 1);
   EXPECT_EQ(RowTrimmed(23), "Command:  Next  Prev  Goto  Zoom  Add  Edit  Kill  Find  List  Help  Quit");
   EXPECT_EQ(RowTrimmed(24), "View next page");
-  EXPECT_EQ(Attr(10, 23), 0x1F);  // Next highlighted, white on blue
+  EXPECT_EQ(Attr(10, 23), dialdex::toolkit::kBarChosen.Attribute());  // Next highlighted, white on blue
   EXPECT_EQ(Fg(17, 23), 10);  // hot letter of Prev
   EXPECT_EQ(Fg(18, 23), 15);
 
@@ -42,7 +43,7 @@ TEST_F(CommandLoopTest, BarsAreBuiltAsTheDoorShowsThem) {
   EXPECT_EQ(ExitCodeOf([&] { loop.Carry(Command::kFind); }), 1);
   EXPECT_EQ(RowTrimmed(23), "Search Key:  Name  Phone") << Dump();
   EXPECT_EQ(RowTrimmed(24), "Search by partial NAME");
-  EXPECT_EQ(Attr(14, 23), 0x1F);  // Name highlighted, white on blue
+  EXPECT_EQ(Attr(14, 23), dialdex::toolkit::kBarChosen.Attribute());  // Name highlighted, white on blue
   EXPECT_EQ(Fg(20, 23), 10);      // hot letter of Phone
 }
 
@@ -51,24 +52,24 @@ TEST_F(CommandLoopTest, NextAndPrevStopAtTheEndsWithoutRedrawing) {
   Mark();
   loop.Carry(Command::kPrev);
   EXPECT_TRUE(Marked());
-  EXPECT_EQ(list.currentPage, 1);
+  EXPECT_EQ(ctx.page.current, 1);
 
   loop.Carry(Command::kNext);
   EXPECT_FALSE(Marked());
-  EXPECT_EQ(list.currentPage, 2);
+  EXPECT_EQ(ctx.page.current, 2);
   EXPECT_EQ(Row(8, 4, 5), "11");
   loop.Carry(Command::kNext);
-  EXPECT_EQ(list.currentPage, 3);
+  EXPECT_EQ(ctx.page.current, 3);
   EXPECT_EQ(RowTrimmed(14), " Page: 3 of 3");
 
   Mark();
   loop.Carry(Command::kNext);
   EXPECT_TRUE(Marked());
-  EXPECT_EQ(list.currentPage, 3);
+  EXPECT_EQ(ctx.page.current, 3);
 
   loop.Carry(Command::kPrev);
   EXPECT_FALSE(Marked());
-  EXPECT_EQ(list.currentPage, 2);
+  EXPECT_EQ(ctx.page.current, 2);
   EXPECT_EQ(RowTrimmed(19), " Page: 2 of 3");
 }
 
@@ -76,9 +77,9 @@ TEST_F(CommandLoopTest, NextOnAPagePastTheEndRedrawsWithoutMoving) {
   // The file shrank to 15 entries while page 3 was shown.
   ShowList(25, 3);
   WriteList(15);
-  list.pageCount = 2;
+  ctx.page.count = 2;
   loop.Carry(Command::kNext);
-  EXPECT_EQ(list.currentPage, 3);
+  EXPECT_EQ(ctx.page.current, 3);
   EXPECT_EQ(RowTrimmed(9), " Page: 3 of 2");
 }
 
@@ -87,20 +88,20 @@ TEST_F(CommandLoopTest, GotoAsksUntilInRangeAndZeroGivesUp) {
   Type("999\r2\r");
   loop.Carry(Command::kGoto);
   EXPECT_TRUE(keys.Empty());
-  EXPECT_EQ(list.currentPage, 2);
+  EXPECT_EQ(ctx.page.current, 2);
   EXPECT_EQ(RowTrimmed(19), " Page: 2 of 3");
   EXPECT_TRUE(RowBlank(23));  // the prompt is cleared after the redraw
 
   Mark();
   Type("0\r");
   loop.Carry(Command::kGoto);
-  EXPECT_EQ(list.currentPage, 2);
+  EXPECT_EQ(ctx.page.current, 2);
   EXPECT_TRUE(Marked());
   EXPECT_EQ(Row(23, 1, 34), "Goto which page? [1-3], 0 to Quit:");
 
   Type("\r");  // an empty field is giving up too
   loop.Carry(Command::kGoto);
-  EXPECT_EQ(list.currentPage, 2);
+  EXPECT_EQ(ctx.page.current, 2);
   EXPECT_TRUE(Marked());
 }
 
@@ -144,7 +145,7 @@ TEST_F(CommandLoopTest, AddRefusesAFullListOverTheTitle) {
   EXPECT_EQ(Fg(1, 1), 15);
   EXPECT_TRUE(keys.Empty());
   EXPECT_EQ(ReadListBytes(), before);
-  EXPECT_EQ(list.count, 120);
+  EXPECT_EQ(list.Count(), 120);
 }
 
 TEST_F(CommandLoopTest, QuitAnsweredNoRedrawsThenYesEndsOnAClearedScreen) {
@@ -177,8 +178,8 @@ TEST_F(CommandLoopTest, QuitAnsweredNoDrawsThePageOverTheOldOne) {
 TEST_F(CommandLoopTest, EmptyListGivesUpOrRefusesAtOnce) {
   WriteListBytes("");
   ResetList();
-  ShowPage(ctx);
-  ASSERT_EQ(list.count, 0);
+  ShowFreshPage(ctx);
+  ASSERT_EQ(list.Count(), 0);
   // No entry number to ask for: neither command reads a key (an empty script would
   // end the test with a hang-up).
   EXPECT_EQ(ExitCodeOf([&] { loop.Carry(Command::kZoom); }), -1);
@@ -189,7 +190,7 @@ TEST_F(CommandLoopTest, EmptyListGivesUpOrRefusesAtOnce) {
   Type("x");
   EXPECT_EQ(ExitCodeOf([&] { loop.Carry(Command::kNext); }), -1);
   EXPECT_EQ(ExitCodeOf([&] { loop.Carry(Command::kPrev); }), -1);
-  EXPECT_EQ(list.currentPage, 1);
+  EXPECT_EQ(ctx.page.current, 1);
 }
 
 TEST_F(CommandLoopTest, StatusLineIsRefreshedAfterEveryCommandButPaging) {
@@ -202,7 +203,7 @@ TEST_F(CommandLoopTest, StatusLineIsRefreshedAfterEveryCommandButPaging) {
   loop.Carry(Command::kNext);
   loop.Carry(Command::kPrev);
   EXPECT_FALSE(statusShown());
-  EXPECT_EQ(list.currentPage, 1);
+  EXPECT_EQ(ctx.page.current, 1);
 
   for (Command c : {Command::kGoto, Command::kZoom}) {
     clearStatus();
@@ -221,7 +222,7 @@ TEST_F(CommandLoopTest, TimeUsedUpEndsTheDoorAtTheNextRefresh) {
   ASSERT_NO_FATAL_FAILURE(WriteHostFiles(HostFiles(0)));
   ShowList(25, 1);
   loop.Carry(Command::kNext);  // paging does not look at the clock
-  EXPECT_EQ(list.currentPage, 2);
+  EXPECT_EQ(ctx.page.current, 2);
   Type("0\r");
   EXPECT_EQ(ExitCodeOf([&] { loop.Carry(Command::kGoto); }), 1);
   EXPECT_EQ(RowTrimmed(1), "Time Limit Exceeded!");

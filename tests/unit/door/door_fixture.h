@@ -18,8 +18,9 @@
 #include <string_view>
 #include <vector>
 
-#include "door/bbs_list.h"
-#include "door/bbs_record.h"
+#include "list/bbs_list.h"
+#include "list/record_fields.h"
+#include "list/bbs_record.h"
 #include "door/door_context.h"
 #include "door/load_door_config.h"
 #include "host/host_session.h"
@@ -43,7 +44,7 @@ class DoorFixture : public ::testing::Test {
   // The host directory is the (empty) temp dir, so the host's files are
   // absent: no status line, no time limit, empty caller names.
   toolkit::DoorConfig config = MakeConfig(temp.Prefix());
-  BbsList list;
+  list::BbsList list;
   host::HostOptions hostOptions = HostOptionsFrom(config);
   host::HostSession host{crt, hostOptions};
   DoorContext ctx{crt, temp.Prefix(), config, list, host};
@@ -61,40 +62,40 @@ class DoorFixture : public ::testing::Test {
 
   // Entry i (from 1) of a generated list. Names are zero-padded so that the
   // sorted order is the numeric order.
-  static BbsRecord MakeRecord(int i) {
+  static list::BbsRecord MakeRecord(int i) {
     char num[8];
     std::snprintf(num, sizeof num, "%03d", i);
-    BbsRecord r;
-    r.name.Assign(std::string("BOARD ") + num);
-    r.phone.Assign(std::string("(555)010-0") + num);
-    r.sysop.Assign(std::string("SYSOP ") + num);
-    r.storage.Assign(std::to_string(i * 10) + " MEGS");
-    r.hours.Assign("24 HOURS");
-    r.network.Assign("TESTNET");
-    r.netNumber.Assign(std::string("1:100/") + num);
-    r.comment1.Assign(std::string("COMMENT ONE OF ") + num);
-    r.comment2.Assign(std::string("COMMENT TWO OF ") + num);
-    r.software.Assign("TESTBOARD 1.0");
-    r.baud.Assign("14.4KBPS");
-    r.enteredBy.Assign(std::string("CALLER ") + num);
-    r.location.Assign("TESTVILLE, ON.");
-    return r;
+    return list::RecordWith({
+        {list::Field::kName, std::string("BOARD ") + num},
+        {list::Field::kPhone, std::string("(555)010-0") + num},
+        {list::Field::kSysop, std::string("SYSOP ") + num},
+        {list::Field::kStorage, std::to_string(i * 10) + " MEGS"},
+        {list::Field::kHours, "24 HOURS"},
+        {list::Field::kNetwork, "TESTNET"},
+        {list::Field::kNetNumber, std::string("1:100/") + num},
+        {list::Field::kComment1, std::string("COMMENT ONE OF ") + num},
+        {list::Field::kComment2, std::string("COMMENT TWO OF ") + num},
+        {list::Field::kSoftware, "TESTBOARD 1.0"},
+        {list::Field::kBaud, "14.4KBPS"},
+        {list::Field::kEnteredBy, std::string("CALLER ") + num},
+        {list::Field::kLocation, "TESTVILLE, ON."},
+    });
   }
 
   std::string ListPath() const { return temp.Prefix() + "DIALDEX.DAT"; }
 
-  static std::string Bytes(const BbsRecord& r) {
-    return std::string(reinterpret_cast<const char*>(&r), kBbsRecordSize);
+  static std::string Bytes(const list::BbsRecord& r) {
+    return std::string(reinterpret_cast<const char*>(&r), list::kBbsRecordSize);
   }
 
-  void WriteRecords(const std::vector<BbsRecord>& records) {
+  void WriteRecords(const std::vector<list::BbsRecord>& records) {
     std::string bytes;
     for (const auto& r : records) bytes += Bytes(r);
     WriteListBytes(bytes);
   }
   // Entries MakeRecord(1..n) in file order.
   void WriteList(int n) {
-    std::vector<BbsRecord> records;
+    std::vector<list::BbsRecord> records;
     for (int i = 1; i <= n; ++i) records.push_back(MakeRecord(i));
     WriteRecords(records);
   }
@@ -106,20 +107,18 @@ class DoorFixture : public ::testing::Test {
     std::ifstream in(ListPath(), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
-  std::vector<BbsRecord> ReadRecords() const {
+  std::vector<list::BbsRecord> ReadRecords() const {
     std::string bytes = ReadListBytes();
-    std::vector<BbsRecord> records(bytes.size() / kBbsRecordSize);
+    std::vector<list::BbsRecord> records(bytes.size() / list::kBbsRecordSize);
     for (std::size_t k = 0; k < records.size(); ++k)
-      std::memcpy(&records[k], bytes.data() + k * kBbsRecordSize, kBbsRecordSize);
+      std::memcpy(&records[k], bytes.data() + k * list::kBbsRecordSize, list::kBbsRecordSize);
     return records;
   }
 
   // The list as the session start leaves it (empty table, page 1).
   void ResetList() {
     list.entries.clear();
-    list.count = 1;
-    list.currentPage = 1;
-    list.pageCount = 1;
+    ctx.page = {};
   }
 
   // --- host files -------------------------------------------------------

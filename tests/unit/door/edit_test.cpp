@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "door/list_frame.h"
+#include "list/record_fields.h"
+
 #include "door/edit_entry.h"
-#include "door/maintenance.h"
+#include "door/entry_commands.h"
 #include "tests/unit/door/door_fixture.h"
+#include "toolkit/colour_roles.h"
 
 namespace dialdex::door {
 namespace {
@@ -15,27 +19,27 @@ class EditTest : public testing::DoorFixture {
 
   // One entry as another program might have stored it: small letters, and
   // texts longer than the form lets anyone type.
-  static BbsRecord Stored() {
-    BbsRecord r = MakeRecord(1);
-    r.name.Assign("small board");
-    r.phone.Assign("(555)abc-defg");
-    r.baud.Assign("14.4kbps");
-    r.storage.Assign("1234567890");  // 10, the form allows 9
-    r.sysop.Assign("some sysop");
-    r.software.Assign("software of 25 letters!!!");  // 25, the form allows 20
-    r.location.Assign("some town");
-    r.hours.Assign("all hours");
-    r.network.Assign("fidonet");
-    r.netNumber.Assign("1:2/3");
-    r.comment1.Assign("first comment");
-    r.comment2.Assign("second comment");
-    r.enteredBy.Assign("someone else");
-    return r;
+  static list::BbsRecord Stored() {
+    return list::RecordWith({
+        {list::Field::kName, "small board"},
+        {list::Field::kPhone, "(555)abc-defg"},
+        {list::Field::kBaud, "14.4kbps"},
+        {list::Field::kStorage, "1234567890"},  // 10, the form allows 9
+        {list::Field::kSysop, "some sysop"},
+        {list::Field::kSoftware, "software of 25 letters!!!"},  // 25, the form allows 20
+        {list::Field::kLocation, "some town"},
+        {list::Field::kHours, "all hours"},
+        {list::Field::kNetwork, "fidonet"},
+        {list::Field::kNetNumber, "1:2/3"},
+        {list::Field::kComment1, "first comment"},
+        {list::Field::kComment2, "second comment"},
+        {list::Field::kEnteredBy, "someone else"},
+    });
   }
 
   void LoadStored() {
     WriteRecords({Stored()});
-    Load(list, ctx.dataDir);
+    list::Load(list, ctx.dataDir);
   }
 };
 
@@ -45,7 +49,7 @@ TEST_F(EditTest, EnterThroughEveryFieldUpperCasesTheEntryAndMakesTheEditorItsEnt
   Type(std::string(kFields, '\r'));
   EditEntry(ctx, 1);
 
-  const BbsRecord& e = list.Entry(1);
+  const list::BbsRecord& e = list.Entry(1);
   EXPECT_EQ(e.name.Str(), "SMALL BOARD");
   EXPECT_EQ(e.phone.Str(), "(555)ABC-DEFG");
   EXPECT_EQ(e.baud.Str(), "14.4KBPS");
@@ -69,6 +73,10 @@ TEST_F(EditTest, TheEditFormShowsTheEntryWithoutPrompts) {
   ASSERT_EQ(ExitCodeOf([&] { EditEntry(ctx, 1); }), 1);
 
   EXPECT_EQ(RowTrimmed(3), std::string(32, ' ') + "Edit Entry Mode");
+  // The list's frame and column heads, as on the page and in the zoom view.
+  EXPECT_EQ(Row(5, 1, 78), TopFrameLine());
+  EXPECT_EQ(Row(6, 1, 78), " \xB3 No. \xB3 Bulletin Board Name:      \xB3 Phone Number: \xB3 Baud Rate: \xB3 Megs/Gigs: \xB3");
+  EXPECT_EQ(Row(7, 1, 78), SeparatorLine());
   EXPECT_EQ(Row(8, 4, 4), "1");
   EXPECT_EQ(Row(8, 67, 76), "1234567890") << "shown whole" << Dump();
   EXPECT_EQ(Row(10, 56, 80).substr(0, 25), "SOFTWARE OF 25 LETTERS!!!");
@@ -76,7 +84,7 @@ TEST_F(EditTest, TheEditFormShowsTheEntryWithoutPrompts) {
   EXPECT_EQ(ColumnOf(16, "Extended Description (Maximum 65 Chars/Line, 2 Lines:"), 4);
   EXPECT_EQ(ColumnOf(17, "FIRST COMMENT"), 5);
   EXPECT_EQ(ColumnOf(18, "SECOND COMMENT"), 5);
-  EXPECT_EQ(Attr(4, 18), 0x1F);
+  EXPECT_EQ(Attr(4, 18), dialdex::toolkit::kTypingField.Attribute());
 }
 
 TEST_F(EditTest, HoursTypedBeyondTwentyAreCutWhenStored) {
@@ -133,7 +141,7 @@ TEST_F(EditCommandTest, OnlyTheEditedEntryIsWrittenOverOtherNodesChanges) {
 
 TEST_F(EditCommandTest, AnEntryChangedElsewhereIsNotOverwritten) {
   LoadStored();
-  BbsRecord changed = Stored();
+  list::BbsRecord changed = Stored();
   changed.hours.Assign("CHANGED ELSEWHERE");
   WriteRecords({changed});
   const std::string before = ReadListBytes();

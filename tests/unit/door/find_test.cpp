@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "door/entry_commands.h"
 #include "door/find_entry.h"
-#include "door/maintenance.h"
 #include "tests/unit/door/door_fixture.h"
+#include "toolkit/colour_roles.h"
 #include "toolkit/command_bar.h"
 
 namespace dialdex::door {
@@ -11,17 +12,17 @@ namespace {
 class FindTest : public testing::DoorFixture {
  protected:
   void ShowList(std::initializer_list<std::pair<const char*, const char*>> namesAndPhones) {
-    std::vector<BbsRecord> records;
+    std::vector<list::BbsRecord> records;
     int i = 1;
     for (auto [name, phone] : namesAndPhones) {
-      BbsRecord r = MakeRecord(i++);
+      list::BbsRecord r = MakeRecord(i++);
       r.name.Assign(name);
       r.phone.Assign(phone);
       records.push_back(r);
     }
     WriteRecords(records);
-    Load(list, ctx.dataDir);
-    Sort(list, 1, static_cast<std::uint16_t>(list.count));
+    list::Load(list, ctx.dataDir);
+    list::Sort(list, 1, static_cast<std::uint16_t>(list.Count()));
   }
 
   // The question on row 23 after the caller has answered No `noes` times,
@@ -92,7 +93,7 @@ TEST_F(FindCommandTest, AnEmptyKeyIsAskedForAgain) {
   Type("N\r\r");
   ASSERT_EQ(ExitCodeOf([&] { RunFindCommand(ctx, searchBar); }), 1);
   EXPECT_EQ(ColumnOf(23, "Enter partial Name of entry to find:"), 1) << Dump();
-  EXPECT_EQ(Attr(38, 23), 0x1F) << "the key's bar starts one column after the question";
+  EXPECT_EQ(Attr(38, 23), dialdex::toolkit::kTypingField.Attribute()) << "the key's bar starts one column after the question";
 
   Type("P\r555\r");
   ASSERT_EQ(ExitCodeOf([&] { RunFindCommand(ctx, searchBar); }), 1);

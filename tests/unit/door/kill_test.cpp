@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "door/entry_commands.h"
 #include "door/kill_entry.h"
-#include "door/maintenance.h"
 #include "tests/unit/door/door_fixture.h"
 
 namespace dialdex::door {
@@ -13,13 +13,13 @@ class KillTest : public testing::DoorFixture {
  protected:
   // The list as the page display leaves it: loaded and sorted.
   void Display(int page = 1) {
-    Load(list, ctx.dataDir);
-    Sort(list, 1, static_cast<std::uint16_t>(list.count));
-    list.pageCount = static_cast<std::int16_t>(PagesFor(list.count));
-    list.currentPage = static_cast<std::int16_t>(page);
+    list::Load(list, ctx.dataDir);
+    list::Sort(list, 1, static_cast<std::uint16_t>(list.Count()));
+    ctx.page.count = list::PagesFor(list.Count());
+    ctx.page.current = page;
   }
-  std::vector<BbsRecord> Records(std::initializer_list<int> numbers) {
-    std::vector<BbsRecord> v;
+  std::vector<list::BbsRecord> Records(std::initializer_list<int> numbers) {
+    std::vector<list::BbsRecord> v;
     for (int i : numbers) v.push_back(MakeRecord(i));
     return v;
   }
@@ -39,9 +39,9 @@ TEST_F(KillTest, TheCurrentPageStepsBackWhenTheLastPageEmpties) {
   for (const Case& c : cases) {
     WriteList(c.entries);
     Display(c.page);
-    EXPECT_TRUE(KillEntry(list, ctx.dataDir, c.kill));
-    EXPECT_EQ(list.count, c.entries - 1);
-    EXPECT_EQ(list.currentPage, c.newPage) << c.entries << " entries, page " << c.page;
+    EXPECT_TRUE(KillEntry(list, ctx.page, ctx.dataDir, c.kill));
+    EXPECT_EQ(list.Count(), c.entries - 1);
+    EXPECT_EQ(ctx.page.current, c.newPage) << c.entries << " entries, page " << c.page;
     EXPECT_EQ(ReadRecords().size(), static_cast<std::size_t>(c.entries - 1));
   }
 }
@@ -49,7 +49,7 @@ TEST_F(KillTest, TheCurrentPageStepsBackWhenTheLastPageEmpties) {
 TEST_F(KillTest, TheFileAfterwardsHoldsTheRestInTheDisplayedOrder) {
   struct Case {
     int kill;
-    std::vector<BbsRecord> after;
+    std::vector<list::BbsRecord> after;
   } cases[] = {
       {1, Records({2, 3, 4, 5})},
       {5, Records({1, 2, 3, 4})},
@@ -58,9 +58,9 @@ TEST_F(KillTest, TheFileAfterwardsHoldsTheRestInTheDisplayedOrder) {
   for (const Case& c : cases) {
     WriteRecords(Records({3, 1, 5, 2, 4}));
     Display();
-    EXPECT_TRUE(KillEntry(list, ctx.dataDir, c.kill));
+    EXPECT_TRUE(KillEntry(list, ctx.page, ctx.dataDir, c.kill));
     EXPECT_EQ(ReadRecords(), c.after) << "kill " << c.kill;
-    ASSERT_EQ(list.count, 4);
+    ASSERT_EQ(list.Count(), 4);
     EXPECT_TRUE(std::equal(c.after.begin(), c.after.end(), list.entries.begin()));
   }
 }
@@ -70,17 +70,17 @@ TEST_F(KillTest, OtherNodesChangesAreKept) {
   Display();
 
   // Another node changed entry 2: nothing is killed, the file stays theirs.
-  BbsRecord changed = MakeRecord(2);
+  list::BbsRecord changed = MakeRecord(2);
   changed.comment1.Assign("CHANGED ELSEWHERE");
   WriteRecords({MakeRecord(1), changed, MakeRecord(3)});
-  EXPECT_FALSE(KillEntry(list, ctx.dataDir, 2));
-  EXPECT_EQ(ReadRecords(), (std::vector<BbsRecord>{MakeRecord(1), changed, MakeRecord(3)}));
+  EXPECT_FALSE(KillEntry(list, ctx.page, ctx.dataDir, 2));
+  EXPECT_EQ(ReadRecords(), (std::vector<list::BbsRecord>{MakeRecord(1), changed, MakeRecord(3)}));
 
   // Another node added one: it stays, and the rest comes out sorted.
   Display();
   WriteRecords({MakeRecord(9), MakeRecord(1), changed, MakeRecord(3)});
-  EXPECT_TRUE(KillEntry(list, ctx.dataDir, 1));
-  EXPECT_EQ(ReadRecords(), (std::vector<BbsRecord>{changed, MakeRecord(3), MakeRecord(9)}));
+  EXPECT_TRUE(KillEntry(list, ctx.page, ctx.dataDir, 1));
+  EXPECT_EQ(ReadRecords(), (std::vector<list::BbsRecord>{changed, MakeRecord(3), MakeRecord(9)}));
 }
 
 class KillCommandTest : public KillTest {};
@@ -107,7 +107,7 @@ TEST_F(KillCommandTest, APermittedCallerKillsAfterYes) {
   Type("2\rY");
   RunKillCommand(ctx);
   EXPECT_EQ(ReadRecords(), Records({1, 3}));
-  EXPECT_EQ(list.count, 2);
+  EXPECT_EQ(list.Count(), 2);
 }
 
 TEST_F(KillCommandTest, AnEntryChangedElsewhereIsNotKilled) {

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "door/list_files.h"
+#include "door/text_list_step.h"
+#include "list/text_list.h"
 #include "unit/door/door_fixture.h"
 
 namespace dialdex::door {

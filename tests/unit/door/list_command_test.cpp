@@ -14,7 +14,7 @@
 #include <filesystem>
 #include <set>
 
-#include "door/text_list.h"
+#include "list/text_list.h"
 #include "host/console_link.h"
 #include "platform/pc/dos_file.h"
 #include "unit/door/door_fixture.h"
@@ -247,7 +247,7 @@ TEST_F(ListCommandTest, NoDriverFoundRunsNothingAndSaysNothing) {
 }
 
 TEST_F(ListCommandTest, CallersTextNeverReachesACommandLine) {
-  BbsRecord hostile = testing::NorthernLights();
+  list::BbsRecord hostile = testing::NorthernLights();
   hostile.name.Assign("X; rm -rf ~ `id` $(id) |&");
   hostile.comment1.Assign("  BBSLIST.TXT \"a b\" 'c' > /etc/passwd \\ C:\\");
   hostile.enteredBy.Assign("-rf --command sh");

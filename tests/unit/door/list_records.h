@@ -2,76 +2,87 @@
 // The records behind the hand-written BBSLIST.TXT fixtures.
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 
-#include "door/bbs_record.h"
+#include "list/bbs_record.h"
+#include "list/record_fields.h"
 
 namespace dialdex::door::testing {
 
-struct RecordTexts {
-  const char* name = "";
-  const char* phone = "";
-  const char* sysop = "";
-  const char* storage = "";
-  const char* hours = "";
-  const char* network = "";
-  const char* netNumber = "";
-  const char* comment1 = "";
-  const char* comment2 = "";
-  const char* software = "";
-  const char* baud = "";
-  const char* enteredBy = "";
-  const char* location = "";
-};
+using list::Field;
 
-inline BbsRecord Record(const RecordTexts& t) {
-  BbsRecord r;
-  r.name.Assign(t.name);
-  r.phone.Assign(t.phone);
-  r.sysop.Assign(t.sysop);
-  r.storage.Assign(t.storage);
-  r.hours.Assign(t.hours);
-  r.network.Assign(t.network);
-  r.netNumber.Assign(t.netNumber);
-  r.comment1.Assign(t.comment1);
-  r.comment2.Assign(t.comment2);
-  r.software.Assign(t.software);
-  r.baud.Assign(t.baud);
-  r.enteredBy.Assign(t.enteredBy);
-  r.location.Assign(t.location);
-  return r;
-}
+inline list::BbsRecord Record(std::initializer_list<list::FieldText> texts) { return list::RecordWith(texts); }
 
-inline BbsRecord NorthernLights() {
-  return Record({.name = "NORTHERN LIGHTS", .phone = "(555)123-4567", .sysop = "JANE DOE",
-                 .storage = "540 MEGS", .hours = "24 HOURS", .network = "FIDONET", .netNumber = "1:247/100",
-                 .comment1 = "FILES AND MESSAGES", .comment2 = "NEW USERS WELCOME", .software = "TESTBOARD 2.1",
-                 .baud = "14.4KBPS", .enteredBy = "JOHN CALLER", .location = "THUNDER BAY, ON."});
+inline list::BbsRecord NorthernLights() {
+  return Record({{Field::kName, "NORTHERN LIGHTS"},
+                 {Field::kPhone, "(555)123-4567"},
+                 {Field::kSysop, "JANE DOE"},
+                 {Field::kStorage, "540 MEGS"},
+                 {Field::kHours, "24 HOURS"},
+                 {Field::kNetwork, "FIDONET"},
+                 {Field::kNetNumber, "1:247/100"},
+                 {Field::kComment1, "FILES AND MESSAGES"},
+                 {Field::kComment2, "NEW USERS WELCOME"},
+                 {Field::kSoftware, "TESTBOARD 2.1"},
+                 {Field::kBaud, "14.4KBPS"},
+                 {Field::kEnteredBy, "JOHN CALLER"},
+                 {Field::kLocation, "THUNDER BAY, ON."}});
 }
-inline BbsRecord ZuluTime() {
-  return Record({.name = "ZULU TIME", .phone = "(555)999-0001", .sysop = "Z SYSOP", .storage = "1 GIG",
-                 .hours = "22:00-06:00", .network = "RIMENET", .netNumber = "77", .comment1 = "LATE NIGHTS ONLY",
-                 .software = "OTHERBOARD", .baud = "2400", .enteredBy = "FIRST CALLER",
-                 .location = "NOWHERE, MB."});
+inline list::BbsRecord ZuluTime() {
+  return Record({{Field::kName, "ZULU TIME"},
+                 {Field::kPhone, "(555)999-0001"},
+                 {Field::kSysop, "Z SYSOP"},
+                 {Field::kStorage, "1 GIG"},
+                 {Field::kHours, "22:00-06:00"},
+                 {Field::kNetwork, "RIMENET"},
+                 {Field::kNetNumber, "77"},
+                 {Field::kComment1, "LATE NIGHTS ONLY"},
+                 {Field::kSoftware, "OTHERBOARD"},
+                 {Field::kBaud, "2400"},
+                 {Field::kEnteredBy, "FIRST CALLER"},
+                 {Field::kLocation, "NOWHERE, MB."}});
 }
-inline BbsRecord AlphaCentral() {
-  return Record({.name = "ALPHA CENTRAL", .phone = "(555)100-2000", .sysop = "A SYSOP", .storage = "80 MEGS",
-                 .hours = "24 HOURS", .software = "TESTBOARD 2.1", .baud = "9600", .enteredBy = "SECOND CALLER",
-                 .location = "SOMEWHERE, SK."});
+inline list::BbsRecord AlphaCentral() {
+  return Record({{Field::kName, "ALPHA CENTRAL"},
+                 {Field::kPhone, "(555)100-2000"},
+                 {Field::kSysop, "A SYSOP"},
+                 {Field::kStorage, "80 MEGS"},
+                 {Field::kHours, "24 HOURS"},
+                 {Field::kSoftware, "TESTBOARD 2.1"},
+                 {Field::kBaud, "9600"},
+                 {Field::kEnteredBy, "SECOND CALLER"},
+                 {Field::kLocation, "SOMEWHERE, SK."}});
 }
-inline BbsRecord MikesPlace() {
-  return Record({.name = "MIKE'S PLACE", .phone = "(555)500-5000", .sysop = "MIKE", .hours = "WEEKENDS",
-                 .network = "FIDONET", .netNumber = "1:1/1", .comment1 = "ASK FOR MIKE", .comment2 = "NO FILES",
-                 .baud = "28.8KBPS", .enteredBy = "MIKE", .location = "TOWN, AB."});
+inline list::BbsRecord MikesPlace() {
+  return Record({{Field::kName, "MIKE'S PLACE"},
+                 {Field::kPhone, "(555)500-5000"},
+                 {Field::kSysop, "MIKE"},
+                 {Field::kHours, "WEEKENDS"},
+                 {Field::kNetwork, "FIDONET"},
+                 {Field::kNetNumber, "1:1/1"},
+                 {Field::kComment1, "ASK FOR MIKE"},
+                 {Field::kComment2, "NO FILES"},
+                 {Field::kBaud, "28.8KBPS"},
+                 {Field::kEnteredBy, "MIKE"},
+                 {Field::kLocation, "TOWN, AB."}});
 }
 // Name, comments and enterer filled to their capacities.
-inline BbsRecord FullFields() {
-  return Record({.name = "AAAAAAAAAAAAAAAAAAAAAAAAZ", .phone = "(555)555-5555", .sysop = "S", .storage = "1",
-                 .hours = "H", .network = "N", .netNumber = "1",
-                 .comment1 = "012345678901234567890123456789012345678901234567890123456789ABCDE",
-                 .comment2 = "ZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZ!", .software = "W",
-                 .baud = "B", .enteredBy = "EEEEEEEEEEEEEEEEEEEEEEEEE", .location = "L"});
+inline list::BbsRecord FullFields() {
+  return Record({{Field::kName, "AAAAAAAAAAAAAAAAAAAAAAAAZ"},
+                 {Field::kPhone, "(555)555-5555"},
+                 {Field::kSysop, "S"},
+                 {Field::kStorage, "1"},
+                 {Field::kHours, "H"},
+                 {Field::kNetwork, "N"},
+                 {Field::kNetNumber, "1"},
+                 {Field::kComment1, "012345678901234567890123456789012345678901234567890123456789ABCDE"},
+                 {Field::kComment2, "ZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZ!"},
+                 {Field::kSoftware, "W"},
+                 {Field::kBaud, "B"},
+                 {Field::kEnteredBy, "EEEEEEEEEEEEEEEEEEEEEEEEE"},
+                 {Field::kLocation, "L"}});
 }
 
 inline std::string ReadFile(const std::string& path) {

@@ -13,8 +13,8 @@ class PageViewTest : public testing::DoorFixture {
   void Show(int entries, int page) {
     WriteList(entries);
     ResetList();
-    list.currentPage = static_cast<std::int16_t>(page);
-    ShowPage(ctx);
+    ctx.page.current = page;
+    ShowFreshPage(ctx);
   }
   std::string PageLine(int page, int of) {
     return " Page: " + std::to_string(page) + " of " + std::to_string(of);
@@ -64,8 +64,8 @@ TEST_F(PageViewTest, EntryLinesFrameAndPageLineFollowTheListLength) {
     EXPECT_EQ(Row(bottom, 1, 78), kBottom);
     EXPECT_EQ(RowTrimmed(bottom + 1), PageLine(c.pageAfter, c.pageCount));
     EXPECT_TRUE(RowBlank(bottom + 2)) << Dump();
-    EXPECT_EQ(list.currentPage, c.pageAfter);
-    EXPECT_EQ(list.pageCount, c.pageCount);
+    EXPECT_EQ(ctx.page.current, c.pageAfter);
+    EXPECT_EQ(ctx.page.count, c.pageCount);
   }
 }
 
@@ -96,14 +96,14 @@ TEST_F(PageViewTest, HeaderFrameAndColours) {
 }
 
 TEST_F(PageViewTest, EntryLineColumnsAndColours) {
-  BbsRecord r = MakeRecord(1);
+  list::BbsRecord r = MakeRecord(1);
   r.name.Assign("ABCDEFGHIJKLMNOPQRSTUVWXY");  // full 25
   r.phone.Assign("(555)123-4567");
   r.baud.Assign("28.8KBPS..");
   r.storage.Assign("1234567890");
   WriteRecords({r});
   ResetList();
-  ShowPage(ctx);
+  ShowFreshPage(ctx);
   EXPECT_EQ(Row(8, 1, 80),
             std::string(" \xB3 1") + std::string(5, ' ') + "ABCDEFGHIJKLMNOPQRSTUVWXY" + "   " + "(555)123-4567" +
                 "   " + "28.8KBPS.." + "   " + "1234567890" + " \xB3  ");
@@ -117,12 +117,12 @@ TEST_F(PageViewTest, EntryLineColumnsAndColours) {
 }
 
 TEST_F(PageViewTest, EntryNumbersAreSlotsOfTheSortedList) {
-  std::vector<BbsRecord> records;
+  std::vector<list::BbsRecord> records;
   for (int i = 15; i >= 1; --i) records.push_back(MakeRecord(i));  // reverse order in the file
   WriteRecords(records);
   ResetList();
-  list.currentPage = 2;
-  ShowPage(ctx);
+  ctx.page.current = 2;
+  ShowFreshPage(ctx);
   EXPECT_EQ(Row(8, 4, 5), "11");
   EXPECT_EQ(Row(8, 10, 18), "BOARD 011");
   EXPECT_EQ(Row(12, 4, 5), "15");
@@ -149,11 +149,11 @@ TEST_F(PageViewTest, BoardNameLineIsCentredAsOneText) {
 }
 
 TEST_F(PageViewTest, StoredTextIsShownAsGlyphs) {
-  BbsRecord r = MakeRecord(1);
+  list::BbsRecord r = MakeRecord(1);
   r.name.Assign("A\r\nB\x07\x08Z");
   WriteRecords({r});
   ResetList();
-  ShowPage(ctx);
+  ShowFreshPage(ctx);
   EXPECT_EQ(Row(8, 10, 16), "A\r\nB\x07\x08Z");
   EXPECT_EQ(Row(9, 1, 78), kBottom);
   EXPECT_EQ(crt.BellCount(), 0);
@@ -162,8 +162,8 @@ TEST_F(PageViewTest, StoredTextIsShownAsGlyphs) {
 TEST_F(PageViewTest, EmptyListShowsFrameWithoutEntries) {
   WriteListBytes("");
   ResetList();
-  ShowPage(ctx);
-  EXPECT_EQ(list.count, 0);
+  ShowFreshPage(ctx);
+  EXPECT_EQ(list.Count(), 0);
   EXPECT_EQ(Row(8, 1, 78), kBottom);
   EXPECT_EQ(RowTrimmed(9), PageLine(1, 1));
 }
@@ -171,11 +171,23 @@ TEST_F(PageViewTest, EmptyListShowsFrameWithoutEntries) {
 TEST_F(PageViewTest, ReloadsTheFileOnEveryRedraw) {
   Show(3, 1);
   WriteList(12);
-  list.currentPage = 2;
+  ctx.page.current = 2;
+  crt.ClrScr();
+  ShowFreshPage(ctx);
+  EXPECT_EQ(list.Count(), 12);
+  EXPECT_EQ(RowTrimmed(11), PageLine(2, 2));
+}
+
+// The draw itself reads nothing: a torn file on disk neither shows nor ends
+// the door until the next load.
+TEST_F(PageViewTest, ShowPageDrawsTheListInHand) {
+  Show(3, 1);
+  WriteListBytes("torn");
   crt.ClrScr();
   ShowPage(ctx);
-  EXPECT_EQ(list.count, 12);
-  EXPECT_EQ(RowTrimmed(11), PageLine(2, 2));
+  EXPECT_EQ(Row(8, 10, 18), "BOARD 001");
+  EXPECT_EQ(Row(10, 10, 18), "BOARD 003");
+  EXPECT_EQ(RowTrimmed(12), PageLine(1, 1));
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ TEST(PermissionTest, EntererSysopOrSufficientAccess) {
       {"JOHN", "JOHN", "JOHN SMITH", false, false},
   };
   for (const Case& c : cases) {
-    BbsRecord r;
+    list::BbsRecord r;
     r.enteredBy.Assign(c.enteredBy);
     r.sysop.Assign(c.sysop);
     host::CallerSession caller;

@@ -5,20 +5,20 @@
 #include <string_view>
 #include <vector>
 
-#include "door/bbs_record.h"
+#include "list/bbs_record.h"
 
 namespace dialdex::door::testing {
 
-inline BbsRecord Named(std::string_view name, std::string_view phone = "") {
-  BbsRecord r;
+inline list::BbsRecord Named(std::string_view name, std::string_view phone = "") {
+  list::BbsRecord r;
   r.name.Assign(name);
   r.phone.Assign(phone);
   return r;
 }
 
 // The file bytes of these records, in order.
-inline std::string Bytes(const std::vector<BbsRecord>& records) {
-  std::string s(records.size() * kBbsRecordSize, '\0');
+inline std::string Bytes(const std::vector<list::BbsRecord>& records) {
+  std::string s(records.size() * list::kBbsRecordSize, '\0');
   if (!records.empty()) std::memcpy(s.data(), records.data(), s.size());
   return s;
 }

@@ -1,5 +1,6 @@
 // BBSLIST.TXT against hand-written files, and how the door writes it.
-#include "door/text_list.h"
+#include "door/text_list_step.h"
+#include "list/text_list.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@ using testing::Fixture;
 
 struct FixtureCase {
   const char* file;
-  std::vector<BbsRecord> records;
+  std::vector<list::BbsRecord> records;
   const char* boardName;
 };
 
@@ -31,15 +32,15 @@ TEST(BuildTextList, MatchesHandWrittenFilesByteForByte) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
-    EXPECT_EQ(BuildTextList(c.records, c.boardName), Fixture(c.file));
+    EXPECT_EQ(list::BuildTextList(c.records, c.boardName), Fixture(c.file));
   }
 }
 
 TEST(BuildTextList, StoredBytesPassThroughUnchanged) {
   // Control and high bytes in a field are data; the file carries them as they are.
-  BbsRecord r = testing::NorthernLights();
+  list::BbsRecord r = testing::NorthernLights();
   r.comment1.Assign(std::string("A\x1A" "B\r\x00\xC4", 6));
-  const std::string text = BuildTextList({r}, "X");
+  const std::string text = list::BuildTextList({r}, "X");
   EXPECT_NE(text.find(std::string("Comment:  A\x1A" "B\r\x00\xC4\r\n", 18)), std::string::npos);
   EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
 }
@@ -58,7 +59,6 @@ class WriteTextListTest : public testing::DoorFixture {
 TEST_F(WriteTextListTest, WritesTheListFileInFileOrderNotTheListInMemory) {
   WriteRecords({testing::ZuluTime(), testing::AlphaCentral(), testing::MikesPlace()});
   list.entries = {testing::NorthernLights()};
-  list.count = 1;
 
   WriteTextList(ctx, work);
 

@@ -13,10 +13,10 @@ class ZoomTest : public testing::DoorFixture {
  protected:
   // Loads the records as a page display would, then zooms entry n and
   // presses key.
-  void Zoom(const std::vector<BbsRecord>& records, int n, std::string_view key = "\r") {
+  void Zoom(const std::vector<list::BbsRecord>& records, int n, std::string_view key = "\r") {
     WriteRecords(records);
     ResetList();
-    ShowPage(ctx);
+    ShowFreshPage(ctx);
     Type(key);
     ZoomEntry(ctx, n);
   }
@@ -29,7 +29,7 @@ class ZoomTest : public testing::DoorFixture {
 
 TEST_F(ZoomTest, EveryFieldInItsPlace) {
   Zoom({MakeRecord(1), MakeRecord(2), MakeRecord(3)}, 2);
-  const BbsRecord r = MakeRecord(2);
+  const list::BbsRecord r = MakeRecord(2);
 
   EXPECT_TRUE(RowBlank(1));
   ExpectText(2, 27, "DIALDEX v1.01 - By Halvorsk", 15);
@@ -96,10 +96,10 @@ TEST_F(ZoomTest, EveryFieldInItsPlace) {
 }
 
 TEST_F(ZoomTest, LongestFieldsAndEmptyFields) {
-  BbsRecord full = MakeRecord(1);
+  list::BbsRecord full = MakeRecord(1);
   full.name.Assign(std::string(25, 'N'));
   full.comment1.Assign(std::string(65, 'C'));
-  BbsRecord empty;  // every field empty
+  list::BbsRecord empty;  // every field empty
   Zoom({full}, 1, "x");  // any key closes the view
   EXPECT_EQ(Row(17, 64, 64), ":");
   EXPECT_EQ(Row(17, 65, 77), std::string(13, ' '));

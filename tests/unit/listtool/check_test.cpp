@@ -3,20 +3,20 @@
 #include <gtest/gtest.h>
 
 #include "support/temp_dir.h"
-#include "unit/door/record_helpers.h"
 #include "unit/door/list_records.h"
+#include "unit/door/record_helpers.h"
 #include "unit/listtool/run_tool.h"
 
 namespace dialdex::listtool {
 namespace {
 
-using door::BbsRecord;
+using list::BbsRecord;
 using door::testing::Named;
 using test_support::TempDir;
 using testing::RunTool;
 
 std::string Many(int count) {
-  std::vector<BbsRecord> records;
+  std::vector<list::BbsRecord> records;
   for (int i = 1; i <= count; ++i) records.push_back(Named("B" + std::to_string(i), std::to_string(i)));
   return door::testing::Bytes(records);
 }
@@ -24,13 +24,13 @@ std::string Many(int count) {
 // The bytes of two sound records with one byte of the second set to `value`.
 std::string Poked(std::size_t offset, char value) {
   std::string bytes = door::testing::Bytes({Named("FIRST", "1"), Named("SECOND", "2")});
-  bytes[door::kBbsRecordSize + offset] = value;
+  bytes[list::kBbsRecordSize + offset] = value;
   return bytes;
 }
 
 TEST(Check, ReportsEachBrokenListWithItsLine) {
   constexpr std::size_t kPhoneLength = 26;
-  BbsRecord control = Named("CTRL", "9");
+  list::BbsRecord control = Named("CTRL", "9");
   control.comment1.Assign("A\x7F" "B\nC");
   const struct {
     const char* what;

@@ -6,14 +6,14 @@
 #include <cstdio>
 
 #include "support/temp_dir.h"
-#include "unit/door/record_helpers.h"
 #include "unit/door/list_records.h"
+#include "unit/door/record_helpers.h"
 #include "unit/listtool/run_tool.h"
 
 namespace dialdex::listtool {
 namespace {
 
-using door::BbsRecord;
+using list::BbsRecord;
 using door::testing::Named;
 using test_support::TempDir;
 using testing::RunTool;
@@ -39,7 +39,7 @@ std::string XPath(const std::string& file, const std::string& expr) {
 class HtmlPage : public ::testing::Test {
  protected:
   void SetUp() override {
-    BbsRecord hostile = Named("<SCRIPT>ALERT(1)</SCRIPT>", "(555)&AMP;");
+    list::BbsRecord hostile = Named("<SCRIPT>ALERT(1)</SCRIPT>", "(555)&AMP;");
     hostile.comment1.Assign("\"><IMG SRC=X ONERROR=ALERT(1)> & '--");
     hostile.sysop.Assign("\xB0 O'NEIL");
     door::testing::WriteFile(dir.Prefix() + "DIALDEX.DAT",

@@ -3,47 +3,47 @@
 #include <gtest/gtest.h>
 
 #include "support/temp_dir.h"
-#include "unit/door/record_helpers.h"
 #include "unit/door/list_records.h"
+#include "unit/door/record_helpers.h"
 #include "unit/listtool/run_tool.h"
 
 namespace dialdex::listtool {
 namespace {
 
-using door::BbsRecord;
+using list::BbsRecord;
 using door::testing::Named;
 using test_support::TempDir;
 using testing::RunTool;
 
-std::vector<BbsRecord> Numbered(int count) {
-  std::vector<BbsRecord> records;
+std::vector<list::BbsRecord> Numbered(int count) {
+  std::vector<list::BbsRecord> records;
   for (int i = 1; i <= count; ++i) records.push_back(Named("BOARD " + std::to_string(i), "555-" + std::to_string(i)));
   return records;
 }
 
 struct ImportCase {
   const char* what;
-  std::vector<BbsRecord> before;
+  std::vector<list::BbsRecord> before;
   const char* format;
   std::string file;
   int code;
   std::string out;                // exactly, or the stderr start for code 65
-  std::vector<BbsRecord> after;  // the file's records afterwards
+  std::vector<list::BbsRecord> after;  // the file's records afterwards
 };
 
 TEST(Import, KeepsTheListsRules) {
-  const std::vector<BbsRecord> base = {Named("ALPHA BBS", "(555)111-1111"), Named("BETA BBS", "(555)222-2222")};
-  auto plus = [&](std::vector<BbsRecord> more) {
-    std::vector<BbsRecord> all = base;
+  const std::vector<list::BbsRecord> base = {Named("ALPHA BBS", "(555)111-1111"), Named("BETA BBS", "(555)222-2222")};
+  auto plus = [&](std::vector<list::BbsRecord> more) {
+    std::vector<list::BbsRecord> all = base;
     all.insert(all.end(), more.begin(), more.end());
     return all;
   };
-  BbsRecord cut = Named("GAMMA", "(555)333-3333");
+  list::BbsRecord cut = Named("GAMMA", "(555)333-3333");
   cut.comment1.Assign(std::string(60, 'X') + "ABCDE");
   cut.hours.Assign("MONDAY TO FRIDAY, 9 ");
   cut.enteredBy.Assign("Mixed Case Caller");
-  std::vector<BbsRecord> full = Numbered(119);
-  std::vector<BbsRecord> fullAfter = full;
+  std::vector<list::BbsRecord> full = Numbered(119);
+  std::vector<list::BbsRecord> fullAfter = full;
   fullAfter.push_back(Named("NEW 120", "120"));
 
   const ImportCase cases[] = {

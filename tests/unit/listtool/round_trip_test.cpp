@@ -3,31 +3,37 @@
 #include <gtest/gtest.h>
 
 #include "support/temp_dir.h"
-#include "unit/door/record_helpers.h"
 #include "unit/door/list_records.h"
+#include "unit/door/record_helpers.h"
 #include "unit/listtool/run_tool.h"
 
 namespace dialdex::listtool {
 namespace {
 
-using door::BbsRecord;
+using list::BbsRecord;
+using list::Field;
 using test_support::TempDir;
 using testing::RunTool;
 
 // Texts the formats must carry: commas, quotes, line-break-free CP437 glyphs
 // beyond ASCII (E with acute, shades, sharp s, the blank at FFh), fields at
 // their capacity, empty ones, and a caller's name in mixed case.
-std::vector<BbsRecord> Sample() {
-  BbsRecord odd = door::testing::Record(
-      {.name = "CAF\x90 \"DU\" NORD, \xB0\xB1\xDB", .phone = "(555)000-0000", .sysop = "O'BRIEN",
-       .hours = "9-5\xFF", .comment1 = "\"QUOTED\", AND, COMMAS\"\"", .comment2 = "STRA\xE1" "E <B>&AMP;</B>",
-       .enteredBy = "Jane de la Cruz", .location = "QU\x90" "BEC"});
-  return {door::testing::ZuluTime(), odd, door::testing::FullFields(), door::testing::MikesPlace(), BbsRecord{}};
+std::vector<list::BbsRecord> Sample() {
+  list::BbsRecord odd = door::testing::Record(
+      {{Field::kName, "CAF\x90 \"DU\" NORD, \xB0\xB1\xDB"},
+       {Field::kPhone, "(555)000-0000"},
+       {Field::kSysop, "O'BRIEN"},
+       {Field::kHours, "9-5\xFF"},
+       {Field::kComment1, "\"QUOTED\", AND, COMMAS\"\""},
+       {Field::kComment2, "STRA\xE1" "E <B>&AMP;</B>"},
+       {Field::kEnteredBy, "Jane de la Cruz"},
+       {Field::kLocation, "QU\x90" "BEC"}});
+  return {door::testing::ZuluTime(), odd, door::testing::FullFields(), door::testing::MikesPlace(), list::BbsRecord{}};
 }
 
 TEST(ListRoundTrip, JsonAndCsvExportsImportIntoAnEmptyListAsTheSameFile) {
   TempDir from;
-  std::vector<BbsRecord> records = Sample();
+  std::vector<list::BbsRecord> records = Sample();
   records.back().name.Assign("ONLY A NAME");  // every other text empty
   const std::string bytes = door::testing::Bytes(records);
   door::testing::WriteFile(from.Prefix() + "DIALDEX.DAT", bytes);

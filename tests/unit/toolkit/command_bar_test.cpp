@@ -7,12 +7,15 @@
 
 #include "support/screen_text.h"
 #include "support/scripted_keys.h"
+#include "toolkit/colour_roles.h"
 
 using namespace dialdex::platform;
 using dialdex::test_support::ScriptedKeys;
 using namespace dialdex::toolkit;
 
 namespace {
+
+constexpr std::uint8_t kHotLetterAttr = ColourPair{kBarHotLetter, kBarWord.background}.Attribute();
 
 CommandBarSetup MainBar() {
   CommandBarSetup setup;
@@ -120,7 +123,7 @@ TEST_F(CommandBarTest, MainBarKeys) {
     EXPECT_TRUE(script.Empty()) << "Run read past its choice";
     // Only the chosen one is highlighted.
     for (int i = 1; i <= 11; ++i) {
-      EXPECT_EQ(screen.Screen().At(bar.Column(i) + 1, 23).attr, i == c.result ? 0x1F : 0x0A) << "choice " << i;
+      EXPECT_EQ(screen.Screen().At(bar.Column(i) + 1, 23).attr, i == c.result ? kBarChosen.Attribute() : kHotLetterAttr) << "choice " << i;
     }
   }
 }
@@ -132,7 +135,7 @@ TEST_F(CommandBarTest, ChoosingByLetterMovesHighlightAndDescription) {
   EXPECT_EQ(bar.Run(), 11);
   EXPECT_EQ(Trimmed(24), "Exit Dialdex");
   EXPECT_EQ(Attr(1, 24), 0x0A);  // hot colour on the normal background
-  for (int c = 69; c <= 74; ++c) EXPECT_EQ(Attr(c, 23), 0x1F) << c;
+  for (int c = 69; c <= 74; ++c) EXPECT_EQ(Attr(c, 23), kBarChosen.Attribute()) << c;
   EXPECT_EQ(Attr(11, 23), 0x0A);  // Next back to normal: hot first letter...
   EXPECT_EQ(Attr(12, 23), 0x0F);  // ...and the rest 15 on 0
 }
@@ -150,8 +153,8 @@ TEST_F(CommandBarTest, LaterChoiceWinsOnASharedLetter) {
   EXPECT_EQ(Trimmed(24), "a2");
   EXPECT_EQ(Attr(bar.Column(1) + 1, 23), 0x0A);  // Alpha is not left highlighted
   EXPECT_EQ(Attr(bar.Column(2) + 1, 23), 0x0A);
-  EXPECT_EQ(Attr(bar.Column(3) + 1, 23), 0x1F);
-  EXPECT_EQ(crt.TextAttr(), 0x1F);  // Run leaves the selected colours set
+  EXPECT_EQ(Attr(bar.Column(3) + 1, 23), kBarChosen.Attribute());
+  EXPECT_EQ(crt.TextAttr(), kBarChosen.Attribute());  // Run leaves the selected colours set
 }
 
 TEST_F(CommandBarTest, PromptAndChoicesAreDrawnAsData) {
@@ -216,9 +219,9 @@ TEST_F(CommandBarTest, AskYesNoPlacesYesAndNoAfterTheQuestion) {
     EXPECT_EQ(row, "Save changes?  Yes  No  ");
     const int yesFrom = 15, noFrom = 20;
     const int chosen = c.answer == 1 ? yesFrom : noFrom, other = c.answer == 1 ? noFrom : yesFrom;
-    EXPECT_EQ(screen.Screen().At(chosen + 1, c.row).attr, 0x1F);
+    EXPECT_EQ(screen.Screen().At(chosen + 1, c.row).attr, kBarChosen.Attribute());
     EXPECT_EQ(screen.Screen().At(other + 1, c.row).attr, 0x0A);
-    EXPECT_EQ(screen.Screen().At(19, c.row).attr, c.answer == 1 ? 0x1F : 0x0F);  // Yes's trailing blank
+    EXPECT_EQ(screen.Screen().At(19, c.row).attr, c.answer == 1 ? kBarChosen.Attribute() : kBarWord.Attribute());  // Yes's trailing blank
     EXPECT_EQ(screen.Screen().At(24, c.row).ch, ' ');
     EXPECT_EQ(screen.Screen().At(1, c.row + 1).ch, ' ');  // the description row is cleared
     EXPECT_EQ(screen.TextAttr(), 0x0F);  // background back to 0, colour stays 15

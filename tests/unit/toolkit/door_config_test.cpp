@@ -114,7 +114,9 @@ TEST_F(DoorConfigFile, FailuresAnswerTheDosCodeAndLeaveTheValues) {
   cfg.city = "KEPT";
   EXPECT_EQ(ReadDoorConfig(Path("DIALDEX.CFG"), cfg), 2);
   EXPECT_EQ(ReadDoorConfig(Path("NODIR\\DIALDEX.CFG"), cfg), 3);
-  EXPECT_EQ(ReadDoorConfig(dir.string(), cfg), 5);  // a directory, not a file
+  std::string_view step;
+  EXPECT_EQ(ReadDoorConfig(dir.string(), cfg, &step), 5);  // a directory, not a file
+  EXPECT_EQ(step, "open");
   EXPECT_EQ(cfg.city, "KEPT");
   EXPECT_EQ(WriteDoorConfig(Path("NODIR\\DIALDEX.CFG"), cfg), 3);
 }

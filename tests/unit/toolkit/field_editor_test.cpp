@@ -9,6 +9,7 @@
 #include "platform/pc/halt.h"
 #include "support/screen_text.h"
 #include "support/scripted_keys.h"
+#include "toolkit/colour_roles.h"
 
 using namespace dialdex::platform;
 using dialdex::test_support::ScriptedKeys;
@@ -183,8 +184,8 @@ TEST_F(FieldEditor, StoredBytesAreDrawnAsGlyphs) {
 TEST_F(FieldEditor, InsSwitchesTheDrawingColoursToWhiteOnBlue) {
   // Yellow on red at first; after Ins every cell drawn is 15 on 1.
   EXPECT_EQ(Edit(false, 6, "AB", {'c', kIns, 'd', kHome, kDel, kEnter}, 10, 5, 14, 4), "BCD");
-  EXPECT_EQ(crt.Screen().At(13, 5).attr, 0x1F);  // redrawn by Del after Ins
-  EXPECT_EQ(crt.Screen().At(14, 5).attr, 0x1F);  // the blank written after the text
+  EXPECT_EQ(crt.Screen().At(13, 5).attr, dialdex::toolkit::kTypingField.Attribute());  // redrawn by Del after Ins
+  EXPECT_EQ(crt.Screen().At(14, 5).attr, dialdex::toolkit::kTypingField.Attribute());  // the blank written after the text
   EXPECT_EQ(crt.Screen().At(15, 5).attr, 0x4E);  // untouched since the start
   EXPECT_EQ(crt.Screen().At(10, 5).attr, 0x4E);
   EXPECT_EQ(crt.TextAttr(), 0x0F);  // the colour stays 15 on the black background

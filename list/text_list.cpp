@@ -1,14 +1,13 @@
-#include "door/text_list.h"
+#include "list/text_list.h"
 
 #include <cstdint>
 
-#include "door/bbs_list.h"
-#include "door/screen_steps.h"
+#include "list/bbs_list.h"
+#include "list/record_fields.h"
 #include "platform/pc/dos_file.h"
 #include "platform/pc/halt.h"
-#include "toolkit/text.h"
 
-namespace dialdex::door {
+namespace dialdex::list {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
@@ -21,6 +20,14 @@ std::string Separator() {
 
 std::string DoubleRule() { return std::string(75, '\xCD'); }
 
+// Each record's lines, in the blocks a blank line separates.
+const std::vector<std::vector<Field>> kBlocks = {
+    {Field::kName, Field::kPhone, Field::kLocation, Field::kBaud, Field::kHours, Field::kSysop},
+    {Field::kStorage, Field::kNetwork, Field::kNetNumber, Field::kSoftware},
+    {Field::kComment1, Field::kComment2},
+    {Field::kEnteredBy},
+};
+
 class TextOut {
  public:
   explicit TextOut(std::string& out) : out_(out) {}
@@ -28,10 +35,11 @@ class TextOut {
     out_ += text;
     out_ += kLineEnd;
   }
-  template <std::size_t N>
-  void Field(std::string_view label, const FixedText<N>& value) {
-    out_ += label;
-    out_ += value.Str();
+  // A field's line: the table's label and the text.
+  void Line(Field id, const BbsRecord& r) {
+    const RecordField& field = FieldOf(id);
+    out_ += field.textLabel;
+    out_ += field.get(r);
     out_ += kLineEnd;
   }
 
@@ -64,30 +72,18 @@ std::string BuildTextList(const std::vector<BbsRecord>& records, std::string_vie
       out.Line(separator);
       out.Line();
     }
-    out.Line("Record #: " + toolkit::IntToText(counter));
+    out.Line("Record #: " + std::to_string(counter));
     out.Line();
-    out.Field("BBS Name: ", r.name);
-    out.Field("Phone #:  ", r.phone);
-    out.Field("Location: ", r.location);
-    out.Field("Baud:     ", r.baud);
-    out.Field("Hours:    ", r.hours);
-    out.Field("Sysop:    ", r.sysop);
-    out.Line();
-    out.Field("Storage:  ", r.storage);
-    out.Field("Network:  ", r.network);
-    out.Field("Net #:    ", r.netNumber);
-    out.Field("Software: ", r.software);
-    out.Line();
-    out.Field("Comment:  ", r.comment1);
-    out.Field("Comment:  ", r.comment2);
-    out.Line();
-    out.Field("Entered By: ", r.enteredBy);
-    out.Line();
+    // The fields in blocks; an empty block is a blank line.
+    for (const auto& block : kBlocks) {
+      for (Field id : block) out.Line(id, r);
+      out.Line();
+    }
   }
 
   out.Line(DoubleRule());
   out.Line();
-  out.Line("Total Entries on file: " + toolkit::IntToText(counter));
+  out.Line("Total Entries on file: " + std::to_string(counter));
   out.Line();
   out.Line("The Sysop is NOT responsible for inaccurate or mis-leading information");
   out.Line("that may be contained within the list.");
@@ -119,22 +115,16 @@ std::vector<BbsRecord> ReadRecords(platform::DosFile& file, const std::string& n
 
 }  // namespace
 
-void WriteTextList(DoorContext& ctx, platform::PrivateDir& dir) {
-  platform::Crt& crt = ctx.crt;
-  crt.GotoXY(1, kBarRow);
-  PrepareBarRow(crt);
-  crt.Write("Creating List...Please Wait.");
-  crt.Delay(250);
-
-  const std::string textName = ctx.config.archivedListPath + std::string(kTextListName);
-  const std::string listName = ListFileName(ctx.dataDir);
+void WriteTextListFile(const std::string& dataDir, platform::PrivateDir& dir, const std::string& textName,
+                       std::string_view boardName) {
+  const std::string listName = ListFileName(dataDir);
   platform::DosFile list;
   if (int err = list.Open(listName)) platform::RunError(err, "open", listName);
   const std::vector<BbsRecord> records = ReadRecords(list, listName);
 
-  const std::string bytes = BuildTextList(records, ctx.host.BoardName());
+  const std::string bytes = BuildTextList(records, boardName);
   if (int err = dir.WriteNewFile(kTextListName, bytes)) platform::RunError(err, "write", textName);
   if (int err = list.Close()) platform::RunError(err, "close", listName);
 }
 
-}  // namespace dialdex::door
+}  // namespace dialdex::list

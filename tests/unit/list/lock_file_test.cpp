@@ -1,6 +1,6 @@
 // Which lock files the door will use: one that another account could hold
 // is refused at once (error 5), never waited for.
-#include "door/lock_file.h"
+#include "list/lock_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,12 +10,12 @@
 #include <functional>
 #include <string>
 
-#include "door/list_lock.h"
+#include "list/list_lock.h"
 #include "support/exit_code.h"
 #include "support/temp_dir.h"
 #include "unit/door/list_records.h"
 
-namespace dialdex::door {
+namespace dialdex::list {
 namespace {
 
 // The test acts as root: a chown that fails is a broken fixture.
@@ -32,7 +32,7 @@ class LockFileRule : public ::testing::Test {
  protected:
   void SetUp() override {
     if (::geteuid() != 0) GTEST_SKIP() << "gives files to another account: needs root";
-    testing::WriteFile(Dat(), "");
+    door::testing::WriteFile(Dat(), "");
     ::chmod(Dat().c_str(), 0644);
   }
   std::string Dat() const { return temp.Prefix() + "DIALDEX.DAT"; }
@@ -50,15 +50,15 @@ TEST_F(LockFileRule, RefusedWhenAnotherAccountCouldHoldIt) {
     std::function<void()> plant;
     int exitCode;  // -1: the lock is had
   } cases[] = {
-      {"another account's", [&] { testing::WriteFile(Lock(), ""), Chown(Lock().c_str(), kNobody, kNogroup); }, 5},
+      {"another account's", [&] { door::testing::WriteFile(Lock(), ""), Chown(Lock().c_str(), kNobody, kNogroup); }, 5},
       {"a board member's",
        [&] {
-         testing::WriteFile(Lock(), ""), Chown(Lock().c_str(), kNobody, kNogroup);
+         door::testing::WriteFile(Lock(), ""), Chown(Lock().c_str(), kNobody, kNogroup);
          Chown(Dat().c_str(), 0, kNogroup), ::chmod(Dat().c_str(), 0664);
        },
        -1},
-      {"a hard link to another file", [&] { testing::WriteFile(other, "x"), fs::create_hard_link(other, Lock()); }, 5},
-      {"root's", [&] { testing::WriteFile(Lock(), ""), Chown(Lock().c_str(), 0, 0); }, -1},
+      {"a hard link to another file", [&] { door::testing::WriteFile(other, "x"), fs::create_hard_link(other, Lock()); }, 5},
+      {"root's", [&] { door::testing::WriteFile(Lock(), ""), Chown(Lock().c_str(), 0, 0); }, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -76,4 +76,4 @@ TEST_F(LockFileRule, RefusedWhenAnotherAccountCouldHoldIt) {
 }
 
 }  // namespace
-}  // namespace dialdex::door
+}  // namespace dialdex::list

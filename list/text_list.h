@@ -5,11 +5,10 @@
 #include <string_view>
 #include <vector>
 
-#include "door/bbs_record.h"
-#include "door/door_context.h"
+#include "list/bbs_record.h"
 #include "platform/pc/private_dir.h"
 
-namespace dialdex::door {
+namespace dialdex::list {
 
 inline constexpr std::string_view kTextListName = "BBSLIST.TXT";
 
@@ -18,10 +17,10 @@ inline constexpr std::string_view kTextListName = "BBSLIST.TXT";
 // name is written as it stands.
 std::string BuildTextList(const std::vector<BbsRecord>& records, std::string_view boardName);
 
-// The wait message on row 23, then BBSLIST.TXT written in dir (the List
-// command's own) from DIALDEX.DAT (not from the in-memory list). A file error
-// ends the door with its run-time I/O error, naming the file as
-// archivedListPath + "BBSLIST.TXT".
-void WriteTextList(DoorContext& ctx, platform::PrivateDir& dir);
+// BBSLIST.TXT written in dir (the List command's own) from dataDir's
+// DIALDEX.DAT (not from a list in memory). A file error ends the program with
+// its run-time I/O error, naming the file as textName.
+void WriteTextListFile(const std::string& dataDir, platform::PrivateDir& dir, const std::string& textName,
+                       std::string_view boardName);
 
-}  // namespace dialdex::door
+}  // namespace dialdex::list

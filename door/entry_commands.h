@@ -7,8 +7,9 @@
 
 namespace dialdex::door {
 
-// The command loop's Add (called only while the list has room), Edit, Kill
-// and Find commands, each up to (not including) the loop's RefreshStatus.
+// The command loop's Add (a full list is refused with a message over the
+// title), Edit, Kill and Find commands, each up to (not including) the loop's
+// RefreshStatus.
 void RunAddCommand(DoorContext& ctx);
 void RunEditCommand(DoorContext& ctx);
 void RunKillCommand(DoorContext& ctx);

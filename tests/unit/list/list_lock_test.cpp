@@ -1,4 +1,4 @@
-#include "door/list_lock.h"
+#include "list/list_lock.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -18,11 +18,11 @@
 #include <vector>
 
 #include "platform/pc/halt.h"
-#include "record_helpers.h"
 #include "support/exit_code.h"
 #include "support/temp_dir.h"
+#include "unit/door/record_helpers.h"
 
-using namespace dialdex::door;
+using namespace dialdex;
 using dialdex::test_support::ExitCodeOf;
 using dialdex::platform::HaltSignal;
 namespace fs = std::filesystem;
@@ -31,9 +31,9 @@ using dialdex::door::testing::Named;
 
 namespace {
 
-std::vector<std::string> Names(const std::vector<BbsRecord>& records) {
+std::vector<std::string> Names(const std::vector<list::BbsRecord>& records) {
   std::vector<std::string> v;
-  for (const BbsRecord& r : records) v.push_back(r.name.Str());
+  for (const list::BbsRecord& r : records) v.push_back(r.name.Str());
   return v;
 }
 
@@ -69,13 +69,13 @@ struct ListLock : ::testing::Test {
   dialdex::test_support::TempDir temp{"listlock"};
   fs::path dir = temp.Path();
   std::string prefix = temp.Prefix();
-  void PutList(const std::vector<BbsRecord>& records) const {
+  void PutList(const std::vector<list::BbsRecord>& records) const {
     std::string b = Bytes(records);
     std::ofstream((dir / "DIALDEX.DAT").string(), std::ios::binary).write(b.data(), static_cast<std::streamsize>(b.size()));
   }
-  std::vector<BbsRecord> FileList() const {
-    BbsList l;
-    Load(l, prefix);
+  std::vector<list::BbsRecord> FileList() const {
+    list::BbsList l;
+    list::Load(l, prefix);
     return l.entries;
   }
   std::string FileBytes() const {
@@ -85,10 +85,10 @@ struct ListLock : ::testing::Test {
     return s.str();
   }
   // The list as this node's last redraw showed it.
-  BbsList Shown() const {
-    BbsList l;
-    Load(l, prefix);
-    Sort(l, 1, static_cast<std::uint16_t>(l.count));
+  list::BbsList Shown() const {
+    list::BbsList l;
+    list::Load(l, prefix);
+    list::Sort(l, 1, static_cast<std::uint16_t>(l.Count()));
     return l;
   }
 };
@@ -98,7 +98,7 @@ TEST_F(ListLock, ExclusiveBetweenProcessesAndHandles) {
   ASSERT_EQ(pipe(held), 0);
   ASSERT_EQ(pipe(release), 0);
   pid_t child = Spawn([&] {
-    ListFileLock lock(prefix);
+    list::ListFileLock lock(prefix);
     (void)!write(held[1], "h", 1);
     char c;
     (void)!read(release[0], &c, 1);
@@ -108,7 +108,7 @@ TEST_F(ListLock, ExclusiveBetweenProcessesAndHandles) {
   ASSERT_EQ(read(held[0], &c, 1), 1);
   EXPECT_TRUE(fs::exists(dir / "DIALDEX.LCK"));
   ::testing::internal::CaptureStderr();
-  EXPECT_EQ(ExitCodeOf([&] { ListFileLock lock(prefix, std::chrono::milliseconds(30)); }), 33);
+  EXPECT_EQ(ExitCodeOf([&] { list::ListFileLock lock(prefix, std::chrono::milliseconds(30)); }), 33);
   std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find(prefix + "DIALDEX.LCK"), std::string::npos) << err;
 
@@ -119,88 +119,88 @@ TEST_F(ListLock, ExclusiveBetweenProcessesAndHandles) {
     (void)!write(release[1], "r", 1);
   });
   {
-    ListFileLock lock(prefix);
+    list::ListFileLock lock(prefix);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(90));
     // Within one process a second hold waits like any other node.
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(ExitCodeOf([&] { ListFileLock again(prefix, std::chrono::milliseconds(20)); }), 33);
+    EXPECT_EQ(ExitCodeOf([&] { list::ListFileLock again(prefix, std::chrono::milliseconds(20)); }), 33);
     ::testing::internal::GetCapturedStderr();
   }
   letGo.join();
   EXPECT_EQ(Reap(child), 0);
-  { ListFileLock lock(prefix, std::chrono::milliseconds(0)); }  // free again
+  { list::ListFileLock lock(prefix, std::chrono::milliseconds(0)); }  // free again
   for (int fd : {held[0], held[1], release[0], release[1]}) close(fd);
 }
 
 TEST_F(ListLock, AppendGoesAfterTheCurrentFileAndStopsAt120) {
   PutList({Named("C"), Named("A")});
-  BbsList written;
-  EXPECT_EQ(AppendEntries(prefix, {Named("NEW1"), Named("NEW2")}, &written), 2);
+  list::BbsList written;
+  EXPECT_EQ(list::AppendEntries(prefix, {Named("NEW1"), Named("NEW2")}, &written), 2);
   EXPECT_EQ(Names(FileList()), (Strings{"C", "A", "NEW1", "NEW2"}));
-  EXPECT_EQ(written.count, 4);
+  EXPECT_EQ(written.Count(), 4);
   EXPECT_EQ(Names(written.entries), (Strings{"C", "A", "NEW1", "NEW2"}));
 
-  std::vector<BbsRecord> many;
+  std::vector<list::BbsRecord> many;
   for (int k = 0; k < 118; ++k) many.push_back(Named("R" + std::to_string(k)));
   PutList(many);
-  EXPECT_EQ(AppendEntries(prefix, {Named("X1"), Named("X2"), Named("X3")}), 2);
+  EXPECT_EQ(list::AppendEntries(prefix, {Named("X1"), Named("X2"), Named("X3")}), 2);
   auto now = FileList();
   ASSERT_EQ(now.size(), 120u);
   EXPECT_EQ(now[119].name.Str(), "X2");
   struct stat before, after;
   stat((dir / "DIALDEX.DAT").c_str(), &before);
-  EXPECT_EQ(AppendEntries(prefix, {Named("X4")}), 0);
+  EXPECT_EQ(list::AppendEntries(prefix, {Named("X4")}), 0);
   stat((dir / "DIALDEX.DAT").c_str(), &after);
   EXPECT_EQ(before.st_ino, after.st_ino);  // not rewritten
 
   PutList({});
-  EXPECT_EQ(AppendEntries(prefix, {Named("FIRST")}), 1);  // an empty list made elsewhere
+  EXPECT_EQ(list::AppendEntries(prefix, {Named("FIRST")}), 1);  // an empty list made elsewhere
   EXPECT_EQ(Names(FileList()), (Strings{"FIRST"}));
 }
 
 TEST_F(ListLock, KillOnAnUnchangedFileWritesTheShownOrder) {
   PutList({Named("C"), Named("A"), Named("D"), Named("B")});
-  BbsList shown = Shown();  // A B C D
-  BbsList written;
-  ASSERT_TRUE(KillMatching(prefix, shown, 1, &written));
+  list::BbsList shown = Shown();  // A B C D
+  list::BbsList written;
+  ASSERT_TRUE(list::KillMatching(prefix, shown, 1, &written));
   EXPECT_EQ(Names(FileList()), (Strings{"B", "C", "D"}));
-  EXPECT_EQ(written.count, 3);
+  EXPECT_EQ(written.Count(), 3);
   shown = Shown();
-  ASSERT_TRUE(KillMatching(prefix, shown, 3));  // the last entry just goes
+  ASSERT_TRUE(list::KillMatching(prefix, shown, 3));  // the last entry just goes
   EXPECT_EQ(Names(FileList()), (Strings{"B", "C"}));
 }
 
 TEST_F(ListLock, KillAppliesToTheFileAsItIsNow) {
   PutList({Named("C"), Named("A"), Named("B")});
-  BbsList shown = Shown();  // A B C
+  list::BbsList shown = Shown();  // A B C
   // Meanwhile another node added E and killed A.
   PutList({Named("C"), Named("B"), Named("E")});
-  ASSERT_TRUE(KillMatching(prefix, shown, 3));  // C
+  ASSERT_TRUE(list::KillMatching(prefix, shown, 3));  // C
   EXPECT_EQ(Names(FileList()), (Strings{"B", "E"}));
   // The entry shown as 1 (A) is gone already: nothing is touched.
   const std::string bytes = FileBytes();
-  EXPECT_FALSE(KillMatching(prefix, shown, 1));
+  EXPECT_FALSE(list::KillMatching(prefix, shown, 1));
   EXPECT_EQ(FileBytes(), bytes);
   // Changed elsewhere (same name, another phone): not the record the caller chose.
   PutList({Named("B", "1"), Named("E")});
-  BbsList old = Shown();
+  list::BbsList old = Shown();
   PutList({Named("B", "2"), Named("E")});
-  EXPECT_FALSE(KillMatching(prefix, old, 1));
+  EXPECT_FALSE(list::KillMatching(prefix, old, 1));
   EXPECT_EQ(Names(FileList()), (Strings{"B", "E"}));
   // Never the file's last record, nor a number outside the shown list.
   PutList({Named("E")});
-  EXPECT_FALSE(KillMatching(prefix, old, 2));
-  EXPECT_FALSE(KillMatching(prefix, old, 0));
-  EXPECT_FALSE(KillMatching(prefix, old, 3));
+  EXPECT_FALSE(list::KillMatching(prefix, old, 2));
+  EXPECT_FALSE(list::KillMatching(prefix, old, 0));
+  EXPECT_FALSE(list::KillMatching(prefix, old, 3));
   EXPECT_EQ(Names(FileList()), (Strings{"E"}));
 }
 
 TEST_F(ListLock, EditReplacesOnlyTheRecordStillAsShown) {
   PutList({Named("B"), Named("A"), Named("C")});
-  BbsList shown = Shown();  // A B C
-  BbsRecord before = shown.Entry(2), after = Named("BB", "555");
-  BbsList written;
-  ASSERT_TRUE(ReplaceMatching(prefix, before, after, shown, &written));
+  list::BbsList shown = Shown();  // A B C
+  list::BbsRecord before = shown.Entry(2), after = Named("BB", "555");
+  list::BbsList written;
+  ASSERT_TRUE(list::ReplaceMatching(prefix, before, after, shown, &written));
   EXPECT_EQ(Names(FileList()), (Strings{"A", "BB", "C"}));  // the shown order
   EXPECT_EQ(written.Entry(2).phone.Str(), "555");
 
@@ -209,9 +209,9 @@ TEST_F(ListLock, EditReplacesOnlyTheRecordStillAsShown) {
   shown = Shown();
   PutList({Named("A", "NEW"), Named("BB", "555"), Named("C"), Named("D")});
   const std::string bytes = FileBytes();
-  EXPECT_FALSE(ReplaceMatching(prefix, shown.Entry(1), Named("A", "MINE"), shown));
+  EXPECT_FALSE(list::ReplaceMatching(prefix, shown.Entry(1), Named("A", "MINE"), shown));
   EXPECT_EQ(FileBytes(), bytes);
-  ASSERT_TRUE(ReplaceMatching(prefix, shown.Entry(3), Named("CC"), shown));
+  ASSERT_TRUE(list::ReplaceMatching(prefix, shown.Entry(3), Named("CC"), shown));
   auto now = FileList();
   EXPECT_EQ(Names(now), (Strings{"A", "BB", "CC", "D"}));
   EXPECT_EQ(now[0].phone.Str(), "NEW");
@@ -221,15 +221,15 @@ TEST_F(ListLock, EditReplacesOnlyTheRecordStillAsShown) {
 // different entries each, each from its own stale copy of the list. Every
 // append and every kill must survive.
 TEST_F(ListLock, ConcurrentNodesLoseNothing) {
-  std::vector<BbsRecord> start;
+  std::vector<list::BbsRecord> start;
   for (int k = 0; k < 40; ++k) start.push_back(Named("OLD" + std::to_string(k)));
   PutList(start);
-  const BbsList stale = Shown();
+  const list::BbsList stale = Shown();
   std::vector<pid_t> nodes;
   for (int node = 0; node < 4; ++node) {
     nodes.push_back(Spawn([&, node] {
       for (int k = 0; k < 10; ++k) {
-        if (AppendEntries(prefix, {Named("NEW" + std::to_string(node) + "-" + std::to_string(k))}) != 1) return 1;
+        if (list::AppendEntries(prefix, {Named("NEW" + std::to_string(node) + "-" + std::to_string(k))}) != 1) return 1;
       }
       return 0;
     }));
@@ -237,16 +237,16 @@ TEST_F(ListLock, ConcurrentNodesLoseNothing) {
       for (int k = 0; k < 10; ++k) {
         std::string victim = "OLD" + std::to_string(node * 10 + k);
         int shownAt = 0;
-        for (int n = 1; n <= stale.count; ++n)
+        for (int n = 1; n <= stale.Count(); ++n)
           if (stale.Entry(n).name.Str() == victim) shownAt = n;
-        if (!KillMatching(prefix, stale, shownAt)) return 2;
+        if (!list::KillMatching(prefix, stale, shownAt)) return 2;
       }
       return 0;
     }));
   }
   for (pid_t p : nodes) EXPECT_EQ(Reap(p), 0);
   std::multiset<std::string> names;
-  for (const BbsRecord& r : FileList()) names.insert(r.name.Str());
+  for (const list::BbsRecord& r : FileList()) names.insert(r.name.Str());
   std::multiset<std::string> expected;
   for (int node = 0; node < 4; ++node)
     for (int k = 0; k < 10; ++k) expected.insert("NEW" + std::to_string(node) + "-" + std::to_string(k));

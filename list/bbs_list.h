@@ -5,18 +5,19 @@
 #include <string>
 #include <vector>
 
-#include "door/bbs_record.h"
+#include "list/bbs_record.h"
 
-namespace dialdex::door {
+namespace dialdex::list {
 
 inline constexpr int kMaxEntries = 120;
 inline constexpr int kEntriesPerPage = 10;
 
 struct BbsList {
   std::vector<BbsRecord> entries;  // entries[0] is entry 1
-  std::int16_t count = 1;
-  std::int16_t currentPage = 1;
-  std::int16_t pageCount = 1;
+
+  int Count() const { return static_cast<int>(entries.size()); }
+  // No entry may be added to a full list.
+  bool Full() const { return Count() >= kMaxEntries; }
 
   BbsRecord& Entry(int n) { return entries[static_cast<std::size_t>(n - 1)]; }
   const BbsRecord& Entry(int n) const { return entries[static_cast<std::size_t>(n - 1)]; }
@@ -29,9 +30,9 @@ void Load(BbsList& list, const std::string& dataDir);
 void Sort(BbsList& list, std::uint16_t lo, std::uint16_t hi);
 // Pages of ten for a number of entries; 0 for a count outside 1..120.
 int PagesFor(int entries);
-// Rewrites the list file whole from entries 1..count, in order.
+// Rewrites the list file whole from its entries, in order.
 void SaveAll(const BbsList& list, const std::string& dataDir);
 
 std::string ListFileName(const std::string& dataDir);
 
-}  // namespace dialdex::door
+}  // namespace dialdex::list

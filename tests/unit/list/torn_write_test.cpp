@@ -15,13 +15,13 @@
 #include <string>
 #include <thread>
 
-#include "door/bbs_list.h"
+#include "list/bbs_list.h"
 #include "platform/pc/dos_file.h"
 #include "platform/pc/halt.h"
 #include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
-using namespace dialdex::door;
+using namespace dialdex;
 namespace fs = std::filesystem;
 
 namespace {
@@ -35,21 +35,20 @@ std::string Slurp(const fs::path& p) {
   return s.str();
 }
 
-BbsList FullList(char fill) {
-  BbsList list;
-  for (int k = 0; k < kMaxEntries; ++k) {
-    BbsRecord r;
+list::BbsList FullList(char fill) {
+  list::BbsList list;
+  for (int k = 0; k < list::kMaxEntries; ++k) {
+    list::BbsRecord r;
     r.name.Assign(std::string(25, fill));
     r.comment1.Assign(std::string(65, fill));
     r.comment2.Assign(std::to_string(k));
     list.entries.push_back(r);
   }
-  list.count = kMaxEntries;
   return list;
 }
 
-std::string BytesOf(const BbsList& list) {
-  std::string s(list.entries.size() * kBbsRecordSize, '\0');
+std::string BytesOf(const list::BbsList& list) {
+  std::string s(list.entries.size() * list::kBbsRecordSize, '\0');
   std::memcpy(s.data(), list.entries.data(), s.size());
   return s;
 }
@@ -64,9 +63,9 @@ struct TornWrite : ::testing::Test {
 // killed at random moments. After every kill, and while it runs, the file is
 // exactly one of the two lists.
 TEST_F(TornWrite, KilledRewriterLeavesAWholeList) {
-  const BbsList a = FullList('A'), b = FullList('B');
+  const list::BbsList a = FullList('A'), b = FullList('B');
   const std::string bytesA = BytesOf(a), bytesB = BytesOf(b);
-  SaveAll(a, prefix);
+  list::SaveAll(a, prefix);
   std::mt19937 rng(20261222);
   int torn = 0, reads = 0, sawA = 0, sawB = 0;
   for (int round = 0; round < 50; ++round) {
@@ -74,7 +73,7 @@ TEST_F(TornWrite, KilledRewriterLeavesAWholeList) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       try {
-        for (int k = 0;; ++k) SaveAll(k % 2 == 0 ? b : a, prefix);
+        for (int k = 0;; ++k) list::SaveAll(k % 2 == 0 ? b : a, prefix);
       } catch (...) {
       }
       _exit(3);
@@ -94,9 +93,9 @@ TEST_F(TornWrite, KilledRewriterLeavesAWholeList) {
     ASSERT_TRUE(WIFSIGNALED(status)) << "the rewriter ended by itself: " << status;
     std::string after = Slurp(dir / "DIALDEX.DAT");
     ASSERT_TRUE(after == bytesA || after == bytesB) << "round " << round << ": " << after.size() << " bytes";
-    BbsList loaded;
-    Load(loaded, prefix);
-    EXPECT_EQ(loaded.count, kMaxEntries);
+    list::BbsList loaded;
+    list::Load(loaded, prefix);
+    EXPECT_EQ(loaded.Count(), list::kMaxEntries);
   }
   EXPECT_EQ(torn, 0) << "of " << reads << " reads";
   // The rewrites really ran while the reader looked.
@@ -112,17 +111,16 @@ TEST_F(TornWrite, KilledRewriterLeavesAWholeList) {
 // The disk fills up half-way through the rewrite (a file size limit stands in
 // for it): the door ends with the write error and the old list is untouched.
 TEST_F(TornWrite, FailedWriteKeepsTheOldList) {
-  BbsList small;
+  list::BbsList small;
   small.entries = FullList('S').entries;
   small.entries.resize(3);
-  small.count = 3;
-  SaveAll(small, prefix);
+  list::SaveAll(small, prefix);
   const std::string before = Slurp(dir / "DIALDEX.DAT");
   const int status = WaitStatusUnderFileSizeLimit(8192, [&] {
     int fd = ::open("/dev/null", O_WRONLY);
     dup2(fd, 2);  // the run-time error line is expected; keep the test output clean
     try {
-      SaveAll(FullList('F'), prefix);
+      list::SaveAll(FullList('F'), prefix);
     } catch (const dialdex::platform::HaltSignal& h) {
       return h.code;
     }

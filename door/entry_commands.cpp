@@ -1,14 +1,15 @@
-#include "door/maintenance.h"
+#include "door/entry_commands.h"
 
 #include "door/add_entries.h"
 #include "door/edit_entry.h"
 #include "door/find_entry.h"
 #include "door/kill_entry.h"
-#include "door/list_lock.h"
+#include "door/lock_notices.h"
 #include "door/page_view.h"
 #include "door/permission.h"
 #include "door/prompt_number.h"
 #include "door/screen_steps.h"
+#include "list/list_lock.h"
 #include "toolkit/field_editor.h"
 #include "toolkit/screen_helpers.h"
 
@@ -43,9 +44,9 @@ std::string AskSearchKey(platform::Crt& crt, std::string_view question) {
 }  // namespace
 
 void RunAddCommand(DoorContext& ctx) {
-  if (ctx.list.count >= kMaxEntries) {
+  if (ctx.list.Full()) {
     toolkit::ResetColours(ctx.crt);
-    ctx.crt.GotoXY(1, 1);
+    ctx.crt.GotoXY(1, 1);  // stays over the title until the next redraw
     ctx.crt.Write(kListFullText);
     ctx.crt.ReadKey();
     return;
@@ -57,17 +58,17 @@ void RunAddCommand(DoorContext& ctx) {
 void RunEditCommand(DoorContext& ctx) {
   platform::Crt& crt = ctx.crt;
   PrepareBarRow(crt);
-  const int n = PromptNumber(crt, "Enter number to edit [1-", ctx.list.count);
+  const int n = PromptNumber(crt, "Enter number to edit [1-", ctx.list.Count());
   if (n == 0) return;
   if (MayChange(ctx.list.Entry(n), ctx.host.Caller())) {
-    const BbsList shown = ctx.list;
+    const list::BbsList shown = ctx.list;
     EditEntry(ctx, n);
     PrepareBarRow(crt);
     if (toolkit::AskYesNo(crt, "Save changes? ") == 1) {
       // Only the edited entry is written over the file as it is now, and only
       // while it still holds the entry as this caller saw it.
       crt.Flush();  // the list lock may wait for another node: the answer shows meanwhile
-      if (ReplaceMatching(ctx.dataDir, shown.Entry(n), ctx.list.Entry(n), shown, nullptr, SavingNotice(crt))) {
+      if (list::ReplaceMatching(ctx.dataDir, shown.Entry(n), ctx.list.Entry(n), shown, nullptr, SavingNotice(crt))) {
         crt.WriteChar(0);
         ClearBarRow(crt);
         crt.Write("Changes Saved.");
@@ -85,11 +86,11 @@ void RunEditCommand(DoorContext& ctx) {
 void RunKillCommand(DoorContext& ctx) {
   platform::Crt& crt = ctx.crt;
   toolkit::ResetColours(crt);
-  if (ctx.list.count <= 1) {
+  if (ctx.list.Count() <= 1) {
     Refuse(crt, "You may only EDIT this record.  Press Any Key..");
     return;
   }
-  const int n = PromptNumber(crt, "Enter Number to KILL [1-", ctx.list.count);
+  const int n = PromptNumber(crt, "Enter Number to KILL [1-", ctx.list.Count());
   if (n == 0) return;
   if (!MayChange(ctx.list.Entry(n), ctx.host.Caller())) {
     Refuse(crt, "You are not permitted to KILL this entry.  Press Any Key..");
@@ -98,7 +99,7 @@ void RunKillCommand(DoorContext& ctx) {
   ClearBarRow(crt);
   const bool sure = toolkit::AskYesNo(crt, "Are you sure? ") == 1;
   crt.Flush();  // the list lock may wait for another node: the answer shows meanwhile
-  if (sure && !KillEntry(ctx.list, ctx.dataDir, n, SavingNotice(crt))) {
+  if (sure && !KillEntry(ctx.list, ctx.page, ctx.dataDir, n, SavingNotice(crt))) {
     Refuse(crt, kNotKilledText);
   }
   Redraw(ctx);

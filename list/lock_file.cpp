@@ -1,23 +1,51 @@
-#include "door/lock_file.h"
+#include "list/lock_file.h"
 
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <memory>
-#include <optional>
 #include <string_view>
+#include <thread>
 #include <vector>
 
-#include "door/screen_layout.h"
 #include "platform/pc/halt.h"
-#include "platform/terminal/row_message.h"
 
-namespace dialdex::door {
+namespace dialdex::list {
 namespace {
 
-constexpr std::uint8_t kMessageAttr = kWhite;  // on black
+constexpr auto kRetryPause = std::chrono::milliseconds(5);
+
+LockWaitEnd WaitForLock(platform::DosFile& file, const std::string& name, const LockWait& wait) {
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  bool told = false;
+  auto end = [&](LockWaitEnd how) {
+    if (told) wait.notice(false);
+    return how;
+  };
+  for (;;) {
+    const int e = platform::LockRegion(file.Fd(), true, 0, 1);
+    if (e == 0) return end(LockWaitEnd::kHeld);
+    if (e != platform::dos_error::kLockViolation) {
+      end(LockWaitEnd::kOutOfPatience);
+      (void)file.Close();  // the lock's error is the one to report
+      platform::RunError(e, "lock", name);
+    }
+    const auto now = Clock::now();
+    if (wait.deadline && now >= *wait.deadline) return end(LockWaitEnd::kPastDeadline);
+    if (now - start >= wait.patience) return end(LockWaitEnd::kOutOfPatience);
+    if (!told && wait.notice && now - start >= kLockNoticeAfter) {
+      wait.notice(true);
+      told = true;
+    }
+    if (wait.pause) {
+      wait.pause();
+    } else {
+      std::this_thread::sleep_for(kRetryPause);
+    }
+  }
+}
 
 std::optional<struct stat> GuardedFile(const std::string& guardedDosName) {
   platform::ResolvedName r = platform::ResolveDosName(guardedDosName);
@@ -68,7 +96,8 @@ mode_t LockFileMode(const std::string& guardedDosName) {
   return mode != 0 ? mode : 0600;
 }
 
-platform::DosResult OpenLockFile(platform::DosFile& file, const std::string& dosName, const std::string& guardedDosName) {
+platform::DosResult OpenLockFile(platform::DosFile& file, const std::string& dosName,
+                                 const std::string& guardedDosName) {
   const mode_t mode = LockFileMode(guardedDosName);
   if (platform::DosResult e = file.OpenOrCreate(dosName, mode); e != 0) return e;
   struct stat st;
@@ -82,16 +111,16 @@ platform::DosResult OpenLockFile(platform::DosFile& file, const std::string& dos
   return 0;
 }
 
-LockWaitNotice RowMessageNotice(platform::Crt& crt, std::string text) {
-  auto message = std::make_shared<platform::RowMessage>(crt, kMessageRow);
-  return [&crt, text = std::move(text), message](bool waiting) {
-    if (waiting) {
-      message->Show(text, kMessageAttr);
-    } else {
-      message->TakeAway();
-    }
-    crt.Flush();
-  };
+LockFileHold::LockFileHold(const std::string& lockName, const std::string& guardedDosName, const LockWait& wait) {
+  if (auto e = OpenLockFile(file_, lockName, guardedDosName); e != 0) platform::RunError(e, "open", lockName);
+  end_ = WaitForLock(file_, lockName, wait);
 }
 
-}  // namespace dialdex::door
+LockFileHold::~LockFileHold() {
+  // Closing the handle drops its lock too; unlocking first says so plainly.
+  // The lock file holds no data, and a destructor has no one to tell.
+  if (Held()) (void)platform::LockRegion(file_.Fd(), false, 0, 1);
+  if (file_.IsOpen()) (void)file_.Close();
+}
+
+}  // namespace dialdex::list

@@ -1,4 +1,4 @@
-#include "door/bbs_list.h"
+#include "list/bbs_list.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -10,7 +10,7 @@
 #include "platform/pc/halt.h"
 #include "platform/pc/sysop_log.h"
 
-namespace dialdex::door {
+namespace dialdex::list {
 
 namespace {
 
@@ -49,7 +49,6 @@ void Load(BbsList& list, const std::string& dataDir) {
   if (size > recordSize * kMaxEntries) RefuseOversizeList(name, (size + recordSize - 1) / recordSize);
 
   list.entries.clear();
-  list.count = 0;
   // Read the whole records first; a torn tail record then fails as its read does.
   std::int64_t whole = size / recordSize;
   list.entries.resize(static_cast<std::size_t>(whole));
@@ -60,7 +59,6 @@ void Load(BbsList& list, const std::string& dataDir) {
     // The file can only have shrunk if someone truncated it in place.
     list.entries.resize(got / kBbsRecordSize);
   }
-  list.count = static_cast<std::int16_t>(list.entries.size());
   if (size % recordSize != 0) {
     BbsRecord tail;
     if (int e = file.ReadExact(&tail, kBbsRecordSize); e != 0) platform::RunError(e, "read", name);
@@ -94,13 +92,11 @@ int PagesFor(int entries) {
 
 void SaveAll(const BbsList& list, const std::string& dataDir) {
   const std::string name = ListFileName(dataDir);
-  std::size_t n = list.count < 0 ? 0 : static_cast<std::size_t>(list.count);
-  if (n > list.entries.size()) n = list.entries.size();
-  std::string bytes(n * kBbsRecordSize, '\0');
-  if (n > 0) std::memcpy(bytes.data(), list.entries.data(), bytes.size());
+  std::string bytes(list.entries.size() * kBbsRecordSize, '\0');
+  if (!bytes.empty()) std::memcpy(bytes.data(), list.entries.data(), bytes.size());
   // Written beside the old file and renamed over it: a reader on another node
   // sees the old list or the new one, never a torn one.
   if (int e = platform::ReplaceFile(name, bytes); e != 0) platform::RunError(e, "write", name);
 }
 
-}  // namespace dialdex::door
+}  // namespace dialdex::list

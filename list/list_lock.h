@@ -9,11 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "door/bbs_list.h"
-#include "door/lock_file.h"
-#include "platform/pc/dos_file.h"
+#include "list/bbs_list.h"
+#include "list/lock_file.h"
 
-namespace dialdex::door {
+namespace dialdex::list {
 
 // dataDir + "DIALDEX.LCK". A lock on the list file itself would be lost with
 // every rewrite (the rename puts a new file in its place), so the lock lives
@@ -32,12 +31,9 @@ class ListFileLock {
   explicit ListFileLock(const std::string& dataDir,
                         std::chrono::milliseconds patience = std::chrono::seconds(30),
                         const LockWaitNotice& notice = {});
-  ~ListFileLock();
-  ListFileLock(const ListFileLock&) = delete;
-  ListFileLock& operator=(const ListFileLock&) = delete;
 
  private:
-  platform::DosFile file_;
+  LockFileHold hold_;
 };
 
 // Add: appends `entries` in order after the file's current records, as many
@@ -66,7 +62,4 @@ class ListFileLock {
                                    const BbsList& shown, BbsList* written = nullptr,
                                    const LockWaitNotice& notice = {});
 
-// "Another caller is saving the list.  Please wait.." on row 24.
-LockWaitNotice SavingNotice(platform::Crt& crt);
-
-}  // namespace dialdex::door
+}  // namespace dialdex::list

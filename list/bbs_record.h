@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace dialdex::door {
+namespace dialdex::list {
 
 template <std::size_t Capacity>
 struct FixedText {
@@ -26,7 +26,8 @@ struct FixedText {
     std::memset(chars.data() + n, 0, Capacity - n);
     length = static_cast<std::uint8_t>(n);
   }
-  friend bool operator==(const FixedText& a, const FixedText& b) { return a.Str() == b.Str(); }
+  std::string_view View() const { return {chars.data(), Size()}; }
+  friend bool operator==(const FixedText& a, const FixedText& b) { return a.View() == b.View(); }
 };
 
 struct BbsRecord {
@@ -52,4 +53,4 @@ inline constexpr std::size_t kBbsRecordSize = 371;
 static_assert(sizeof(BbsRecord) == kBbsRecordSize);
 static_assert(alignof(BbsRecord) == 1);
 
-}  // namespace dialdex::door
+}  // namespace dialdex::list

@@ -1,0 +1,20 @@
+#include "door/text_list_step.h"
+
+#include <string>
+
+#include "door/screen_steps.h"
+#include "list/text_list.h"
+
+namespace dialdex::door {
+
+void WriteTextList(DoorContext& ctx, platform::PrivateDir& dir) {
+  platform::Crt& crt = ctx.crt;
+  crt.GotoXY(1, kBarRow);
+  PrepareBarRow(crt);
+  crt.Write("Creating List...Please Wait.");
+  crt.Delay(250);
+  list::WriteTextListFile(ctx.dataDir, dir, ctx.config.archivedListPath + std::string(list::kTextListName),
+                          ctx.host.BoardName());
+}
+
+}  // namespace dialdex::door

@@ -1,0 +1,24 @@
+#include "list/duplicate_check.h"
+
+namespace dialdex::list {
+
+std::optional<Field> CompareForDuplicate(const BbsRecord& onFile, const BbsRecord& candidate) {
+  for (const RecordField& field : RecordFields())
+    if (field.comparison == Comparison::kUnique && field.get(onFile) == field.get(candidate)) return field.id;
+  return std::nullopt;
+}
+
+int FindDuplicate(const std::vector<BbsRecord>& records, std::size_t upTo, const BbsRecord& candidate,
+                  std::optional<Field>* shared) {
+  if (upTo > records.size()) upTo = records.size();
+  for (std::size_t i = 0; i < upTo; ++i) {
+    if (const std::optional<Field> found = CompareForDuplicate(records[i], candidate)) {
+      if (shared != nullptr) *shared = found;
+      return static_cast<int>(i + 1);
+    }
+  }
+  if (shared != nullptr) shared->reset();
+  return 0;
+}
+
+}  // namespace dialdex::list

@@ -1,0 +1,23 @@
+#pragma once
+// The rule that keeps one board from being listed twice: a new entry may not
+// share any unique field of the table (its name, its phone number) with an
+// entry on file. Texts compare as stored (upper-cased by the form), byte for
+// byte.
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "list/bbs_record.h"
+#include "list/record_fields.h"
+
+namespace dialdex::list {
+
+// The first unique field the two share, in table order.
+std::optional<Field> CompareForDuplicate(const BbsRecord& onFile, const BbsRecord& candidate);
+
+// The first of records[0..upTo) the candidate duplicates, as an entry number
+// from 1; 0 when there is none. `shared`, when given, receives what matched.
+int FindDuplicate(const std::vector<BbsRecord>& records, std::size_t upTo, const BbsRecord& candidate,
+                  std::optional<Field>* shared = nullptr);
+
+}  // namespace dialdex::list
