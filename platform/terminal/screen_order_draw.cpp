@@ -20,7 +20,7 @@ std::size_t PenBytes(std::optional<std::uint8_t>& pen, const Cell& cell) {
 // cheaper than moving there: both ways end with the cell at c written.
 void BridgeIfCheaper(WireWriter& w, const ScreenGrid& target, int c, int row) {
   if (w.Row() != row || w.Column() <= 0 || w.Column() >= c) return;
-  const std::size_t move = CursorMove(w.Column(), w.Row(), c, row).size();
+  const std::size_t move = w.MoveBytes(c, row);
   // Every rewritten cell costs a byte at least, and a colour change at most this.
   constexpr int kLongestSgr = 14;
   if (c - w.Column() > static_cast<int>(move) + kLongestSgr) return;
