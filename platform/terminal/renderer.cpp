@@ -55,7 +55,7 @@ std::string Renderer::Render(const ScreenState& state) {
     from.MoveTo(state.cursorColumn, state.cursorRow);
     if (!best || from.Out().size() < best->Out().size()) best = std::move(from);
   };
-  wire_.Out().clear();
+  wire_.TakeOut();
   if (wire_.Known())
     for (DrawOrder draw : kOrders) consider(wire_, draw);
   WireWriter cleared = wire_;
@@ -67,9 +67,7 @@ std::string Renderer::Render(const ScreenState& state) {
   if (!best || atLeast < best->Out().size())
     for (DrawOrder draw : kOrders) consider(cleared, draw);
   wire_ = std::move(*best);
-  std::string out = std::move(wire_.Out());
-  wire_.Out().clear();
-  return out;
+  return wire_.TakeOut();
 }
 
 std::string Renderer::RenderPart(const ScreenState& state, std::optional<std::size_t> budget) {

@@ -68,10 +68,9 @@ bool RowChanged(const WireWriter& w, const ScreenGrid& target, int row) {
 }  // namespace
 
 void DrawInScreenOrder(WireWriter& w, const ScreenGrid& target) {
-  std::string out = std::move(w.Out());
+  std::string out = w.TakeOut();
   for (int r = 1; r <= kScreenRows; ++r) {
     if (!RowChanged(w, target, r)) continue;
-    w.Out().clear();
     WireWriter best = w;
     DrawRow(best, target, r, RowErase{});
     if (RowErase at = BestRowErase(w, target, r); at.from) {
@@ -80,9 +79,9 @@ void DrawInScreenOrder(WireWriter& w, const ScreenGrid& target) {
       if (erase.Out().size() < best.Out().size()) best = std::move(erase);
     }
     w = std::move(best);
-    out += w.Out();
+    out += w.TakeOut();
   }
-  w.Out() = std::move(out);
+  w.PrependOut(std::move(out));
 }
 
 }  // namespace dialdex::platform

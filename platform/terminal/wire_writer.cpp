@@ -22,6 +22,18 @@ void WireWriter::Clear(std::uint8_t attr) {
   for (Cell& c : shown_.cells) c = Cell{' ', attr};
 }
 
+std::string WireWriter::TakeOut() {
+  run_ = Run{};
+  std::string out = std::move(out_);
+  out_.clear();
+  return out;
+}
+
+void WireWriter::PrependOut(std::string before) {
+  run_ = Run{};
+  out_ = std::move(before) + out_;
+}
+
 std::size_t WireWriter::MoveBytes(int column, int row) const {
   return CursorMove(column_, row_, column, row, caps_).size();
 }
@@ -42,13 +54,9 @@ void WireWriter::SetBackground(int bg) {
   SetPen(pen_ ? static_cast<std::uint8_t>((*pen_ & 0x8F) | (bg << 4)) : static_cast<std::uint8_t>(0x07 | (bg << 4)));
 }
 
-// The run is only carried on while nothing else has been written since (the
-// output may also have been cleared or replaced by the draw that owns it).
+// The run is only carried on while nothing else has been written since.
 bool WireWriter::ExtendsRun(std::string_view glyph) const {
-  return run_.end != 0 && run_.end == out_.size() && run_.glyph == glyph &&
-         out_.size() >= glyph.size() + run_.tail.size() &&
-         out_.compare(out_.size() - run_.tail.size() - glyph.size(), glyph.size(), glyph) == 0 &&
-         out_.compare(out_.size() - run_.tail.size(), run_.tail.size(), run_.tail) == 0;
+  return run_.end != 0 && run_.end == out_.size() && run_.glyph == glyph;
 }
 
 void WireWriter::Glyph(std::uint8_t ch) {
@@ -68,7 +76,10 @@ void WireWriter::Glyph(std::uint8_t ch) {
   std::string copies;
   for (int i = 0; i < run_.copies; ++i) copies += run_.glyph;
   std::string rep = "\x1b[" + (run_.copies == 1 ? std::string() : std::to_string(run_.copies)) + "b";
-  run_.tail = rep.size() < copies.size() ? std::move(rep) : std::move(copies);
+  // Some terminals take a REP that stops short of the last column by one as
+  // having reached it, and wrap on the next glyph: that one goes as copies.
+  const bool repStopsWell = column_ != kScreenColumns - 1;
+  run_.tail = repStopsWell && rep.size() < copies.size() ? std::move(rep) : std::move(copies);
   out_ += run_.tail;
   run_.end = out_.size();
 }

@@ -54,8 +54,11 @@ class WireWriter {
   int Column() const { return column_; }
   int Row() const { return row_; }
   bool Known() const { return known_; }
-  std::string& Out() { return out_; }
   const std::string& Out() const { return out_; }
+  // The output so far, handed over; the writer goes on with an empty one.
+  std::string TakeOut();
+  // Puts back output taken before, with what was written since after it.
+  void PrependOut(std::string before);
 
  private:
   // The same glyph written again straight after itself: on a terminal with

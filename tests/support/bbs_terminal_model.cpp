@@ -250,6 +250,8 @@ void BbsTerminalModel::Repeat(const std::string& glyph, const std::vector<int>& 
   }
   for (int i = 0; i < n; ++i) Glyph(glyph);
   repeatable_.clear();
+  // Terminals differ on whether the cursor then waits to wrap.
+  if (column_ == kScreenColumns && row_ > 0) Fault("CSI b stopping at column 79");
 }
 
 // CHA and VPA: one coordinate given, the other kept, so it must be known.

@@ -18,7 +18,8 @@
 //   screen is never written as a glyph (each would scroll a BBS terminal);
 // - the questions CSI c and CSI < c draw nothing and may come at any time;
 // - only where the terminal has them (TerminalCaps): REP (CSI n b) right
-//   after a glyph, under the same rules as writing the glyph n times, and
+//   after a glyph, under the same rules as writing the glyph n times and
+//   never stopping at column 79 (some terminals would then wrap early), and
 //   CHA (CSI n G) and VPA (CSI n d) with the cursor known.
 #include <cstdint>
 #include <string>
