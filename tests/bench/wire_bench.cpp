@@ -13,7 +13,10 @@
 // most 1.82 bytes per changed cell; for a CTerm, the closing screen at most
 // 0.90 of ncurses (ansi) and the whole scenario at most 0.80; the renderer's
 // CPU for a page change under 0.45 ms; never above the writer that sends each
-// call. Exit code 1 when one is missed.
+// call. Next pressed ten times on a 2400 bps pty and socket: at most 0.30 of
+// painting every page, the last page within 4 s of the last key; at 33600
+// bps no more than painting every page, within 1 s. Exit code 1 when one is
+// missed.
 #include <time.h>
 
 #include <chrono>
@@ -27,6 +30,7 @@
 #include "bench/support/curses_painter.h"
 #include "bench/support/door_screens.h"
 #include "bench/support/door_session.h"
+#include "bench/support/paced_presses.h"
 
 using namespace dialdex::bench;
 using dialdex::door::BbsRecord;
@@ -217,6 +221,18 @@ void PrintCallsTable(const std::vector<Step>& steps, Targets& targets) {
   }
 }
 
+// Next pressed ten times on a slow line: what went out against painting every
+// page, and when the last page showed.
+template <class LineType>
+void PrintPacing(long bps, double mostShare, double mostSeconds, Targets& targets) {
+  LineType line;
+  const PacedPresses run = RunPresses(line.Ends(), bps);
+  const bool missed = !run.lastPageShown || run.pagesReached != kPresses + 1;
+  std::printf("%-6s %6ld bps: %.2f of painting every page%s, the last page %.2f s after the last key%s%s\n",
+              line.Ends().name, bps, run.share, targets.Check(run.share > mostShare), run.secondsAfterLastKey,
+              targets.Check(run.secondsAfterLastKey > mostSeconds), targets.Check(missed));
+}
+
 }  // namespace
 
 int main() {
@@ -228,6 +244,12 @@ int main() {
   PrintDoorTable(ReplayDoor(DoorScreens(list, DoorKeys())), targets, slowestPage);
   PrintClosingScreen(list, targets);
   PrintCallsTable(CallSteps(list), targets);
+  std::printf("\nNext pressed %d times, %lld ms apart, on a line read at its speed\n", kPresses,
+              static_cast<long long>(kBetweenPresses.count()));
+  PrintPacing<PtyLine>(2400, 0.30, 4.0, targets);
+  PrintPacing<SocketLine>(2400, 0.30, 4.0, targets);
+  PrintPacing<PtyLine>(33600, 1.0, 1.0, targets);
+  PrintPacing<SocketLine>(33600, 1.0, 1.0, targets);
   targets.Check(slowestPage >= 450.0);
   std::printf("\nslowest page change: %.1f us of the renderer's CPU\n", slowestPage);
   std::printf("%s\n", targets.Met() ? "targets met" : "TARGET MISSED (marked <-)");
