@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/pc/halt.h"
 #include "platform/terminal/key_decoder.h"
@@ -254,16 +255,12 @@ struct Terminal::Impl {
 
   // The waiting work runs once its time has come and no picture is waiting.
   void RunLaterIfDue() {
-    if (!later || held || std::chrono::steady_clock::now() < laterAt) return;
-    auto task = std::move(later);
-    later = nullptr;
-    task();
+    if (!held && std::chrono::steady_clock::now() >= laterAt) RunLaterNow();
   }
 
   void RunLaterNow() {
     if (!later) return;
-    auto task = std::move(later);
-    later = nullptr;
+    auto task = std::exchange(later, nullptr);
     task();
   }
 
