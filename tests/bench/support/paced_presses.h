@@ -183,7 +183,6 @@ inline PacedPresses RunPresses(Line line, long bps) {
   std::thread typist([&] {
     Clock::time_point lastKey{};
     if (caller.WaitToShow(Page(1), std::chrono::seconds(30))) {
-      beforeKeys = terminal.BytesSent();  // read only once the door sits in its key wait
       for (int i = 0; i < kPresses; ++i) {
         if (i > 0) std::this_thread::sleep_for(kBetweenPresses);  // the caller's own pace
         if (write(line.callerFd, "n", 1) != 1) break;
@@ -202,7 +201,9 @@ inline PacedPresses RunPresses(Line line, long bps) {
   for (;;) {
     const auto key = terminal.NextByte(-1);
     if (key == 'q') break;
-    if (key == 'n') terminal.PresentBeforeKeyWait(Page(++page));
+    if (key != 'n') continue;
+    if (page == 1) beforeKeys = terminal.BytesSent();
+    terminal.PresentBeforeKeyWait(Page(++page));
   }
   typist.join();
   result.pagesReached = page;
