@@ -1,8 +1,40 @@
 #include "present_host/node_monitor.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
 #include "platform/pc/dos_file.h"
 
 namespace dialdex::present_host {
+namespace {
+
+// A few pictures a second are enough for someone watching the node.
+constexpr int kMonitorIntervalMs = 250;
+
+// The monitor file is a live image, rebuilt from the screen at any time: it
+// is replaced by a rename, so it is never seen torn, but nothing waits for
+// the disk. A sysop's link goes the careful way, which keeps the link.
+bool ReplaceLiveImage(const std::string& path, std::string_view bytes) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return platform::ReplaceHostFile(path, bytes) == 0;
+  std::string temp = path + ".XXXXXX";
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);  // a new file of its own, never a planted one
+  if (fd < 0) return false;
+  const bool written = ::fchmod(fd, 0644) == 0 &&
+                       ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  if (::close(fd) != 0 || !written || std::rename(temp.c_str(), path.c_str()) != 0) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 std::string VideoMemoryImage(const platform::ScreenGrid& grid) {
   std::string bytes;
@@ -26,22 +58,40 @@ platform::ScreenGrid GridFromVideoMemory(const std::string& bytes) {
 MonitorSink::MonitorSink(const platform::Crt& crt, platform::OutputSink* inner, std::string file)
     : crt_(crt), inner_(inner), file_(std::move(file)) {}
 
+MonitorSink::~MonitorSink() {
+  if (inner_) inner_->Later(nullptr, 0);
+  WriteMonitorFile();
+}
+
 void MonitorSink::WriteMonitorFile() {
+  lastWrite_ = std::chrono::steady_clock::now();
   const platform::ScreenGrid& local = crt_.Screen();
   if (!written_ || *written_ != local) {
     // A monitor that cannot be written must not end the caller's session.
-    if (platform::ReplaceHostFile(file_, VideoMemoryImage(local)) == 0) written_ = local;
+    if (ReplaceLiveImage(file_, VideoMemoryImage(local))) written_ = local;
   }
 }
 
+// After the caller's picture, and no sooner than the interval allows: the
+// file then shows the screen as it is when it is written.
+void MonitorSink::WriteLater() {
+  if (!inner_) {
+    WriteMonitorFile();
+    return;
+  }
+  const auto since = std::chrono::steady_clock::now() - lastWrite_;
+  const auto left = kMonitorIntervalMs - std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
+  inner_->Later([this] { WriteMonitorFile(); }, static_cast<int>(std::max<long long>(0, left)));
+}
+
 void MonitorSink::Present(const platform::ScreenState& state) {
-  WriteMonitorFile();
   if (inner_) inner_->Present(state);
+  WriteLater();
 }
 
 void MonitorSink::PresentBeforeKeyWait(const platform::ScreenState& state) {
-  WriteMonitorFile();
   if (inner_) inner_->PresentBeforeKeyWait(state);
+  WriteLater();
 }
 
 void MonitorSink::Invalidate() {

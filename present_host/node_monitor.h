@@ -2,6 +2,7 @@
 // The node monitor file: a node's local screen kept as text video memory
 // (80 x 25 character and attribute bytes), rewritten whole at each flush, so
 // that dialdex-monitor can show it live.
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -17,22 +18,28 @@ std::string VideoMemoryImage(const platform::ScreenGrid& grid);
 platform::ScreenGrid GridFromVideoMemory(const std::string& bytes);
 
 // Passes each picture on to the terminal and keeps the node's local screen in
-// the monitor file, written before the terminal gets its picture, so the file
-// is never behind what the caller sees.
+// the monitor file, written after the terminal has its picture (during the
+// key wait, a few times a second at most) and when the sink goes. `inner`
+// must outlive the sink.
 class MonitorSink : public platform::OutputSink {
  public:
   MonitorSink(const platform::Crt& crt, platform::OutputSink* inner, std::string file);
+  ~MonitorSink() override;
+  MonitorSink(const MonitorSink&) = delete;
+  MonitorSink& operator=(const MonitorSink&) = delete;
   void Present(const platform::ScreenState& state) override;
   void PresentBeforeKeyWait(const platform::ScreenState& state) override;
   void Invalidate() override;
 
  private:
   void WriteMonitorFile();
+  void WriteLater();
 
   const platform::Crt& crt_;
   platform::OutputSink* inner_;
   std::string file_;
   std::optional<platform::ScreenGrid> written_;
+  std::chrono::steady_clock::time_point lastWrite_{};
 };
 
 }  // namespace dialdex::present_host

@@ -29,7 +29,7 @@ bool IsLastCell(int column, int row) { return column == kScreenColumns && row ==
 // it is drawn again in its turn; a cell already right is never spoilt.
 void BridgeIfCheaper(WireWriter& w, const ScreenGrid& target, int c, int row) {
   if (w.Row() != row || w.Column() <= 0 || w.Column() >= c || !w.Pen()) return;
-  const std::size_t move = CursorMove(w.Column(), w.Row(), c, row).size();
+  const std::size_t move = w.MoveBytes(c, row);
   std::size_t bridge = 0, saved = 0;
   for (int g = w.Column(); g < c; ++g) {
     const Cell& cell = target.At(g, row);

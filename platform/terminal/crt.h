@@ -27,6 +27,14 @@ class OutputSink {
   // What the terminal shows is no longer known (a child program wrote to it);
   // the next Present repaints in full.
   virtual void Invalidate() {}
+  // Work that must not stand between a key and its picture (the node's
+  // monitor file): a sink that has the line runs `task` during the key wait,
+  // `afterMs` from now and once the picture is out; others run it at once. A
+  // new task takes the place of one still waiting; an empty one cancels it.
+  virtual void Later(std::function<void()> task, int afterMs) {
+    (void)afterMs;
+    if (task) task();
+  }
 };
 
 struct CrtOptions {

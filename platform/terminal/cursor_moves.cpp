@@ -39,13 +39,15 @@ std::string AbsoluteMove(int column, int row) {
   return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
 }
 
-std::string CursorMove(int fromColumn, int fromRow, int column, int row) {
+std::string CursorMove(int fromColumn, int fromRow, int column, int row, const TerminalCaps& caps) {
   const bool known = fromColumn >= 1 && fromColumn <= kScreenColumns && fromRow >= 1 && fromRow <= kScreenRows;
   if (known && fromColumn == column && fromRow == row) return {};
   std::string best = AbsoluteMove(column, row);
   if (!known) return best;
   KeepShorter(best, Vertical(fromRow, row) + Horizontal(fromColumn, column));
   if (fromColumn != 1) KeepShorter(best, "\r" + Vertical(fromRow, row) + Horizontal(1, column));
+  if (caps.cha && fromRow == row) KeepShorter(best, Relative(column, 'G'));
+  if (caps.vpa && fromColumn == column) KeepShorter(best, Relative(row, 'd'));
   return best;
 }
 

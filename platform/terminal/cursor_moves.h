@@ -7,6 +7,8 @@
 // never sent on row 25, where it would scroll.
 #include <string>
 
+#include "platform/terminal/terminal_caps.h"
+
 namespace dialdex::platform {
 
 // CSI r;c H, with the parameters a terminal defaults left out.
@@ -15,6 +17,7 @@ std::string AbsoluteMove(int column, int row);
 // The shortest bytes that take the cursor from (fromColumn, fromRow) to
 // (column, row), 1-based. A 0 in either of the first two says the position
 // is not known (after writing column 80): only an absolute move will do.
-std::string CursorMove(int fromColumn, int fromRow, int column, int row);
+// CSI n G and CSI n d are used too where the terminal has them.
+std::string CursorMove(int fromColumn, int fromRow, int column, int row, const TerminalCaps& caps = {});
 
 }  // namespace dialdex::platform

@@ -8,11 +8,22 @@ namespace dialdex::platform {
 namespace {
 // Bytes as terminals send them; what they become is in keys.h.
 constexpr std::uint8_t kEsc = 0x1B, kCr = 0x0D, kLf = 0x0A, kNul = 0x00, kDelete = 0x7F;
+// Enough for the longest answer a terminal gives to CSI c; anything longer
+// is cut, and then is no answer.
+constexpr std::size_t kLongestParams = 64;
+constexpr std::size_t kMostAnswers = 4;
 }  // namespace
 
 void KeyDecoder::Extended(std::uint8_t scan) {
   keys_.push_back(key::kNul);
   keys_.push_back(scan);
+}
+
+std::optional<std::string> KeyDecoder::NextAnswer() {
+  if (answers_.empty()) return std::nullopt;
+  std::string answer = std::move(answers_.front());
+  answers_.pop_front();
+  return answer;
 }
 
 std::optional<std::uint8_t> KeyDecoder::Next() {
@@ -33,6 +44,7 @@ void KeyDecoder::Feed(std::uint8_t byte) {
       if (byte == '[') {
         state_ = State::kCsi;
         params_.clear();
+        intermediate_ = false;
       } else if (byte == 'O') {
         state_ = State::kSs3;
       } else {
@@ -43,8 +55,14 @@ void KeyDecoder::Feed(std::uint8_t byte) {
       }
       return;
     case State::kCsi:
-      if ((byte >= '0' && byte <= '9') || byte == ';') {
-        if (params_.size() < 16) params_ += static_cast<char>(byte);
+      // Parameter bytes (digits, ';' and the private markers < = > ?), and
+      // intermediates: a terminal's answers have them, keys never.
+      if (byte >= 0x30 && byte <= 0x3F) {
+        if (params_.size() < kLongestParams) params_ += static_cast<char>(byte);
+        return;
+      }
+      if (byte >= 0x20 && byte <= 0x2F) {
+        intermediate_ = true;
         return;
       }
       state_ = State::kGround;
@@ -121,6 +139,13 @@ void KeyDecoder::Ground(std::uint8_t byte) {
 }
 
 void KeyDecoder::FinishCsi(std::uint8_t final) {
+  const bool marked = !params_.empty() && params_.front() >= '<' && params_.front() <= '?';
+  if (final == 'c' && marked && !intermediate_) {
+    if (answers_.size() < kMostAnswers) answers_.push_back(params_);
+    return;
+  }
+  // Not keys: a report or an answer of another kind.
+  if (marked || intermediate_ || params_.find(':') != std::string::npos) return;
   switch (final) {
     case 'A': Extended(scan::kUp); return;
     case 'B': Extended(scan::kDown); return;

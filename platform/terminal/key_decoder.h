@@ -25,6 +25,10 @@ class KeyDecoder {
 
   std::optional<std::uint8_t> Next();
   bool HasKey() const { return !keys_.empty(); }
+  // A terminal's answer to a device-attributes question (CSI <params> c
+  // with a private marker), taken out of the keys whenever it came: its
+  // parameter bytes, oldest first.
+  std::optional<std::string> NextAnswer();
 
  private:
   enum class State { kGround, kEscape, kCsi, kSs3, kExtended, kUtf8 };
@@ -36,6 +40,8 @@ class KeyDecoder {
   State state_ = State::kGround;
   bool afterCr_ = false;  // an LF or NUL right after CR belongs to the Enter
   std::string params_;
+  bool intermediate_ = false;  // a CSI with an intermediate byte is no key
+  std::deque<std::string> answers_;
   char32_t codePoint_ = 0;
   int utf8Left_ = 0;
   std::deque<std::uint8_t> keys_;

@@ -30,7 +30,12 @@ constexpr DrawOrder kOrders[] = {DrawInScreenOrder, DrawInColourPasses};
 
 bool Renderer::LooksSame(const Cell& a, const Cell& b) { return platform::LooksSame(a, b); }
 
-void Renderer::Invalidate() { wire_ = WireWriter(charset_); }
+void Renderer::Invalidate() { wire_ = WireWriter(charset_, caps_); }
+
+void Renderer::SetCaps(TerminalCaps caps) {
+  caps_ = caps;
+  wire_.SetCaps(caps);
+}
 
 bool Renderer::ShowsAlready(const ScreenState& state) const {
   if (!wire_.Known() || wire_.Column() != state.cursorColumn || wire_.Row() != state.cursorRow) return false;
@@ -50,7 +55,7 @@ std::string Renderer::Render(const ScreenState& state) {
     from.MoveTo(state.cursorColumn, state.cursorRow);
     if (!best || from.Out().size() < best->Out().size()) best = std::move(from);
   };
-  wire_.Out().clear();
+  wire_.TakeOut();
   if (wire_.Known())
     for (DrawOrder draw : kOrders) consider(wire_, draw);
   WireWriter cleared = wire_;
@@ -62,9 +67,33 @@ std::string Renderer::Render(const ScreenState& state) {
   if (!best || atLeast < best->Out().size())
     for (DrawOrder draw : kOrders) consider(cleared, draw);
   wire_ = std::move(*best);
-  std::string out = std::move(wire_.Out());
-  wire_.Out().clear();
-  return out;
+  return wire_.TakeOut();
+}
+
+std::string Renderer::RenderPart(const ScreenState& state, std::optional<std::size_t> budget) {
+  if (!budget) return Render(state);
+  Renderer whole = *this;
+  std::string all = whole.Render(state);
+  if (all.size() <= *budget) {
+    *this = std::move(whole);
+    return all;
+  }
+  // Each changed row is taken to cost its share of the whole difference.
+  std::array<std::size_t, kScreenRows + 1> changed{};
+  std::size_t total = 0;
+  for (int r = 1; r <= kScreenRows; ++r) {
+    for (int c = 1; c <= kScreenColumns; ++c)
+      if (!wire_.Known() || !platform::LooksSame(wire_.Shown().At(c, r), state.grid.At(c, r))) ++changed[r];
+    total += changed[r];
+  }
+  ScreenState part{wire_.Shown(), state.cursorColumn, state.cursorRow};
+  std::size_t taken = 0;
+  for (int r = 1; r <= kScreenRows && taken * all.size() < *budget * total; ++r) {
+    if (changed[static_cast<std::size_t>(r)] == 0) continue;
+    for (int c = 1; c <= kScreenColumns; ++c) part.grid.At(c, r) = state.grid.At(c, r);
+    taken += changed[static_cast<std::size_t>(r)];
+  }
+  return Render(part);
 }
 
 }  // namespace dialdex::platform

@@ -20,7 +20,7 @@ std::size_t PenBytes(std::optional<std::uint8_t>& pen, const Cell& cell) {
 // cheaper than moving there: both ways end with the cell at c written.
 void BridgeIfCheaper(WireWriter& w, const ScreenGrid& target, int c, int row) {
   if (w.Row() != row || w.Column() <= 0 || w.Column() >= c) return;
-  const std::size_t move = CursorMove(w.Column(), w.Row(), c, row).size();
+  const std::size_t move = w.MoveBytes(c, row);
   // Every rewritten cell costs a byte at least, and a colour change at most this.
   constexpr int kLongestSgr = 14;
   if (c - w.Column() > static_cast<int>(move) + kLongestSgr) return;
@@ -68,10 +68,9 @@ bool RowChanged(const WireWriter& w, const ScreenGrid& target, int row) {
 }  // namespace
 
 void DrawInScreenOrder(WireWriter& w, const ScreenGrid& target) {
-  std::string out = std::move(w.Out());
+  std::string out = w.TakeOut();
   for (int r = 1; r <= kScreenRows; ++r) {
     if (!RowChanged(w, target, r)) continue;
-    w.Out().clear();
     WireWriter best = w;
     DrawRow(best, target, r, RowErase{});
     if (RowErase at = BestRowErase(w, target, r); at.from) {
@@ -80,9 +79,9 @@ void DrawInScreenOrder(WireWriter& w, const ScreenGrid& target) {
       if (erase.Out().size() < best.Out().size()) best = std::move(erase);
     }
     w = std::move(best);
-    out += w.Out();
+    out += w.TakeOut();
   }
-  w.Out() = std::move(out);
+  w.PrependOut(std::move(out));
 }
 
 }  // namespace dialdex::platform

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -12,9 +13,11 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/pc/halt.h"
 #include "platform/terminal/key_decoder.h"
+#include "platform/terminal/line_pace.h"
 #include "platform/terminal/output_queue.h"
 #include "platform/terminal/renderer.h"
 
@@ -25,10 +28,30 @@ namespace {
 // long enough that a sequence split by the network is not torn apart.
 constexpr int kEscapeQuietMs = 150;
 
-// A picture held back while the line is still sending goes out when the
-// queue has drained, looked at this often, or after the bound at the latest.
-constexpr int kQueueCheckMs = 10;
-constexpr auto kHoldBound = std::chrono::milliseconds(300);
+// The environment may say how fast the line is (bits a second, as the host
+// gives it) and turn the question to the terminal off ("off").
+constexpr const char* kLineSpeedVariable = "DIALDEX_LINE_BPS";
+constexpr const char* kProbeVariable = "DIALDEX_TERMINAL_PROBE";
+
+long LineSpeedFromEnvironment() {
+  const char* text = std::getenv(kLineSpeedVariable);
+  if (!text || !*text) return 0;
+  char* end = nullptr;
+  const long bps = std::strtol(text, &end, 10);
+  return *end == '\0' ? bps : 0;
+}
+
+bool ProbeWanted() {
+  const char* setting = std::getenv(kProbeVariable);
+  return !(setting && std::string_view(setting) == "off");
+}
+
+// A terminal, or a socket with one at its far end, may answer a question;
+// a pipe or a file never does.
+bool MayAnswer(int fd) {
+  struct stat st {};
+  return isatty(fd) == 1 || (::fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode));
+}
 
 // Signal handlers can reach only what lives outside any object: the mode to
 // put back and the fact that a signal came.
@@ -67,8 +90,12 @@ struct Terminal::Impl {
   struct termios original {};
   std::uint64_t bytesSent = 0;
   std::chrono::steady_clock::time_point lastInput = std::chrono::steady_clock::now();
-  std::optional<ScreenState> held;  // the picture waiting for the line to drain
-  std::chrono::steady_clock::time_point heldSince;
+  LinePace pace;
+  std::optional<ScreenState> held;  // the latest picture, until the line has taken it all
+  bool asked = false, askedCterm = false;  // the questions to the terminal
+  TerminalCaps caps;
+  std::function<void()> later;  // work waiting for the line to be idle
+  std::chrono::steady_clock::time_point laterAt;
   struct sigaction previous[3] {};
   struct sigaction previousPipe {};
   bool savedPrevious = false;  // the dispositions found at start, put back at the end
@@ -79,8 +106,34 @@ struct Terminal::Impl {
         outFd(line->OutputFd()),
         charset(CharsetFromEnvironment(line->TerminalType())),
         renderer(charset),
-        decoder(charset) {
+        decoder(charset),
+        pace([fd = outFd] { return QueuedOutputBytes(fd); }) {
     isTty = isatty(inFd) == 1 && tcgetattr(inFd, &original) == 0;
+    pace.SetBitsPerSecond(LineSpeedFromEnvironment());
+  }
+
+  // Asked before the first picture, which clears whatever a terminal that
+  // does not know the question may have shown of it. Nobody waits for the
+  // answer: it is taken out of the keys whenever it comes, and the pictures
+  // after it use what it says.
+  void AskTerminal() {
+    if (!ProbeWanted() || !MayAnswer(inFd)) return;
+    asked = true;
+    WriteAll(line->Wire(kDeviceQuestion));
+  }
+
+  void TakeAnswers() {
+    while (auto params = decoder.NextAnswer()) {
+      if (!asked) continue;  // nobody asked: not the terminal's answer to us
+      const auto answer = ParseDeviceAnswer(*params);
+      if (!answer || answer->kind == DeviceAnswer::Kind::kCtermExtensions) continue;
+      caps = answer->caps;
+      renderer.SetCaps(caps);
+      if (answer->kind == DeviceAnswer::Kind::kCterm && !askedCterm) {
+        askedCterm = true;
+        WriteAll(line->Wire(kCtermQuestion));
+      }
+    }
   }
 
   void InstallHandlers() {
@@ -140,6 +193,7 @@ struct Terminal::Impl {
       ssize_t n = ::write(outFd, bytes.data(), bytes.size());
       if (n > 0) {
         bytesSent += static_cast<std::uint64_t>(n);
+        pace.Sent(static_cast<std::size_t>(n), std::chrono::steady_clock::now());
         bytes.remove_prefix(static_cast<std::size_t>(n));
         wroteAnything = true;
       } else if (n < 0 && errno == EINTR) {
@@ -162,24 +216,52 @@ struct Terminal::Impl {
     if (!bytes.empty()) WriteAll(line->Wire(bytes));
   }
 
-  // Before a key wait, on a line still sending: keep the picture, so that the
-  // next one (the keys typed meanwhile) goes out with it as one difference.
-  // An idle line gets it at once.
-  void SendUnlessBusy(const ScreenState& state) {
-    const auto now = std::chrono::steady_clock::now();
-    if (!hungUp && QueuedOutputBytes(outFd) > 0) {
-      if (!held) heldSince = now;
-      if (now - heldSince < kHoldBound) {
-        held = state;
-        return;
-      }
-    }
-    Send(state);
+  // Before a key wait: the picture goes out once the line can have sent the
+  // last one, and on a slow line a long one goes in parts, so that the keys
+  // typed meanwhile go out with it as one difference. A fast or unknown line
+  // gets it at once, whole.
+  void SendWhenLineFree(const ScreenState& state) {
+    held = state;
+    SendHeldIfLineFree();
   }
 
-  void SendHeldWhenDrained() {
-    if (!held) return;
-    if (QueuedOutputBytes(outFd) == 0 || std::chrono::steady_clock::now() - heldSince >= kHoldBound) Send(*held);
+  void SendHeldIfLineFree() {
+    // The first picture waits for nothing: what is on the line is no picture.
+    while (held && !hungUp && (!renderer.Known() || pace.BusyFor(std::chrono::steady_clock::now()).count() == 0)) {
+      std::string bytes = renderer.RenderPart(*held, pace.SliceBytes());
+      if (!bytes.empty()) WriteAll(line->Wire(bytes));
+      if (renderer.Shows(*held)) held.reset();
+    }
+    if (hungUp) held.reset();
+  }
+
+  void FlushHeld() {
+    if (held) Send(*held);
+  }
+
+  // How long the key wait may sleep before the held picture or the waiting
+  // work is due; -1: for ever.
+  int PendingWorkMs() {
+    const auto now = std::chrono::steady_clock::now();
+    int wait = -1;
+    if (held) wait = static_cast<int>(std::max<long long>(1, pace.BusyFor(now).count()));
+    if (later) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(laterAt - now).count();
+      const int laterMs = static_cast<int>(std::max<long long>(0, left));
+      wait = wait < 0 ? laterMs : std::min(wait, laterMs);
+    }
+    return wait;
+  }
+
+  // The waiting work runs once its time has come and no picture is waiting.
+  void RunLaterIfDue() {
+    if (!held && std::chrono::steady_clock::now() >= laterAt) RunLaterNow();
+  }
+
+  void RunLaterNow() {
+    if (!later) return;
+    auto task = std::exchange(later, nullptr);
+    task();
   }
 
   int QuietLeftMs() const {
@@ -204,8 +286,9 @@ struct Terminal::Impl {
         wait = static_cast<int>(std::max<long long>(0, left));
       }
       if (decoder.Pending()) wait = wait < 0 ? QuietLeftMs() : std::min(wait, QuietLeftMs());
-      SendHeldWhenDrained();
-      if (held) wait = wait < 0 ? kQueueCheckMs : std::min(wait, kQueueCheckMs);
+      SendHeldIfLineFree();
+      RunLaterIfDue();
+      if (int work = PendingWorkMs(); work >= 0) wait = wait < 0 ? work : std::min(wait, work);
       pollfd p{inFd, POLLIN, 0};
       int ready = poll(&p, 1, wait);
       if (ready < 0) {
@@ -223,6 +306,7 @@ struct Terminal::Impl {
       if (n > 0) {
         lastInput = Clock::now();
         for (char c : keys) decoder.Feed(static_cast<std::uint8_t>(c));
+        TakeAnswers();
       } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
         // End of input (EOF, EIO when the line dropped): what was typed
         // before it still counts, then the caller is gone.
@@ -239,10 +323,12 @@ Terminal::Terminal(std::unique_ptr<CallerLine> line) : impl_(std::make_unique<Im
   gSignalled = 0;
   impl_->InstallHandlers();
   impl_->EnterRaw();
+  impl_->AskTerminal();
 }
 
 Terminal::~Terminal() {
-  if (impl_->held) impl_->Send(*impl_->held);
+  impl_->FlushHeld();
+  impl_->RunLaterNow();
   if (impl_->wroteAnything) impl_->WriteAll(impl_->line->Wire("\x1b[0m"));  // leave the caller's colours as we found them
   impl_->LeaveRaw();
   impl_->RestoreHandlers();
@@ -252,12 +338,22 @@ std::optional<std::uint8_t> Terminal::NextByte(int timeoutMs) { return impl_->Ne
 
 void Terminal::Present(const ScreenState& state) { impl_->Send(state); }
 
-void Terminal::PresentBeforeKeyWait(const ScreenState& state) { impl_->SendUnlessBusy(state); }
+void Terminal::PresentBeforeKeyWait(const ScreenState& state) { impl_->SendWhenLineFree(state); }
+
+void Terminal::Later(std::function<void()> task, int afterMs) {
+  impl_->later = std::move(task);
+  impl_->laterAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(afterMs);
+}
+
+void Terminal::SetLineSpeed(long bitsPerSecond) { impl_->pace.SetBitsPerSecond(bitsPerSecond); }
+
+TerminalCaps Terminal::Caps() const { return impl_->caps; }
 
 void Terminal::Invalidate() { impl_->renderer.Invalidate(); }
 
 void Terminal::Suspend() {
-  if (impl_->held) impl_->Send(*impl_->held);
+  impl_->FlushHeld();
+  impl_->RunLaterNow();
   impl_->LeaveRaw();
   impl_->HandlersForChild(true);
 }

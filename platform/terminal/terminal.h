@@ -12,6 +12,7 @@
 #include "platform/terminal/charset.h"
 #include "platform/terminal/crt.h"
 #include "platform/terminal/key_source.h"
+#include "platform/terminal/terminal_caps.h"
 
 namespace dialdex::platform {
 
@@ -25,12 +26,24 @@ class Terminal : public KeySource, public OutputSink, public TerminalHandOver {
 
   std::optional<std::uint8_t> NextByte(int timeoutMs) override;
   // Present writes at once. PresentBeforeKeyWait holds the picture back while
-  // the line is still sending (bytes queued on the output descriptor) until
-  // the queue drains or a short bound passes, and sends it during the key
-  // wait: quickly typed keys then go out as one difference.
+  // the line cannot yet have sent the last one (see LinePace), however long
+  // that is, and sends the latest during the key wait, a long one in parts
+  // on a slow line: quickly typed keys then go out as one difference. Keys
+  // are read all the while.
   void Present(const ScreenState& state) override;
   void PresentBeforeKeyWait(const ScreenState& state) override;
   void Invalidate() override;
+  // Runs `task` during a key wait once `afterMs` have passed and the line
+  // has taken the picture; at the latest when the terminal is handed over
+  // or closed.
+  void Later(std::function<void()> task, int afterMs) override;
+
+  // The line's speed in bits a second as the host gives it (0: not known).
+  // DIALDEX_LINE_BPS gives it too.
+  void SetLineSpeed(long bitsPerSecond);
+  // What the terminal said it understands, if it answered (at start-up it
+  // is asked, unless DIALDEX_TERMINAL_PROBE is "off").
+  TerminalCaps Caps() const;
 
   // Around a child program: the terminal back in the mode it was found in and
   // the system's default signal handling; Resume takes it back.

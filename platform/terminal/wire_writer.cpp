@@ -22,8 +22,24 @@ void WireWriter::Clear(std::uint8_t attr) {
   for (Cell& c : shown_.cells) c = Cell{' ', attr};
 }
 
+std::string WireWriter::TakeOut() {
+  run_ = Run{};
+  std::string out = std::move(out_);
+  out_.clear();
+  return out;
+}
+
+void WireWriter::PrependOut(std::string before) {
+  run_ = Run{};
+  out_ = std::move(before) + out_;
+}
+
+std::size_t WireWriter::MoveBytes(int column, int row) const {
+  return CursorMove(column_, row_, column, row, caps_).size();
+}
+
 void WireWriter::MoveTo(int column, int row) {
-  out_ += CursorMove(column_, row_, column, row);
+  out_ += CursorMove(column_, row_, column, row, caps_);
   column_ = column;
   row_ = row;
 }
@@ -38,12 +54,34 @@ void WireWriter::SetBackground(int bg) {
   SetPen(pen_ ? static_cast<std::uint8_t>((*pen_ & 0x8F) | (bg << 4)) : static_cast<std::uint8_t>(0x07 | (bg << 4)));
 }
 
+// The run is only carried on while nothing else has been written since.
+bool WireWriter::ExtendsRun(std::string_view glyph) const {
+  return run_.end != 0 && run_.end == out_.size() && run_.glyph == glyph;
+}
+
 void WireWriter::Glyph(std::uint8_t ch) {
-  if (charset_ == Charset::kUtf8) {
-    out_ += Cp437Glyph(ch);
-  } else {
-    out_ += static_cast<char>(Cp437WireByte(ch));
+  const char byte = static_cast<char>(Cp437WireByte(ch));
+  const std::string_view glyph = charset_ == Charset::kUtf8 ? Cp437Glyph(ch) : std::string_view(&byte, 1);
+  if (!caps_.rep) {
+    out_ += glyph;
+    return;
   }
+  if (!ExtendsRun(glyph)) {
+    out_ += glyph;
+    run_ = Run{std::string(glyph), {}, out_.size(), 0};
+    return;
+  }
+  out_.resize(out_.size() - run_.tail.size());
+  ++run_.copies;
+  std::string copies;
+  for (int i = 0; i < run_.copies; ++i) copies += run_.glyph;
+  std::string rep = "\x1b[" + (run_.copies == 1 ? std::string() : std::to_string(run_.copies)) + "b";
+  // Some terminals take a REP that stops short of the last column by one as
+  // having reached it, and wrap on the next glyph: that one goes as copies.
+  const bool repStopsWell = column_ != kScreenColumns - 1;
+  run_.tail = repStopsWell && rep.size() < copies.size() ? std::move(rep) : std::move(copies);
+  out_ += run_.tail;
+  run_.end = out_.size();
 }
 
 std::size_t WireWriter::GlyphBytes(const Cell& cell) const {

@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/terminal/charset.h"
 #include "platform/terminal/screen.h"
+#include "platform/terminal/terminal_caps.h"
 
 namespace dialdex::platform {
 
@@ -17,7 +19,10 @@ bool LooksSame(const Cell& a, const Cell& b);
 
 class WireWriter {
  public:
-  explicit WireWriter(Charset charset) : charset_(charset) {}
+  explicit WireWriter(Charset charset, TerminalCaps caps = {}) : charset_(charset), caps_(caps) {}
+  // What else the terminal understands; the bytes already written stay.
+  void SetCaps(TerminalCaps caps) { caps_ = caps; }
+  const TerminalCaps& Caps() const { return caps_; }
 
   // CSI 2J in the background of `attr`; where the cursor is stays unknown
   // until the next move, which is absolute.
@@ -40,6 +45,8 @@ class WireWriter {
 
   // Bytes the glyph of a cell takes on the wire.
   std::size_t GlyphBytes(const Cell& cell) const;
+  // Bytes of the shortest move from the cursor to (column, row).
+  std::size_t MoveBytes(int column, int row) const;
 
   const ScreenGrid& Shown() const { return shown_; }
   ScreenGrid& Shown() { return shown_; }
@@ -47,13 +54,26 @@ class WireWriter {
   int Column() const { return column_; }
   int Row() const { return row_; }
   bool Known() const { return known_; }
-  std::string& Out() { return out_; }
   const std::string& Out() const { return out_; }
+  // The output so far, handed over; the writer goes on with an empty one.
+  std::string TakeOut();
+  // Puts back output taken before, with what was written since after it.
+  void PrependOut(std::string before);
 
  private:
+  // The same glyph written again straight after itself: on a terminal with
+  // REP the copies after the first become one CSI n b where that is shorter.
+  struct Run {
+    std::string glyph, tail;  // the first glyph, and what stands for the copies
+    std::size_t end = 0;      // where the run ends in out_ (0: no run)
+    int copies = 0;
+  };
   void Glyph(std::uint8_t ch);
+  bool ExtendsRun(std::string_view glyph) const;
 
   Charset charset_;
+  TerminalCaps caps_;
+  Run run_;
   bool known_ = false;                // nothing is known before the first clear
   ScreenGrid shown_;
   std::optional<std::uint8_t> pen_;   // attribute the terminal writes with

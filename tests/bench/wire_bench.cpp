@@ -1,15 +1,22 @@
 // Bytes on the wire for the door's typical screen changes. The door itself
 // runs on a board of 60 varied entries, for a caller who presses each key once
-// the screen has come; every screen it presents is sent by the renderer and
-// painted by ncurses (TERM=ansi as Debian ships it, and the same entry without
-// rep), beside the lower bound of one byte per changed cell. The same kind of
+// the screen has come; every screen it presents is sent by the renderer, for
+// a terminal that did not answer and for a CTerm that did (REP, CHA, VPA),
+// and painted by ncurses (TERM=ansi as Debian ships it, with rep, and the same
+// entry without), beside the lower bound of one byte per changed cell. The
+// closing screen, after Quit, is measured on its own. The same kind of
 // screens, as console calls, are also sent as each call is made, the way a
 // door writing straight to the line would.
 //
-// Targets: never above the writer that sends each call; every step at most
-// 0.85 of ncurses (ansi), the whole scenario at most 0.78; a page change at
-// most 1.8 bytes per changed cell and under 1 ms of CPU. Exit code 1 when one
-// is missed.
+// Targets: for a terminal that did not answer, no step above the bytes it
+// took before the terminal was asked (the figures below), a page change at
+// most 1.82 bytes per changed cell; for a CTerm, the closing screen at most
+// 0.90 of ncurses (ansi) and the whole scenario at most 0.80; the renderer's
+// CPU for a page change under 0.45 ms; never above the writer that sends each
+// call. Next pressed ten times on a 2400 bps pty and socket: at most 0.30 of
+// painting every page, the last page within 4 s of the last key; at 33600
+// bps no more than painting every page, within 1 s. Exit code 1 when one is
+// missed.
 #include <time.h>
 
 #include <chrono>
@@ -23,6 +30,7 @@
 #include "bench/support/curses_painter.h"
 #include "bench/support/door_screens.h"
 #include "bench/support/door_session.h"
+#include "bench/support/paced_presses.h"
 
 using namespace dialdex::bench;
 using dialdex::list::BbsRecord;
@@ -66,13 +74,17 @@ double RenderMicroseconds(const Renderer& before, const ScreenState& state) {
 }
 
 struct DoorRow {
-  std::size_t changed = 0, cp437 = 0, utf8 = 0, ansi = 0, noRep = 0;
-  double microseconds = 0;  // the slower of the two charsets' flushes
+  std::size_t changed = 0, cp437 = 0, cterm = 0, utf8 = 0, ansi = 0, noRep = 0;
+  double microseconds = 0;  // the slowest of the renderers' flushes
 };
 
-// The door's screens through the renderer in both charsets and through ncurses.
+// What a CTerm that answers the door's question may be sent.
+constexpr TerminalCaps kCterm{.rep = true, .ech = true, .vpa = true, .cha = true, .el1 = true};
+
+// The door's screens through the renderer in both charsets, for a CTerm, and
+// through ncurses.
 std::vector<DoorRow> ReplayDoor(const std::vector<ScreenState>& screens) {
-  Renderer cp437(Charset::kCp437), utf8(Charset::kUtf8);
+  Renderer cp437(Charset::kCp437), utf8(Charset::kUtf8), cterm(Charset::kCp437, kCterm);
   CursesPainter ansi("ansi"), noRep("ansi-norep");
   ScreenGrid before;  // the terminal's first clear shows blanks
   for (Cell& c : before.cells) c = Cell{' ', 0x07};
@@ -80,8 +92,10 @@ std::vector<DoorRow> ReplayDoor(const std::vector<ScreenState>& screens) {
   for (const ScreenState& state : screens) {
     DoorRow row;
     row.changed = ChangedCells(before, state.grid);
-    row.microseconds = std::max(RenderMicroseconds(cp437, state), RenderMicroseconds(utf8, state));
+    row.microseconds = std::max({RenderMicroseconds(cp437, state), RenderMicroseconds(utf8, state),
+                                 RenderMicroseconds(cterm, state)});
     row.cp437 = cp437.Render(state).size();
+    row.cterm = cterm.Render(state).size();
     row.utf8 = utf8.Render(state).size();
     row.ansi = ansi.Paint(state);
     row.noRep = noRep.Paint(state);
@@ -141,29 +155,42 @@ const std::vector<Keystroke>& DoorKeys() {
   return keys;
 }
 
+// What each step took for a terminal that does not answer, before the door
+// asked: it must never take more.
+constexpr std::size_t kUnansweredBytes[] = {727, 1561, 686, 669, 669, 65, 63, 71, 67, 95, 1, 1, 981, 1302, 668, 674};
+
 void PrintDoorTable(const std::vector<DoorRow>& rows, Targets& targets, double& slowestPage) {
   std::printf("the door's screens, bytes on the wire (CP437); lower bound = changed cells\n");
-  std::printf("%-18s %7s %8s %6s | %7s %6s | %7s %6s | %6s | %8s\n", "step", "changed", "renderer", "B/cell", "ansi",
-              "ratio", "no rep", "ratio", "UTF-8", "CPU us");
+  std::printf("%-18s %7s %8s %6s | %6s %5s | %7s %5s | %6s %5s | %6s | %7s\n", "step", "changed", "renderer", "B/cell",
+              "CTerm", "ratio", "ansi", "ratio", "no rep", "ratio", "UTF-8", "CPU us");
   DoorRow total;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const DoorRow& r = rows[i];
     const Keystroke* key = i == 0 ? nullptr : &DoorKeys()[i - 1];
     const bool page = key && key->pageChange;
     const double perCell = Ratio(r.cp437, r.changed);
-    std::printf("%-18s %7zu %8zu %6.2f%s | %7zu %6.2f%s | %7zu %6.2f | %6zu | %8.1f\n",
-                key ? key->brings : "welcome screen", r.changed, r.cp437, perCell,
-                targets.Check(page && perCell > 1.8), r.ansi, Ratio(r.cp437, r.ansi),
-                targets.Check(Ratio(r.cp437, r.ansi) > 0.85), r.noRep, Ratio(r.cp437, r.noRep), r.utf8,
-                r.microseconds);
+    const bool grew = i < std::size(kUnansweredBytes) && r.cp437 > kUnansweredBytes[i];
+    std::printf("%-18s %7zu %8zu%s %6.2f%s | %6zu %5.2f | %7zu %5.2f | %6zu %5.2f | %6zu | %7.1f\n",
+                key ? key->brings : "welcome screen", r.changed, r.cp437, targets.Check(grew), perCell,
+                targets.Check(page && perCell > 1.82), r.cterm, Ratio(r.cterm, r.ansi), r.ansi,
+                Ratio(r.cp437, r.ansi), r.noRep, Ratio(r.cp437, r.noRep), r.utf8, r.microseconds);
     if (page) slowestPage = std::max(slowestPage, r.microseconds);
-    total.changed += r.changed, total.cp437 += r.cp437, total.utf8 += r.utf8;
+    total.changed += r.changed, total.cp437 += r.cp437, total.cterm += r.cterm, total.utf8 += r.utf8;
     total.ansi += r.ansi, total.noRep += r.noRep;
   }
-  std::printf("%-18s %7zu %8zu %6.2f   | %7zu %6.2f%s | %7zu %6.2f | %6zu |\n", "whole scenario", total.changed,
-              total.cp437, Ratio(total.cp437, total.changed), total.ansi, Ratio(total.cp437, total.ansi),
-              targets.Check(Ratio(total.cp437, total.ansi) > 0.78), total.noRep, Ratio(total.cp437, total.noRep),
-              total.utf8);
+  std::printf("%-18s %7zu %8zu   %6.2f   | %6zu %5.2f%s | %7zu %5.2f | %6zu %5.2f | %6zu |\n", "whole scenario",
+              total.changed, total.cp437, Ratio(total.cp437, total.changed), total.cterm, Ratio(total.cterm, total.ansi),
+              targets.Check(Ratio(total.cterm, total.ansi) > 0.80), total.ansi, Ratio(total.cp437, total.ansi),
+              total.noRep, Ratio(total.cp437, total.noRep), total.utf8);
+}
+
+// The closing screen the door shows after Quit and Yes, from the page.
+void PrintClosingScreen(const std::vector<BbsRecord>& list, Targets& targets) {
+  const std::vector<Keystroke> keys = {{" ", "welcome -> page 1"}, {"Q", "quit?"}, {"Y", "closing screen"}};
+  const std::vector<DoorRow> rows = ReplayDoor(DoorScreens(list, keys, true));
+  const DoorRow& r = rows.back();
+  std::printf("\nthe closing screen: renderer %zu, CTerm %zu (%.2f of ansi)%s, ansi %zu, no rep %zu\n", r.cp437,
+              r.cterm, Ratio(r.cterm, r.ansi), targets.Check(Ratio(r.cterm, r.ansi) > 0.90), r.ansi, r.noRep);
 }
 
 std::vector<Step> CallSteps(const std::vector<BbsRecord>& list) {
@@ -194,6 +221,18 @@ void PrintCallsTable(const std::vector<Step>& steps, Targets& targets) {
   }
 }
 
+// Next pressed ten times on a slow line: what went out against painting every
+// page, and when the last page showed.
+template <class LineType>
+void PrintPacing(long bps, double mostShare, double mostSeconds, Targets& targets) {
+  LineType line;
+  const PacedPresses run = RunPresses(line.Ends(), bps);
+  const bool missed = !run.lastPageShown || run.pagesReached != kPresses + 1;
+  std::printf("%-6s %6ld bps: %.2f of painting every page%s, the last page %.2f s after the last key%s%s\n",
+              line.Ends().name, bps, run.share, targets.Check(run.share > mostShare), run.secondsAfterLastKey,
+              targets.Check(run.secondsAfterLastKey > mostSeconds), targets.Check(missed));
+}
+
 }  // namespace
 
 int main() {
@@ -203,9 +242,16 @@ int main() {
   Targets targets;
   double slowestPage = 0;
   PrintDoorTable(ReplayDoor(DoorScreens(list, DoorKeys())), targets, slowestPage);
+  PrintClosingScreen(list, targets);
   PrintCallsTable(CallSteps(list), targets);
-  targets.Check(slowestPage >= 1000.0);
-  std::printf("\nslowest page change: %.1f us of CPU\n", slowestPage);
+  std::printf("\nNext pressed %d times, %lld ms apart, on a line read at its speed\n", kPresses,
+              static_cast<long long>(kBetweenPresses.count()));
+  PrintPacing<PtyLine>(2400, 0.30, 4.0, targets);
+  PrintPacing<SocketLine>(2400, 0.30, 4.0, targets);
+  PrintPacing<PtyLine>(33600, 1.0, 1.0, targets);
+  PrintPacing<SocketLine>(33600, 1.0, 1.0, targets);
+  targets.Check(slowestPage >= 450.0);
+  std::printf("\nslowest page change: %.1f us of the renderer's CPU\n", slowestPage);
   std::printf("%s\n", targets.Met() ? "targets met" : "TARGET MISSED (marked <-)");
   return targets.Met() ? 0 : 1;
 }

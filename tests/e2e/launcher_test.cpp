@@ -4,6 +4,8 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -64,6 +66,25 @@ class LauncherRun : public ::testing::Test {
               "board_name = LOOPBACK BOARD\nnode_count = 4\nstatus_fg = 14\nstatus_bg = 4\nflags = SC\n");
   }
   std::string Monitor() const { return ReadFile(dir_ + "/HOST/NODE2.SCR"); }
+  // The monitor file follows the caller's picture within a fraction of a
+  // second: waits (on the directory's events) until its row shows `text`.
+  bool MonitorRowShows(int row, const std::string& text, int timeoutMs = 5000) const {
+    const int watch = inotify_init1(IN_CLOEXEC);
+    inotify_add_watch(watch, (dir_ + "/HOST").c_str(), IN_MOVED_TO | IN_CLOSE_WRITE);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    bool shows = false;
+    for (;;) {
+      const std::string image = Monitor();
+      if ((shows = image.size() == 4000 && MonitorRow(image, row).find(text) != std::string::npos)) break;
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      pollfd p{watch, POLLIN, 0};
+      if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
+      char events[4096];
+      (void)!read(watch, events, sizeof events);
+    }
+    close(watch);
+    return shows;
+  }
 
   test_support::TempDir temp_{"e2e"};
   std::string dir_ = temp_.Path();
@@ -75,8 +96,9 @@ TEST_F(LauncherRun, TelnetCallerNeverSeesTheStatusLineTheMonitorShowsItAtOnce) {
   ASSERT_TRUE(s.WaitForRow(23, "Press Any Key...")) << s.Dump();
   s.Send(" ");
   ASSERT_TRUE(s.WaitForRow(19, "Page:")) << s.Dump();
-  // The door has drawn the status line before it showed the page, and the
-  // monitor file is written before the terminal is: it must show it now.
+  // The door has drawn the status line before it showed the page; the
+  // monitor file follows the caller's picture.
+  ASSERT_TRUE(MonitorRowShows(19, "Page:"));
   std::string image = Monitor();
   ASSERT_EQ(image.size(), 4000u);
   std::string line = MonitorRow(image, 25);
@@ -95,7 +117,7 @@ TEST_F(LauncherRun, TelnetCallerNeverSeesTheStatusLineTheMonitorShowsItAtOnce) {
   ASSERT_TRUE(s.WaitForRow(23, "Press ENTER to continue")) << s.Dump();
   s.Send("\r");
   ASSERT_TRUE(s.WaitForRow(23, "Command:")) << s.Dump();
-  EXPECT_EQ(MonitorRow(Monitor(), 25).substr(0, 17), " User: ANN CALLER");
+  EXPECT_TRUE(MonitorRowShows(25, " User: ANN CALLER")) << MonitorRow(Monitor(), 25);
   EXPECT_EQ(s.RowText(25), std::string(80, ' '));
   s.Send("q");
   ASSERT_TRUE(s.WaitForText("quit?")) << s.Dump();
@@ -116,7 +138,7 @@ TEST_F(LauncherRun, LocalSessionShowsTheStatusLineOnItsOwnScreen) {
   ScreenCell c = s.Cell(2, 25);
   EXPECT_EQ(c.fg, 14);
   EXPECT_EQ(c.bg, 4);
-  EXPECT_EQ(MonitorRow(Monitor(), 25).substr(0, 17), " User: ANN CALLER");
+  EXPECT_TRUE(MonitorRowShows(25, " User: ANN CALLER")) << MonitorRow(Monitor(), 25);
   s.Send("q");
   ASSERT_TRUE(s.WaitForText("quit?")) << s.Dump();
   s.Send("y");
@@ -295,7 +317,7 @@ TEST_F(LauncherRun, TelnetCallOverLoopbackReachesTheFirstPage) {
   ASSERT_TRUE(s.WaitForRow(19, "Page: 1", 20000)) << s.Dump();
   EXPECT_NE(s.RowText(8).find("BOARD 001"), std::string::npos) << s.Dump();
   EXPECT_EQ(s.RowText(25), std::string(80, ' '));
-  EXPECT_EQ(MonitorRow(Monitor(), 25).substr(0, 17), " User: ANN CALLER");
+  EXPECT_TRUE(MonitorRowShows(25, " User: ANN CALLER")) << MonitorRow(Monitor(), 25);
   s.Send("q");
   ASSERT_TRUE(s.WaitForText("quit?")) << s.Dump();
   s.Send("y");

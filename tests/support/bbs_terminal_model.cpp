@@ -37,8 +37,8 @@ std::string Where(int column, int row) { return std::to_string(column) + "," + s
 
 }  // namespace
 
-BbsTerminalModel::BbsTerminalModel(platform::Charset charset)
-    : charset_(charset), cells_(static_cast<std::size_t>(kScreenColumns * kScreenRows)) {}
+BbsTerminalModel::BbsTerminalModel(platform::Charset charset, platform::TerminalCaps caps)
+    : charset_(charset), caps_(caps), cells_(static_cast<std::size_t>(kScreenColumns * kScreenRows)) {}
 
 void BbsTerminalModel::Feed(std::string_view bytes) {
   for (char c : bytes) Byte(static_cast<std::uint8_t>(c));
@@ -53,6 +53,7 @@ void BbsTerminalModel::FeedForeign(std::string_view bytes) {
   utf8_.clear();
   homeDue_ = false;
   cleared_ = false;
+  repeatable_.clear();
   column_ = row_ = 0;
 }
 
@@ -84,7 +85,7 @@ void BbsTerminalModel::Byte(std::uint8_t b) {
     return;
   }
   if (state_ == State::kCsi) {
-    if ((b >= '0' && b <= '9') || b == ';') {
+    if ((b >= '0' && b <= '9') || b == ';' || (b == '<' && params_.empty())) {
       params_ += static_cast<char>(b);
       return;
     }
@@ -144,6 +145,7 @@ void BbsTerminalModel::Utf8(std::uint8_t b) {
 }
 
 void BbsTerminalModel::Control(std::uint8_t b) {
+  repeatable_.clear();
   if (b == '\r') {
     // Column 1 of whichever row the terminal is on.
     column_ = 1;
@@ -164,6 +166,15 @@ void BbsTerminalModel::Control(std::uint8_t b) {
 }
 
 void BbsTerminalModel::Sequence(char final) {
+  // REP repeats the glyph written just before it, and nothing else.
+  const std::string repeatable = std::move(repeatable_);
+  repeatable_.clear();
+  // The questions to the terminal draw nothing and may come at any time.
+  if (final == 'c' && (params_.empty() || params_ == "<")) return;
+  if (!params_.empty() && params_.front() == '<') {
+    Fault("CSI < other than the question CSI < c");
+    return;
+  }
   std::vector<int> p;  // -1: left empty
   std::string cur;
   for (char c : params_ + ";") {
@@ -211,9 +222,54 @@ void BbsTerminalModel::Sequence(char final) {
       homeDue_ = true;
       return;
     case 'm': Sgr(p); return;
-    default: Fault(std::string("CSI with the final ") + Escaped(std::string_view(&final, 1)));
+    case 'b':
+      if (caps_.rep) {
+        Repeat(repeatable, p);
+        return;
+      }
+      break;
+    case 'G':
+    case 'd':
+      if (final == 'G' ? caps_.cha : caps_.vpa) {
+        Line(final, p);
+        return;
+      }
+      break;
+    default: break;
   }
+  Fault(std::string("CSI with the final ") + Escaped(std::string_view(&final, 1)));
 }
+
+void BbsTerminalModel::Repeat(const std::string& glyph, const std::vector<int>& p) {
+  if (p.size() > 1) Fault("CSI b with more than one parameter");
+  const int n = p[0] < 0 ? 1 : p[0];
+  if (n == 0) Fault("CSI 0 b: terminals differ on a repeat of 0");
+  if (glyph.empty()) {
+    Fault("CSI b not right after a glyph");
+    return;
+  }
+  for (int i = 0; i < n; ++i) Glyph(glyph);
+  repeatable_.clear();
+  // Terminals differ on whether the cursor then waits to wrap.
+  if (column_ == kScreenColumns && row_ > 0) Fault("CSI b stopping at column 79");
+}
+
+// CHA and VPA: one coordinate given, the other kept, so it must be known.
+void BbsTerminalModel::Line(char final, const std::vector<int>& p) {
+  if (p.size() > 1) Fault(std::string("CSI ") + final + " with more than one parameter");
+  const int n = p[0] < 1 ? 1 : p[0];
+  if (!Known()) {
+    Fault(std::string("CSI ") + final + " with the cursor not known");
+    return;
+  }
+  if (n > (final == 'G' ? kScreenColumns : kScreenRows)) {
+    Fault(std::string("CSI ") + final + " off the screen");
+    column_ = row_ = 0;
+    return;
+  }
+  (final == 'G' ? column_ : row_) = n;
+}
+
 
 void BbsTerminalModel::Position(const std::vector<int>& p) {
   if (p.size() > 2) Fault("CSI H with more than two parameters");
@@ -272,6 +328,7 @@ void BbsTerminalModel::Glyph(std::string glyph) {
     Fault("glyph written with the cursor not known (after column 80)");
     return;
   }
+  repeatable_ = glyph;
   CellAt(column_, row_) = Cell{std::move(glyph), attr_};
   if (column_ == kScreenColumns && row_ == kScreenRows) {
     Fault("glyph written into the last cell of the screen");

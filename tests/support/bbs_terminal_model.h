@@ -15,7 +15,12 @@
 //   erase, an insert, LF or a relative move with the cursor not known is a
 //   fault;
 // - LF never on row 25, no move off the screen, and the last cell of the
-//   screen is never written as a glyph (each would scroll a BBS terminal).
+//   screen is never written as a glyph (each would scroll a BBS terminal);
+// - the questions CSI c and CSI < c draw nothing and may come at any time;
+// - only where the terminal has them (TerminalCaps): REP (CSI n b) right
+//   after a glyph, under the same rules as writing the glyph n times and
+//   never stopping at column 79 (some terminals would then wrap early), and
+//   CHA (CSI n G) and VPA (CSI n d) with the cursor known.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -23,6 +28,7 @@
 
 #include "platform/terminal/charset.h"
 #include "platform/terminal/screen.h"
+#include "platform/terminal/terminal_caps.h"
 
 namespace dialdex::test_support {
 
@@ -35,7 +41,7 @@ class BbsTerminalModel {
     std::uint8_t attr = 0x07;
   };
 
-  explicit BbsTerminalModel(platform::Charset charset = platform::Charset::kCp437);
+  explicit BbsTerminalModel(platform::Charset charset = platform::Charset::kCp437, platform::TerminalCaps caps = {});
 
   // The renderer's bytes, checked one by one. A sequence may run on into the
   // next call.
@@ -80,10 +86,14 @@ class BbsTerminalModel {
   void Position(const std::vector<int>& p);
   void Move(char final, const std::vector<int>& p);
   void Sgr(const std::vector<int>& p);
+  void Repeat(const std::string& glyph, const std::vector<int>& p);
+  void Line(char final, const std::vector<int>& p);
   void Glyph(std::string glyph);
   void Scroll();
 
   platform::Charset charset_;
+  platform::TerminalCaps caps_;
+  std::string repeatable_;    // the glyph just written, for REP; empty: none
   std::vector<Cell> cells_;
   std::vector<std::string> faults_;
   bool checked_ = true;       // false while foreign bytes are drawn

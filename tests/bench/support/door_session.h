@@ -36,9 +36,10 @@ class RecordingSink : public platform::OutputSink {
 };
 
 // The screens the door shows for `keys` on a board listing `entries`: the
-// welcome screen first, then one screen for each key.
+// welcome screen first, then one screen for each key; with `toTheEnd`, the
+// keys end the session and whatever the door shows on its way out follows.
 inline std::vector<platform::ScreenState> DoorScreens(const std::vector<list::BbsRecord>& entries,
-                                                      const std::vector<Keystroke>& keys) {
+                                                      const std::vector<Keystroke>& keys, bool toTheEnd = false) {
   test_support::TempDir board("bench");
   std::ofstream(board / "DIALDEX.DAT", std::ios::binary) << door::testing::Bytes(entries);
   std::ofstream(board / "DIALDEX.CFG", std::ios::binary) << test_support::DoorConfigText(board.Prefix());
@@ -57,7 +58,7 @@ inline std::vector<platform::ScreenState> DoorScreens(const std::vector<list::Bb
     door::Door door(crt, board.Prefix(), nullptr, nullptr, &console);
     door.Run();
   });
-  if (screens.states.size() != keys.size() + 1)
+  if (toTheEnd ? screens.states.size() <= keys.size() : screens.states.size() != keys.size() + 1)
     throw std::runtime_error("the door showed " + std::to_string(screens.states.size()) + " screens for " +
                              std::to_string(keys.size()) + " keys");
   return screens.states;

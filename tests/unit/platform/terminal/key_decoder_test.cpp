@@ -190,15 +190,17 @@ TEST_F(PtyTerminal, KeysTimeOutsAndPresent) {
 
   ScreenState state;
   for (Cell& c : state.grid.cells) c = Cell{'x', 0x1E};
+  const std::string asked = ReadMaster();  // the question to the terminal, at start-up
+  EXPECT_EQ(asked, kDeviceQuestion);
   terminal.Present(state);
   std::string shown = ReadMaster();
-  EXPECT_EQ(terminal.BytesSent(), shown.size());
+  EXPECT_EQ(terminal.BytesSent(), asked.size() + shown.size());
   EXPECT_GT(shown.size(), 2000u);
   terminal.Present(state);
-  EXPECT_EQ(terminal.BytesSent(), shown.size()) << "an unchanged screen sends nothing";
+  EXPECT_EQ(terminal.BytesSent(), asked.size() + shown.size()) << "an unchanged screen sends nothing";
   terminal.Invalidate();
   terminal.Present(state);
-  EXPECT_EQ(terminal.BytesSent(), 2 * shown.size()) << "repainted in full";
+  EXPECT_EQ(terminal.BytesSent(), asked.size() + 2 * shown.size()) << "repainted in full";
   unsetenv("DIALDEX_CHARSET");
 }
 

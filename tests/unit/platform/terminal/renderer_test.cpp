@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <vterm.h>
 
+#include <cctype>
+
 #include <algorithm>
 #include <memory>
 #include <random>
@@ -99,6 +101,9 @@ std::string Mismatches(const ScreenGrid& model, const Emulator& emulator, int cu
 // strict BBS terminal on either charset.
 class TwoTerminals : public OutputSink {
  public:
+  explicit TwoTerminals(TerminalCaps caps = {})
+      : utf8Renderer(Charset::kUtf8, caps), cp437Renderer(Charset::kCp437, caps), utf8Bbs(Charset::kUtf8, caps),
+        bbs(Charset::kCp437, caps) {}
   void Present(const ScreenState& state) override {
     std::string utf8 = utf8Renderer.Render(state);
     std::string cp437 = cp437Renderer.Render(state);
@@ -117,11 +122,11 @@ class TwoTerminals : public OutputSink {
     bbs.FeedForeign("\x1b[12;1H\x1b[1;44mleft over by a child \x1b[5;31m program");
   }
 
-  Renderer utf8Renderer{Charset::kUtf8};
-  Renderer cp437Renderer{Charset::kCp437};
+  Renderer utf8Renderer;
+  Renderer cp437Renderer;
   Emulator emulator;
-  dialdex::test_support::BbsTerminalModel utf8Bbs{Charset::kUtf8};
-  dialdex::test_support::BbsTerminalModel bbs{Charset::kCp437};
+  dialdex::test_support::BbsTerminalModel utf8Bbs;
+  dialdex::test_support::BbsTerminalModel bbs;
   std::size_t bytes = 0;
   std::string wire;  // all the CP437 output
 };
@@ -196,12 +201,34 @@ void RandomStep(std::mt19937& rng, Crt& crt) {
   }
 }
 
-TEST(RendererTerminals, RandomConsoleSessionsShowTheModelExactly) {
+// The finals of the CSI sequences in `wire`, one a sequence.
+std::string CsiFinals(const std::string& wire) {
+  std::string finals;
+  for (std::size_t i = wire.find('\x1b'); i != std::string::npos; i = wire.find('\x1b', i + 1)) {
+    std::size_t end = wire.find_first_not_of("0123456789;", i + 2);
+    if (end != std::string::npos) finals += wire[end];
+  }
+  return finals;
+}
+
+// Random sessions on every set of sequences a terminal may say it has: the
+// moves of every BBS terminal, and REP, CHA and VPA where they were offered.
+struct CapsCase {
+  const char* name;
+  TerminalCaps caps;
+  unsigned seeds;
+  const char* finals;  // each must have been used
+};
+
+class RendererTerminalsWith : public ::testing::TestWithParam<CapsCase> {};
+
+TEST_P(RendererTerminalsWith, RandomConsoleSessionsShowTheModelExactly) {
+  const CapsCase& with = GetParam();
   std::size_t totalBytes = 0;
   std::string wire;
-  for (unsigned seed = 1; seed <= 300; ++seed) {
+  for (unsigned seed = 1; seed <= with.seeds; ++seed) {
     std::mt19937 rng(seed);
-    TwoTerminals terminals;
+    TwoTerminals terminals(with.caps);
     ScriptedKeys keys;
     Crt crt{keys, &terminals, CrtOptions{[](int) {}}};
     for (int step = 0; step < 60; ++step) {
@@ -209,23 +236,36 @@ TEST(RendererTerminals, RandomConsoleSessionsShowTheModelExactly) {
       if (step % 7 == 6 || step == 59) {
         crt.Flush();
         std::string faults = CheckBoth(terminals, crt);
-        ASSERT_TRUE(faults.empty()) << "seed " << seed << " step " << step << "\n" << faults;
+        ASSERT_TRUE(faults.empty()) << with.name << " seed " << seed << " step " << step << "\n" << faults;
       }
     }
     totalBytes += terminals.bytes;
     wire += terminals.wire;
   }
   EXPECT_GT(totalBytes, 0u);
-  // The sessions went through every kind of move the renderer has.
-  std::string finals;
-  for (std::size_t i = wire.find('\x1b'); i != std::string::npos; i = wire.find('\x1b', i + 1)) {
-    std::size_t end = wire.find_first_not_of("0123456789;", i + 2);
-    if (end != std::string::npos) finals += wire[end];
+  const std::string finals = CsiFinals(wire);
+  for (char used : std::string(with.finals)) EXPECT_NE(finals.find(used), std::string::npos) << "CSI " << used;
+  for (char unused : std::string("bGd")) {
+    if (std::string(with.finals).find(unused) == std::string::npos) {
+      EXPECT_EQ(finals.find(unused), std::string::npos) << "CSI " << unused;
+    }
   }
-  for (char move : std::string("HABCD")) EXPECT_NE(finals.find(move), std::string::npos) << "CSI " << move;
   EXPECT_NE(wire.find('\r'), std::string::npos);
   EXPECT_NE(wire.find('\n'), std::string::npos);
 }
+
+INSTANTIATE_TEST_SUITE_P(Caps, RendererTerminalsWith,
+                         ::testing::Values(CapsCase{"none", {}, 300, "HABCD"},
+                                           CapsCase{"REP", {.rep = true}, 150, "HABCDb"},
+                                           CapsCase{"CHA and VPA", {.vpa = true, .cha = true}, 150, "HABCGd"},
+                                           CapsCase{"CTerm", {true, true, true, true, true}, 150, "HABCDbGd"}),
+                         [](const ::testing::TestParamInfo<CapsCase>& param) {
+                           std::string name;
+                           for (char c : std::string(param.param.name)) {
+                             if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+                           }
+                           return name;
+                         });
 
 struct RendererFixture : ::testing::Test {
   ScriptedKeys keys;

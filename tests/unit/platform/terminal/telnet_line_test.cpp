@@ -186,7 +186,7 @@ TEST(TelnetLine, KeysComeThroughAndTheCallerGoingIsAHangUp) {
     Connection c;
     ASSERT_GE(c.door, 0);
     Terminal term(std::make_unique<TelnetLine>(c.door));
-    EXPECT_EQ(c.CallerReads(), kOffers);
+    EXPECT_EQ(c.CallerReads(), kOffers + std::string(kDeviceQuestion)) << "the offers, then the question to the terminal";
     const std::string keys = IAC + DO + ECHO + "q" + IAC + WILL + NAWS + IAC + SB + NAWS + std::string("\0P\0\x19", 4) +
                              IAC + SE + "w";
     send(c.caller, keys.data(), keys.size(), 0);
@@ -250,7 +250,7 @@ TEST(TelnetLine, ChildProgramTalksToTheCallerThroughTheTelnetLayer) {
   Connection c;
   ASSERT_GE(c.door, 0);
   Terminal term(std::make_unique<TelnetLine>(c.door));
-  ASSERT_EQ(c.CallerReads(), kOffers);
+  ASSERT_EQ(c.CallerReads(), kOffers + std::string(kDeviceQuestion));
   std::string heard;
   std::thread caller([&] {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);

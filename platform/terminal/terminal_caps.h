@@ -1,0 +1,34 @@
+#pragma once
+// What the caller's terminal says it can do, beyond the sequences every ANSI
+// BBS terminal knows, taken from its answer to a device-attributes question
+// (CSI c). A terminal that does not answer has none of them.
+#include <optional>
+#include <string_view>
+
+namespace dialdex::platform {
+
+struct TerminalCaps {
+  bool rep = false;  // CSI n b: the glyph just written, n more times
+  bool ech = false;  // CSI n X: erase n cells from the cursor
+  bool vpa = false;  // CSI n d: to row n, the column kept
+  bool cha = false;  // CSI n G: to column n, the row kept
+  bool el1 = false;  // CSI 1 K: erase the row up to the cursor
+  bool operator==(const TerminalCaps&) const = default;
+};
+
+// The questions: the first goes to every terminal that may answer; the
+// second only to a CTerm, whose first answer names it.
+inline constexpr std::string_view kDeviceQuestion = "\x1b[c";
+inline constexpr std::string_view kCtermQuestion = "\x1b[<c";
+
+struct DeviceAnswer {
+  enum class Kind { kCterm, kCtermExtensions, kDec } kind;
+  TerminalCaps caps;
+};
+
+// An answer as the key decoder takes it out of the input: the parameter
+// bytes between CSI and the final 'c' ("=67;84;101;114;109;1;316",
+// "?64;1;2;6;22"). Nothing when they are not a device answer.
+std::optional<DeviceAnswer> ParseDeviceAnswer(std::string_view params);
+
+}  // namespace dialdex::platform

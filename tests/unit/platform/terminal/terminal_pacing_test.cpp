@@ -1,0 +1,32 @@
+// Pictures paced to a slow line: a caller whose line takes 2400 bps presses
+// Next ten times, 150 ms apart, on a pty and on a socket. The door must show
+// the last page exactly (read back through libvterm) and send far less than
+// painting every page would, the keys all arriving. (How soon it shows is the
+// wire benchmark's to hold.)
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "bench/support/paced_presses.h"
+
+using namespace dialdex::bench;
+
+namespace {
+
+template <class LineType>
+void ExpectPaced() {
+  LineType line;
+  const PacedPresses run = RunPresses(line.Ends(), 2400);
+  const char* name = line.Ends().name;
+  EXPECT_TRUE(run.lastPageShown) << name << "\n" << run.differences;
+  EXPECT_EQ(run.pagesReached, kPresses + 1) << name << ": every key arrived";
+  EXPECT_LE(run.share, 0.30) << name;
+  std::printf("%s: %.2f of painting every page, the last page %.2f s after the last key\n", name, run.share,
+              run.secondsAfterLastKey);
+}
+
+TEST(TerminalPacing, SlowPtyShowsTheLastPageAsOneDifference) { ExpectPaced<PtyLine>(); }
+
+TEST(TerminalPacing, SlowSocketShowsTheLastPageAsOneDifference) { ExpectPaced<SocketLine>(); }
+
+}  // namespace

@@ -1,0 +1,143 @@
+// The question to the caller's terminal at start-up: what each answer lets
+// the renderer send, answers taken out of the keys whenever they come, and a
+// terminal that does not answer getting exactly today's bytes.
+#include <poll.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/terminal/key_decoder.h"
+#include "platform/terminal/renderer.h"
+#include "platform/terminal/terminal.h"
+#include "platform/terminal/terminal_caps.h"
+
+using namespace dialdex::platform;
+
+namespace {
+
+constexpr TerminalCaps kNothing{};
+constexpr TerminalCaps kLeftErase{.el1 = true};
+constexpr TerminalCaps kVt220{.ech = true, .el1 = true};
+constexpr TerminalCaps kAllButRep{.ech = true, .vpa = true, .cha = true, .el1 = true};
+constexpr TerminalCaps kAll{.rep = true, .ech = true, .vpa = true, .cha = true, .el1 = true};
+
+struct AnswerCase {
+  const char* terminal;
+  std::string answer;  // as it comes down the line
+  TerminalCaps caps;   // what the renderer may then use
+};
+
+// Keys typed around an answer come through; the answer itself is no key.
+TEST(DeviceAnswers, EachTerminalGetsWhatItSaysItHas) {
+  const AnswerCase cases[] = {
+      {"CTerm 1.213", "\x1b[=67;84;101;114;109;1;213c", kAllButRep},
+      {"CTerm 1.316", "\x1b[=67;84;101;114;109;1;316c", kAll},
+      {"CTerm, one number", "\x1b[=67;84;101;114;109;320c", kAll},
+      {"xterm (VT420, colour)", "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c", kAll},
+      {"xterm as a VT100", "\x1b[?1;2c", kLeftErase},
+      {"PuTTY (VT102)", "\x1b[?6c", kLeftErase},
+      {"a VT220", "\x1b[?62;1;6c", kVt220},
+      {"a VT420 without colour", "\x1b[?64;1;2c", kAllButRep},
+  };
+  for (const AnswerCase& c : cases) {
+    SCOPED_TRACE(c.terminal);
+    KeyDecoder decoder(Charset::kCp437);
+    for (char ch : "a" + c.answer + "b") decoder.Feed(static_cast<std::uint8_t>(ch));
+    EXPECT_EQ(decoder.Next(), 'a');
+    EXPECT_EQ(decoder.Next(), 'b');
+    EXPECT_EQ(decoder.Next(), std::nullopt);
+    const auto params = decoder.NextAnswer();
+    ASSERT_TRUE(params);
+    const auto answer = ParseDeviceAnswer(*params);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->caps, c.caps);
+  }
+}
+
+TEST(DeviceAnswers, WhatIsNoAnswerGivesNothing) {
+  for (const char* params : {"=67;84", "=1;2;3;4;5;6", "?", "?;;", "?1;x", "", "64;1"})
+    EXPECT_FALSE(ParseDeviceAnswer(params)) << params;
+  const auto extensions = ParseDeviceAnswer("<0;1;2;3");
+  ASSERT_TRUE(extensions);
+  EXPECT_EQ(extensions->kind, DeviceAnswer::Kind::kCtermExtensions);
+  EXPECT_EQ(extensions->caps, kNothing);
+}
+
+// A terminal on a pty, its far end the test's.
+struct ProbedTerminal : ::testing::Test {
+  void SetUp() override {
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    setenv("DIALDEX_CHARSET", "cp437", 1);
+  }
+  void TearDown() override {
+    close(master);
+    close(slave);
+    unsetenv("DIALDEX_CHARSET");
+    unsetenv("DIALDEX_TERMINAL_PROBE");
+  }
+  void Type(std::string_view bytes) const { ASSERT_EQ(write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+  // What the terminal has written so far (it has written it before this is called).
+  std::string Written() const {
+    std::string out;
+    char buf[4096];
+    for (pollfd p{master, POLLIN, 0}; poll(&p, 1, 0) > 0 && (p.revents & POLLIN);) {
+      const ssize_t n = read(master, buf, sizeof buf);
+      if (n <= 0) break;
+      out.append(buf, static_cast<std::size_t>(n));
+    }
+    return out;
+  }
+  int master = -1, slave = -1;
+};
+
+ScreenState FrameLine() {
+  ScreenState s;
+  for (int c = 2; c <= 78; ++c) s.grid.At(c, 5) = Cell{0xCD, 0x0E};
+  return s;
+}
+
+TEST_F(ProbedTerminal, NoAnswerMeansTodaysBytes) {
+  Terminal terminal(slave, slave);
+  EXPECT_EQ(Written(), kDeviceQuestion) << "asked once, at start-up";
+  terminal.Present(FrameLine());
+  Renderer today(Charset::kCp437);
+  EXPECT_EQ(Written(), today.Render(FrameLine())) << "the first picture waits for no answer";
+  EXPECT_EQ(terminal.NextByte(20), std::nullopt);
+  EXPECT_EQ(terminal.Caps(), kNothing);
+}
+
+TEST_F(ProbedTerminal, ALateCtermAnswerIsTakenAndNeverAKey) {
+  Terminal terminal(slave, slave);
+  Written();
+  Type("x");
+  EXPECT_EQ(terminal.NextByte(1000), 'x');
+  // The answer comes after the first key, split across reads.
+  Type("\x1b[=67;84;101;");
+  Type("114;109;1;316cy");
+  EXPECT_EQ(terminal.NextByte(1000), 'y');
+  EXPECT_EQ(terminal.Caps(), kAll);
+  EXPECT_EQ(Written(), kCtermQuestion) << "a CTerm is asked the second question";
+  Type("\x1b[<0;1;2;3cz");
+  EXPECT_EQ(terminal.NextByte(1000), 'z');
+  EXPECT_EQ(terminal.Caps(), kAll) << "the second answer takes nothing away";
+
+  terminal.Present(FrameLine());
+  const std::string framed = Written();
+  EXPECT_NE(framed.find("\x1b[76b"), std::string::npos) << "the frame's run goes as one REP";
+  EXPECT_LT(framed.size(), Renderer(Charset::kCp437).Render(FrameLine()).size());
+}
+
+TEST_F(ProbedTerminal, TheSettingTurnsTheQuestionOffAndAnswersNobodyAskedForAreNoKeys) {
+  setenv("DIALDEX_TERMINAL_PROBE", "off", 1);
+  Terminal terminal(slave, slave);
+  EXPECT_EQ(Written(), "");
+  Type("\x1b[?64;1;2;22cq");
+  EXPECT_EQ(terminal.NextByte(1000), 'q');
+  EXPECT_EQ(terminal.Caps(), kNothing);
+}
+
+}  // namespace
