@@ -3,6 +3,8 @@
 #include "door/bbs_list.h"
 #include "door/duplicate_check.h"
 #include "door/list_lock.h"
+#include "listtool/address_book.h"
+#include "listtool/board_address.h"
 #include "listtool/cp437_text.h"
 #include "platform/pc/dos_file.h"
 #include "toolkit/text.h"
@@ -10,14 +12,16 @@
 namespace dialdex::listtool {
 namespace {
 
-struct Prepared {
-  door::BbsRecord record;
-  std::string refusal;  // set when the entry cannot go in whatever the list holds
-  std::string cuts;     // "comment1 from 68 to 65 characters, ..."
-};
+std::string DuplicateRefusal(door::DuplicateOf kind, const door::BbsRecord& onFile) {
+  if (kind == door::DuplicateOf::kName) return "the name is on file already";
+  return "the phone number " + Cp437ToUtf8(onFile.phone.Str()) + " is on file already (" +
+         Cp437ToUtf8(onFile.name.Str()) + ")";
+}
 
-Prepared Prepare(const ParsedEntry& entry) {
-  Prepared p;
+}  // namespace
+
+PreparedEntry PrepareEntry(const ParsedEntry& entry) {
+  PreparedEntry p;
   const auto& fields = RecordFields();
   for (std::size_t i = 0; i < fields.size(); ++i) {
     const RecordField& field = fields[i];
@@ -36,10 +40,14 @@ Prepared Prepare(const ParsedEntry& entry) {
     field.set(p.record, stored);
   }
   if (p.record.name.Size() == 0) p.refusal = "it has no name";
+  if (!entry.address.empty() && p.refusal.empty()) {
+    if (const AddressParse a = ParseAddress(entry.address); a.address) p.address = entry.address;
+    else p.refusal = "the address " + entry.address + " is not valid: " + a.error;
+  }
   return p;
 }
 
-std::string Label(const ParsedEntry& entry, int number) {
+std::string EntryLabel(const ParsedEntry& entry, int number) {
   std::string label = "entry " + std::to_string(number);
   if (entry.line > 0) label += " (line " + std::to_string(entry.line) + ")";
   const std::string& name = entry.texts[FieldIndex("name")];
@@ -47,19 +55,11 @@ std::string Label(const ParsedEntry& entry, int number) {
   return label;
 }
 
-std::string DuplicateRefusal(door::DuplicateOf kind, const door::BbsRecord& onFile) {
-  if (kind == door::DuplicateOf::kName) return "the name is on file already";
-  return "the phone number " + Cp437ToUtf8(onFile.phone.Str()) + " is on file already (" +
-         Cp437ToUtf8(onFile.name.Str()) + ")";
-}
-
-}  // namespace
-
 ImportOutcome ImportEntries(const std::string& dataDir, const std::vector<ParsedEntry>& entries) {
   ImportOutcome outcome;
-  std::vector<Prepared> prepared;
+  std::vector<PreparedEntry> prepared;
   prepared.reserve(entries.size());
-  for (const ParsedEntry& e : entries) prepared.push_back(Prepare(e));
+  for (const ParsedEntry& e : entries) prepared.push_back(PrepareEntry(e));
 
   door::ListFileLock lock(dataDir);
   door::BbsList list;
@@ -68,9 +68,10 @@ ImportOutcome ImportEntries(const std::string& dataDir, const std::vector<Parsed
   std::int64_t ignored = 0;
   if (platform::FindFirstFile(door::ListFileName(dataDir), &ignored)) door::Load(list, dataDir);
   const int before = list.count;
+  AddressBook book = LoadAddressBook(dataDir).book;
 
   for (std::size_t n = 0; n < prepared.size(); ++n) {
-    const Prepared& p = prepared[n];
+    const PreparedEntry& p = prepared[n];
     std::string refusal = p.refusal;
     if (refusal.empty()) {
       door::DuplicateOf kind = door::DuplicateOf::kNone;
@@ -80,7 +81,7 @@ ImportOutcome ImportEntries(const std::string& dataDir, const std::vector<Parsed
         refusal = DuplicateRefusal(kind, list.Entry(at));
       }
     }
-    const std::string label = Label(entries[n], static_cast<int>(n + 1));
+    const std::string label = EntryLabel(entries[n], static_cast<int>(n + 1));
     if (!refusal.empty()) {
       ++outcome.refused;
       outcome.lines.push_back(label + ": refused: " + refusal);
@@ -88,6 +89,7 @@ ImportOutcome ImportEntries(const std::string& dataDir, const std::vector<Parsed
     }
     list.entries.push_back(p.record);
     list.count = static_cast<std::int16_t>(list.count + 1);
+    book[p.record.name.Str()] = AddressEntry{p.address, true};
     ++outcome.added;
     if (!p.cuts.empty()) {
       ++outcome.cut;
@@ -95,7 +97,10 @@ ImportOutcome ImportEntries(const std::string& dataDir, const std::vector<Parsed
     }
   }
   outcome.read = static_cast<int>(entries.size());
-  if (list.count > before) door::SaveAll(list, dataDir);
+  if (list.count > before) {
+    door::SaveAll(list, dataDir);
+    SaveAddressBook(dataDir, std::move(book), list.entries);
+  }
   return outcome;
 }
 
