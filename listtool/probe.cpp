@@ -148,7 +148,12 @@ void OnReadable(Slot& s) {
   }
   std::string more = s.reader->Feed(std::string_view(buffer, static_cast<std::size_t>(got)));
   if (s.reply.size() + more.size() <= kReplyLimit) s.reply += more;
-  if (s.reader->Done()) End(s, true);
+  if (s.reader->Done()) {
+    // The refusals still owed go out if the socket takes them now; the probe
+    // waits for nothing more.
+    if (!s.reply.empty()) (void)::send(s.socket.Fd(), s.reply.data(), s.reply.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    End(s, true);
+  }
 }
 
 void OnWritable(Slot& s) {
