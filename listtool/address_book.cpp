@@ -122,15 +122,12 @@ bool SetAddress(const std::string& dataDir, std::string_view name, std::string_v
   return true;
 }
 
-void RenameAddress(const std::string& dataDir, std::string_view oldName, std::string_view newName) {
+void RenameInBook(AddressBook& book, std::string_view oldName, std::string_view newName) {
   if (oldName == newName) return;
-  door::ListFileLock lock(dataDir);
-  AddressBook book = LoadAddressBook(dataDir).book;
   auto node = book.extract(std::string(oldName));
   if (node.empty()) return;
   node.key() = std::string(newName);
   book.insert_or_assign(node.key(), node.mapped());
-  SaveAddressBook(dataDir, std::move(book), RecordsOnFile(dataDir));
 }
 
 }  // namespace dialdex::listtool

@@ -45,12 +45,16 @@ std::string AddressFor(const AddressBook& book, const std::vector<door::BbsRecor
 // Addresses for each record in order (empty for none).
 std::vector<std::string> AddressesFor(const AddressBook& book, const std::vector<door::BbsRecord>& records);
 
-// What the door's Add, Edit and rename call, each under the list lock of its
-// own (not while the caller already holds it): the address of the board of
-// that name on the list now ("" removes it). False, with nothing written,
-// when no board of that name is on the list, or the address is not valid.
+// What Add and Edit call after their own change is written, under a list
+// lock of its own (not while the caller holds one): the address of the board
+// of that name on the list now ("" removes it). An Add calls it even with no
+// address, so that a new board never inherits the line of a killed one of the
+// same name not yet dropped. False, with nothing written, when no board of
+// that name is on the list, or the address is not valid.
 [[nodiscard]] bool SetAddress(const std::string& dataDir, std::string_view name, std::string_view address);
-// Moves a board's line to its new name; a rename keeps the address.
-void RenameAddress(const std::string& dataDir, std::string_view oldName, std::string_view newName);
+// A rename keeps the address: the board's line moves to its new name. This
+// must happen while the same lock hold writes the renamed record: between two
+// holds another writer would see the old name off the list and drop its line.
+void RenameInBook(AddressBook& book, std::string_view oldName, std::string_view newName);
 
 }  // namespace dialdex::listtool

@@ -114,9 +114,11 @@ TEST_F(AddressFile, AKilledEntryLosesItsAddressARenamedOneKeepsIt) {
   EXPECT_EQ(AddressesFor(Book(), after), std::vector<std::string>{"telnet://alpha.example"});
   EXPECT_EQ(AddressFor(Book(), after, "BETA"), "");
 
-  // ALPHA renamed: the list first, then its line follows.
-  WriteFile(dir.Prefix() + "DIALDEX.DAT", Bytes({Named("ALPHA II", "1")}));
-  RenameAddress(dir.Prefix(), "ALPHA", "ALPHA II");
+  // ALPHA renamed: its line moves with it in the same write.
+  AddressBook book = Book();
+  RenameInBook(book, "ALPHA", "ALPHA II");
+  RenameInBook(book, "NOT THERE", "ALPHA");
+  SaveAddressBook(dir.Prefix(), book, {Named("ALPHA II", "1")});
   EXPECT_EQ(ReadFile(dir.Prefix() + "DIALDEX.ADR"), "ALPHA II\ttelnet://alpha.example\r\n");
 }
 
