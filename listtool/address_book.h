@@ -49,12 +49,12 @@ std::vector<std::string> AddressesFor(const AddressBook& book, const std::vector
 // lock of its own (not while the caller holds one): the address of the board
 // of that name on the list now ("" removes it). An Add calls it even with no
 // address, so that a new board never inherits the line of a killed one of the
-// same name not yet dropped. False, with nothing written, when no board of
+// same name not yet dropped; an Edit calls it with the new name and the
+// address the entry had, so that a rename keeps it whoever wrote in between. False, with nothing written, when no board of
 // that name is on the list, or the address is not valid.
 [[nodiscard]] bool SetAddress(const std::string& dataDir, std::string_view name, std::string_view address);
-// A rename keeps the address: the board's line moves to its new name. This
-// must happen while the same lock hold writes the renamed record: between two
-// holds another writer would see the old name off the list and drop its line.
+// For a writer that renames inside its own lock hold: the board's line moves
+// to its new name.
 void RenameInBook(AddressBook& book, std::string_view oldName, std::string_view newName);
 
 }  // namespace dialdex::listtool
