@@ -20,6 +20,7 @@
 #include "listtool/list_import.h"
 #include "listtool/probe_command.h"
 #include "listtool/prune.h"
+#include "listtool/reachability.h"
 #include "listtool/syncterm_format.h"
 #include "platform/pc/dos_file.h"
 #include "platform/pc/halt.h"
@@ -114,7 +115,10 @@ int Import(const ToolOptions& o, std::istream& in, std::ostream& out, std::ostre
 }
 
 int Check(const ToolOptions& o, std::ostream& out) {
-  const std::vector<std::string> problems = CheckListFile(o.dataDir);
+  std::vector<std::string> problems = CheckListFile(o.dataDir);
+  // The files beside the list: lines the tools would pass over.
+  for (const std::string& p : LoadAddressBook(o.dataDir).problems) problems.push_back(p);
+  for (const std::string& p : LoadReachability(o.dataDir).problems) problems.push_back(p);
   for (const std::string& line : problems) out << line << '\n';
   if (problems.empty()) out << door::ListFileName(o.dataDir) << ": no problems found\n";
   Flush(out);

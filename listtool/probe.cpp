@@ -2,12 +2,14 @@
 
 #include <netdb.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -188,10 +190,28 @@ int PollTimeout(const std::vector<std::unique_ptr<Slot>>& open) {
   return static_cast<int>(std::clamp<long long>(left, 0, 60'000));
 }
 
+// Sockets beyond the descriptor limit would fail as "too many open files"
+// and count against boards that are up; a few are kept for the files each
+// result is written through.
+std::size_t JobsWithinFileLimit(int jobs) {
+  constexpr std::size_t kKeptForFiles = 8;
+  std::size_t n = static_cast<std::size_t>(std::max(1, jobs));
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return n;
+  std::error_code error;
+  std::size_t open = 0;
+  for (auto it = std::filesystem::directory_iterator("/proc/self/fd", error);
+       !error && it != std::filesystem::directory_iterator(); it.increment(error))
+    ++open;
+  const auto cur = static_cast<std::size_t>(limit.rlim_cur);
+  const std::size_t free = cur > open + kKeptForFiles ? cur - open - kKeptForFiles : 1;
+  return std::min(n, free);
+}
+
 }  // namespace
 
 void RunProbes(const std::vector<ProbeTarget>& targets, const ProbeLimits& limits, const ProbeEnded& ended) {
-  const std::size_t jobs = static_cast<std::size_t>(std::max(1, limits.jobs));
+  const std::size_t jobs = JobsWithinFileLimit(limits.jobs);
   std::vector<std::unique_ptr<Slot>> open;
   std::size_t nextTarget = 0;
   auto finishEnded = [&] {

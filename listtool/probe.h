@@ -25,7 +25,7 @@ struct ProbeResult {
 };
 
 struct ProbeLimits {
-  int jobs = 16;
+  int jobs = 16;  // fewer when the descriptor limit is lower
   std::chrono::milliseconds timeout{10000};  // per board, name lookup excluded
 };
 

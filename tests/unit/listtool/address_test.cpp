@@ -152,5 +152,14 @@ TEST_F(AddressFile, ExportCarriesAddressesImportTakesThem) {
   EXPECT_EQ(LoadAddressBook(other.Prefix()).book.at("GAMMA").address, "telnet://gamma.example:2323");
 }
 
+TEST_F(AddressFile, CheckTellsTheSideFilesLinesItCannotRead) {
+  WriteFile(dir.Prefix() + "DIALDEX.ADR", "ALPHA\ttelnet://alpha.example\r\nBETA\tftp://beta\r\n");
+  WriteFile(dir.Prefix() + "DIALDEX.RCH", "ALPHA\tyesterday\t-\t-\t0\t\r\n");
+  const auto run = RunTool({"check", dir.Prefix()});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.out, dir.Prefix() + "DIALDEX.ADR line 2: the scheme 'ftp' is not telnet, ssh or rlogin\n" +
+                         dir.Prefix() + "DIALDEX.RCH line 1: a time that is not YYYY-MM-DDTHH:MM:SSZ or -\n");
+}
+
 }  // namespace
 }  // namespace dialdex::listtool

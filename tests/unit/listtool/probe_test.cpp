@@ -1,6 +1,11 @@
 // The probe against local boards of every kind: it keeps its bounds (time
 // per board, connections at once, bytes read and sent back), answers telnet
 // by refusing, and each board's record is the end of its own probe.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -90,6 +95,31 @@ TEST(Probe, NeverMoreThanItsJobsOpenAtOnce) {
   EXPECT_EQ(silent.MostOpenAtOnce(), 3);
   EXPECT_GE(took, 4 * 300ms) << "ten in rounds of three";
   EXPECT_LT(took, 4 * 300ms + 1s);
+}
+
+TEST(Probe, StaysWithinTheDescriptorLimit) {
+  FakeBoard silent(Behaviour::kSilent);
+  constexpr int kRoom = 5;  // descriptors over what the probing process holds and keeps for its files
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {  // its own limit, apart from the board's descriptors
+    int open = 0;
+    for (int fd = 0; fd < 4096; ++fd) open += fcntl(fd, F_GETFD) != -1;
+    rlimit low{};
+    getrlimit(RLIMIT_NOFILE, &low);
+    low.rlim_cur = static_cast<rlim_t>(open + 8 + kRoom);
+    if (setrlimit(RLIMIT_NOFILE, &low) != 0) _exit(100);
+    int up = 0;
+    RunProbes(std::vector<ProbeTarget>(12, ProbeTarget{"127.0.0.1", silent.Port(), true}), {64, 200ms},
+              [&](std::size_t, const ProbeResult& r) { up += r.up; });
+    _exit(up);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 12) << "no board counted down for want of a descriptor";
+  EXPECT_LE(silent.MostOpenAtOnce(), kRoom);
+  EXPECT_EQ(silent.Accepted(), 12);
 }
 
 TEST(BannerReader, AFloodOfRequestsGetsEachRefusalOnceAndReadingStops) {
