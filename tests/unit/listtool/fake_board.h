@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -111,6 +112,14 @@ class FakeBoard {
     }
     Client c{std::chrono::steady_clock::now() + delay_};
     if (behaviour_ == Behaviour::kAtOnce) Greet(fd, c);
+    // A caller that hung up before this one called is not open any more,
+    // though this loop has not read its end yet.
+    std::erase_if(clients_, [](const auto& item) {
+      char byte = 0;
+      if (::recv(item.first, &byte, 1, MSG_PEEK | MSG_DONTWAIT) != 0) return false;
+      ::close(item.first);
+      return true;
+    });
     clients_.emplace(fd, c);
     std::lock_guard lock(mutex_);
     mostOpen_ = std::max(mostOpen_, static_cast<int>(clients_.size()));
@@ -144,7 +153,8 @@ class FakeBoard {
         if (found == clients_.end()) continue;
         if (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) {
           char buffer[4096];
-          const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+          const ssize_t got = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+          if (got < 0 && errno == EAGAIN) continue;
           if (got <= 0) {
             Drop(fd);
             continue;
