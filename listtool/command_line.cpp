@@ -11,6 +11,8 @@ namespace dialdex::listtool {
 namespace {
 
 constexpr int kBoardNameOption = 0x100;
+constexpr int kUpdateOption = 0x101, kJobsOption = 0x102, kTimeoutOption = 0x103, kDownDaysOption = 0x104,
+              kApplyOption = 0x105;
 
 ParsedCommandLine UsageError(std::string error) {
   ParsedCommandLine p;
@@ -24,6 +26,7 @@ bool ParseFormat(std::string_view text, Format* format) {
   else if (text == "json") *format = Format::kJson;
   else if (text == "csv") *format = Format::kCsv;
   else if (text == "html") *format = Format::kHtml;
+  else if (text == "syncterm") *format = Format::kSyncterm;
   else return false;
   return true;
 }
@@ -35,12 +38,37 @@ bool EndsWithCsv(std::string_view file) {
   return tail == ".csv";
 }
 
+// A whole decimal number within lo..hi.
+bool ParseCount(const char* text, int lo, int hi, int* value) {
+  const std::string_view t(text);
+  if (t.empty() || t.size() > 9 || t.find_first_not_of("0123456789") != std::string_view::npos) return false;
+  const int n = std::stoi(std::string(t));
+  if (n < lo || n > hi) return false;
+  *value = n;
+  return true;
+}
+
+struct CountOption {
+  int id;
+  const char* name;
+  int lo, hi;
+  int ToolOptions::*member;
+};
+
+constexpr CountOption kCountOptions[] = {
+    {kJobsOption, "--jobs", 1, 1024, &ToolOptions::jobs},
+    {kTimeoutOption, "--timeout", 1, 3600, &ToolOptions::timeoutSeconds},
+    {kDownDaysOption, "--down-days", 0, 36500, &ToolOptions::downDays},
+};
+
 }  // namespace
 
 std::string UsageText() {
-  return "Usage: dialdex-list export [--format text|json|csv|html] [--board-name NAME] [DATA-PREFIX]\n"
-         "       dialdex-list import [--format json|csv] FILE [DATA-PREFIX]\n"
+  return "Usage: dialdex-list export [--format text|json|csv|html|syncterm] [--board-name NAME] [DATA-PREFIX]\n"
+         "       dialdex-list import [--format json|csv] [--update] FILE [DATA-PREFIX]\n"
          "       dialdex-list check [DATA-PREFIX]\n"
+         "       dialdex-list probe [--jobs N] [--timeout S] [DATA-PREFIX]\n"
+         "       dialdex-list prune --down-days N [--apply] [DATA-PREFIX]\n"
          "       dialdex-list --help | --version\n"
          "\n"
          "The list file is DATA-PREFIX followed by DIALDEX.DAT, as the door names it:\n"
@@ -49,9 +77,18 @@ std::string UsageText() {
          "  export      write the list to standard output (text: the door's BBSLIST.TXT)\n"
          "  import      add the entries of FILE (\"-\": standard input) after the list's own\n"
          "  check       report what is wrong with the list file; change nothing\n"
+         "  probe       connect to every board's address and record who answers (DIALDEX.RCH)\n"
+         "  prune       list the boards not answering for N days; remove them with --apply\n"
          "\n"
-         "  -f, --format FORMAT   export: text (default), json, csv or html;\n"
+         "  -f, --format FORMAT   export: text (default), json, csv, html or syncterm (a\n"
+         "                        SyncTERM dialing directory);\n"
          "                        import: json or csv (default: csv for a FILE ending in .csv)\n"
+         "      --update          import: entries on file by name take the file's changes\n"
+         "                        (entries entered on this board are never changed)\n"
+         "      --jobs N          probe: connections at once, 1-1024 (default 16)\n"
+         "      --timeout S       probe: seconds per board, 1-3600 (default 10)\n"
+         "      --down-days N     prune: boards that have not answered for N days\n"
+         "      --apply           prune: remove them (the sysop log tells each removal)\n"
          "      --board-name NAME export: the board's name (default: from the host's CONFIG.SL2)\n"
          "  -h, --help            show this text and exit\n"
          "  -V, --version         show the version and exit\n"
@@ -64,6 +101,11 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
   static const option kOptions[] = {
       {"format", required_argument, nullptr, 'f'},
       {"board-name", required_argument, nullptr, kBoardNameOption},
+      {"update", no_argument, nullptr, kUpdateOption},
+      {"jobs", required_argument, nullptr, kJobsOption},
+      {"timeout", required_argument, nullptr, kTimeoutOption},
+      {"down-days", required_argument, nullptr, kDownDaysOption},
+      {"apply", no_argument, nullptr, kApplyOption},
       {"help", no_argument, nullptr, 'h'},
       {"version", no_argument, nullptr, 'V'},
       {nullptr, 0, nullptr, 0},
@@ -71,12 +113,27 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
   ParsedCommandLine parsed;
   ToolOptions& o = parsed.options;
   std::string formatText;
+  std::vector<std::string> given;  // long options seen, for the check of which command takes them
   optind = 0;  // a fresh scan each call (GNU getopt)
   for (;;) {
     const int c = getopt_long(argc, argv, "f:hV", kOptions, nullptr);
     if (c == -1) break;
     switch (c) {
       case 'f': formatText = optarg; break;
+      case kUpdateOption: o.update = true, given.push_back("--update"); break;
+      case kApplyOption: o.apply = true, given.push_back("--apply"); break;
+      case kJobsOption:
+      case kTimeoutOption:
+      case kDownDaysOption: {
+        for (const CountOption& count : kCountOptions) {
+          if (count.id != c) continue;
+          if (!ParseCount(optarg, count.lo, count.hi, &(o.*count.member)))
+            return UsageError(std::string(count.name) + " takes a number from " + std::to_string(count.lo) +
+                              " to " + std::to_string(count.hi));
+          given.push_back(count.name);
+        }
+        break;
+      }
       case kBoardNameOption: {
         o.boardNameGiven = true;
         if (FirstBadUtf8(optarg)) return UsageError("the board name is not UTF-8");
@@ -100,6 +157,8 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
   if (command == "export") o.command = Command::kExport;
   else if (command == "import") o.command = Command::kImport;
   else if (command == "check") o.command = Command::kCheck;
+  else if (command == "probe") o.command = Command::kProbe;
+  else if (command == "prune") o.command = Command::kPrune;
   else return UsageError("unknown command '" + command + "'");
 
   if (o.command == Command::kImport) {
@@ -116,8 +175,17 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
   }
   if (!formatText.empty() && !ParseFormat(formatText, &o.format))
     return UsageError("unknown format '" + formatText + "'");
-  if (o.command == Command::kCheck && !formatText.empty()) return UsageError("--format is not for check");
-  if (o.command == Command::kImport && (o.format == Format::kText || o.format == Format::kHtml))
+  if (o.command != Command::kExport && o.command != Command::kImport && !formatText.empty())
+    return UsageError("--format is for export and import only");
+  for (const std::string& option : given) {
+    const bool fits = (option == "--update" && o.command == Command::kImport) ||
+                      ((option == "--jobs" || option == "--timeout") && o.command == Command::kProbe) ||
+                      ((option == "--down-days" || option == "--apply") && o.command == Command::kPrune);
+    if (!fits) return UsageError(option + " is not for " + command);
+  }
+  if (o.command == Command::kPrune && o.downDays < 0) return UsageError("prune needs --down-days N");
+  if (o.command == Command::kImport && (o.format == Format::kText || o.format == Format::kHtml ||
+                                        o.format == Format::kSyncterm))
     return UsageError("import reads json or csv");
   parsed.action = ParsedCommandLine::Action::kRun;
   return parsed;

@@ -4,8 +4,8 @@
 
 namespace dialdex::listtool {
 
-enum class Command { kExport, kImport, kCheck };
-enum class Format { kText, kJson, kCsv, kHtml };
+enum class Command { kExport, kImport, kCheck, kProbe, kPrune };
+enum class Format { kText, kJson, kCsv, kHtml, kSyncterm };
 
 struct ToolOptions {
   Command command = Command::kCheck;
@@ -14,6 +14,11 @@ struct ToolOptions {
   std::string boardName;  // CP437, converted from the command line's UTF-8
   std::string file;       // import: the file to read, "-" for standard input
   std::string dataDir;    // joined to DIALDEX.DAT as the door joins it
+  bool update = false;    // import: entries on file by name take the file's changes
+  int jobs = 16;          // probe: connections at once
+  int timeoutSeconds = 10;  // probe: per board
+  int downDays = -1;      // prune: required
+  bool apply = false;     // prune: remove, not only list
 };
 
 struct ParsedCommandLine {

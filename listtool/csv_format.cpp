@@ -1,5 +1,7 @@
 #include "listtool/csv_format.h"
 
+#include <algorithm>
+
 #include "listtool/cp437_text.h"
 #include "listtool/csv_reader.h"
 
@@ -24,18 +26,24 @@ void AppendField(std::string& out, std::string_view text) {
 
 }  // namespace
 
-std::string ListToCsv(const std::vector<list::BbsRecord>& records) {
+std::string ListToCsv(const std::vector<list::BbsRecord>& records, const std::vector<std::string>& addresses) {
   std::string out;
   const auto& fields = list::RecordFields();
+  const bool withAddress = std::any_of(addresses.begin(), addresses.end(), [](const std::string& a) { return !a.empty(); });
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (i > 0) out += ',';
     out += fields[i].key;
   }
+  if (withAddress) out += "," + std::string(kAddressKey);
   out += kLineEnd;
-  for (const list::BbsRecord& r : records) {
+  for (std::size_t n = 0; n < records.size(); ++n) {
     for (std::size_t i = 0; i < fields.size(); ++i) {
       if (i > 0) out += ',';
-      AppendField(out, Cp437ToUtf8(fields[i].get(r)));
+      AppendField(out, Cp437ToUtf8(fields[i].get(records[n])));
+    }
+    if (withAddress) {
+      out += ',';
+      if (n < addresses.size()) AppendField(out, addresses[n]);
     }
     out += kLineEnd;
   }
@@ -60,9 +68,14 @@ ParsedEntries EntriesFromCsv(std::string_view text) {
   }
 
   std::vector<std::size_t> columns;  // field index of each column
-  std::vector<bool> named(list::kRecordFieldCount, false);
+  std::vector<bool> named(list::kRecordFieldCount + 1, false);  // the last: the address column
   for (const std::string& head : csv.rows.front().fields) {
-    const std::size_t index = list::FieldIndex(head);
+    const std::size_t index = head == kAddressKey ? list::kRecordFieldCount : list::FieldIndex(head);
+    if (head == kAddressKey && !named[index]) {
+      named[index] = true;
+      columns.push_back(index);
+      continue;
+    }
     if (index == list::kRecordFieldCount) {
       result.error = "line 1: \"" + head + "\" is not a field of the list";
       return result;
@@ -85,7 +98,10 @@ ParsedEntries EntriesFromCsv(std::string_view text) {
     }
     ParsedEntry entry;
     entry.line = row.line;
-    for (std::size_t c = 0; c < columns.size(); ++c) entry.texts[columns[c]] = std::move(row.fields[c]);
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+      if (columns[c] == list::kRecordFieldCount) entry.address = std::move(row.fields[c]);
+      else entry.texts[columns[c]] = std::move(row.fields[c]);
+    }
     result.entries.push_back(std::move(entry));
   }
   return result;

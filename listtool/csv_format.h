@@ -10,10 +10,12 @@
 
 namespace dialdex::listtool {
 
-std::string ListToCsv(const std::vector<list::BbsRecord>& records);
+// An "address" column after the thirteen when any of `addresses` (one per
+// record) is not empty.
+std::string ListToCsv(const std::vector<list::BbsRecord>& records, const std::vector<std::string>& addresses = {});
 
 // The header names the columns (any order, each at most once, every name a
-// field's); every line after it has as many fields. A UTF-8 byte-order mark
+// field's, or "address"); every line after it has as many fields. A UTF-8 byte-order mark
 // at the start is passed over.
 ParsedEntries EntriesFromCsv(std::string_view text);
 

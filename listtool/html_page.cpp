@@ -1,5 +1,7 @@
 #include "listtool/html_page.h"
 
+#include <algorithm>
+
 #include "list/record_fields.h"
 #include "listtool/cp437_text.h"
 
@@ -43,7 +45,9 @@ std::string EscapeHtml(std::string_view utf8) {
   return out;
 }
 
-std::string ListToHtml(const std::vector<list::BbsRecord>& records, std::string_view boardName) {
+std::string ListToHtml(const std::vector<list::BbsRecord>& records, std::string_view boardName,
+                       const std::vector<std::string>& addresses) {
+  const bool withAddress = std::any_of(addresses.begin(), addresses.end(), [](const std::string& a) { return !a.empty(); });
   const std::string board = EscapeHtml(Cp437ToUtf8(boardName));
   std::string out(kHead);
   out += "<title>" + board + " BBS: BBS list</title>\n";
@@ -53,11 +57,16 @@ std::string ListToHtml(const std::vector<list::BbsRecord>& records, std::string_
   out += "<p>" + std::to_string(records.size()) + (records.size() == 1 ? " board" : " boards") + " on file.</p>\n";
   out += "<table>\n<thead>\n<tr><th>No.</th>";
   for (const list::RecordField& field : list::RecordFields()) out += "<th>" + EscapeHtml(field.title) + "</th>";
+  if (withAddress) out += "<th>Address</th>";
   out += "</tr>\n</thead>\n<tbody>\n";
   int number = 0;
   for (const list::BbsRecord& r : records) {
     out += "<tr><td>" + std::to_string(++number) + "</td>";
     for (const list::RecordField& field : list::RecordFields()) out += "<td>" + EscapeHtml(Cp437ToUtf8(field.get(r))) + "</td>";
+    if (withAddress) {
+      const std::size_t at = static_cast<std::size_t>(number - 1);
+      out += "<td>" + (at < addresses.size() ? EscapeHtml(addresses[at]) : std::string()) + "</td>";
+    }
     out += "</tr>\n";
   }
   out += "</tbody>\n</table>\n</body>\n</html>\n";

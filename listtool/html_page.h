@@ -9,7 +9,9 @@
 namespace dialdex::listtool {
 
 // records in the order shown (the caller sorts them); boardName in CP437.
-std::string ListToHtml(const std::vector<list::BbsRecord>& records, std::string_view boardName);
+// An Address column when any of `addresses` (one per record) is not empty.
+std::string ListToHtml(const std::vector<list::BbsRecord>& records, std::string_view boardName,
+                       const std::vector<std::string>& addresses = {});
 
 // & < > " ' as character references.
 std::string EscapeHtml(std::string_view utf8);

@@ -6,11 +6,13 @@
 
 namespace dialdex::listtool {
 
-std::string ListToJson(const std::vector<list::BbsRecord>& records) {
+std::string ListToJson(const std::vector<list::BbsRecord>& records, const std::vector<std::string>& addresses) {
   nlohmann::ordered_json list = nlohmann::ordered_json::array();
-  for (const list::BbsRecord& r : records) {
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const list::BbsRecord& r = records[i];
     nlohmann::ordered_json entry = nlohmann::ordered_json::object();
     for (const list::RecordField& field : list::RecordFields()) entry[std::string(field.key)] = Cp437ToUtf8(field.get(r));
+    if (i < addresses.size() && !addresses[i].empty()) entry[std::string(kAddressKey)] = addresses[i];
     list.push_back(std::move(entry));
   }
   return list.dump(2) + "\n";
@@ -41,7 +43,11 @@ ParsedEntries EntriesFromJson(std::string_view text) {
     ParsedEntry entry;
     for (const auto& [key, value] : element.items()) {
       const std::size_t index = list::FieldIndex(key);
-      if (index == list::kRecordFieldCount) {
+      if (key == kAddressKey && value.is_string()) {
+        entry.address = value.get<std::string>();
+        continue;
+      }
+      if (index == list::kRecordFieldCount && key != kAddressKey) {
         result.error = where + ": \"" + key + "\" is not a field of the list";
       } else if (!value.is_string()) {
         result.error = where + ": \"" + key + "\" is not a string";

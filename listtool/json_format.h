@@ -10,10 +10,12 @@
 
 namespace dialdex::listtool {
 
-std::string ListToJson(const std::vector<list::BbsRecord>& records);
+// addresses[i], when given and not empty, goes in as record i's "address".
+std::string ListToJson(const std::vector<list::BbsRecord>& records, const std::vector<std::string>& addresses = {});
 
 // Strict: the top is an array, each element an object whose keys are field
-// names and whose values are strings; a key may be left out (empty text).
+// names (or "address") and whose values are strings; a key may be left out
+// (empty text).
 ParsedEntries EntriesFromJson(std::string_view text);
 
 }  // namespace dialdex::listtool

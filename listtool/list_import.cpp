@@ -5,6 +5,8 @@
 #include "list/bbs_list.h"
 #include "list/duplicate_check.h"
 #include "list/list_lock.h"
+#include "listtool/address_book.h"
+#include "listtool/board_address.h"
 #include "listtool/cp437_text.h"
 #include "platform/pc/dos_file.h"
 #include "toolkit/text.h"
@@ -12,14 +14,16 @@
 namespace dialdex::listtool {
 namespace {
 
-struct Prepared {
-  list::BbsRecord record;
-  std::string refusal;  // set when the entry cannot go in whatever the list holds
-  std::string cuts;     // "comment1 from 68 to 65 characters, ..."
-};
+std::string DuplicateRefusal(list::Field shared, const list::BbsRecord& onFile) {
+  if (shared == list::Field::kName) return "the name is on file already";
+  return "the phone number " + Cp437ToUtf8(list::FieldOf(shared).get(onFile)) + " is on file already (" +
+         Cp437ToUtf8(onFile.name.Str()) + ")";
+}
 
-Prepared Prepare(const ParsedEntry& entry) {
-  Prepared p;
+}  // namespace
+
+PreparedEntry PrepareEntry(const ParsedEntry& entry) {
+  PreparedEntry p;
   const auto& fields = list::RecordFields();
   for (std::size_t i = 0; i < fields.size(); ++i) {
     const list::RecordField& field = fields[i];
@@ -38,10 +42,14 @@ Prepared Prepare(const ParsedEntry& entry) {
     field.set(p.record, stored);
   }
   if (p.record.name.Size() == 0) p.refusal = "it has no name";
+  if (!entry.address.empty() && p.refusal.empty()) {
+    if (const AddressParse a = ParseAddress(entry.address); a.address) p.address = entry.address;
+    else p.refusal = "the address " + entry.address + " is not valid: " + a.error;
+  }
   return p;
 }
 
-std::string Label(const ParsedEntry& entry, int number) {
+std::string EntryLabel(const ParsedEntry& entry, int number) {
   std::string label = "entry " + std::to_string(number);
   if (entry.line > 0) label += " (line " + std::to_string(entry.line) + ")";
   const std::string& name = entry.texts[list::FieldIndex("name")];
@@ -49,28 +57,21 @@ std::string Label(const ParsedEntry& entry, int number) {
   return label;
 }
 
-std::string DuplicateRefusal(list::Field shared, const list::BbsRecord& onFile) {
-  if (shared == list::Field::kName) return "the name is on file already";
-  return "the phone number " + Cp437ToUtf8(list::FieldOf(shared).get(onFile)) + " is on file already (" +
-         Cp437ToUtf8(onFile.name.Str()) + ")";
-}
-
-}  // namespace
-
 ImportOutcome ImportEntries(const std::string& dataDir, const std::vector<ParsedEntry>& entries) {
   ImportOutcome outcome;
-  std::vector<Prepared> prepared;
+  std::vector<PreparedEntry> prepared;
   prepared.reserve(entries.size());
-  for (const ParsedEntry& e : entries) prepared.push_back(Prepare(e));
+  for (const ParsedEntry& e : entries) prepared.push_back(PrepareEntry(e));
 
   list::ListFileLock lock(dataDir);
   list::BbsList list;
   std::int64_t ignored = 0;
   if (platform::FindFirstFile(list::ListFileName(dataDir), &ignored)) list::Load(list, dataDir);
   const int before = list.Count();
+  AddressBook book = LoadAddressBook(dataDir).book;
 
   for (std::size_t n = 0; n < prepared.size(); ++n) {
-    const Prepared& p = prepared[n];
+    const PreparedEntry& p = prepared[n];
     std::string refusal = p.refusal;
     if (refusal.empty()) {
       std::optional<list::Field> shared;
@@ -80,7 +81,7 @@ ImportOutcome ImportEntries(const std::string& dataDir, const std::vector<Parsed
         refusal = DuplicateRefusal(*shared, list.Entry(at));
       }
     }
-    const std::string label = Label(entries[n], static_cast<int>(n + 1));
+    const std::string label = EntryLabel(entries[n], static_cast<int>(n + 1));
     if (!refusal.empty()) {
       ++outcome.refused;
       outcome.lines.push_back(label + ": refused: " + refusal);
@@ -88,13 +89,17 @@ ImportOutcome ImportEntries(const std::string& dataDir, const std::vector<Parsed
     }
     list.entries.push_back(p.record);
     ++outcome.added;
+    book[p.record.name.Str()] = AddressEntry{p.address, true};
     if (!p.cuts.empty()) {
       ++outcome.cut;
       outcome.lines.push_back(label + ": cut: " + p.cuts);
     }
   }
   outcome.read = static_cast<int>(entries.size());
-  if (list.Count() > before) list::SaveAll(list, dataDir);
+  if (list.Count() > before) {
+    list::SaveAll(list, dataDir);
+    SaveAddressBook(dataDir, std::move(book), list.entries);
+  }
   return outcome;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "list/bbs_record.h"
 #include "listtool/parsed_entries.h"
 
 namespace dialdex::listtool {
@@ -16,12 +17,25 @@ struct ImportOutcome {
   int cut = 0;
 };
 
+// An entry made ready for the list: its texts as the form stores them.
+struct PreparedEntry {
+  list::BbsRecord record;
+  std::string address;  // valid, or empty
+  std::string refusal;  // set when the entry cannot go in whatever the list holds
+  std::string cuts;     // "comment1 from 68 to 65 characters, ..."
+};
+PreparedEntry PrepareEntry(const ParsedEntry& entry);
+// "entry 3 (line 4) \"NAME\"" for the report lines.
+std::string EntryLabel(const ParsedEntry& entry, int number);
+
 // Each entry: its texts into CP437 (a character CP437 cannot hold refuses
 // the entry), upper-cased as the entry form stores them (enteredBy kept as
-// given), each cut to its field's capacity; refused when it has no name,
+// given), each cut to its field's capacity; refused when it has no name or
+// its address is not valid,
 // when its name or phone is on file already (earlier entries of the same
 // file included), or when the list holds 120. Under the list lock the file is
-// read as it is now and replaced once, when anything was added. A missing
+// read as it is now and replaced once, when anything was added; the entries
+// added are marked imported in DIALDEX.ADR, with their addresses. A missing
 // list file counts as an empty list. File errors end the program with their
 // run-time error.
 ImportOutcome ImportEntries(const std::string& dataDir, const std::vector<ParsedEntry>& entries);

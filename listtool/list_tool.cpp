@@ -1,6 +1,7 @@
 #include "listtool/list_tool.h"
 
 #include <sysexits.h>
+#include <unistd.h>
 
 #include <iostream>
 #include <iterator>
@@ -8,13 +9,19 @@
 
 #include "list/bbs_list.h"
 #include "list/text_list.h"
+#include "listtool/address_book.h"
 #include "listtool/board_name.h"
 #include "listtool/command_line.h"
 #include "listtool/csv_format.h"
 #include "listtool/html_page.h"
+#include "listtool/import_update.h"
 #include "listtool/json_format.h"
 #include "listtool/list_check.h"
 #include "listtool/list_import.h"
+#include "listtool/probe_command.h"
+#include "listtool/prune.h"
+#include "listtool/reachability.h"
+#include "listtool/syncterm_format.h"
 #include "platform/pc/dos_file.h"
 #include "platform/pc/halt.h"
 #include "platform/pc/strict_modes.h"
@@ -48,16 +55,20 @@ int Export(const ToolOptions& o, std::ostream& out, std::ostream& err) {
     boardName = found.name;
   }
   std::vector<list::BbsRecord> records = ReadList(o.dataDir);
+  const AddressBookRead book = LoadAddressBook(o.dataDir);
+  for (const std::string& problem : book.problems) err << kProgram << ": " << problem << '\n';
+  const std::vector<std::string> addresses = AddressesFor(book.book, records);
   switch (o.format) {
     case Format::kText: out << list::BuildTextList(records, boardName); break;
-    case Format::kJson: out << ListToJson(records); break;
-    case Format::kCsv: out << ListToCsv(records); break;
+    case Format::kJson: out << ListToJson(records, addresses); break;
+    case Format::kCsv: out << ListToCsv(records, addresses); break;
+    case Format::kSyncterm: out << ListToSyncterm(records, addresses); break;
     case Format::kHtml: {
       // The page shows the list as the door's pages do, sorted by name.
       list::BbsList sorted;
       sorted.entries = records;
       list::Sort(sorted, 1, static_cast<std::uint16_t>(sorted.Count()));
-      out << ListToHtml(sorted.entries, boardName);
+      out << ListToHtml(sorted.entries, boardName, AddressesFor(book.book, sorted.entries));
       break;
     }
   }
@@ -89,6 +100,13 @@ int Import(const ToolOptions& o, std::istream& in, std::ostream& out, std::ostre
         << " of the list: " << parsed.error << "; nothing written\n";
     return EX_DATAERR;
   }
+  if (o.update) {
+    const UpdateOutcome outcome = UpdateEntries(o.dataDir, parsed.entries);
+    for (const std::string& line : outcome.lines) out << line << '\n';
+    out << UpdateSummary(outcome) << '\n';
+    Flush(out);
+    return outcome.refused == 0 && outcome.cut == 0 ? 0 : 1;
+  }
   const ImportOutcome outcome = ImportEntries(o.dataDir, parsed.entries);
   for (const std::string& line : outcome.lines) out << line << '\n';
   out << ImportSummary(outcome) << '\n';
@@ -97,7 +115,10 @@ int Import(const ToolOptions& o, std::istream& in, std::ostream& out, std::ostre
 }
 
 int Check(const ToolOptions& o, std::ostream& out) {
-  const std::vector<std::string> problems = CheckListFile(o.dataDir);
+  std::vector<std::string> problems = CheckListFile(o.dataDir);
+  // The files beside the list: lines the tools would pass over.
+  for (const std::string& p : LoadAddressBook(o.dataDir).problems) problems.push_back(p);
+  for (const std::string& p : LoadReachability(o.dataDir).problems) problems.push_back(p);
   for (const std::string& line : problems) out << line << '\n';
   if (problems.empty()) out << list::ListFileName(o.dataDir) << ": no problems found\n";
   Flush(out);
@@ -129,6 +150,18 @@ int RunListTool(int argc, char** argv, std::istream& in, std::ostream& out, std:
     case Command::kExport: return Export(o, out, err);
     case Command::kImport: return Import(o, in, out, err);
     case Command::kCheck: return Check(o, out);
+    case Command::kProbe: {
+      // The bar only where a person watches: never in a pipe or a log.
+      const bool progress = &out == &std::cout && isatty(STDOUT_FILENO) == 1;
+      const int code = ProbeList(o.dataDir, {o.jobs, std::chrono::seconds(o.timeoutSeconds)}, progress, out, err);
+      Flush(out);
+      return code;
+    }
+    case Command::kPrune: {
+      const int code = Prune(o.dataDir, o.downDays, o.apply, out);
+      Flush(out);
+      return code;
+    }
   }
   return EX_SOFTWARE;
 }

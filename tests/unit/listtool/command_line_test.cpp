@@ -39,6 +39,20 @@ TEST(CommandLine, BadUsageShowsTheUsageOnStderrWithExit64) {
       {"check", "--format", "json"},
       {"check", "a/", "b/"},
       {"export", "--board-name", "BOARD \xE2\x82\xAC"},  // the euro sign is not in code page 437
+      {"import", "--format", "syncterm", "x.lst"},
+      {"export", "--update"},
+      {"probe", "--jobs", "0"},
+      {"probe", "--jobs", "1025"},
+      {"probe", "--jobs", "4x"},
+      {"probe", "--timeout", "0"},
+      {"probe", "--timeout", "-1"},
+      {"probe", "--down-days", "3"},
+      {"probe", "--format", "json"},
+      {"prune"},
+      {"prune", "--down-days", "x"},
+      {"prune", "--apply"},
+      {"check", "--apply"},
+      {"export", "--jobs", "2"},
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(::testing::PrintToString(args));

@@ -1,0 +1,133 @@
+#include "listtool/address_book.h"
+
+#include <algorithm>
+
+#include "list/list_lock.h"
+#include "listtool/board_address.h"
+#include "listtool/records_on_file.h"
+#include "listtool/side_file.h"
+#include "platform/pc/dos_file.h"
+
+namespace dialdex::listtool {
+namespace {
+
+constexpr std::string_view kNoAddress = "-";
+constexpr std::string_view kImportedMark = "imported";
+
+bool OnList(const std::vector<list::BbsRecord>& records, std::string_view name) {
+  return std::any_of(records.begin(), records.end(), [&](const list::BbsRecord& r) { return r.name.Str() == name; });
+}
+
+}  // namespace
+
+std::string AddressFileName(const std::string& dataDir) { return dataDir + "DIALDEX.ADR"; }
+
+AddressBookRead ParseAddressBook(std::string_view text, std::string_view fileName) {
+  AddressBookRead read;
+  int number = 0;
+  for (std::string_view line : SideFileLines(text)) {
+    ++number;
+    if (line.empty()) continue;
+    const std::vector<std::string_view> fields = SplitTabs(line);
+    auto problem = [&](const std::string& what) {
+      read.problems.push_back(std::string(fileName) + " line " + std::to_string(number) + ": " + what);
+    };
+    if (fields.size() < 2 || fields.size() > 3) {
+      problem("not NAME, tab, address");
+      continue;
+    }
+    const std::string name(fields[0]);
+    AddressEntry entry;
+    if (fields[1] != kNoAddress) {
+      const AddressParse parsed = ParseAddress(fields[1]);
+      if (!parsed.address) {
+        problem(parsed.error);
+        continue;
+      }
+      entry.address = std::string(fields[1]);
+    }
+    if (fields.size() == 3) {
+      if (fields[2] != kImportedMark) {
+        problem("'" + std::string(fields[2]) + "' is not a mark of the file");
+        continue;
+      }
+      entry.imported = true;
+    }
+    if (name.empty()) {
+      problem("no name");
+    } else if (read.book.contains(name)) {
+      problem("a second line for " + name);
+    } else {
+      read.book.emplace(name, std::move(entry));
+    }
+  }
+  return read;
+}
+
+std::string AddressBookText(const AddressBook& book) {
+  std::string text;
+  for (const auto& [name, entry] : book) {
+    if (entry.address.empty() && !entry.imported) continue;
+    text += name;
+    text += '\t';
+    text += entry.address.empty() ? kNoAddress : std::string_view(entry.address);
+    if (entry.imported) {
+      text += '\t';
+      text += kImportedMark;
+    }
+    text += "\r\n";
+  }
+  return text;
+}
+
+AddressBookRead LoadAddressBook(const std::string& dataDir) {
+  const std::string file = AddressFileName(dataDir);
+  return ParseAddressBook(ReadSideFile(file), file);
+}
+
+void SaveAddressBook(const std::string& dataDir, AddressBook book, const std::vector<list::BbsRecord>& records) {
+  std::erase_if(book, [&](const auto& item) { return !OnList(records, item.first) || !KeyableName(item.first); });
+  const std::string file = AddressFileName(dataDir);
+  const std::string text = AddressBookText(book);
+  std::int64_t size = 0;
+  if (text.empty() && !platform::FindFirstFile(file, &size)) return;  // no file needed yet
+  WriteSideFile(file, text);
+}
+
+std::string AddressFor(const AddressBook& book, const std::vector<list::BbsRecord>& records, std::string_view name) {
+  if (!OnList(records, name)) return {};
+  const auto found = book.find(std::string(name));
+  return found == book.end() ? std::string() : found->second.address;
+}
+
+std::vector<std::string> AddressesFor(const AddressBook& book, const std::vector<list::BbsRecord>& records) {
+  std::vector<std::string> addresses;
+  addresses.reserve(records.size());
+  for (const list::BbsRecord& r : records) {
+    const auto found = book.find(r.name.Str());
+    addresses.push_back(found == book.end() ? std::string() : found->second.address);
+  }
+  return addresses;
+}
+
+bool SetAddress(const std::string& dataDir, std::string_view name, std::string_view address) {
+  if (!address.empty() && !ParseAddress(address).address) return false;
+  if (!KeyableName(name)) return false;
+  list::ListFileLock lock(dataDir);
+  const std::vector<list::BbsRecord> records = RecordsOnFile(dataDir);
+  if (!OnList(records, name)) return false;
+  AddressBook book = LoadAddressBook(dataDir).book;
+  book[std::string(name)].address = std::string(address);
+  SaveAddressBook(dataDir, std::move(book), records);
+  return true;
+}
+
+void RenameInBook(AddressBook& book, std::string_view oldName, std::string_view newName) {
+  if (oldName == newName) return;
+  auto node = book.extract(std::string(oldName));
+  if (node.empty()) return;
+  node.key() = std::string(newName);
+  book.insert_or_assign(node.key(), node.mapped());
+}
+
+}  // namespace dialdex::listtool

@@ -1,0 +1,36 @@
+#pragma once
+// A board's internet address: telnet://host[:port], ssh://host[:port] or
+// rlogin://host[:port]. The host is a DNS name, a dotted IPv4 address or an
+// IPv6 address in brackets.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace dialdex::listtool {
+
+enum class Scheme { kTelnet, kSsh, kRlogin };
+
+struct BoardAddress {
+  Scheme scheme = Scheme::kTelnet;
+  std::string host;  // without the brackets of an IPv6 address
+  std::uint16_t port = 23;
+  bool portGiven = false;  // the text named the port (kept when written back)
+  friend bool operator==(const BoardAddress&, const BoardAddress&) = default;
+};
+
+struct AddressParse {
+  std::optional<BoardAddress> address;
+  std::string error;  // why the text is no address, when there is none
+};
+
+// Strict: a known scheme in lower case, a host of letters, digits, '-' and
+// '.' (labels of 1-63, no '-' at either end, 253 at most) or a literal
+// address, an optional port 1-65535, nothing after it.
+AddressParse ParseAddress(std::string_view text);
+
+std::string FormatAddress(const BoardAddress& address);
+std::string_view SchemeName(Scheme scheme);
+std::uint16_t DefaultPort(Scheme scheme);
+
+}  // namespace dialdex::listtool

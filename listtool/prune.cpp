@@ -1,0 +1,84 @@
+#include "listtool/prune.h"
+
+#include <algorithm>
+#include <optional>
+#include <ostream>
+
+#include "list/bbs_list.h"
+#include "list/list_lock.h"
+#include "listtool/address_book.h"
+#include "listtool/cp437_text.h"
+#include "listtool/records_on_file.h"
+#include "platform/pc/sysop_log.h"
+
+namespace dialdex::listtool {
+namespace {
+
+constexpr std::time_t kDay = 24 * 60 * 60;
+
+std::string Describe(const std::string& name, const Reachability& r, const std::string& address) {
+  std::string text = Cp437ToUtf8(name);
+  if (!address.empty()) text += "  " + address;
+  text += "  not answering since " + FormatDate(r.downSince) + " (" + std::to_string(r.failures) +
+          (r.failures == 1 ? " failure" : " failures");
+  if (r.seenUp != 0) text += ", last seen up " + FormatDate(r.seenUp);
+  return text + ")";
+}
+
+}  // namespace
+
+std::vector<std::string> DownFor(const std::vector<list::BbsRecord>& records, const ReachabilityBook& book,
+                                 int downDays, std::time_t now) {
+  std::vector<std::string> names;
+  for (const list::BbsRecord& rec : records) {
+    const auto found = book.find(rec.name.Str());
+    if (found == book.end()) continue;
+    const Reachability& r = found->second;
+    if (r.failures > 0 && r.downSince != 0 && r.downSince <= now - downDays * kDay) names.push_back(rec.name.Str());
+  }
+  return names;
+}
+
+int Prune(const std::string& dataDir, int downDays, bool apply, std::ostream& out) {
+  const std::time_t now = std::time(nullptr);
+  std::optional<list::ListFileLock> lock;
+  if (apply) lock.emplace(dataDir);  // what is listed is then what is removed
+  std::vector<list::BbsRecord> records = RecordsOnFile(dataDir);
+  ReachabilityBook reach = LoadReachability(dataDir).book;
+  AddressBook addresses = LoadAddressBook(dataDir).book;
+  const std::vector<std::string> down = DownFor(records, reach, downDays, now);
+
+  int removed = 0;
+  for (const std::string& name : down) {
+    const std::string line = Describe(name, reach[name], AddressFor(addresses, records, name));
+    if (!apply) {
+      out << line << '\n';
+      continue;
+    }
+    if (records.size() <= 1) {
+      out << "kept " << line << ": the list is never left empty\n";
+      continue;
+    }
+    std::erase_if(records, [&](const list::BbsRecord& r) { return r.name.Str() == name; });
+    ++removed;
+    out << "removed " << line << '\n';
+    platform::LogEvent("prune removed " + line);
+  }
+  if (removed > 0) {
+    list::BbsList list;
+    list.entries = records;
+    list::SaveAll(list, dataDir);
+    SaveAddressBook(dataDir, std::move(addresses), records);
+    SaveReachability(dataDir, std::move(reach), records);
+  }
+  const std::string days = std::to_string(downDays) + (downDays == 1 ? " day" : " days");
+  if (apply) {
+    out << removed << (removed == 1 ? " entry" : " entries") << " removed, not answering for " << days << '\n';
+  } else {
+    out << down.size() << (down.size() == 1 ? " entry" : " entries") << " not answering for " << days;
+    out << (down.empty() ? "\n" : "; --apply removes them\n");
+  }
+  return 0;
+}
+
+}  // namespace dialdex::listtool

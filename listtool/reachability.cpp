@@ -1,0 +1,109 @@
+#include "listtool/reachability.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "listtool/banner_reader.h"
+#include "listtool/side_file.h"
+#include "platform/pc/dos_file.h"
+
+namespace dialdex::listtool {
+namespace {
+
+constexpr std::string_view kNever = "-";
+constexpr std::size_t kFieldCount = 6;
+
+}  // namespace
+
+std::string FormatUtc(std::time_t when) {
+  if (when == 0) return std::string(kNever);
+  std::tm t{};
+  gmtime_r(&when, &t);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &t);
+  return text;
+}
+
+std::string FormatDate(std::time_t when) { return FormatUtc(when).substr(0, 10); }
+
+bool ParseUtc(std::string_view text, std::time_t* when) {
+  if (text == kNever) {
+    *when = 0;
+    return true;
+  }
+  std::tm t{};
+  const std::string copy(text);
+  const char* end = strptime(copy.c_str(), "%Y-%m-%dT%H:%M:%SZ", &t);
+  if (end == nullptr || *end != '\0') return false;
+  *when = timegm(&t);
+  return *when > 0;
+}
+
+std::string ReachabilityFileName(const std::string& dataDir) { return dataDir + "DIALDEX.RCH"; }
+
+ReachabilityRead ParseReachability(std::string_view text, std::string_view fileName) {
+  ReachabilityRead read;
+  int number = 0;
+  for (std::string_view line : SideFileLines(text)) {
+    ++number;
+    if (line.empty()) continue;
+    const std::vector<std::string_view> f = SplitTabs(line);
+    Reachability r;
+    std::string why;
+    if (f.size() != kFieldCount) {
+      why = "not six fields";
+    } else if (!ParseUtc(f[1], &r.checked) || !ParseUtc(f[2], &r.seenUp) || !ParseUtc(f[3], &r.downSince)) {
+      why = "a time that is not YYYY-MM-DDTHH:MM:SSZ or -";
+    } else if (auto [end, ec] = std::from_chars(f[4].data(), f[4].data() + f[4].size(), r.failures);
+               ec != std::errc{} || end != f[4].data() + f[4].size() || r.failures < 0) {
+      why = "the failure count is not a number";
+    } else if (f[0].empty() || read.book.contains(std::string(f[0]))) {
+      why = "no name, or a second line for it";
+    }
+    if (!why.empty()) {
+      read.problems.push_back(std::string(fileName) + " line " + std::to_string(number) + ": " + why);
+      continue;
+    }
+    r.banner = std::string(f[5]);
+    read.book.emplace(std::string(f[0]), std::move(r));
+  }
+  return read;
+}
+
+std::string ReachabilityText(const ReachabilityBook& book) {
+  std::string text;
+  for (const auto& [name, r] : book) {
+    text += name + '\t' + FormatUtc(r.checked) + '\t' + FormatUtc(r.seenUp) + '\t' + FormatUtc(r.downSince) + '\t' +
+            std::to_string(r.failures) + '\t' + r.banner + "\r\n";
+  }
+  return text;
+}
+
+ReachabilityRead LoadReachability(const std::string& dataDir) {
+  const std::string file = ReachabilityFileName(dataDir);
+  return ParseReachability(ReadSideFile(file), file);
+}
+
+void SaveReachability(const std::string& dataDir, ReachabilityBook book, const std::vector<list::BbsRecord>& records) {
+  std::erase_if(book, [&](const auto& item) {
+    return !KeyableName(item.first) || std::none_of(records.begin(), records.end(), [&](const list::BbsRecord& r) {
+      return r.name.Str() == item.first;
+    });
+  });
+  WriteSideFile(ReachabilityFileName(dataDir), ReachabilityText(book));
+}
+
+void RecordProbe(Reachability& r, std::time_t when, bool up, std::string_view banner) {
+  r.checked = when;
+  if (up) {
+    r.seenUp = when;
+    r.downSince = 0;
+    r.failures = 0;
+    r.banner = PrintableOnly(banner);  // a tab or line end would break the file
+  } else {
+    if (r.failures == 0) r.downSince = when;
+    ++r.failures;
+  }
+}
+
+}  // namespace dialdex::listtool

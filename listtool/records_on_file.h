@@ -1,0 +1,13 @@
+#pragma once
+// The list file's records as it holds them now, in file order.
+#include <string>
+#include <vector>
+
+#include "list/bbs_record.h"
+
+namespace dialdex::listtool {
+
+// No list file: no records. Other file errors end the program.
+std::vector<list::BbsRecord> RecordsOnFile(const std::string& dataDir);
+
+}  // namespace dialdex::listtool

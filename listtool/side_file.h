@@ -1,0 +1,26 @@
+#pragma once
+// The small text files kept beside DIALDEX.DAT for what a 371-byte record
+// cannot hold (addresses, reachability). One line per board, keyed by the
+// board's name as stored, fields separated by tabs, CR LF after each line.
+// They are written whole through the atomic replace while the list lock is
+// held, so a reader without the lock sees the old file or the new one.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dialdex::listtool {
+
+// The whole file; empty when it is not there. Other file errors end the
+// program with their run-time error.
+std::string ReadSideFile(const std::string& dosName);
+// Replaced whole (run-time error on failure, the old file kept).
+void WriteSideFile(const std::string& dosName, std::string_view text);
+
+// Lines split at LF (a CR before it dropped); no empty last line.
+std::vector<std::string_view> SideFileLines(std::string_view text);
+std::vector<std::string_view> SplitTabs(std::string_view line);
+
+// A name the side files can key: no tab or line break in it, not empty.
+bool KeyableName(std::string_view name);
+
+}  // namespace dialdex::listtool

@@ -1,0 +1,165 @@
+// Board addresses: the validator, DIALDEX.ADR's own rules (a killed entry
+// loses its address, a renamed one keeps it, a bad line is told and left
+// out), and the address through export and import.
+#include <gtest/gtest.h>
+
+#include "list/bbs_list.h"
+#include "listtool/address_book.h"
+#include "listtool/board_address.h"
+#include "support/temp_dir.h"
+#include "unit/door/list_records.h"
+#include "unit/door/record_helpers.h"
+#include "unit/listtool/run_tool.h"
+
+namespace dialdex::listtool {
+namespace {
+
+using door::testing::Bytes;
+using door::testing::Named;
+using door::testing::ReadFile;
+using door::testing::WriteFile;
+using test_support::TempDir;
+using testing::RunTool;
+
+TEST(BoardAddress, AcceptsHostsAndPortsOfEachScheme) {
+  struct Case {
+    const char* text;
+    Scheme scheme;
+    const char* host;
+    int port;
+  };
+  const Case cases[] = {
+      {"telnet://bbs.example.org", Scheme::kTelnet, "bbs.example.org", 23},
+      {"telnet://bbs.example.org:2323", Scheme::kTelnet, "bbs.example.org", 2323},
+      {"ssh://10.0.0.1:65535", Scheme::kSsh, "10.0.0.1", 65535},
+      {"ssh://host", Scheme::kSsh, "host", 22},
+      {"rlogin://a-b.c:1", Scheme::kRlogin, "a-b.c", 1},
+      {"rlogin://x1", Scheme::kRlogin, "x1", 513},
+      {"telnet://[2001:db8::1]:23", Scheme::kTelnet, "2001:db8::1", 23},
+      {"telnet://rooted.example.", Scheme::kTelnet, "rooted.example.", 23},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const AddressParse p = ParseAddress(c.text);
+    ASSERT_TRUE(p.address) << p.error;
+    EXPECT_EQ(p.address->scheme, c.scheme);
+    EXPECT_EQ(p.address->host, c.host);
+    EXPECT_EQ(p.address->port, c.port);
+    EXPECT_EQ(FormatAddress(*p.address), c.text);
+  }
+}
+
+TEST(BoardAddress, RefusesWhatIsNoAddress) {
+  const std::string bad[] = {
+      "", "bbs.example.org", "http://bbs.example.org", "TELNET://bbs.example.org", "telnet://",
+      "telnet://:23", "telnet://host:0", "telnet://host:65536", "telnet://host:", "telnet://host:+23",
+      "telnet://host:23x", "telnet://host:99999999999", "telnet://-host", "telnet://host-", "telnet://a..b",
+      "telnet://ho st", "telnet://host/path", "telnet://user@host", "telnet://300.1.1.1", "telnet://1.2.3",
+      "telnet://[::1", "telnet://[nonsense]", "telnet://[::1]x", "telnet://" + std::string(64, 'a') + ".org",
+      "telnet://host\r\n", "telnet://h\tst",
+  };
+  for (const std::string& text : bad) {
+    SCOPED_TRACE(text);
+    const AddressParse p = ParseAddress(text);
+    EXPECT_FALSE(p.address);
+    EXPECT_FALSE(p.error.empty());
+  }
+}
+
+TEST(AddressBook, BadLinesAreToldAndLeftOut) {
+  const std::string text =
+      "ALPHA\ttelnet://alpha.example:2323\r\n"
+      "BETA\tsmtp://beta\r\n"
+      "GAMMA\t-\timported\r\n"
+      "DELTA\ttelnet://delta\tlocal\r\n"
+      "ALPHA\tssh://again\r\n"
+      "NO TAB HERE\r\n"
+      "\r\n"
+      "EPSILON\tssh://eps\timported";
+  const AddressBookRead read = ParseAddressBook(text, "DIALDEX.ADR");
+  const AddressBook expected = {{"ALPHA", {"telnet://alpha.example:2323", false}},
+                                {"GAMMA", {"", true}},
+                                {"EPSILON", {"ssh://eps", true}}};
+  EXPECT_EQ(read.book, expected);
+  ASSERT_EQ(read.problems.size(), 4u);
+  EXPECT_EQ(read.problems[0].rfind("DIALDEX.ADR line 2: ", 0), 0u) << read.problems[0];
+  EXPECT_EQ(read.problems[3].rfind("DIALDEX.ADR line 6: ", 0), 0u) << read.problems[3];
+  EXPECT_EQ(ParseAddressBook(AddressBookText(read.book), "x").book, expected);
+}
+
+class AddressFile : public ::testing::Test {
+ protected:
+  void SetUp() override { WriteFile(dir.Prefix() + "DIALDEX.DAT", Bytes({Named("ALPHA", "1"), Named("BETA", "2")})); }
+  AddressBook Book() const { return LoadAddressBook(dir.Prefix()).book; }
+  TempDir dir;
+};
+
+TEST_F(AddressFile, SetOnlyForBoardsOnTheListAndOnlyValid) {
+  EXPECT_TRUE(SetAddress(dir.Prefix(), "ALPHA", "telnet://alpha.example"));
+  EXPECT_FALSE(SetAddress(dir.Prefix(), "NOT LISTED", "telnet://x.example"));
+  EXPECT_FALSE(SetAddress(dir.Prefix(), "BETA", "telnet://bad host"));
+  EXPECT_EQ(Book(), (AddressBook{{"ALPHA", {"telnet://alpha.example", false}}}));
+  EXPECT_EQ(ReadFile(dir.Prefix() + "DIALDEX.ADR"), "ALPHA\ttelnet://alpha.example\r\n");
+  EXPECT_TRUE(SetAddress(dir.Prefix(), "ALPHA", ""));
+  EXPECT_EQ(ReadFile(dir.Prefix() + "DIALDEX.ADR"), "");
+}
+
+TEST_F(AddressFile, AKilledEntryLosesItsAddressARenamedOneKeepsIt) {
+  ASSERT_TRUE(SetAddress(dir.Prefix(), "ALPHA", "telnet://alpha.example"));
+  ASSERT_TRUE(SetAddress(dir.Prefix(), "BETA", "ssh://beta.example"));
+  // BETA killed by a node that knows nothing of addresses: its line is not
+  // shown, and goes with the next write.
+  WriteFile(dir.Prefix() + "DIALDEX.DAT", Bytes({Named("ALPHA", "1")}));
+  const std::vector<list::BbsRecord> after = {Named("ALPHA", "1")};
+  EXPECT_EQ(AddressesFor(Book(), after), std::vector<std::string>{"telnet://alpha.example"});
+  EXPECT_EQ(AddressFor(Book(), after, "BETA"), "");
+
+  // ALPHA renamed: its line moves with it in the same write.
+  AddressBook book = Book();
+  RenameInBook(book, "ALPHA", "ALPHA II");
+  RenameInBook(book, "NOT THERE", "ALPHA");
+  SaveAddressBook(dir.Prefix(), book, {Named("ALPHA II", "1")});
+  EXPECT_EQ(ReadFile(dir.Prefix() + "DIALDEX.ADR"), "ALPHA II\ttelnet://alpha.example\r\n");
+}
+
+TEST_F(AddressFile, ExportCarriesAddressesImportTakesThem) {
+  const std::string csvBefore = RunTool({"export", "--format", "csv", dir.Prefix()}).out;
+  const std::string jsonBefore = RunTool({"export", "--format", "json", dir.Prefix()}).out;
+  EXPECT_EQ(csvBefore.find("address"), std::string::npos) << "a list without addresses exports as before";
+  EXPECT_EQ(jsonBefore.find("address"), std::string::npos);
+
+  const auto imported = RunTool({"import", "--format", "json", "-", dir.Prefix()},
+                                R"([{"name":"Gamma","phone":"3","address":"telnet://gamma.example:2323"},
+                                    {"name":"Delta","phone":"4","address":"telnet://no such"}])");
+  EXPECT_EQ(imported.code, 1);
+  EXPECT_NE(imported.out.find("entry 2 \"Delta\": refused: the address telnet://no such is not valid"),
+            std::string::npos)
+      << imported.out;
+  EXPECT_EQ(Book(), (AddressBook{{"GAMMA", {"telnet://gamma.example:2323", true}}}));
+
+  const std::string csv = RunTool({"export", "--format", "csv", dir.Prefix()}).out;
+  EXPECT_NE(csv.find(",enteredBy,address\r\n"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("ALPHA,1,,,,,,,,,,,,\r\n"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("GAMMA,3,,,,,,,,,,,,telnet://gamma.example:2323\r\n"), std::string::npos) << csv;
+  const std::string json = RunTool({"export", "--format", "json", dir.Prefix()}).out;
+  EXPECT_NE(json.find("\"address\": \"telnet://gamma.example:2323\""), std::string::npos) << json;
+  const std::string html = RunTool({"export", "--format", "html", "--board-name", "X", dir.Prefix()}).out;
+  EXPECT_NE(html.find("<th>Address</th>"), std::string::npos);
+
+  // The CSV round trip into another board keeps the address.
+  TempDir other;
+  ASSERT_EQ(RunTool({"import", "--format", "csv", "-", other.Prefix()}, csv).code, 0);
+  EXPECT_EQ(LoadAddressBook(other.Prefix()).book.at("GAMMA").address, "telnet://gamma.example:2323");
+}
+
+TEST_F(AddressFile, CheckTellsTheSideFilesLinesItCannotRead) {
+  WriteFile(dir.Prefix() + "DIALDEX.ADR", "ALPHA\ttelnet://alpha.example\r\nBETA\tftp://beta\r\n");
+  WriteFile(dir.Prefix() + "DIALDEX.RCH", "ALPHA\tyesterday\t-\t-\t0\t\r\n");
+  const auto run = RunTool({"check", dir.Prefix()});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.out, dir.Prefix() + "DIALDEX.ADR line 2: the scheme 'ftp' is not telnet, ssh or rlogin\n" +
+                         dir.Prefix() + "DIALDEX.RCH line 1: a time that is not YYYY-MM-DDTHH:MM:SSZ or -\n");
+}
+
+}  // namespace
+}  // namespace dialdex::listtool
