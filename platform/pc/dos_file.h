@@ -98,6 +98,8 @@ class DosFile {
   DosResult Create(std::string_view dosName);
   // Existing file (under the link rule) or a new one with this mode, never truncated.
   DosResult OpenOrCreate(std::string_view dosName, mode_t mode);
+  // The same for a host path.
+  DosResult OpenOrCreateHost(const std::string& hostPath, mode_t mode);
   // Always a new file: whatever has the name is removed first (never
   // followed), then the file is created exclusively.
   DosResult CreateNew(std::string_view dosName);
