@@ -70,8 +70,8 @@ class SharedHostDirectory : public ::testing::Test {
     fs::create_directories(temp_ / "private");
     ::chmod((temp_ / "private").c_str(), 0700);
     for (const std::string& dir : {Host(""), Host("NODE2")}) ::chmod(dir.c_str(), 01777);
-    WriteFile(board_ + "/DIALDEX.CFG",
-              "\r\n" + board_ + "/\r\nsz\r\nsb\r\nsx\r\n" + board_ + "/\r\n" + board_ + "/\r\n(555)\r\nTESTVILLE, ON.\r\n100\r\n");
+    const std::string dir = board_ + "/\r\n";
+    WriteFile(board_ + "/DIALDEX.CFG", "\r\n" + dir + "sz\r\nsb\r\nsx\r\n" + dir + dir + "(555)\r\nTESTVILLE, ON.\r\n100\r\n");
     WriteFile(board_ + "/DOOR32.SYS", kDoor32);
     WriteFile(Victim(), kVictimText);
     // Others may not reach it, but a lock file's mode given to it would show.
@@ -206,8 +206,8 @@ TEST_F(SharedHostDirectory, OwnOtherNodeIsWaitedForUntilItLetsGo) {
   HeldLock other(Host("LAUNCH.LCK"), LOCK_EX);
   ASSERT_TRUE(other.Held());
   auto s = Session();
-  ASSERT_TRUE(s->WaitUntil([&] { return s->Output().find("which another node's launcher holds") != std::string::npos; }))
-      << s->Dump();
+  const auto waiting = [&] { return s->Output().find("which another node's launcher holds") != std::string::npos; };
+  ASSERT_TRUE(s->WaitUntil(waiting)) << s->Dump();
   EXPECT_FALSE(fs::exists(Host("USER.SL2")));
   other.Release();
   ASSERT_NO_FATAL_FAILURE(QuitTheDoor(*s));
