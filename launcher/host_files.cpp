@@ -233,6 +233,24 @@ host::CallerInfo CallerFor(const LauncherSettings& settings, const DropFile& dro
   return c;
 }
 
+// The host or node directory, made when it is not there, and under the link
+// rule either way: a link of another account at its name is not followed, so
+// nothing is made or written where it points.
+bool MakeDirectory(const std::string& dir, WrittenSession& w) {
+  std::error_code ec;
+  if (!fs::exists(fs::symlink_status(dir, ec))) fs::create_directories(dir, ec);
+  if (ec) {
+    w.error = "cannot create " + dir + ": " + ec.message();
+    return false;
+  }
+  if (const platform::DosResult e = platform::CheckDirectory(dir); e != 0) {
+    w.error = HostFileErrorLine("write into", dir, e);
+    w.refused = RefusedName(e);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 WrittenSession WriteNodeHostFiles(const LauncherSettings& settings, const DropFile& drop, int node,
@@ -240,12 +258,7 @@ WrittenSession WriteNodeHostFiles(const LauncherSettings& settings, const DropFi
   WrittenSession w;
   w.callerName = CallerNameFor(settings, drop);
   if (w.error = CheckLayoutFits(layout); !w.error.empty()) return w;
-  std::error_code ec;
-  fs::create_directories(layout.nodeDir, ec);
-  if (ec) {
-    w.error = "cannot create " + layout.nodeDir + ": " + ec.message();
-    return w;
-  }
+  if (!MakeDirectory(layout.hostDir, w) || !MakeDirectory(layout.nodeDir, w)) return w;
   LaunchLock lock(layout.hostDir);
   if (!lock.Held()) {
     w.error = lock.Error();

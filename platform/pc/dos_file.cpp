@@ -99,6 +99,8 @@ Lookup FindEntry(const std::string& dir, std::string_view name, std::string* fou
 
 bool OursOrRoot(uid_t uid) { return uid == 0 || uid == geteuid(); }
 
+}  // namespace
+
 // A directory on the way to a name: a link there is followed only when it is
 // ours or root's, as a link at a file's name is.
 DosResult CheckDirectory(const std::string& path) {
@@ -111,6 +113,8 @@ DosResult CheckDirectory(const std::string& path) {
   }
   return S_ISDIR(st.st_mode) ? DosResult() : DosResult(dos_error::kPathNotFound);
 }
+
+namespace {
 
 struct SplitName {
   std::string base;                     // host directory the components start from ("" = current)

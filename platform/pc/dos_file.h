@@ -73,6 +73,10 @@ struct WritableName {
   struct stat st {};    // of the regular file (the link's target for a link)
 };
 DosResult CheckWritableName(const std::string& hostPath, WritableName* found);
+// The same rule for a directory's name: 0 for a directory or a link of ours or
+// root's to one; 5 for another account's link or a dangling one, 3 for
+// anything else or nothing.
+DosResult CheckDirectory(const std::string& hostPath);
 
 // One open DOS file handle. Closed on destruction.
 class DosFile {

@@ -58,20 +58,21 @@ class HeldLock {
   bool held_ = false;
 };
 
-// A board of ours whose host directory (and node 2's directory in it) anyone
-// may add names to, with strict modes off, which would refuse such a
-// directory first; a private file of the sysop's the planted names aim at.
+// A board of ours whose host directory anyone may add names to, with strict
+// modes off, which would refuse such a directory first; a private file of the
+// sysop's the planted names aim at.
 class SharedHostDirectory : public ::testing::Test {
  protected:
   void SetUp() override {
     if (::geteuid() != 0) GTEST_SKIP() << "plants files as another account: needs root";
     ::chmod(temp_.Path().c_str(), 0755);
-    fs::create_directories(Host("NODE2"));
+    fs::create_directories(Host(""));
     fs::create_directories(temp_ / "private");
     ::chmod((temp_ / "private").c_str(), 0700);
-    for (const std::string& dir : {Host(""), Host("NODE2")}) ::chmod(dir.c_str(), 01777);
+    ::chmod(Host("").c_str(), 01777);
     const std::string dir = board_ + "/\r\n";
-    WriteFile(board_ + "/DIALDEX.CFG", "\r\n" + dir + "sz\r\nsb\r\nsx\r\n" + dir + dir + "(555)\r\nTESTVILLE, ON.\r\n100\r\n");
+    WriteFile(board_ + "/DIALDEX.CFG",
+              "\r\n" + dir + "sz\r\nsb\r\nsx\r\n" + dir + dir + "(555)\r\nTESTVILLE, ON.\r\n100\r\n");
     WriteFile(board_ + "/DOOR32.SYS", kDoor32);
     WriteFile(Victim(), kVictimText);
     // Others may not reach it, but a lock file's mode given to it would show.
@@ -130,7 +131,8 @@ TEST_F(SharedHostDirectory, PlantedNamesAreRefusedAtOnce) {
        "cannot read " + Host("NODES.SL2") + " (run-time error 5: a link owned by another account)"},
       {"NODES.SL2 a FIFO", "mkfifo " + Host("NODES.SL2"), "NODES.SL2",
        "cannot read " + Host("NODES.SL2") + " (run-time error 5: a FIFO)"},
-      {"CONFIG.SL2 a link to a file yet to be made", "ln -s " + temp_ / "private/made" + " " + Host("NODE2/CONFIG.SL2"),
+      {"CONFIG.SL2 a link to a file yet to be made",
+       "mkdir " + Host("NODE2") + " && ln -s " + temp_ / "private/made" + " " + Host("NODE2/CONFIG.SL2"),
        "NODE2/CONFIG.SL2",
        "cannot write " + Host("NODE2/CONFIG.SL2") + " (run-time error 5: a link owned by another account)"},
       {"LAUNCH.LCK made and held by the other account", "touch " + Host("LAUNCH.LCK"), "LAUNCH.LCK",
@@ -139,10 +141,12 @@ TEST_F(SharedHostDirectory, PlantedNamesAreRefusedAtOnce) {
        "cannot lock " + Host("LAUNCH.LCK") + " (run-time error 5: a FIFO)"},
       {"LAUNCH.LCK a link to the sysop's file", "ln -s " + victim + " " + Host("LAUNCH.LCK"), "LAUNCH.LCK",
        "cannot lock " + Host("LAUNCH.LCK") + " (run-time error 5: a link owned by another account)"},
+      {"the node's directory a link to the sysop's", "ln -s " + temp_ / "private" + " " + Host("NODE2"),
+       "NODE2", "cannot write into " + Host("NODE2") + " (run-time error 5: a link owned by another account)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    for (const char* name : {"USER.SL2", "NODES.SL2", "LAUNCH.LCK", "NODE2/CONFIG.SL2"}) fs::remove_all(Host(name));
+    for (const char* name : {"USER.SL2", "NODES.SL2", "LAUNCH.LCK", "NODE2"}) fs::remove_all(Host(name));
     ASSERT_EQ(AsOther(c.asOther), 0);
     struct stat planted {};
     ASSERT_EQ(::lstat(Host(c.file).c_str(), &planted), 0);
