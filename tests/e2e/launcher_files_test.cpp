@@ -160,6 +160,7 @@ TEST_F(SharedHostDirectory, PlantedNamesAreRefusedAtOnce) {
     EXPECT_EQ(s->WaitExit(5000), 5) << s->Dump();
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(1));
     EXPECT_NE(s->Output().find("dialdex-session: " + c.line), std::string::npos) << s->Output();
+    EXPECT_NE(ReadFile(board_ + "/DIALDEX.LOG").find("refused: " + c.line), std::string::npos);
     EXPECT_EQ(s->Output().find("private file"), std::string::npos) << s->Output();
     ExpectVictimKept();
     // The name as planted: not followed, not replaced, not given a mode.
