@@ -1,6 +1,7 @@
 #include "config/config_editor.h"
 
 #include "platform/pc/halt.h"
+#include "platform/pc/strict_modes.h"
 #include "toolkit/command_bar.h"
 #include "toolkit/field_editor.h"
 #include "toolkit/screen_helpers.h"
@@ -18,6 +19,18 @@ void DrawBox(platform::Crt& crt) {
   crt.WriteLn(" \xD5" + std::string(kBoxInnerWidth, '\xCD') + "\xB8");
   for (int row = 6; row <= 22; ++row) crt.WriteLn(" \xB3" + std::string(kBoxInnerWidth, ' ') + "\xB3");
   crt.WriteLn(" \xD4" + std::string(kBoxInnerWidth, '\xCD') + "\xBE");
+}
+
+// The directory the file is saved into is trusted as the working directory
+// is: under strict modes nobody else may write there or to the file, and
+// the file has one spelling there. 0, or the refusal's exit code, reported.
+int CheckSaveDirectory(platform::Crt& crt, const std::string& hostPath) {
+  const platform::TrustedPath dir = platform::TrustedPrefixDirectory(hostPath);
+  if (dir.path.empty()) return 0;  // a drive that maps nowhere: the write says so
+  // The refusal's line goes out below the picture as it stands.
+  crt.Flush();
+  if (const int refused = platform::EnforceStrictModes({dir}); refused != 0) return refused;
+  return platform::CheckSettingsFile(dir.path, kConfigFileName);
 }
 
 }  // namespace
@@ -59,6 +72,7 @@ int RunConfigProgram(platform::Crt& crt) {
     toolkit::ResetColours(crt);
     // Plain concatenation: hostPath carries its own trailing backslash.
     const std::string name = config.hostPath + std::string(kConfigFileName);
+    if (const int refused = CheckSaveDirectory(crt, config.hostPath); refused != 0) return refused;
     if (auto err = toolkit::WriteDoorConfig(name, config)) platform::RunError(err, "write", name);
     crt.GotoXY(1, 1);
     toolkit::ResetColours(crt);

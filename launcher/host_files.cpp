@@ -1,17 +1,10 @@
 #include "launcher/host_files.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
+#include "launcher/host_file_reads.h"
+#include "launcher/launch_lock.h"
 #include "platform/pc/ascii_case.h"
 #include "platform/pc/dos_file.h"
 #include "present_host/host_file_images.h"
@@ -44,44 +37,6 @@ void PutWord(std::string& b, std::size_t at, int v) {
   b[at + 1] = static_cast<char>((v >> 8) & 0xFF);
 }
 
-bool ReadWhole(const std::string& path, std::string& out, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    if (errno == ENOENT) return false;
-    error = path + ": " + std::strerror(errno);
-    return false;
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
-  out = text.str();
-  return true;
-}
-
-// Held while the shared host files are read and replaced, so that two
-// launchers starting at once do not both append the same new caller.
-class HostLock {
- public:
-  explicit HostLock(const std::string& path) {
-    // Under the same link rule as every file the programs write.
-    platform::WritableName name;
-    if (platform::CheckWritableName(path, &name) != 0) return;
-    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | (name.isLink ? 0 : O_NOFOLLOW), 0600);
-    if (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0) {
-      ::close(fd_);
-      fd_ = -1;
-    }
-  }
-  ~HostLock() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  HostLock(const HostLock&) = delete;
-  HostLock& operator=(const HostLock&) = delete;
-  bool ok() const { return fd_ >= 0; }
-
- private:
-  int fd_ = -1;
-};
-
 }  // namespace
 
 NodeLayout LayoutFor(const LauncherSettings& settings, const std::string& dataDir, int node) {
@@ -111,14 +66,17 @@ std::string CallerNameFor(const LauncherSettings& settings, const DropFile& drop
   return name;
 }
 
-std::string ReplaceWhole(const std::string& path, const std::string& bytes) {
-  if (auto e = platform::ReplaceHostFile(path, bytes); e != 0)
-    return "cannot write " + path + " (run-time error " + std::to_string(e) +
-           (e.Why().empty() ? "" : ": " + e.Why()) + ")";
-  return "";
-}
-
 namespace {
+
+// Replaces path with bytes; false with the line (and whether the name was
+// refused) in w when it could not.
+bool ReplaceWhole(const std::string& path, const std::string& bytes, WrittenSession& w) {
+  const platform::DosResult e = platform::ReplaceHostFile(path, bytes);
+  if (e == 0) return true;
+  w.error = HostFileErrorLine("write", path, e);
+  w.refused = RefusedName(e);
+  return false;
+}
 
 // The door keeps 60 characters of SLBBS, and CONFIG.SL2 holds the host
 // directory in a 255-character text.
@@ -136,6 +94,7 @@ struct UserFileUpdate {
   std::string storedName;  // the caller's name as their record spells it
   std::int16_t secondLevel = 0;
   std::string error;
+  bool refused = false;
 };
 
 // An empty USER.SL2: the 12-byte header, records of kNewUserRecordSize from
@@ -165,11 +124,12 @@ std::size_t FindCaller(const std::string& users, std::size_t first, std::size_t 
 UserFileUpdate UpdateUserFile(const std::string& userPath, const LauncherSettings& settings, const DropFile& drop,
                               const std::string& callerName) {
   UserFileUpdate u;
+  HostFileRead read = ReadUserFile(userPath);
+  u.error = read.error;
+  u.refused = read.refused;
+  if (!u.error.empty()) return u;
   std::string& users = u.bytes;
-  if (!ReadWhole(userPath, users, u.error)) {
-    if (!u.error.empty()) return u;
-    users = NewUserFile();
-  }
+  users = read.found ? std::move(read.bytes) : NewUserFile();
   if (users.size() < 12) {
     u.error = userPath + " is shorter than its 12-byte header";
     return u;
@@ -186,6 +146,10 @@ UserFileUpdate UpdateUserFile(const std::string& userPath, const LauncherSetting
   users.resize(first + count * recordSize);  // a torn last record is no caller's
   std::size_t index = FindCaller(users, first, recordSize, count, callerName);
   if (index == count) {
+    if (count >= kMaxUserRecords) {
+      u.error = userPath + " holds " + std::to_string(count) + " callers' records, and no other fits";
+      return u;
+    }
     std::string record(recordSize, '\0');
     record[kNameOffset] = static_cast<char>(callerName.size());
     record.replace(kNameOffset + 1, callerName.size(), callerName);
@@ -209,12 +173,17 @@ struct NodesFileUpdate {
   std::string bytes;
   bool grown = false;
   std::string error;
+  bool refused = false;
 };
 
 NodesFileUpdate GrowNodesFile(const std::string& nodesPath, int nodeCount) {
   NodesFileUpdate n;
-  if (!ReadWhole(nodesPath, n.bytes, n.error) && !n.error.empty()) return n;
-  std::size_t wanted = static_cast<std::size_t>(nodeCount + 1) * host::kNodeRecordSize;
+  const std::size_t wanted = static_cast<std::size_t>(nodeCount + 1) * host::kNodeRecordSize;
+  HostFileRead read = ReadNodesFile(nodesPath, wanted);
+  n.error = read.error;
+  n.refused = read.refused;
+  if (!n.error.empty()) return n;
+  n.bytes = std::move(read.bytes);
   n.grown = n.bytes.size() < wanted;
   if (n.grown) n.bytes.resize(wanted, '\0');
   return n;
@@ -264,6 +233,24 @@ host::CallerInfo CallerFor(const LauncherSettings& settings, const DropFile& dro
   return c;
 }
 
+// The host or node directory, made when it is not there, and under the link
+// rule either way: a link of another account at its name is not followed, so
+// nothing is made or written where it points.
+bool MakeDirectory(const std::string& dir, WrittenSession& w) {
+  std::error_code ec;
+  if (!fs::exists(fs::symlink_status(dir, ec))) fs::create_directories(dir, ec);
+  if (ec) {
+    w.error = "cannot create " + dir + ": " + ec.message();
+    return false;
+  }
+  if (const platform::DosResult e = platform::CheckDirectory(dir); e != 0) {
+    w.error = HostFileErrorLine("write into", dir, e);
+    w.refused = RefusedName(e);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 WrittenSession WriteNodeHostFiles(const LauncherSettings& settings, const DropFile& drop, int node,
@@ -271,21 +258,21 @@ WrittenSession WriteNodeHostFiles(const LauncherSettings& settings, const DropFi
   WrittenSession w;
   w.callerName = CallerNameFor(settings, drop);
   if (w.error = CheckLayoutFits(layout); !w.error.empty()) return w;
-  std::error_code ec;
-  fs::create_directories(layout.nodeDir, ec);
-  if (ec) {
-    w.error = "cannot create " + layout.nodeDir + ": " + ec.message();
-    return w;
-  }
-  HostLock lock(layout.hostDir + "/LAUNCH.LCK");
-  if (!lock.ok()) {
-    w.error = "cannot lock " + layout.hostDir + "/LAUNCH.LCK: " + std::strerror(errno);
+  if (!MakeDirectory(layout.hostDir, w) || !MakeDirectory(layout.nodeDir, w)) return w;
+  LaunchLock lock(layout.hostDir);
+  if (!lock.Held()) {
+    w.error = lock.Error();
+    w.refused = lock.Refused();
     return w;
   }
 
   const std::string userPath = layout.hostDir + "/USER.SL2";
   UserFileUpdate users = UpdateUserFile(userPath, settings, drop, w.callerName);
-  if (w.error = users.error; !w.error.empty()) return w;
+  if (!users.error.empty()) {
+    w.error = users.error;
+    w.refused = users.refused;
+    return w;
+  }
   w.userRecordNumber = users.recordNumber;
   w.newCaller = users.newCaller;
   w.caller = CallerFor(settings, drop, node, now, users);
@@ -293,15 +280,19 @@ WrittenSession WriteNodeHostFiles(const LauncherSettings& settings, const DropFi
   const int nodeCount = std::max(settings.nodeCount, node);
   const std::string nodesPath = layout.hostDir + "/NODES.SL2";
   NodesFileUpdate nodes = GrowNodesFile(nodesPath, nodeCount);
-  if (w.error = nodes.error; !w.error.empty()) return w;
+  if (!nodes.error.empty()) {
+    w.error = nodes.error;
+    w.refused = nodes.refused;
+    return w;
+  }
 
   // The shared files first: a CONFIG.SL2 must never name a record that is
   // not there yet.
-  if (w.error = ReplaceWhole(userPath, users.bytes); !w.error.empty()) return w;
-  if (nodes.grown && !(w.error = ReplaceWhole(nodesPath, nodes.bytes)).empty()) return w;
+  if (!ReplaceWhole(userPath, users.bytes, w)) return w;
+  if (nodes.grown && !ReplaceWhole(nodesPath, nodes.bytes, w)) return w;
   const present_host::StandInHostFiles values =
       SessionValues(settings, drop, node, nodeCount, layout, now, w.userRecordNumber);
-  w.error = ReplaceWhole(layout.nodeDir + "/CONFIG.SL2", present_host::BuildConfigImage(values));
+  (void)ReplaceWhole(layout.nodeDir + "/CONFIG.SL2", present_host::BuildConfigImage(values), w);
   return w;
 }
 

@@ -42,6 +42,9 @@ struct WrittenSession {
   std::string callerName;
   host::CallerInfo caller;  // what the door is handed (see host/door32_source.h)
   std::string error;  // one line; nothing was changed when set before any file
+  // A name another account could have planted was refused (a link of theirs,
+  // a FIFO, a lock file they could hold), rather than a file failing.
+  bool refused = false;
 };
 
 // The name the door will show: alias or real name as the settings say, the
@@ -52,11 +55,9 @@ std::string CallerNameFor(const LauncherSettings& settings, const DropFile& drop
 // name: found by name regardless of case, else appended) and NODES.SL2 (grown
 // to cover every node) up to date. Every file is written whole into a
 // temporary and renamed into place, so none is ever seen half-written. The
-// shared files are changed under a lock on HOST/LAUNCH.LCK.
+// shared files are read bounded and typed (launcher/host_file_reads.h) and
+// changed under HOST/LAUNCH.LCK (launcher/launch_lock.h).
 WrittenSession WriteNodeHostFiles(const LauncherSettings& settings, const DropFile& drop, int node,
                                   const NodeLayout& layout, LogonTime now);
-
-// Replaces path with bytes (platform::ReplaceHostFile). "" or an error line.
-std::string ReplaceWhole(const std::string& path, const std::string& bytes);
 
 }  // namespace dialdex::launcher

@@ -1,7 +1,5 @@
 #include "list/lock_file.h"
 
-#include <grp.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "platform/pc/halt.h"
+#include "platform/pc/lock_owner.h"
 
 namespace dialdex::list {
 namespace {
@@ -54,35 +53,6 @@ std::optional<struct stat> GuardedFile(const std::string& guardedDosName) {
   return st;
 }
 
-bool InGroup(uid_t uid, gid_t gid) {
-  std::vector<char> buffer(16384);
-  passwd pw{};
-  passwd* found = nullptr;
-  if (getpwuid_r(uid, &pw, buffer.data(), buffer.size(), &found) != 0 || found == nullptr) return false;
-  int count = 64;
-  std::vector<gid_t> groups(static_cast<std::size_t>(count));
-  if (getgrouplist(pw.pw_name, pw.pw_gid, groups.data(), &count) < 0) {
-    groups.resize(static_cast<std::size_t>(count));
-    if (getgrouplist(pw.pw_name, pw.pw_gid, groups.data(), &count) < 0) return false;
-  }
-  groups.resize(static_cast<std::size_t>(count));
-  for (gid_t g : groups)
-    if (g == gid) return true;
-  return false;
-}
-
-// Why nobody but the board's own accounts could hold a lock on it; empty when so.
-std::string_view Untrusted(const struct stat& lock, const std::string& guardedDosName) {
-  if (!S_ISREG(lock.st_mode)) return "a lock file that is no regular file";
-  // Another name of some other file: whoever may read that could hold the lock.
-  if (lock.st_nlink != 1) return "a lock file with more than one link";
-  if (lock.st_uid == geteuid() || lock.st_uid == 0) return {};
-  // The node accounts of a board shared through its group make the lock file in turn.
-  const auto guarded = GuardedFile(guardedDosName);
-  if (guarded && (guarded->st_mode & S_IWGRP) && InGroup(lock.st_uid, guarded->st_gid)) return {};
-  return "a lock file owned by another account";
-}
-
 }  // namespace
 
 mode_t LockFileMode(const std::string& guardedDosName) {
@@ -102,7 +72,8 @@ platform::DosResult OpenLockFile(platform::DosFile& file, const std::string& dos
   if (platform::DosResult e = file.OpenOrCreate(dosName, mode); e != 0) return e;
   struct stat st;
   if (fstat(file.Fd(), &st) != 0) return platform::dos_error::kAccessDenied;
-  if (const std::string_view why = Untrusted(st, guardedDosName); !why.empty()) {
+  const auto guarded = GuardedFile(guardedDosName);
+  if (const std::string_view why = platform::UntrustedLockFile(st, guarded ? &*guarded : nullptr); !why.empty()) {
     (void)file.Close();
     platform::RunError(platform::dos_error::kAccessDenied, "open", dosName, why);
   }

@@ -3,11 +3,11 @@
 // byte layouts, built from a few values. Header-only, so that tests which do
 // not link the host library (the end-to-end tests) can write them too.
 #include <cstdint>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "host/host_config.h"
+#include "platform/pc/dos_file.h"
 
 namespace dialdex::present_host {
 
@@ -63,10 +63,9 @@ inline void PutText(std::string& b, std::size_t at, const std::string& text) {
   for (std::size_t i = 0; i < n; ++i) PutByte(b, at + 1 + i, static_cast<std::uint8_t>(text[i]));
 }
 
+// Replaced whole under the link rule, as every host file the programs write.
 inline bool WriteWhole(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out);
+  return platform::ReplaceHostFile(path, bytes) == 0;
 }
 
 }  // namespace stand_in_detail

@@ -99,6 +99,8 @@ Lookup FindEntry(const std::string& dir, std::string_view name, std::string* fou
 
 bool OursOrRoot(uid_t uid) { return uid == 0 || uid == geteuid(); }
 
+}  // namespace
+
 // A directory on the way to a name: a link there is followed only when it is
 // ours or root's, as a link at a file's name is.
 DosResult CheckDirectory(const std::string& path) {
@@ -111,6 +113,8 @@ DosResult CheckDirectory(const std::string& path) {
   }
   return S_ISDIR(st.st_mode) ? DosResult() : DosResult(dos_error::kPathNotFound);
 }
+
+namespace {
 
 struct SplitName {
   std::string base;                     // host directory the components start from ("" = current)
@@ -440,23 +444,25 @@ DosResult OpenExisting(std::string_view dosName, int flags, int* fd) {
 }
 
 // An existing file (under the link rule) or a new one, not truncated.
-DosResult OpenForWritingOnce(std::string_view dosName, mode_t mode, int* fd) {
-  ResolvedName r = ResolveDosName(dosName, true);
-  if (r.error != 0) return r.Result();
+DosResult OpenHostForWritingOnce(const std::string& hostPath, mode_t mode, int* fd) {
   WritableName name;
-  if (DosResult e = CheckWritableName(r.hostPath, &name); e != 0) return e;
+  if (DosResult e = CheckWritableName(hostPath, &name); e != 0) return e;
   if (name.exists) {
     if (ReadOnlyOnDisk(name.st)) return dos_error::kAccessDenied;
-    return OpenTyped(r.hostPath, O_RDWR, name, fd);
+    return OpenTyped(hostPath, O_RDWR, name, fd);
   }
-  int f = ::open(r.hostPath.c_str(), O_RDWR | O_CLOEXEC | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
+  int f = ::open(hostPath.c_str(), O_RDWR | O_CLOEXEC | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
   if (f < 0) return errno == EEXIST || errno == ELOOP ? Refuse(kChanged) : DosResult(DosCode(errno));
   *fd = f;
   return 0;
 }
 
 DosResult OpenForWriting(std::string_view dosName, mode_t mode, int* fd) {
-  return Retried([&] { return OpenForWritingOnce(dosName, mode, fd); });
+  return Retried([&] {
+    ResolvedName r = ResolveDosName(dosName, true);
+    if (r.error != 0) return r.Result();
+    return OpenHostForWritingOnce(r.hostPath, mode, fd);
+  });
 }
 
 }  // namespace
@@ -503,6 +509,15 @@ DosResult DosFile::OpenOrCreate(std::string_view dosName, mode_t mode) {
   if (DosResult e = OpenForWriting(dosName, mode, &f); e != 0) return e;
   fd_ = f;
   name_ = std::string(dosName);
+  return 0;
+}
+
+DosResult DosFile::OpenOrCreateHost(const std::string& hostPath, mode_t mode) {
+  Release();
+  int f = -1;
+  if (DosResult e = Retried([&] { return OpenHostForWritingOnce(hostPath, mode, &f); }); e != 0) return e;
+  fd_ = f;
+  name_ = hostPath;
   return 0;
 }
 

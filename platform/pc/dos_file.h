@@ -73,6 +73,10 @@ struct WritableName {
   struct stat st {};    // of the regular file (the link's target for a link)
 };
 DosResult CheckWritableName(const std::string& hostPath, WritableName* found);
+// The same rule for a directory's name: 0 for a directory or a link of ours or
+// root's to one; 5 for another account's link or a dangling one, 3 for
+// anything else or nothing.
+DosResult CheckDirectory(const std::string& hostPath);
 
 // One open DOS file handle. Closed on destruction.
 class DosFile {
@@ -98,6 +102,8 @@ class DosFile {
   DosResult Create(std::string_view dosName);
   // Existing file (under the link rule) or a new one with this mode, never truncated.
   DosResult OpenOrCreate(std::string_view dosName, mode_t mode);
+  // The same for a host path.
+  DosResult OpenOrCreateHost(const std::string& hostPath, mode_t mode);
   // Always a new file: whatever has the name is removed first (never
   // followed), then the file is created exclusively.
   DosResult CreateNew(std::string_view dosName);

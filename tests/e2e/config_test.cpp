@@ -207,5 +207,46 @@ TEST_F(ConfigProgram, HostPathThatDoesNotExistEndsWithPathNotFound) {
   EXPECT_FALSE(fs::exists(dir_ + "/nowhere"));
 }
 
+// The directory the host path names is trusted as the working directory is:
+// one anyone may write to, or one with a second spelling of the file, is
+// refused before anything is written there.
+TEST_F(ConfigProgram, SaveWhereAnotherAccountCouldPlantIsRefused) {
+  const std::string host = dir_ + "/host";
+  const std::string before = FileOf({"host\\", "", "", "", "", "", "", "", "town", "10"});
+  const struct {
+    const char* what;
+    mode_t mode;
+    const char* otherSpelling;  // already in the host directory, or null
+    std::string line;
+  } cases[] = {
+      {"writable by everyone", 01777, nullptr, "refused: " + host + ": writable by every account (mode 1777)"},
+      {"two spellings", 0755, "dialdex.cfg", "more than one spelling of one settings file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(host);
+    fs::create_directory(host);
+    ::chmod(host.c_str(), c.mode);
+    if (c.otherSpelling != nullptr) {
+      WriteFile(host + "/DIALDEX.CFG", "mine");
+      WriteFile(host + "/" + c.otherSpelling, "planted");
+    }
+    WriteFile(dir_ + "/DIALDEX.CFG", before);
+    Start();
+    EnterAll();
+    EXPECT_EQ(Answer("y"), 5);
+    EXPECT_NE(S().Output().find("dialdex-config: "), std::string::npos) << S().Output();
+    EXPECT_NE(S().Output().find(c.line), std::string::npos) << S().Output();
+    EXPECT_EQ(S().RowText(1).find("Configuration File Saved."), std::string::npos) << S().Dump();
+    EXPECT_EQ(ReadFile(dir_ + "/DIALDEX.CFG"), before);
+    if (c.otherSpelling == nullptr) {
+      EXPECT_FALSE(fs::exists(host + "/DIALDEX.CFG"));
+    } else {
+      EXPECT_EQ(ReadFile(host + "/DIALDEX.CFG"), "mine");
+      EXPECT_EQ(ReadFile(host + "/" + c.otherSpelling), "planted");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace dialdex::e2e

@@ -224,22 +224,24 @@ class LauncherOnASharedBoard : public SharedBoard {
 };
 
 TEST_F(LauncherOnASharedBoard, PlantedHostFileIsRefused) {
-  // USER.SL2 and NODES.SL2 are read before they are replaced, and what a
-  // planted one holds is no host file: the launcher stops either way.
+  // USER.SL2 and NODES.SL2 are read before they are replaced: the link is
+  // refused at the read, before anything of what it names is taken in.
   struct Case {
     const char* name;
     const char* message;
-  } cases[] = {{"HOST/NODE2/CONFIG.SL2", "CONFIG.SL2 (run-time error 5: a link owned by another account)"},
-               {"HOST/USER.SL2", "USER.SL2"},
-               {"HOST/NODES.SL2", "NODES.SL2"}};
+  } cases[] = {{"HOST/NODE2/CONFIG.SL2", "write "},
+               {"HOST/USER.SL2", "read "},
+               {"HOST/NODES.SL2", "read "}};
   const std::string before = ReadFile(Victim());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     for (const char* name : {"HOST/NODE2/CONFIG.SL2", "HOST/USER.SL2", "HOST/NODES.SL2"}) fs::remove(dir_ + "/" + name);
     ASSERT_NO_FATAL_FAILURE(PlantLink(dir_ + "/" + c.name, Victim()));
     auto s = Session(dir_ + "/DOOR32.SYS");
-    EXPECT_EQ(s->WaitExit(), 74) << s->Dump();
-    EXPECT_NE(s->Output().find(c.message), std::string::npos) << s->Output();
+    EXPECT_EQ(s->WaitExit(), 5) << s->Dump();
+    const std::string line = std::string("cannot ") + c.message + dir_ + "/" + c.name +
+                             " (run-time error 5: a link owned by another account)";
+    EXPECT_NE(s->Output().find(line), std::string::npos) << s->Output();
     EXPECT_EQ(ReadFile(Victim()), before);
   }
 }

@@ -139,7 +139,7 @@ launcher::LogonTime Now() {
 launcher::WrittenSession WriteHostFiles(const launcher::LauncherSettings& settings, const launcher::DropFile& drop, int node,
                            const launcher::NodeLayout& layout) {
   launcher::WrittenSession written = launcher::WriteNodeHostFiles(settings, drop, node, layout, Now());
-  if (!written.error.empty()) Fail(kHostFiles, written.error);
+  if (!written.error.empty()) Fail(written.refused ? platform::kStrictModesExit : kHostFiles, written.error);
   std::error_code ec;
   fs::create_directories(fs::path(layout.monitorFile).parent_path(), ec);
   if (ec) Fail(kHostFiles, "cannot create the monitor directory of " + layout.monitorFile + ": " + ec.message());
