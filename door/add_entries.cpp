@@ -1,5 +1,6 @@
 #include "door/add_entries.h"
 
+#include "door/confirmed_entries.h"
 #include "door/duplicate_check.h"
 #include "door/entry_form.h"
 #include "door/list_lock.h"
@@ -75,6 +76,7 @@ void AddEntries(DoorContext& ctx) {
   // own. A file with no records loads as an empty list.
   Load(list, ctx.dataDir);
   const int before = list.count;
+  ConfirmedEntries confirmed(ctx.dataDir, list, before);
 
   toolkit::ResetColours(crt);
   crt.ClrScr();
@@ -89,17 +91,19 @@ void AddEntries(DoorContext& ctx) {
     }
     AppendSlot(list);
     EnterNewEntry(ctx);
+    confirmed.TakeSlots();
     ClearMessageRow(crt);
     if (list.count >= kMaxEntries) continue;  // full: say so instead of offering another
     if (toolkit::AskYesNo(crt, "Add another BBS? ") != 1) break;
     ClearMessageRow(crt);
   }
 
-  const std::vector<BbsRecord> added(list.entries.begin() + before, list.entries.begin() + list.count);
+  const std::vector<BbsRecord> added = confirmed.Entries();
   if (added.empty()) return;
   BbsList written;
   ctx.crt.Flush();  // the list lock may wait for another node: the screen shows meanwhile
   const int appended = AppendEntries(ctx.dataDir, added, &written, SavingNotice(crt));
+  confirmed.Written();
   list.entries = std::move(written.entries);
   list.count = written.count;
   if (appended < static_cast<int>(added.size())) {
