@@ -5,6 +5,7 @@
 
 #include "door/door.h"
 #include "host/door32_source.h"
+#include "platform/pc/data_prefix.h"
 #include "platform/pc/sysop_log.h"
 #include "present_host/present_host.h"
 #include "toolkit/command_line.h"
@@ -16,8 +17,9 @@ const dialdex::toolkit::CommandLineSpec kCommandLine{
     "dialdex",
     "dialdex [--] [DATA-PREFIX]",
     "The BBS list door for one caller. DATA-PREFIX is joined to DIALDEX.DAT as it\n"
-    "stands (give it with its trailing separator); DIALDEX.CFG is read from the\n"
-    "current directory. Words after DATA-PREFIX are ignored.\n"
+    "stands; a directory is taken with or without its trailing separator.\n"
+    "DIALDEX.CFG is read from the current directory. Words after DATA-PREFIX are\n"
+    "ignored.\n"
     "  -h, --help     this text\n"
     "  -V, --version  the program's version\n"
     "  --             ends the options (for a prefix that begins with -)\n"};
@@ -34,7 +36,7 @@ int main(int argc, char** argv) {
   using namespace dialdex;
   const toolkit::CommandLine line = toolkit::ParseCommandLine(kCommandLine, argc, argv);
   if (line.exitNow) return *line.exitNow;
-  const std::string dataPrefix = line.operands.empty() ? "" : line.operands.front();
+  const std::string dataPrefix = platform::DataPrefix(line.operands.empty() ? "" : line.operands.front());
   const auto started = std::chrono::steady_clock::now();
   const int exitCode =
       toolkit::RunFullScreen("dialdex", [&](platform::Terminal& term, platform::Crt& crt) {
