@@ -93,7 +93,7 @@ void HostSession::RefreshStatus() {
   CallerInfo info = s.source->Read(HostRead::refresh);
   if (!info.named) return;
   if (!info.ansi) RefuseNoAnsi(s.crt);
-  info.sufficientAccess = info.accessLevel >= s.options.killAccess;
+  info.sufficientAccess = s.options.killAccess && info.accessLevel >= *s.options.killAccess;
   info.elapsedMinutes = ElapsedMinutes(s.clock().Minute(), info.logonTime);
   s.caller.info = info;
   s.caller.callerName = info.name;
