@@ -38,13 +38,17 @@ constexpr int kUsage = toolkit::kUsageExit, kBadInput = 65, kNoDoor = 69, kHostF
 
 const toolkit::CommandLineSpec kCommandLine{
     "dialdex-session",
-    "dialdex-session [--settings FILE] [--] DROPFILE NODE DATADIR",
+    "dialdex-session [--settings FILE] [--anonymous] [--] DROPFILE NODE DATADIR",
     "Runs the door for the caller of a BBS host's DOOR32.SYS on node NODE (1-255)\n"
     "of the board in DATADIR, after writing the node's host files.\n"
     "  --settings FILE  the launcher's settings (default: DATADIR/dialdex-session.cfg)\n"
+    "  --anonymous      the host cannot name its callers: the drop file's name is\n"
+    "                   shown and stored, but owns no entry for Edit and Kill\n"
     "  -h, --help       this text\n"
     "  -V, --version    the program's version\n",
-    true};
+    true,
+    false,
+    {"anonymous"}};
 
 [[noreturn]] void Fail(int code, const std::string& line) {
   std::fprintf(stderr, "dialdex-session: %s\n", line.c_str());
@@ -57,6 +61,7 @@ struct SessionArguments {
   std::string dropFile;
   int node = 0;
   std::string dataDir;
+  bool anonymous = false;
 };
 
 int NodeNumber(const std::string& text) {
@@ -69,7 +74,8 @@ SessionArguments ParseArguments(int argc, char** argv) {
   const toolkit::CommandLine line = toolkit::ParseCommandLine(kCommandLine, argc, argv);
   if (line.exitNow) std::exit(*line.exitNow);
   if (line.operands.size() != 3) std::exit(toolkit::UsageError(kCommandLine, "needs DROPFILE, NODE and DATADIR"));
-  SessionArguments args{line.settings, line.operands[0], NodeNumber(line.operands[1]), line.operands[2]};
+  SessionArguments args{line.settings, line.operands[0], NodeNumber(line.operands[1]), line.operands[2],
+                        line.Has("anonymous")};
   if (args.node == 0) Fail(kUsage, "node must be a number from 1 to 255, not \"" + line.operands[1] + "\"");
   struct stat st{};
   if (::stat(args.dataDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
@@ -180,7 +186,8 @@ int main(int argc, char** argv) {
   const launcher::NodeLayout layout = launcher::LayoutFor(settings, args.dataDir, args.node);
   CheckDoorConfig(layout);
   const std::string door = FindDoor(settings, layout);
-  const launcher::WrittenSession written = WriteHostFiles(settings, drop, args.node, layout);
+  launcher::WrittenSession written = WriteHostFiles(settings, drop, args.node, layout);
+  written.caller.anonymous = args.anonymous;
   SetDoorEnvironment(settings, drop, layout, written.caller);
   platform::LogEvent(launcher::SessionStartEvent(drop, written.callerName));
   BecomeDoor(door, layout);
