@@ -1,5 +1,6 @@
 #include "door/add_entries.h"
 
+#include "door/audit_log.h"
 #include "door/confirmed_entries.h"
 #include "door/duplicate_check.h"
 #include "door/entry_form.h"
@@ -55,6 +56,7 @@ void EnterNewEntry(DoorContext& ctx) {
   BbsRecord candidate;
   StoreTexts(candidate, texts);
   if (FindDuplicate(list.entries, static_cast<std::size_t>(number - 1), candidate) != 0) {
+    LogRefused(ctx.host.Caller(), "add", candidate, "already on file");
     crt.Write(kAlreadyOnFileText);
     crt.ReadKey();
     DropLastSlot(list);
@@ -76,7 +78,7 @@ void AddEntries(DoorContext& ctx) {
   // own. A file with no records loads as an empty list.
   Load(list, ctx.dataDir);
   const int before = list.count;
-  ConfirmedEntries confirmed(ctx.dataDir, list, before);
+  ConfirmedEntries confirmed(ctx.dataDir, list, before, ctx.host.Caller());
 
   toolkit::ResetColours(crt);
   crt.ClrScr();
@@ -103,7 +105,7 @@ void AddEntries(DoorContext& ctx) {
   BbsList written;
   ctx.crt.Flush();  // the list lock may wait for another node: the screen shows meanwhile
   const int appended = AppendEntries(ctx.dataDir, added, &written, SavingNotice(crt));
-  confirmed.Written();
+  confirmed.Written(appended);
   list.entries = std::move(written.entries);
   list.count = written.count;
   if (appended < static_cast<int>(added.size())) {

@@ -2,13 +2,22 @@
 
 #include <exception>
 
+#include "door/audit_log.h"
 #include "door/list_lock.h"
 #include "platform/pc/halt.h"
 
 namespace dialdex::door {
 
-ConfirmedEntries::ConfirmedEntries(const std::string& dataDir, const BbsList& list, int before)
-    : dataDir_(dataDir), list_(list), before_(before), unwinding_(std::uncaught_exceptions()) {}
+ConfirmedEntries::ConfirmedEntries(const std::string& dataDir, const BbsList& list, int before,
+                                   const host::CallerSession& caller)
+    : dataDir_(dataDir), list_(list), before_(before), caller_(caller), unwinding_(std::uncaught_exceptions()) {}
+
+void ConfirmedEntries::Written(int appended) {
+  const std::vector<BbsRecord> entries = Entries();
+  confirmed_ = 0;
+  for (int k = 0; k < appended && k < static_cast<int>(entries.size()); ++k)
+    LogAdded(caller_, entries[static_cast<std::size_t>(k)]);
+}
 
 void ConfirmedEntries::TakeSlots() { confirmed_ = list_.count - before_; }
 
@@ -21,9 +30,7 @@ ConfirmedEntries::~ConfirmedEntries() {
   if (confirmed_ == 0 || std::uncaught_exceptions() <= unwinding_) return;
   try {
     // The caller has gone: nobody to tell about a wait or a full list.
-    const std::vector<BbsRecord> entries = Entries();
-    confirmed_ = 0;
-    (void)AppendEntries(dataDir_, entries);
+    Written(AppendEntries(dataDir_, Entries()));
   } catch (const platform::HaltSignal&) {
     // The write failed and said so in the sysop log; the session ends anyway.
   } catch (const std::exception&) {

@@ -8,13 +8,14 @@
 
 #include "door/bbs_list.h"
 #include "door/bbs_record.h"
+#include "host/caller_session.h"
 
 namespace dialdex::door {
 
 class ConfirmedEntries {
  public:
-  // The entries after `before` in `list` are the Add's own.
-  ConfirmedEntries(const std::string& dataDir, const BbsList& list, int before);
+  // The entries after `before` in `list` are the Add's own, by `caller`.
+  ConfirmedEntries(const std::string& dataDir, const BbsList& list, int before, const host::CallerSession& caller);
   ~ConfirmedEntries();
   ConfirmedEntries(const ConfirmedEntries&) = delete;
   ConfirmedEntries& operator=(const ConfirmedEntries&) = delete;
@@ -22,13 +23,15 @@ class ConfirmedEntries {
   // Every slot of the list after `before` now holds a confirmed entry.
   void TakeSlots();
   std::vector<BbsRecord> Entries() const;
-  // The ordinary write has put them in the file: nothing is left for the way out.
-  void Written() { confirmed_ = 0; }
+  // The ordinary write has put the first `appended` in the file (the rest did
+  // not fit): they go to the sysop log, and nothing is left for the way out.
+  void Written(int appended);
 
  private:
   const std::string& dataDir_;
   const BbsList& list_;
   int before_;
+  const host::CallerSession& caller_;
   int confirmed_ = 0;
   int unwinding_;  // exceptions in flight when the Add began
 };

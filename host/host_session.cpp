@@ -3,6 +3,7 @@
 #include "host/host_files_source.h"
 #include "host/status_line.h"
 #include "platform/pc/halt.h"
+#include "platform/pc/session_end.h"
 #include "platform/pc/sysop_log.h"
 
 namespace dialdex::host {
@@ -22,6 +23,7 @@ void ResetColours(platform::Crt& crt) {
   crt.ClrScr();
   crt.Write("This program REQUIRES Ansi.");
   crt.Delay(400);
+  platform::NoteEndReason(platform::EndReason::kRefused);
   platform::Halt(1);
 }
 
@@ -29,6 +31,7 @@ void ResetColours(platform::Crt& crt) {
   platform::LogEvent("refused: time used up: \"Time Limit Exceeded!\"");
   ShowTimeLimitExceeded(crt);
   crt.Delay(400);
+  platform::NoteEndReason(platform::EndReason::kTimeLimit);
   platform::Halt(1);
 }
 

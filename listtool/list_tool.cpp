@@ -12,6 +12,7 @@
 #include "listtool/command_line.h"
 #include "listtool/csv_format.h"
 #include "listtool/html_page.h"
+#include "listtool/import_log.h"
 #include "listtool/json_format.h"
 #include "listtool/list_check.h"
 #include "listtool/list_import.h"
@@ -90,6 +91,7 @@ int Import(const ToolOptions& o, std::istream& in, std::ostream& out, std::ostre
     return EX_DATAERR;
   }
   const ImportOutcome outcome = ImportEntries(o.dataDir, parsed.entries);
+  LogImport(o.dataDir, o.file, outcome);
   for (const std::string& line : outcome.lines) out << line << '\n';
   out << ImportSummary(outcome) << '\n';
   Flush(out);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/pc/dos_file.h"
+#include "platform/pc/session_end.h"
 #include "platform/pc/sysop_log.h"
 
 namespace dialdex::platform {
@@ -57,6 +58,7 @@ void RunError(int code, std::string_view operation, std::string_view file, std::
   if (!why.empty()) line += " (" + std::string(why) + ")";
   std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, line.c_str());
   LogEvent(line);
+  NoteEndReason(EndReason::kError);
   Halt(code);
 }
 

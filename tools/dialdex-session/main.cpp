@@ -159,6 +159,7 @@ void SetDoorEnvironment(const launcher::LauncherSettings& settings, const launch
   ::setenv("SLBBS", layout.slbbs.c_str(), 1);
   ::setenv("DIALDEX_MONITOR", layout.monitorFile.c_str(), 1);
   launcher::PassCallerSocket(drop);
+  launcher::ExportCallerAddress(drop);
   present_host::ExportHostLimits(settings.idleMinutes);
   if (drop.OnLine()) {
     ::setenv("DIALDEX_HOST", "resident", 1);
