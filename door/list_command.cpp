@@ -1,6 +1,7 @@
 #include "door/list_command.h"
 
 #include "door/audit_log.h"
+#include "door/list_dir_check.h"
 #include "door/list_dir_lock.h"
 #include "door/screen_steps.h"
 #include "door/text_list.h"
@@ -36,7 +37,7 @@ class PlatformChildRunner : public ChildRunner {
   DoorContext& ctx_;
 };
 
-constexpr std::string_view kNotPackedText = "The list could not be packed.  Press Any Key..";
+constexpr std::string_view kNotPackedText = kListNotPackedText;
 
 std::string ArchiveName(const toolkit::DoorConfig& config, std::string_view ext) {
   return config.archivedListPath + "BBSLIST." + std::string(ext);
@@ -187,7 +188,7 @@ void RunListCommand(DoorContext& ctx) {
 void RunListCommand(DoorContext& ctx, ChildRunner& runner) {
   toolkit::CommandBar packingBar(ctx.crt, PackingBarSetup());
   toolkit::CommandBar protocolBar(ctx.crt, ProtocolBarSetup());
-  {
+  if (ListDirReady(ctx)) {
     ListDirLock lock(ctx);
     if (lock.Held()) {
       ListFiles files(ctx.config);
