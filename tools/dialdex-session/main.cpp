@@ -17,6 +17,7 @@
 #include <string>
 
 #include "host/door32_source.h"
+#include "board_check.h"
 #include "launcher/caller_socket.h"
 #include "launcher/drop_file.h"
 #include "launcher/host_files.h"
@@ -38,17 +39,20 @@ constexpr int kUsage = toolkit::kUsageExit, kBadInput = 65, kNoDoor = 69, kHostF
 
 const toolkit::CommandLineSpec kCommandLine{
     "dialdex-session",
-    "dialdex-session [--settings FILE] [--anonymous] [--] DROPFILE NODE DATADIR",
+    "dialdex-session [--settings FILE] [--anonymous] [--] DROPFILE NODE DATADIR\n"
+    "       dialdex-session [--settings FILE] --check DATADIR",
     "Runs the door for the caller of a BBS host's DOOR32.SYS on node NODE (1-255)\n"
     "of the board in DATADIR, after writing the node's host files.\n"
     "  --settings FILE  the launcher's settings (default: DATADIR/dialdex-session.cfg)\n"
     "  --anonymous      the host cannot name its callers: the drop file's name is\n"
     "                   shown and stored, but owns no entry for Edit and Kill\n"
+    "  --check          report what keeps the board in DATADIR from being ready,\n"
+    "                   one line each with its fix; exit 0 when ready, 1 if not\n"
     "  -h, --help       this text\n"
     "  -V, --version    the program's version\n",
     true,
     false,
-    {"anonymous"}};
+    {"anonymous", "check"}};
 
 [[noreturn]] void Fail(int code, const std::string& line) {
   std::fprintf(stderr, "dialdex-session: %s\n", line.c_str());
@@ -62,6 +66,7 @@ struct SessionArguments {
   int node = 0;
   std::string dataDir;
   bool anonymous = false;
+  bool check = false;
 };
 
 int NodeNumber(const std::string& text) {
@@ -73,6 +78,10 @@ int NodeNumber(const std::string& text) {
 SessionArguments ParseArguments(int argc, char** argv) {
   const toolkit::CommandLine line = toolkit::ParseCommandLine(kCommandLine, argc, argv);
   if (line.exitNow) std::exit(*line.exitNow);
+  if (line.Has("check")) {
+    if (line.operands.size() != 1) std::exit(toolkit::UsageError(kCommandLine, "--check needs DATADIR alone"));
+    return SessionArguments{line.settings, "", 0, line.operands[0], false, true};
+  }
   if (line.operands.size() != 3) std::exit(toolkit::UsageError(kCommandLine, "needs DROPFILE, NODE and DATADIR"));
   SessionArguments args{line.settings, line.operands[0], NodeNumber(line.operands[1]), line.operands[2],
                         line.Has("anonymous")};
@@ -182,6 +191,7 @@ void SetDoorEnvironment(const launcher::LauncherSettings& settings, const launch
 
 int main(int argc, char** argv) {
   const SessionArguments args = ParseArguments(argc, argv);
+  if (args.check) return launcher::RunBoardCheck(args.settingsPath, args.dataDir);
   const launcher::LauncherSettings settings = ReadSettings(args);
   const launcher::DropFile drop = ReadDropFile(args.dropFile);
   const launcher::NodeLayout layout = launcher::LayoutFor(settings, args.dataDir, args.node);
