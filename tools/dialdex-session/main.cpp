@@ -3,7 +3,8 @@
 // then becomes the door (exec) with the caller handed over in DIALDEX_CALLER,
 // so the door's exit code is the host's answer.
 //
-//   dialdex-session [--settings FILE] DROPFILE NODE DATADIR
+//   dialdex-session [--settings FILE] [--anonymous] DROPFILE NODE DATADIR
+//   dialdex-session [--settings FILE] --check DATADIR
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,8 +40,7 @@ constexpr int kUsage = toolkit::kUsageExit, kBadInput = 65, kNoDoor = 69, kHostF
 
 const toolkit::CommandLineSpec kCommandLine{
     "dialdex-session",
-    "dialdex-session [--settings FILE] [--anonymous] [--] DROPFILE NODE DATADIR\n"
-    "       dialdex-session [--settings FILE] --check DATADIR",
+    "dialdex-session [--settings FILE] [--anonymous] [--] DROPFILE NODE DATADIR | --check DATADIR",
     "Runs the door for the caller of a BBS host's DOOR32.SYS on node NODE (1-255)\n"
     "of the board in DATADIR, after writing the node's host files.\n"
     "  --settings FILE  the launcher's settings (default: DATADIR/dialdex-session.cfg)\n"
