@@ -26,7 +26,7 @@ struct CommandLineSpec {
 struct CommandLine {
   std::optional<std::string> settings;
   std::vector<std::string> operands;
-  std::vector<std::string> switches;  // those of the spec's switches given, in order
+  std::vector<std::string> switches;  // those of CommandLineSpec::switches given, in order
   bool Has(const std::string& name) const;
   // Set when the program is to end at once with this code: the help or
   // version has been printed, or the usage with what was wrong.
