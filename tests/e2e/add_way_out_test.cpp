@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -32,6 +33,9 @@ struct WayOutRow {
   int minutesLeft;
   int idleMinutes;
 };
+
+// Named in test listings by the way out.
+void PrintTo(const WayOutRow& row, std::ostream* os) { *os << row.name; }
 
 // A minute lasts kMinuteMs: the limits come a few seconds after the last key.
 constexpr int kMinuteMs = 1500;
