@@ -1,5 +1,6 @@
 #include "config/config_editor.h"
 
+#include "config/kill_access_field.h"
 #include "platform/pc/halt.h"
 #include "platform/pc/strict_modes.h"
 #include "toolkit/command_bar.h"
@@ -54,8 +55,10 @@ void EditDoorConfig(platform::Crt& crt, toolkit::DoorConfig& config) {
     crt.Write(field.label);
     std::string& value = config.*field.value;
     const std::string initial = value;
-    toolkit::EditText(crt, field.maxLength, value, initial, toolkit::FieldStyle{},
-                      field.fieldColumn, field.fieldRow);
+    do {
+      toolkit::EditText(crt, field.maxLength, value, initial, toolkit::FieldStyle{},
+                        field.fieldColumn, field.fieldRow);
+    } while (!FieldMayStand(crt, field, value));
   }
 }
 

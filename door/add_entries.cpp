@@ -1,5 +1,7 @@
 #include "door/add_entries.h"
 
+#include "door/audit_log.h"
+#include "door/confirmed_entries.h"
 #include "door/entry_form.h"
 #include "door/lock_notices.h"
 #include "door/screen_steps.h"
@@ -48,6 +50,7 @@ void EnterNewEntry(DoorContext& ctx) {
   list::BbsRecord candidate;
   StoreTexts(candidate, texts);
   if (list::FindDuplicate(list.entries, static_cast<std::size_t>(number - 1), candidate) != 0) {
+    LogRefused(ctx.host.Caller(), "add", candidate, "already on file");
     crt.Write(kAlreadyOnFileText);
     crt.ReadKey();
     DropLastSlot(list);
@@ -69,6 +72,7 @@ void AddEntries(DoorContext& ctx) {
   // own. A file with no records loads as an empty list.
   list::Load(list, ctx.dataDir);
   const int before = list.Count();
+  ConfirmedEntries confirmed(ctx.dataDir, list, before, ctx.host.Caller());
 
   toolkit::ResetColours(crt);
   crt.ClrScr();
@@ -83,17 +87,19 @@ void AddEntries(DoorContext& ctx) {
     }
     AppendSlot(list);
     EnterNewEntry(ctx);
+    confirmed.TakeSlots();
     ClearMessageRow(crt);
     if (list.Full()) continue;  // full: say so instead of offering another
     if (toolkit::AskYesNo(crt, "Add another BBS? ") != 1) break;
     ClearMessageRow(crt);
   }
 
-  const std::vector<list::BbsRecord> added(list.entries.begin() + before, list.entries.end());
+  const std::vector<list::BbsRecord> added = confirmed.Entries();
   if (added.empty()) return;
   list::BbsList written;
   ctx.crt.Flush();  // the list lock may wait for another node: the screen shows meanwhile
   const int appended = list::AppendEntries(ctx.dataDir, added, &written, SavingNotice(crt));
+  confirmed.Written(appended);
   list.entries = std::move(written.entries);
   if (appended < static_cast<int>(added.size())) {
     ClearMessageRow(crt);

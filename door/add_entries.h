@@ -1,6 +1,7 @@
 #pragma once
 // Add: new entries go after the file's own, in the order entered, and the file
-// is rewritten once when the caller has done.
+// is rewritten once when the caller has done, or on the way out when the
+// session ends first (the entries confirmed by then, nothing else).
 #include <string_view>
 
 #include "door/door_context.h"

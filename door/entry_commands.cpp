@@ -1,6 +1,7 @@
 #include "door/entry_commands.h"
 
 #include "door/add_entries.h"
+#include "door/audit_log.h"
 #include "door/edit_entry.h"
 #include "door/find_entry.h"
 #include "door/kill_entry.h"
@@ -69,15 +70,18 @@ void RunEditCommand(DoorContext& ctx) {
       // while it still holds the entry as this caller saw it.
       crt.Flush();  // the list lock may wait for another node: the answer shows meanwhile
       if (list::ReplaceMatching(ctx.dataDir, shown.Entry(n), ctx.list.Entry(n), shown, nullptr, SavingNotice(crt))) {
+        LogEdited(ctx.host.Caller(), shown.Entry(n), ctx.list.Entry(n));
         crt.WriteChar(0);
         ClearBarRow(crt);
         crt.Write("Changes Saved.");
         crt.Delay(450);
       } else {
+        LogRefused(ctx.host.Caller(), "edit", shown.Entry(n), kChangedMeanwhile);
         Refuse(crt, kNotSavedText);
       }
     }
   } else {
+    LogRefused(ctx.host.Caller(), "edit", ctx.list.Entry(n), kNotPermitted);
     Refuse(crt, "You are not permitted to EDIT this entry.  Press Any Key..");
   }
   Redraw(ctx);
@@ -93,14 +97,19 @@ void RunKillCommand(DoorContext& ctx) {
   const int n = PromptNumber(crt, "Enter Number to KILL [1-", ctx.list.Count());
   if (n == 0) return;
   if (!MayChange(ctx.list.Entry(n), ctx.host.Caller())) {
+    LogRefused(ctx.host.Caller(), "kill", ctx.list.Entry(n), kNotPermitted);
     Refuse(crt, "You are not permitted to KILL this entry.  Press Any Key..");
     return;
   }
   ClearBarRow(crt);
   const bool sure = toolkit::AskYesNo(crt, "Are you sure? ") == 1;
   crt.Flush();  // the list lock may wait for another node: the answer shows meanwhile
+  const list::BbsRecord chosen = ctx.list.Entry(n);
   if (sure && !KillEntry(ctx.list, ctx.page, ctx.dataDir, n, SavingNotice(crt))) {
+    LogRefused(ctx.host.Caller(), "kill", chosen, kChangedMeanwhile);
     Refuse(crt, kNotKilledText);
+  } else if (sure) {
+    LogKilled(ctx.host.Caller(), chosen);
   }
   Redraw(ctx);
 }

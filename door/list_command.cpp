@@ -1,5 +1,7 @@
 #include "door/list_command.h"
 
+#include "door/audit_log.h"
+#include "door/list_dir_check.h"
 #include "door/list_dir_turn.h"
 #include "door/screen_steps.h"
 #include "door/text_list_step.h"
@@ -36,7 +38,7 @@ class PlatformChildRunner : public ChildRunner {
   DoorContext& ctx_;
 };
 
-constexpr std::string_view kNotPackedText = "The list could not be packed.  Press Any Key..";
+constexpr std::string_view kNotPackedText = kListNotPackedText;
 
 std::string ArchiveName(const toolkit::DoorConfig& config, std::string_view ext) {
   return config.archivedListPath + "BBSLIST." + std::string(ext);
@@ -53,10 +55,11 @@ void ClearListWindow(platform::Crt& crt) {
 
 // A child writes to the terminal behind the screen model's back: show what
 // the model holds before it starts, repaint all of it afterwards.
-void RunChild(platform::Crt& crt, ChildRunner& runner, const ChildCommand& command) {
+int RunChild(platform::Crt& crt, ChildRunner& runner, const ChildCommand& command) {
   crt.Flush();
-  runner.Run(command.program, command.tail, -1);
+  const int status = runner.Run(command.program, command.tail, -1);
   crt.InvalidateTerminal();
+  return status;
 }
 
 }  // namespace
@@ -173,8 +176,9 @@ void SendList(DoorContext& ctx, toolkit::CommandBar& protocolBar, ChildRunner& r
   // The driver talks to the line itself, so the host steps out of the way.
   ctx.host.ExchangeConsole();
   const auto driver = DriverCommand(choice, ctx.config, archiveExt, toolkit::FileExists);
-  if (driver) RunChild(crt, runner, *driver);
+  const std::optional<int> status = driver ? std::optional<int>(RunChild(crt, runner, *driver)) : std::nullopt;
   ctx.host.ExchangeConsole();
+  LogDownload(ctx.host.Caller(), ProtocolName(choice), ArchiveName(ctx.config, archiveExt), status);
 }
 
 void RunListCommand(DoorContext& ctx) {
@@ -185,7 +189,7 @@ void RunListCommand(DoorContext& ctx) {
 void RunListCommand(DoorContext& ctx, ChildRunner& runner) {
   toolkit::CommandBar packingBar(ctx.crt, PackingBarSetup());
   toolkit::CommandBar protocolBar(ctx.crt, ProtocolBarSetup());
-  {
+  if (ListDirReady(ctx)) {
     ListDirTurn lock(ctx);
     if (lock.Held()) {
       ListFiles files(ctx.config);

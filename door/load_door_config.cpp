@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "door/kill_access_setting.h"
+#include "platform/pc/dos_file.h"
 #include "platform/pc/halt.h"
 #include "toolkit/text.h"
 
@@ -14,7 +16,7 @@ void LoadDoorConfig(toolkit::DoorConfig& config) {
 }
 
 host::HostOptions HostOptionsFrom(const toolkit::DoorConfig& config) {
-  return host::HostOptions{config.hostPath, toolkit::TextToInt(config.killAccess)};
+  return host::HostOptions{config.hostPath, KillAccessFromSetting(config.killAccess)};
 }
 
 }  // namespace dialdex::door

@@ -3,9 +3,13 @@
 #include <memory>
 #include <string>
 
+#include "door/audit_log.h"
 #include "door/door.h"
 #include "host/door32_source.h"
 #include "door/trusted_paths.h"
+#include "platform/pc/caller_address.h"
+#include "platform/pc/data_prefix.h"
+#include "platform/pc/session_end.h"
 #include "platform/pc/sysop_log.h"
 #include "present_host/present_host.h"
 #include "toolkit/command_line.h"
@@ -17,16 +21,18 @@ const dialdex::toolkit::CommandLineSpec kCommandLine{
     "dialdex",
     "dialdex [--] [DATA-PREFIX]",
     "The BBS list door for one caller. DATA-PREFIX is joined to DIALDEX.DAT as it\n"
-    "stands (give it with its trailing separator); DIALDEX.CFG is read from the\n"
-    "current directory. Words after DATA-PREFIX are ignored.\n"
+    "stands; a directory is taken with or without its trailing separator.\n"
+    "DIALDEX.CFG is read from the current directory. Words after DATA-PREFIX are\n"
+    "ignored.\n"
     "  -h, --help     this text\n"
     "  -V, --version  the program's version\n"
     "  --             ends the options (for a prefix that begins with -)\n"};
 
-std::string SessionEndEvent(int exitCode, std::chrono::steady_clock::time_point started) {
+std::string SessionEndEvent(int exitCode, std::chrono::steady_clock::time_point started, const std::string& caller) {
   const auto minutes = std::chrono::duration_cast<std::chrono::minutes>(std::chrono::steady_clock::now() - started);
   return "session end: exit code " + std::to_string(exitCode) + ", " + std::to_string(minutes.count()) +
-         (minutes.count() == 1 ? " minute" : " minutes") + " used";
+         (minutes.count() == 1 ? " minute" : " minutes") + " used, " +
+         std::string(dialdex::platform::EndReasonWords(dialdex::platform::SessionEndReason(exitCode))) + caller;
 }
 
 }  // namespace
@@ -35,15 +41,22 @@ int main(int argc, char** argv) {
   using namespace dialdex;
   const toolkit::CommandLine line = toolkit::ParseCommandLine(kCommandLine, argc, argv);
   if (line.exitNow) return *line.exitNow;
-  const std::string dataPrefix = line.operands.empty() ? "" : line.operands.front();
+  const std::string dataPrefix = platform::DataPrefix(line.operands.empty() ? "" : line.operands.front());
   if (int refused = door::CheckTrustedPaths(dataPrefix); refused != 0) return refused;
   const auto started = std::chrono::steady_clock::now();
+  const std::string& address = platform::CallerAddress();  // before the line is taken over
+  std::string callerText = address.empty() ? "" : " from " + address;
   const int exitCode =
       toolkit::RunFullScreen("dialdex", [&](platform::Terminal& term, platform::Crt& crt) {
         // Under the launcher the caller comes from its DOOR32.SYS; else from
         // the host's files.
         const std::unique_ptr<host::HostSource> door32 = host::Door32SourceFromEnvironment();
         const host::CallerInfo caller = door32 ? door32->Read(host::HostRead::sessionStart) : host::CallerInfo{};
+        if (door32) {
+          host::CallerSession named;
+          named.info = caller;
+          callerText = " " + door::CallerText(named, address);
+        }
         host::ConsoleLink console;
         auto launcherHost = present_host::AttachPresentHost(crt, &term, console, caller);
         door::Door door(crt, dataPrefix, &term, door32.get(), &console);
@@ -51,6 +64,6 @@ int main(int argc, char** argv) {
         return 0;
       });
   // Every way out passes here: the door is what the launcher became.
-  platform::LogEvent(SessionEndEvent(exitCode, started));
+  platform::LogEvent(SessionEndEvent(exitCode, started, callerText));
   return exitCode;
 }

@@ -10,6 +10,7 @@ bool MayChange(const list::BbsRecord& entry, std::string_view callerName, bool s
 }
 
 bool MayChange(const list::BbsRecord& entry, const host::CallerSession& caller) {
+  if (caller.info.anonymous) return caller.sufficientAccess;  // a shared name owns nothing
   return MayChange(entry, caller.callerName, caller.sufficientAccess);
 }
 

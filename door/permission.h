@@ -11,6 +11,7 @@ namespace dialdex::door {
 // with the caller's name exactly as the host gave it), or a caller whose
 // access level reaches the configured one.
 bool MayChange(const list::BbsRecord& entry, std::string_view callerName, bool sufficientAccess);
+// An anonymous caller is nobody's enterer or sysop: only access lets them.
 bool MayChange(const list::BbsRecord& entry, const host::CallerSession& caller);
 
 }  // namespace dialdex::door

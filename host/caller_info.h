@@ -21,6 +21,9 @@ struct HostFlags {
 struct CallerInfo {
   bool named = false;  // the host could name the caller: without it no status line and no limit
   std::string name;    // as the host stores it, no change of case
+  // The host could not tell who is calling (a board open to strangers): the
+  // name is shown and stored, but owns no entry when Edit and Kill decide.
+  bool anonymous = false;
   std::int16_t accessLevel = 0;
   std::int16_t secondLevel = 0;
   bool sufficientAccess = false;  // accessLevel reaches the door's kill access

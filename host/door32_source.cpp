@@ -64,6 +64,8 @@ const std::vector<Field>& Fields() {
       Text("board", &CallerInfo::boardName),
       Field{"ansi", [](const CallerInfo& c) { return std::string(c.ansi ? "1" : "0"); },
             [](std::string_view t, CallerInfo& c) { return ParseFlag(t, c.ansi); }},
+      Field{"anonymous", [](const CallerInfo& c) { return std::string(c.anonymous ? "1" : "0"); },
+            [](std::string_view t, CallerInfo& c) { return ParseFlag(t, c.anonymous); }},
       Number("node", &CallerInfo::node, 0, 255),
       Number("status_fg", &CallerInfo::statusFg, 0, 255),
       Number("status_bg", &CallerInfo::statusBg, 0, 255),

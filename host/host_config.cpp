@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/pc/halt.h"
+#include "platform/pc/session_end.h"
 #include "platform/pc/sysop_log.h"
 
 namespace dialdex::host {
@@ -25,6 +26,7 @@ std::string ImageText(const std::array<std::uint8_t, kHostConfigSize>& image, st
   platform::LogEvent("refused: wrong host version: \"Version mismatch -- Please run CONFIG program\"");
   crt.WriteLn("Version mismatch -- Please run CONFIG program");
   CloseHostFiles(config);
+  platform::NoteEndReason(platform::EndReason::kRefused);
   platform::Halt(1);
 }
 

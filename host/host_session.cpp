@@ -3,6 +3,7 @@
 #include "host/host_files_source.h"
 #include "host/status_line.h"
 #include "platform/pc/halt.h"
+#include "platform/pc/session_end.h"
 #include "platform/pc/sysop_log.h"
 
 namespace dialdex::host {
@@ -22,6 +23,7 @@ void ResetColours(platform::Crt& crt) {
   crt.ClrScr();
   crt.Write("This program REQUIRES Ansi.");
   crt.Delay(400);
+  platform::NoteEndReason(platform::EndReason::kRefused);
   platform::Halt(1);
 }
 
@@ -29,6 +31,7 @@ void ResetColours(platform::Crt& crt) {
   platform::LogEvent("refused: time used up: \"Time Limit Exceeded!\"");
   ShowTimeLimitExceeded(crt);
   crt.Delay(400);
+  platform::NoteEndReason(platform::EndReason::kTimeLimit);
   platform::Halt(1);
 }
 
@@ -93,7 +96,7 @@ void HostSession::RefreshStatus() {
   CallerInfo info = s.source->Read(HostRead::refresh);
   if (!info.named) return;
   if (!info.ansi) RefuseNoAnsi(s.crt);
-  info.sufficientAccess = info.accessLevel >= s.options.killAccess;
+  info.sufficientAccess = s.options.killAccess && info.accessLevel >= *s.options.killAccess;
   info.elapsedMinutes = ElapsedMinutes(s.clock().Minute(), info.logonTime);
   s.caller.info = info;
   s.caller.callerName = info.name;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "listtool/cp437_text.h"
+#include "platform/pc/data_prefix.h"
 
 namespace dialdex::listtool {
 namespace {
@@ -72,7 +73,8 @@ std::string UsageText() {
          "       dialdex-list --help | --version\n"
          "\n"
          "The list file is DATA-PREFIX followed by DIALDEX.DAT, as the door names it:\n"
-         "the prefix is empty (the current directory) or ends with a separator.\n"
+         "the prefix is empty (the current directory), a directory, or ends with a\n"
+         "separator.\n"
          "\n"
          "  export      write the list to standard output (text: the door's BBSLIST.TXT)\n"
          "  import      add the entries of FILE (\"-\": standard input) after the list's own\n"
@@ -167,7 +169,7 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
     words.erase(words.begin());
   }
   if (words.size() > 1) return UsageError("too many arguments");
-  if (!words.empty()) o.dataDir = words.front();
+  if (!words.empty()) o.dataDir = platform::DataPrefix(words.front());
 
   if (o.boardNameGiven && o.command != Command::kExport) return UsageError("--board-name is for export only");
   if (o.command == Command::kImport) {

@@ -15,6 +15,7 @@
 #include "listtool/csv_format.h"
 #include "listtool/html_page.h"
 #include "listtool/import_update.h"
+#include "listtool/import_log.h"
 #include "listtool/json_format.h"
 #include "listtool/list_check.h"
 #include "listtool/list_import.h"
@@ -108,6 +109,7 @@ int Import(const ToolOptions& o, std::istream& in, std::ostream& out, std::ostre
     return outcome.refused == 0 && outcome.cut == 0 ? 0 : 1;
   }
   const ImportOutcome outcome = ImportEntries(o.dataDir, parsed.entries);
+  LogImport(o.dataDir, o.file, outcome);
   for (const std::string& line : outcome.lines) out << line << '\n';
   out << ImportSummary(outcome) << '\n';
   Flush(out);

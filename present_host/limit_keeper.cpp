@@ -6,6 +6,7 @@
 
 #include "host/host_session.h"
 #include "platform/pc/halt.h"
+#include "platform/pc/session_end.h"
 #include "platform/pc/sysop_log.h"
 
 namespace dialdex::present_host {
@@ -105,11 +106,13 @@ void LimitKeeper::EndOnTimeLimit() {
                      " used up at a key wait: \"Time Limit Exceeded!\"");
   host::ShowTimeLimitExceeded(crt_);
   crt_.Delay(400);
+  platform::NoteEndReason(platform::EndReason::kTimeLimit);
   platform::Halt(1);
 }
 
 void LimitKeeper::EndIdle() {
   platform::LogEvent("caller idle for " + Minutes(limits_.idleMinutes) + ": session ended as on a hang-up");
+  platform::NoteEndReason(platform::EndReason::kIdle);
   platform::Halt(1);
 }
 

@@ -18,11 +18,16 @@ struct CommandLineSpec {
   // The options end at the first operand, so the words after it pass through
   // untouched (dosadapt's DOS-style command tails).
   bool optionsOnlyFirst = false;
+  // Long options of the program's own that take no value ("anonymous" for
+  // --anonymous), given in CommandLine::switches when present.
+  std::vector<std::string> switches = {};
 };
 
 struct CommandLine {
   std::optional<std::string> settings;
   std::vector<std::string> operands;
+  std::vector<std::string> switches;  // those of CommandLineSpec::switches given, in order
+  bool Has(const std::string& name) const;
   // Set when the program is to end at once with this code: the help or
   // version has been printed, or the usage with what was wrong.
   std::optional<int> exitNow;

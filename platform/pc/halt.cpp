@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/pc/dos_file.h"
+#include "platform/pc/session_end.h"
 #include "platform/pc/sysop_log.h"
 
 namespace dialdex::platform {
@@ -53,6 +54,7 @@ void RunError(const DosResult& error, std::string_view operation, std::string_vi
   if (!error.Why().empty()) line += " (" + error.Why() + ")";
   std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, line.c_str());
   LogEvent(line);
+  NoteEndReason(EndReason::kError);
   Halt(code);
 }
 

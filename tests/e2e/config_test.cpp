@@ -55,7 +55,12 @@ class ConfigProgram : public ::testing::Test {
   }
   PtySession& S() { return *session_; }
   // Enter on field i (0-based), then wait for the next field or the question.
+  // An empty kill access is asked again: it gets a level first.
   void EnterField(int i) {
+    if (i == 8 && BarText(kFields[8]) == "   ") {
+      S().Send("0");
+      ASSERT_TRUE(S().WaitUntil([&] { return BarText(kFields[8]) == "0  "; })) << S().Dump();
+    }
     S().Send("\r");
     if (i < 9) {
       ASSERT_TRUE(WaitForField(i + 1)) << S().Dump();
@@ -113,7 +118,7 @@ TEST_F(ConfigProgram, WithoutAFileTenEmptyBarsAndYesSavesHere) {
   EXPECT_EQ(S().Cell(20, 24).bg, 1);
   EXPECT_EQ(Answer("\r"), 0);
   EXPECT_EQ(S().RowText(1), "Configuration File Saved." + std::string(55, ' ')) << S().Dump();
-  EXPECT_EQ(ReadFile(dir_ + "/DIALDEX.CFG"), FileOf({"", "", "", "", "", "", "", "", "", ""}));
+  EXPECT_EQ(ReadFile(dir_ + "/DIALDEX.CFG"), FileOf({"", "", "", "", "", "", "", "", "", "0"}));
 }
 
 TEST_F(ConfigProgram, SmallLettersComeBackInCapitals) {

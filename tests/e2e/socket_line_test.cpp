@@ -121,6 +121,12 @@ TEST_F(SocketLine, CallerGoneEndsTheDoorAsAHangUp) {
     ::kill(s.Pid(), SIGKILL);
     EXPECT_EQ(host.WaitExit(), 1) << host.Stderr();
   }
+  // Each end in words, with the address the launcher found on the socket.
+  const std::string log = ReadFile(dir_ + "/DIALDEX.LOG");
+  const std::string end = "used, hang-up by \"ANN CALLER\" from 127.0.0.1\n";
+  std::size_t ends = 0;
+  for (std::size_t at = log.find(end); at != std::string::npos; at = log.find(end, at + 1)) ++ends;
+  EXPECT_EQ(ends, 2u) << log;
 }
 
 TEST_F(SocketLine, ZmodemDownloadArrivesWholeThroughTheTelnetLayer) {

@@ -3,7 +3,8 @@
 // then becomes the door (exec) with the caller handed over in DIALDEX_CALLER,
 // so the door's exit code is the host's answer.
 //
-//   dialdex-session [--settings FILE] DROPFILE NODE DATADIR
+//   dialdex-session [--settings FILE] [--anonymous] DROPFILE NODE DATADIR
+//   dialdex-session [--settings FILE] --check DATADIR
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include <string>
 
 #include "host/door32_source.h"
+#include "board_check.h"
 #include "launcher/caller_socket.h"
 #include "launcher/drop_file.h"
 #include "launcher/host_files.h"
@@ -39,13 +41,19 @@ constexpr int kUsage = toolkit::kUsageExit, kBadInput = 65, kNoDoor = 69, kHostF
 
 const toolkit::CommandLineSpec kCommandLine{
     "dialdex-session",
-    "dialdex-session [--settings FILE] [--] DROPFILE NODE DATADIR",
+    "dialdex-session [--settings FILE] [--anonymous] [--] DROPFILE NODE DATADIR | --check DATADIR",
     "Runs the door for the caller of a BBS host's DOOR32.SYS on node NODE (1-255)\n"
     "of the board in DATADIR, after writing the node's host files.\n"
     "  --settings FILE  the launcher's settings (default: DATADIR/dialdex-session.cfg)\n"
+    "  --anonymous      the host cannot name its callers: the drop file's name is\n"
+    "                   shown and stored, but owns no entry for Edit and Kill\n"
+    "  --check          report what keeps the board in DATADIR from being ready,\n"
+    "                   one line each with its fix; exit 0 when ready, 1 if not\n"
     "  -h, --help       this text\n"
     "  -V, --version    the program's version\n",
-    true};
+    true,
+    false,
+    {"anonymous", "check"}};
 
 [[noreturn]] void Fail(int code, const std::string& line) {
   std::fprintf(stderr, "dialdex-session: %s\n", line.c_str());
@@ -58,6 +66,8 @@ struct SessionArguments {
   std::string dropFile;
   int node = 0;
   std::string dataDir;
+  bool anonymous = false;
+  bool check = false;
 };
 
 int NodeNumber(const std::string& text) {
@@ -69,8 +79,13 @@ int NodeNumber(const std::string& text) {
 SessionArguments ParseArguments(int argc, char** argv) {
   const toolkit::CommandLine line = toolkit::ParseCommandLine(kCommandLine, argc, argv);
   if (line.exitNow) std::exit(*line.exitNow);
+  if (line.Has("check")) {
+    if (line.operands.size() != 1) std::exit(toolkit::UsageError(kCommandLine, "--check needs DATADIR alone"));
+    return SessionArguments{line.settings, "", 0, line.operands[0], false, true};
+  }
   if (line.operands.size() != 3) std::exit(toolkit::UsageError(kCommandLine, "needs DROPFILE, NODE and DATADIR"));
-  SessionArguments args{line.settings, line.operands[0], NodeNumber(line.operands[1]), line.operands[2]};
+  SessionArguments args{line.settings, line.operands[0], NodeNumber(line.operands[1]), line.operands[2],
+                        line.Has("anonymous")};
   if (args.node == 0) Fail(kUsage, "node must be a number from 1 to 255, not \"" + line.operands[1] + "\"");
   struct stat st{};
   if (::stat(args.dataDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
@@ -155,6 +170,7 @@ void SetDoorEnvironment(const launcher::LauncherSettings& settings, const launch
   ::setenv("SLBBS", layout.slbbs.c_str(), 1);
   ::setenv("DIALDEX_MONITOR", layout.monitorFile.c_str(), 1);
   launcher::PassCallerSocket(drop);
+  launcher::ExportCallerAddress(drop);
   present_host::ExportHostLimits(settings.idleMinutes);
   if (drop.OnLine()) {
     ::setenv("DIALDEX_HOST", "resident", 1);
@@ -177,13 +193,15 @@ void SetDoorEnvironment(const launcher::LauncherSettings& settings, const launch
 
 int main(int argc, char** argv) {
   const SessionArguments args = ParseArguments(argc, argv);
+  if (args.check) return launcher::RunBoardCheck(args.settingsPath, args.dataDir);
   const launcher::LauncherSettings settings = ReadSettings(args);
   if (int refused = launcher::CheckSessionPaths(settings, args.dataDir); refused != 0) return refused;
   const launcher::DropFile drop = ReadDropFile(args.dropFile);
   const launcher::NodeLayout layout = launcher::LayoutFor(settings, args.dataDir, args.node);
   CheckDoorConfig(layout);
   const std::string door = FindDoor(settings, layout);
-  const launcher::WrittenSession written = WriteHostFiles(settings, drop, args.node, layout);
+  launcher::WrittenSession written = WriteHostFiles(settings, drop, args.node, layout);
+  written.caller.anonymous = args.anonymous;
   SetDoorEnvironment(settings, drop, layout, written.caller);
   platform::LogEvent(launcher::SessionStartEvent(drop, written.callerName));
   BecomeDoor(door, layout);

@@ -1,4 +1,5 @@
 #include "config/config_editor.h"
+#include "config/kill_access_field.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -59,8 +60,10 @@ class ConfigEditorTest : public ::testing::Test {
       return halt.code;
     }
   }
-  void EnterAll() {
-    for (int i = 0; i < 10; ++i) keys.Type("\r");
+  // Enter on every field; `access` is typed into the kill access field
+  // first, which must end up a level for the editor to move on.
+  void EnterAll(const std::string& access = "0") {
+    for (int i = 0; i < 10; ++i) keys.Type((i == 8 ? access : "") + "\r");
   }
 
   test_support::TempDir temp_{"config"};
@@ -99,8 +102,9 @@ TEST_F(ConfigEditorTest, ScreenLayoutTitlesBoxLabelsAndBars) {
     EXPECT_EQ(Attr(f.labelColumn, f.labelRow), 0x0A);
     // The bar: maxLength + 2 cells of white on blue, black right after it.
     for (int c = f.fieldColumn; c < f.fieldColumn + f.maxLength + 2; ++c) {
+      const bool typed = f.value == &toolkit::DoorConfig::killAccess && c == f.fieldColumn + 1;
       EXPECT_EQ(Attr(c, f.fieldRow), dialdex::toolkit::kTypingField.Attribute()) << c;
-      EXPECT_EQ(Text(c, f.fieldRow, 1), " ") << c;
+      EXPECT_EQ(Text(c, f.fieldRow, 1), typed ? "0" : " ") << c;
     }
     EXPECT_EQ(Attr(f.fieldColumn + f.maxLength + 2, f.fieldRow) & 0xF0, 0x00);
   }
@@ -142,7 +146,7 @@ TEST_F(ConfigEditorTest, ExistingValuesComeBackInCapitals) {
   const std::string before = Lines({"", "d:\\proto\\", "sz", "sb", "sx", "d:\\arcs\\", "d:\\list\\", "(604)",
                                     "vancouver, bc", "50"});
   Write(dir_ / "DIALDEX.CFG", before);
-  EnterAll();
+  EnterAll("");
   toolkit::DoorConfig config;
   EditDoorConfig(crt, config);
   EXPECT_EQ(config.city, "VANCOUVER, BC");
@@ -172,7 +176,7 @@ TEST_F(ConfigEditorTest, SavedIntoHostPathNotOverTheFileRead) {
   keys.Type("y");
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(Read(dir_ / "DIALDEX.CFG"), before);
-  EXPECT_EQ(Read(dir_ / "host" / "DIALDEX.CFG"), Lines({"HOST\\", "A", "", "", "", "", "", "", "", ""}));
+  EXPECT_EQ(Read(dir_ / "host" / "DIALDEX.CFG"), Lines({"HOST\\", "A", "", "", "", "", "", "", "", "0"}));
 }
 
 TEST_F(ConfigEditorTest, FileErrorsEndWithTheirRunTimeCode) {
@@ -191,6 +195,40 @@ TEST_F(ConfigEditorTest, AnUnreadableConfigurationEndsBeforeTheScreen) {
   keys.Type("\r");
   EXPECT_NE(Run(), 0);
   EXPECT_EQ(Text(4, 6, 5), "     ");  // no field was drawn
+}
+
+// The kill access is asked again, with a note on row 24, until it is a
+// number 0-32767: anything else would read as no level at all in the door.
+TEST_F(ConfigEditorTest, KillAccessIsAskedAgainUntilItIsALevel) {
+  const struct {
+    const char* typed;
+    bool level;
+  } cases[] = {{"", false}, {"1OO", false}, {"-5", false}, {"40", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    fs::remove(dir_ / "DIALDEX.CFG");
+    for (int i = 0; i < 8; ++i) keys.Type("\r");
+    keys.Type(std::string(c.typed) + "\r");
+    if (c.level) keys.Type("\ry");  // the city, then Yes
+    const int code = Run();
+    if (c.level) {
+      EXPECT_EQ(code, 0);
+      EXPECT_EQ(Read(dir_ / "DIALDEX.CFG"), Lines({"", "", "", "", "", "", "", "", "", "40"}));
+      continue;
+    }
+    EXPECT_EQ(code, 1) << "the keys ran out while the access was asked again";
+    EXPECT_EQ(Text(1, 24, static_cast<int>(kKillAccessNote.size()) + 1), std::string(kKillAccessNote) + " ");
+    EXPECT_EQ(crt.CursorRow(), 20);
+    EXPECT_EQ(Text(4, 22, 5), "     ") << "the city is not reached";
+    EXPECT_FALSE(fs::exists(dir_ / "DIALDEX.CFG"));
+  }
+}
+
+TEST_F(ConfigEditorTest, AMendedKillAccessClearsTheNoteAndIsSaved) {
+  for (int i = 0; i < 8; ++i) keys.Type("\r");
+  keys.Type("1OO\r100\r\ry");
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Read(dir_ / "DIALDEX.CFG"), Lines({"", "", "", "", "", "", "", "", "", "100"}));
 }
 
 }  // namespace

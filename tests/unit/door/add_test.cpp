@@ -7,6 +7,7 @@
 #include "door/entry_commands.h"
 #include "tests/unit/door/door_fixture.h"
 #include "toolkit/colour_roles.h"
+#include "toolkit/text.h"
 
 namespace dialdex::door {
 namespace {
@@ -51,11 +52,12 @@ TEST_F(AddTest, EntriesFollowTheOldOnesInTheOrderEnteredAndADroppedNumberIsReuse
       {first + "Y" + dropped + "Y" + second + "Y", "5  "},
   };
   for (const Case& c : cases) {
+    WriteList(2);
     AddUntilKeysRunOut(c.keysBefore + "x");
     EXPECT_EQ(FormNumber(), c.number) << Dump();
     EXPECT_EQ(RowTrimmed(3), std::string(33, ' ') + "Add Entry Mode");
-    EXPECT_EQ(ReadRecords().size(), 2u) << "nothing is written before the caller has done";
   }
+  WriteList(2);
 
   Type(first + "Y" + dropped + "Y" + second + "Y" + third + "N");
   AddEntries(ctx);
@@ -229,6 +231,49 @@ TEST_F(AddBesideOtherNodesTest, EntriesThatNoLongerFitAreRefused) {
   ASSERT_EQ(records.size(), 120u);
   EXPECT_EQ(records[118], MakeRecord(119));
   EXPECT_EQ(records[119].name.Str(), "FITS");
+}
+
+// However the session ends inside the Add, the file holds what answering No
+// at that moment would have written: every confirmed entry, whole, and
+// nothing of the one still on the form or refused at "Save Entry? ".
+TEST_F(AddTest, ConfirmedEntriesSurviveAHangUpAtEveryPromptOfTheAdd) {
+  const char* names[] = {"first board", "second board", "third board"};
+  const std::string phones[] = {"111-1111", "222-2222", "333-3333"};
+  struct WayOut {
+    const char* where;
+    std::string afterConfirmed;  // keys typed after the last confirmed entry
+  } waysOut[] = {
+      {"at Add another BBS?", ""},
+      {"on the next form", "Y" + std::string("half typed")},
+      {"at Save Entry? of the next", "Y" + EntryKeys("unsaved board", "999-9999")},
+      {"after Save Entry? No", "Y" + EntryKeys("unsaved board", "999-9999") + "N"},
+  };
+  for (int confirmed = 1; confirmed <= 3; ++confirmed) {
+    for (const WayOut& w : waysOut) {
+      SCOPED_TRACE(std::to_string(confirmed) + " confirmed, hang-up " + w.where);
+      WriteList(2);
+      std::string script;
+      for (int k = 0; k < confirmed; ++k) script += (k > 0 ? "Y" : "") + EntryKeys(names[k], phones[k]) + "Y";
+      AddUntilKeysRunOut(script + w.afterConfirmed);
+      const auto records = ReadRecords();
+      ASSERT_EQ(records.size(), 2u + static_cast<std::size_t>(confirmed));
+      EXPECT_EQ(records[0], MakeRecord(1));
+      EXPECT_EQ(records[1], MakeRecord(2));
+      for (int k = 0; k < confirmed; ++k) {
+        const list::BbsRecord& r = records[2 + static_cast<std::size_t>(k)];
+        EXPECT_EQ(r.name.Str(), toolkit::UpperCase(names[k]));
+        EXPECT_EQ(r.phone.Str(), "(555)" + phones[k]);
+        EXPECT_EQ(r.enteredBy.Str(), "Jane Doe");
+      }
+    }
+  }
+}
+
+TEST_F(AddTest, AHangUpBeforeAnythingIsConfirmedLeavesTheFileAsItWas) {
+  WriteList(2);
+  const std::string before = ReadListBytes();
+  AddUntilKeysRunOut(EntryKeys("unsaved board", "999-9999"));
+  EXPECT_EQ(ReadListBytes(), before);
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 
 #include "list/text_list.h"
@@ -346,6 +348,32 @@ TEST_F(ListCommandTest, FailedArchiverSendsNothing) {
     EXPECT_FALSE(std::filesystem::exists(log));
     EXPECT_TRUE(RowBlank(23)) << Dump();
   }
+}
+
+}  // namespace
+}  // namespace dialdex::door
+
+namespace dialdex::door {
+namespace {
+
+// A set-up mistake in the list directory keeps the caller on the board:
+// nothing runs, the caller reads why in general, the sysop in the log.
+TEST_F(ListCommandTest, AMissingListDirectoryIsNotPackedAndTheCallerStays) {
+  const std::string log = temp.Prefix() + "DIALDEX.LOG";
+  ASSERT_EQ(setenv("DIALDEX_LOG", log.c_str(), 1), 0);
+  config.archivedListPath = temp.Prefix() + "gone\\";
+  Type(" ");
+  EXPECT_EQ(ExitCodeOf([&] { RunListCommand(ctx, runner); }), -1) << "the command returns";
+  unsetenv("DIALDEX_LOG");
+  EXPECT_TRUE(runner.started.empty());
+  EXPECT_TRUE(keys.Empty()) << "the key that dismissed the message";
+  std::ifstream in(log);
+  const std::string text{std::istreambuf_iterator<char>(in), {}};
+  EXPECT_NE(text.find("the list could not be packed: the archived list directory " + temp.Prefix() +
+                      "gone\\ cannot be used: path not found"),
+            std::string::npos)
+      << text;
+  EXPECT_FALSE(std::filesystem::exists(temp.Prefix() + "gone"));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "present_host/host_file_images.h"
 #include "support/exit_code.h"
 #include "support/scripted_keys.h"
+#include "toolkit/kill_access.h"
 #include "toolkit/text.h"
 
 using namespace dialdex::host;
@@ -182,11 +183,13 @@ TEST_F(SessionFixture, AccessFlagFollowsTheKillAccessSetting) {
     const char* killAccess;
     bool sufficient;
   };
-  const Case cases[] = {{0, "", true}, {20, "50", false}, {50, "50", true}, {20, "$14", true}, {20, "x", true},
-                        {-1, "", false}};
+  // A setting that is no level 0-32767 gives nobody access, at any level.
+  const Case cases[] = {{0, "", false},    {32767, "", false},   {20, "50", false}, {50, "50", true},
+                        {20, "$14", false}, {32767, "1OO", false}, {0, "-5", false}, {40, "40", true},
+                        {39, "40", false},  {20, "x", false},     {0, "0", true}};
   for (const Case& c : cases) {
     files.users = {StandInUser{"ANN CALLER", c.access, 0}};
-    door.killAccess = dialdex::toolkit::TextToInt(c.killAccess);  // as the door reads the setting
+    door.killAccess = dialdex::toolkit::KillAccessLevel(c.killAccess);  // as the door reads the setting
     auto s = Start();
     s->RefreshStatus();
     EXPECT_EQ(s->Caller().sufficientAccess, c.sufficient) << c.access << " " << c.killAccess;

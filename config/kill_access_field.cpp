@@ -1,0 +1,18 @@
+#include "config/kill_access_field.h"
+
+#include "toolkit/kill_access.h"
+
+namespace dialdex::config {
+
+bool FieldMayStand(platform::Crt& crt, const ConfigField& field, std::string_view value) {
+  if (field.value != &toolkit::DoorConfig::killAccess) return true;
+  const bool level = toolkit::KillAccessLevel(value).has_value();
+  crt.GotoXY(1, kQuestionRow);
+  crt.TextColor(15);
+  crt.TextBackground(0);
+  crt.ClrEol();
+  if (!level) crt.Write(kKillAccessNote);
+  return level;
+}
+
+}  // namespace dialdex::config

@@ -1,0 +1,185 @@
+// The sysop log as the account of a session: a line for each change to the
+// list and each refusal, naming the caller and where they call from, a line
+// for the download, and the session's end with its reason in words.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "list/bbs_record.h"
+#include "e2e/harness/pty_session.h"
+#include "support/host_fixtures.h"
+#include "support/temp_dir.h"
+
+namespace dialdex::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using list::BbsRecord;
+using list::kBbsRecordSize;
+
+const std::string kSession = DIALDEX_BIN_DIR "/dialdex-session";
+const std::string kBy = "by \"ANN CALLER\" from 192.0.2.7";
+
+// The log's events (after "node 4 dialdex: ") in order.
+std::vector<std::string> DoorEvents(const std::string& log) {
+  std::vector<std::string> events;
+  const std::string mark = " node 4 dialdex: ";
+  std::size_t at = 0;
+  while (at < log.size()) {
+    std::size_t end = log.find('\n', at);
+    if (end == std::string::npos) end = log.size();
+    const std::string line = log.substr(at, end - at);
+    if (const auto m = line.find(mark); m != std::string::npos) events.push_back(line.substr(m + mark.size()));
+    at = end + 1;
+  }
+  return events;
+}
+
+class AuditTrail : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteFile(dir_ + "/DIALDEX.CFG", test_support::DoorConfigText());
+    list::BbsRecord other;
+    other.name.Assign("ZULU BOARD");
+    other.phone.Assign("(555)010-0009");
+    other.enteredBy.Assign("SOMEONE");
+    WriteFile(dir_ + "/DIALDEX.DAT", std::string(reinterpret_cast<const char*>(&other), list::kBbsRecordSize));
+  }
+  void Call(int minutesLeft = 60, int idleMinutes = 0, int emulation = 1) {
+    WriteFile(dir_ + "/DOOR32.SYS", "0\r\n0\r\n38400\r\nTEST HOST 1.0\r\n7\r\nAnn Real\r\nANN CALLER\r\n10\r\n" +
+                                        std::to_string(minutesLeft) + "\r\n" + std::to_string(emulation) + "\r\n4\r\n");
+    WriteFile(dir_ + "/dialdex-session.cfg", "idle_minutes = " + std::to_string(idleMinutes) + "\n");
+    session_ = std::make_unique<PtySession>(LaunchOptions{
+        kSession,
+        {dir_ + "/DOOR32.SYS", "4", dir_},
+        dir_,
+        {{"REMOTE_ADDR", "192.0.2.7"}, {"DIALDEX_TEST_MINUTE_MS", "1000"}}});
+  }
+  void ToCommands() {
+    ASSERT_TRUE(S().WaitForRow(23, "Press Any Key...")) << S().Dump();
+    S().Send(" ");
+    ASSERT_TRUE(S().WaitForRow(23, "Command:")) << S().Dump();
+  }
+  void Key(const std::string& keys, int row, const std::string& shown) {
+    S().Send(keys);
+    ASSERT_TRUE(S().WaitForRow(row, shown)) << S().Dump();
+  }
+  std::string Log() const { return fs::exists(dir_ + "/DIALDEX.LOG") ? ReadFile(dir_ + "/DIALDEX.LOG") : ""; }
+  PtySession& S() { return *session_; }
+
+  test_support::TempDir temp_{"e2e"};
+  std::string dir_ = temp_.Path();
+  std::unique_ptr<PtySession> session_;
+};
+
+TEST_F(AuditTrail, EachChangeRefusalAndDownloadIsOneLineWithTheCallerAndAddress) {
+  // An archiver and a driver that stand in for the real ones.
+  WriteFile(dir_ + "/ARJ.EXE", "#!/bin/sh\ncp \"$3\" \"$2\"\n");
+  WriteFile(dir_ + "/DSZ.COM", "#!/bin/sh\nexit 3\n");
+  ::chmod((dir_ + "/ARJ.EXE").c_str(), 0755);
+  ::chmod((dir_ + "/DSZ.COM").c_str(), 0755);
+  Call();
+  ASSERT_NO_FATAL_FAILURE(ToCommands());
+  const std::string form = "\r111-1111\r" + std::string(10, '\r');
+  ASSERT_NO_FATAL_FAILURE(Key("A", 20, "Enter Bulletin Board Name"));
+  ASSERT_NO_FATAL_FAILURE(Key("alpha board" + form, 23, "Save Entry?"));
+  ASSERT_NO_FATAL_FAILURE(Key("Y", 23, "Add another BBS?"));
+  ASSERT_NO_FATAL_FAILURE(Key("Y", 20, "Enter Bulletin Board Name"));
+  ASSERT_NO_FATAL_FAILURE(Key("ALPHA BOARD" + form, 24, "That BBS is already on file."));
+  ASSERT_NO_FATAL_FAILURE(Key(" ", 23, "Add another BBS?"));
+  ASSERT_NO_FATAL_FAILURE(Key("N", 23, "Command:"));
+  // Entry 1 is ALPHA BOARD, the caller's own: the hours change.
+  ASSERT_NO_FATAL_FAILURE(Key("E", 23, "Enter number to edit [1-2], 0 to Quit:"));
+  S().Send("1\r");
+  ASSERT_TRUE(S().WaitForText("Edit Entry Mode")) << S().Dump();
+  ASSERT_NO_FATAL_FAILURE(Key(std::string(7, '\r') + "24 hours\r\r\r\r\r", 23, "Save changes?"));
+  ASSERT_NO_FATAL_FAILURE(Key("Y", 23, "Command:"));
+  ASSERT_NO_FATAL_FAILURE(Key("K", 23, "Enter Number to KILL [1-2], 0 to Quit:"));
+  ASSERT_NO_FATAL_FAILURE(Key("2\r", 23, "You are not permitted to KILL this entry."));
+  ASSERT_NO_FATAL_FAILURE(Key(" ", 23, "Command:"));
+  ASSERT_NO_FATAL_FAILURE(Key("K", 23, "Enter Number to KILL [1-2], 0 to Quit:"));
+  ASSERT_NO_FATAL_FAILURE(Key("1\r", 23, "Are you sure?"));
+  ASSERT_NO_FATAL_FAILURE(Key("Y", 23, "Command:"));
+  ASSERT_NO_FATAL_FAILURE(Key("L", 23, "Packing Method Selection: "));
+  ASSERT_NO_FATAL_FAILURE(Key("A", 23, "Transfer Protocol Selection: "));
+  S().Send("Z");
+  ASSERT_TRUE(S().WaitForRow(23, "Command:")) << S().Dump();
+  ASSERT_NO_FATAL_FAILURE(Key("Q", 23, "Are you sure you want to quit?"));
+  S().Send("Y");
+  EXPECT_EQ(S().WaitExit(), 0) << S().Dump();
+
+  const std::vector<std::string> events = DoorEvents(Log());
+  const std::string alpha = "\"ALPHA BOARD\" ((555)111-1111)";
+  const std::vector<std::string> expected = {
+      "refused add of " + alpha + " " + kBy + ": already on file",
+      "add " + alpha + " " + kBy,  // written when the caller has done
+      "edit " + alpha + " " + kBy + ": hours \"\" -> \"24 HOURS\"",
+      "refused kill of \"ZULU BOARD\" ((555)010-0009) " + kBy + ": not the enterer or sysop, and no sufficient access",
+      "kill " + alpha + " " + kBy,
+  };
+  ASSERT_GE(events.size(), expected.size() + 2) << Log();
+  for (std::size_t k = 0; k < expected.size(); ++k) EXPECT_EQ(events[k], expected[k]) << Log();
+  std::string download;
+  for (const std::string& e : events)
+    if (e.rfind("download ", 0) == 0) download = e;
+  EXPECT_EQ(download.rfind("download \"BBSLIST.ARJ\" (", 0), 0u) << Log();
+  EXPECT_NE(download.find(" bytes) with Zmodem " + kBy + ": driver exit code 3"), std::string::npos) << download;
+  EXPECT_EQ(download.find("(0 bytes)"), std::string::npos) << download;
+  EXPECT_EQ(events.back().rfind("session end: exit code 0, 0 minutes used, quit " + kBy, 0), 0u) << Log();
+}
+
+// Each way out of a session, told apart in words.
+TEST_F(AuditTrail, TheSessionEndSaysWhy) {
+  struct WayOut {
+    const char* reason;
+    int minutesLeft, idleMinutes, emulation;
+    bool listIsADirectory;
+    bool hangUp;
+  } cases[] = {
+      {"hang-up", 60, 0, 1, false, true}, {"time limit", 2, 0, 1, false, false}, {"idle", 60, 1, 1, false, false},
+      {"refused", 60, 0, 0, false, false}, {"error", 60, 0, 1, true, false},
+  };
+  for (const WayOut& c : cases) {
+    SCOPED_TRACE(c.reason);
+    fs::remove(dir_ + "/DIALDEX.LOG");
+    if (c.listIsADirectory) {
+      fs::remove(dir_ + "/DIALDEX.DAT");
+      fs::create_directory(dir_ + "/DIALDEX.DAT");  // the door cannot read its list
+    }
+    Call(c.minutesLeft, c.idleMinutes, c.emulation);
+    ASSERT_TRUE(S().WaitForRow(23, "Press Any Key...")) << S().Dump();
+    S().Send(" ");
+    if (c.hangUp) {
+      ASSERT_TRUE(S().WaitForRow(23, "Command:")) << S().Dump();
+      S().HangUp();
+    }
+    EXPECT_NE(S().WaitExit(20000), 0) << S().Dump();
+    const std::vector<std::string> events = DoorEvents(Log());
+    ASSERT_FALSE(events.empty()) << Log() << S().Dump();
+    const std::string& end = events.back();
+    EXPECT_EQ(end.rfind("session end: exit code ", 0), 0u) << end;
+    EXPECT_NE(end.find(" used, " + std::string(c.reason) + " " + kBy), std::string::npos) << end;
+  }
+}
+
+TEST_F(AuditTrail, AnImportIsOneLineInTheBoardsLog) {
+  WriteFile(dir_ + "/DIALDEX.LOG", "");
+  WriteFile(dir_ + "/new.json", R"([{"name": "NEW BOARD", "phone": "(555)010-7777"},)"
+                                R"( {"name": "ZULU BOARD", "phone": "(555)010-0008"}])");
+  const std::string cmd = "'" DIALDEX_BIN_DIR "/dialdex-list' import '" + dir_ + "/new.json' '" + dir_ +
+                          "/' >/dev/null 2>&1";
+  ASSERT_NE(std::system(cmd.c_str()), -1);
+  const std::string log = Log();
+  const std::string event = "dialdex-list: import \"" + dir_ + "/new.json\": 2 read, 1 added, 1 refused, 0 cut, by \"";
+  EXPECT_NE(log.find(event), std::string::npos) << log;
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+}
+
+}  // namespace
+}  // namespace dialdex::e2e

@@ -1,0 +1,32 @@
+#pragma once
+// dialdex-session --check: what a sysop runs before opening the board. Each
+// set-up mistake a caller would otherwise meet is one line saying what is
+// wrong and how to mend it.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "launcher/settings.h"
+
+namespace dialdex::launcher {
+
+// The systemd socket unit the node count is held against when it is there
+// (DIALDEX_SOCKET_UNIT names another).
+inline constexpr char kSocketUnit[] = "/etc/systemd/system/dialdex.socket";
+
+// The faults of the board in dataDir with these settings, as the door's user
+// (the one running the check) finds them; empty when the board is ready.
+// Reads DIALDEX.CFG in dataDir as the door will; works in dataDir as the
+// door does (the working directory is changed to it).
+std::vector<std::string> BoardFaults(const LauncherSettings& settings, const std::string& dataDir,
+                                     const std::string& socketUnit);
+
+// The whole check: the settings found as for a session, the faults on
+// stdout one a line (or that the board is ready); 0 when ready, else 1.
+int RunBoardCheck(const std::optional<std::string>& settingsPath, const std::string& dataDir);
+
+// The MaxConnections of a socket unit's text (systemd's 64 when unset);
+// none when it accepts no connections of its own (Accept=no).
+int SocketUnitConnections(const std::string& unitText);
+
+}  // namespace dialdex::launcher
