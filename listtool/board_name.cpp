@@ -1,10 +1,11 @@
 #include "listtool/board_name.h"
 
-#include <fstream>
+#include <sstream>
 #include <optional>
 #include <string_view>
 
 #include "host/host_config.h"
+#include "platform/pc/bounded_read.h"
 #include "platform/pc/dos_file.h"
 #include "platform/pc/halt.h"
 #include "toolkit/door_config.h"
@@ -15,6 +16,7 @@ namespace {
 constexpr char kDoorConfigName[] = "dialdex.cfg";
 constexpr char kSessionSettingsName[] = "dialdex-session.cfg";
 constexpr std::size_t kHostPathLength = 60;
+constexpr std::size_t kSessionSettingsLimit = 64 * 1024;
 
 std::string_view Trimmed(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -27,7 +29,8 @@ std::string_view Trimmed(std::string_view s) {
 // launcher). Read here without the launcher's parser, which the list tool
 // does not reach.
 std::optional<std::string> SessionBoardName() {
-  std::ifstream in(kSessionSettingsName, std::ios::binary);
+  // Typed and bounded as the launcher reads it: whatever sits at the name.
+  std::istringstream in(platform::ReadBoundedFile(kSessionSettingsName, kSessionSettingsLimit).bytes);
   std::optional<std::string> name;
   for (std::string line; std::getline(in, line);) {
     const std::string_view text = Trimmed(line);

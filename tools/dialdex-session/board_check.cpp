@@ -1,4 +1,4 @@
-#include "board_check.h"
+#include "tools/dialdex-session/board_check.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,12 +8,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <optional>
 #include <sstream>
 
 #include "launcher/host_files.h"
+#include "platform/pc/bounded_read.h"
 #include "platform/pc/dos_file.h"
 #include "platform/pc/halt.h"
 #include "toolkit/door_config.h"
@@ -106,9 +106,9 @@ void CheckLog(Faults& faults, const LauncherSettings& settings, const std::strin
 }
 
 void CheckNodeCount(Faults& faults, const LauncherSettings& settings, const std::string& socketUnit) {
-  std::ifstream in(socketUnit);
-  if (!in) return;  // no unit here: nothing to hold the count against
-  const std::string text{std::istreambuf_iterator<char>(in), {}};
+  const platform::BoundedFile unit = platform::ReadBoundedFile(socketUnit, 64 * 1024);
+  if (unit.result != 0) return;  // no unit here: nothing to hold the count against
+  const std::string& text = unit.bytes;
   const int connections = SocketUnitConnections(text);
   if (connections <= settings.nodeCount) return;
   faults.push_back("socket unit " + socketUnit + " lets " + std::to_string(connections) +

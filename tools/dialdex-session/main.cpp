@@ -18,9 +18,9 @@
 #include <string>
 
 #include "host/door32_source.h"
-#include "board_check.h"
 #include "launcher/caller_socket.h"
 #include "launcher/drop_file.h"
+#include "launcher/host_file_reads.h"
 #include "launcher/host_files.h"
 #include "launcher/session_log.h"
 #include "launcher/settings.h"
@@ -29,6 +29,7 @@
 #include "platform/pc/sysop_log.h"
 #include "present_host/host_limits.h"
 #include "toolkit/command_line.h"
+#include "tools/dialdex-session/board_check.h"
 
 namespace fs = std::filesystem;
 using namespace dialdex;
@@ -155,9 +156,14 @@ launcher::WrittenSession WriteHostFiles(const launcher::LauncherSettings& settin
                            const launcher::NodeLayout& layout) {
   launcher::WrittenSession written = launcher::WriteNodeHostFiles(settings, drop, node, layout, Now());
   if (!written.error.empty()) Fail(written.refused ? platform::kStrictModesExit : kHostFiles, written.error);
+  // Made only where nothing is at its name, and under the link rule either
+  // way, as the host directories are: a planted link is not followed.
+  const std::string monitorDir = fs::path(layout.monitorFile).parent_path().string();
   std::error_code ec;
-  fs::create_directories(fs::path(layout.monitorFile).parent_path(), ec);
+  if (!fs::exists(fs::symlink_status(monitorDir, ec))) fs::create_directories(monitorDir, ec);
   if (ec) Fail(kHostFiles, "cannot create the monitor directory of " + layout.monitorFile + ": " + ec.message());
+  if (const dialdex::platform::DosResult e = dialdex::platform::CheckDirectory(monitorDir); e != 0)
+    Fail(dialdex::platform::kStrictModesExit, launcher::HostFileErrorLine("write into", monitorDir, e));
   return written;
 }
 

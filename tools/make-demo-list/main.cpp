@@ -4,12 +4,12 @@
 //   build/bin/make-demo-list demo/DIALDEX.DAT
 #include <array>
 #include <cstdio>
-#include <fstream>
 #include <iterator>
 #include <string>
 
 #include "list/bbs_record.h"
 #include "list/record_fields.h"
+#include "platform/pc/dos_file.h"
 #include "toolkit/command_line.h"
 
 namespace {
@@ -75,13 +75,13 @@ int main(int argc, char** argv) {
   if (line.exitNow) return *line.exitNow;
   if (line.operands.size() != 1) return dialdex::toolkit::UsageError(kCommandLine, "needs OUTPUT");
   const std::string& output = line.operands[0];
-  std::ofstream out(output, std::ios::binary | std::ios::trunc);
+  std::string bytes;
   for (const Board& b : kBoards) {
     const BbsRecord r = ToRecord(b);
-    out.write(reinterpret_cast<const char*>(&r), static_cast<std::streamsize>(dialdex::list::kBbsRecordSize));
+    bytes.append(reinterpret_cast<const char*>(&r), dialdex::list::kBbsRecordSize);
   }
-  out.close();
-  if (!out) {
+  // Whole or not at all, and never through a link another account planted.
+  if (dialdex::platform::ReplaceHostFile(output, bytes) != 0) {
     std::fprintf(stderr, "make-demo-list: cannot write %s\n", output.c_str());
     return 1;
   }
