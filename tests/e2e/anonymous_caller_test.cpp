@@ -13,6 +13,7 @@
 #include "e2e/harness/pty_session.h"
 #include "support/host_fixtures.h"
 #include "support/temp_dir.h"
+#include "support/board_list.h"
 
 namespace dialdex::e2e {
 namespace {
@@ -30,11 +31,7 @@ class AnonymousCaller : public ::testing::Test {
  protected:
   void SetUp() override {
     WriteFile(dir_ + "/DIALDEX.CFG", test_support::DoorConfigText());
-    list::BbsRecord other;
-    other.name.Assign("ZULU BOARD");
-    other.phone.Assign("(555)010-0009");
-    other.enteredBy.Assign("SOMEONE");
-    WriteFile(dir_ + "/DIALDEX.DAT", std::string(reinterpret_cast<const char*>(&other), list::kBbsRecordSize));
+    WriteFile(dir_ + "/DIALDEX.DAT", test_support::RecordBytes("ZULU BOARD", "(555)010-0009", "SOMEONE"));
   }
   // One call through the launcher, up to the first page.
   void Call(const std::string& alias, bool anonymous) {

@@ -15,6 +15,7 @@
 #include "e2e/harness/pty_session.h"
 #include "support/host_fixtures.h"
 #include "support/temp_dir.h"
+#include "support/board_list.h"
 
 namespace dialdex::e2e {
 namespace {
@@ -45,11 +46,7 @@ class AuditTrail : public ::testing::Test {
  protected:
   void SetUp() override {
     WriteFile(dir_ + "/DIALDEX.CFG", test_support::DoorConfigText());
-    list::BbsRecord other;
-    other.name.Assign("ZULU BOARD");
-    other.phone.Assign("(555)010-0009");
-    other.enteredBy.Assign("SOMEONE");
-    WriteFile(dir_ + "/DIALDEX.DAT", std::string(reinterpret_cast<const char*>(&other), list::kBbsRecordSize));
+    WriteFile(dir_ + "/DIALDEX.DAT", test_support::RecordBytes("ZULU BOARD", "(555)010-0009", "SOMEONE"));
   }
   void Call(int minutesLeft = 60, int idleMinutes = 0, int emulation = 1) {
     WriteFile(dir_ + "/DOOR32.SYS", "0\r\n0\r\n38400\r\nTEST HOST 1.0\r\n7\r\nAnn Real\r\nANN CALLER\r\n10\r\n" +

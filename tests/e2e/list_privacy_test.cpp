@@ -22,6 +22,7 @@
 #include "list/bbs_record.h"
 #include "e2e/harness/pty_session.h"
 #include "support/temp_dir.h"
+#include "support/board_list.h"
 
 namespace dialdex::e2e {
 namespace {
@@ -31,12 +32,7 @@ namespace fs = std::filesystem;
 constexpr uid_t kNobody = 65534;
 const std::string kAsNobody = "setpriv --reuid=nobody --regid=nogroup --clear-groups ";
 
-std::string Board(const std::string& name) {
-  list::BbsRecord r;
-  r.name.Assign(name);
-  r.phone.Assign("(555)010-0000");
-  return std::string(reinterpret_cast<const char*>(&r), list::kBbsRecordSize);
-}
+std::string Board(const std::string& name) { return test_support::RecordBytes(name, "(555)010-0000"); }
 
 const std::string kList = Board("ALPHA BOARD") + Board("BRAVO BOARD") + Board("CHARLIE BOARD");
 const std::string kSecret = "the sysop's private file\n";

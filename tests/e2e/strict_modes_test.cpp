@@ -21,6 +21,7 @@
 #include "e2e/harness/pty_session.h"
 #include "e2e/harness/socket_host.h"
 #include "support/temp_dir.h"
+#include "support/board_list.h"
 
 namespace dialdex::e2e {
 namespace {
@@ -35,12 +36,7 @@ const std::string kMonitor = DIALDEX_BIN_DIR "/dialdex-monitor";
 const Env kStrictOff = {{"DIALDEX_STRICT_MODES", "no"}};
 const std::string kDoor32 = "0\r\n0\r\n38400\r\nHOST\r\n7\r\nAnn Real\r\nANN CALLER\r\n20\r\n45\r\n1\r\n2\r\n";
 
-std::string ListFile() {
-  list::BbsRecord r;
-  r.name.Assign("ALPHA BOARD");
-  r.phone.Assign("(555)010-0000");
-  return std::string(reinterpret_cast<const char*>(&r), list::kBbsRecordSize);
-}
+std::string ListFile() { return test_support::RecordBytes("ALPHA BOARD", "(555)010-0000"); }
 
 // A shell command run as another local account; its exit status.
 int AsOther(const std::string& command) {

@@ -1,12 +1,22 @@
 #pragma once
-// A plain list file for tests that need entries but look at none of their
-// fields: BOARD 001.. with a phone, a sysop and who entered them.
+// Plain list files for tests: one entry of a name and a phone (and who
+// entered it), or BOARD 001.. for tests that look at none of the fields.
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "list/bbs_record.h"
 
 namespace dialdex::test_support {
+
+// One entry as the list file holds it.
+inline std::string RecordBytes(std::string_view name, std::string_view phone, std::string_view enteredBy = {}) {
+  list::BbsRecord r;
+  r.name.Assign(std::string(name));
+  r.phone.Assign(std::string(phone));
+  r.enteredBy.Assign(std::string(enteredBy));
+  return std::string(reinterpret_cast<const char*>(&r), list::kBbsRecordSize);
+}
 
 inline std::string BoardListBytes(int count) {
   std::string bytes;
