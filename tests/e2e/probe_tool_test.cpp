@@ -13,8 +13,8 @@
 
 #include "e2e/harness/multinode_support.h"
 #include "e2e/harness/pty_session.h"
-#include "listtool/address_book.h"
-#include "listtool/reachability.h"
+#include "list/address_book.h"
+#include "list/reachability.h"
 #include "support/temp_dir.h"
 #include "unit/door/list_records.h"
 #include "unit/door/record_helpers.h"
@@ -80,7 +80,7 @@ TEST(ProbeTool, AddressesStayWithTheirBoardsWhileNodesImportsAndProbesRun) {
   std::set<std::string> gone;                // names killed or renamed away
   auto give = [&](const std::string& name, const std::string& phone) {
     const std::string address = AddressOf(phone);
-    if (!listtool::SetAddress(dir, name, address)) throw NodeError("no board " + name + " to give an address");
+    if (!list::SetAddress(dir, name, address)) throw NodeError("no board " + name + " to give an address");
     std::lock_guard lock(modelMutex);
     model[name] = address;
   };
@@ -177,23 +177,23 @@ TEST(ProbeTool, AddressesStayWithTheirBoardsWhileNodesImportsAndProbesRun) {
   EXPECT_GE(model.size(), 9u + kNodes) << "the run added too little to show anything";
 
   const std::vector<list::BbsRecord> records = RecordsOf(ReadFile(dir + "DIALDEX.DAT"));
-  const listtool::AddressBookRead read = listtool::LoadAddressBook(dir);
+  const list::AddressBookRead read = list::LoadAddressBook(dir);
   EXPECT_TRUE(read.problems.empty());
   std::set<std::string> onFile;
   for (const list::BbsRecord& r : records) {
     const std::string name = r.name.Str();
     onFile.insert(name);
     const auto want = model.find(name);
-    EXPECT_EQ(listtool::AddressFor(read.book, records, name), want == model.end() ? "" : want->second)
+    EXPECT_EQ(list::AddressFor(read.book, records, name), want == model.end() ? "" : want->second)
         << "the address of " << name;
   }
   for (const auto& [name, address] : model) EXPECT_TRUE(onFile.contains(name)) << name << " lost from the list";
-  for (const std::string& name : gone) EXPECT_EQ(listtool::AddressFor(read.book, records, name), "") << name;
+  for (const std::string& name : gone) EXPECT_EQ(list::AddressFor(read.book, records, name), "") << name;
   // The next write leaves no line of a board that is gone.
-  ASSERT_TRUE(listtool::SetAddress(dir, "BASE 001", ""));
-  for (const auto& [name, entry] : listtool::LoadAddressBook(dir).book)
+  ASSERT_TRUE(list::SetAddress(dir, "BASE 001", ""));
+  for (const auto& [name, entry] : list::LoadAddressBook(dir).book)
     EXPECT_TRUE(onFile.contains(name)) << "a line left for " << name;
-  for (const auto& [name, r] : listtool::LoadReachability(dir).book)
+  for (const auto& [name, r] : list::LoadReachability(dir).book)
     EXPECT_TRUE(onFile.contains(name) || gone.contains(name)) << "reachability of a board never on file: " << name;
 }
 
