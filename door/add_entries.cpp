@@ -1,5 +1,6 @@
 #include "door/add_entries.h"
 
+#include "door/address_question.h"
 #include "door/entry_form.h"
 #include "door/lock_notices.h"
 #include "door/screen_steps.h"
@@ -54,7 +55,9 @@ void EnterNewEntry(DoorContext& ctx) {
     return;
   }
 
+  const std::string address = AskAddress(crt, "");
   if (toolkit::AskYesNo(crt, "Save Entry? ") == 1) {
+    ctx.addedAddresses.push_back(address);
     candidate.enteredBy.Assign(ctx.host.Caller().UserName());
     list.Entry(number) = candidate;
   } else {
@@ -69,6 +72,7 @@ void AddEntries(DoorContext& ctx) {
   // own. A file with no records loads as an empty list.
   list::Load(list, ctx.dataDir);
   const int before = list.Count();
+  ctx.addedAddresses.clear();
 
   toolkit::ResetColours(crt);
   crt.ClrScr();
@@ -95,6 +99,7 @@ void AddEntries(DoorContext& ctx) {
   ctx.crt.Flush();  // the list lock may wait for another node: the screen shows meanwhile
   const int appended = list::AppendEntries(ctx.dataDir, added, &written, SavingNotice(crt));
   list.entries = std::move(written.entries);
+  GiveAddresses(ctx.dataDir, added, appended, ctx.addedAddresses);
   if (appended < static_cast<int>(added.size())) {
     ClearMessageRow(crt);
     crt.Write(kSomeNotAddedText);
