@@ -78,11 +78,10 @@ TEST(ProbeTool, AddressesStayWithTheirBoardsWhileNodesImportsAndProbesRun) {
   std::mutex modelMutex;
   std::map<std::string, std::string> model;  // name on file -> address it must have
   std::set<std::string> gone;                // names killed or renamed away
+  // The doors write the addresses themselves: Add asks for each, Edit keeps it.
   auto give = [&](const std::string& name, const std::string& phone) {
-    const std::string address = AddressOf(phone);
-    if (!list::SetAddress(dir, name, address)) throw NodeError("no board " + name + " to give an address");
     std::lock_guard lock(modelMutex);
-    model[name] = address;
+    model[name] = AddressOf(phone);
   };
   auto forget = [&](const std::string& name) {
     std::lock_guard lock(modelMutex);
@@ -99,6 +98,7 @@ TEST(ProbeTool, AddressesStayWithTheirBoardsWhileNodesImportsAndProbesRun) {
       const std::string me = "N" + Num(p, 1);
       try {
         Node node(dir, "node " + me);
+        node.AnswerAddresses([](const std::string&, const std::string& phone) { return AddressOf(phone); });
         try {
           node.Start();
         } catch (...) {
@@ -114,7 +114,7 @@ TEST(ProbeTool, AddressesStayWithTheirBoardsWhileNodesImportsAndProbesRun) {
           const std::vector<bool> added = node.Add(entries);
           for (std::size_t i = 0; i < entries.size(); ++i) {
             if (!added[i]) continue;
-            give(entries[i].first, entries[i].second);  // as the door's Add would after its save
+            give(entries[i].first, entries[i].second);
             mine.push_back(entries[i]);
           }
           if (mine.size() >= 2) {
@@ -123,7 +123,7 @@ TEST(ProbeTool, AddressesStayWithTheirBoardsWhileNodesImportsAndProbesRun) {
             if (node.Edit(renamed.first, newName)) {
               forget(renamed.first);
               renamed.first = newName;
-              give(newName, renamed.second);  // as the door's Edit would after its save
+              give(newName, renamed.second);
             }
           }
           if (!mine.empty()) {
