@@ -46,10 +46,14 @@ std::string AskAddress(platform::Crt& crt, std::string_view current) {
     toolkit::EditText(crt, kAnswerWidth, typed, initial, kFieldStyle, crt.WhereX() + 1, crt.WhereY());
     crt.TextBackground(kBlack);
     const AddressAnswer answer = ReadAddressAnswer(typed);
-    ClearBarRow(crt);
-    PrepareRow(crt, kMessageRow);  // the next question of Add is asked here
-    if (answer.error.empty()) return answer.address;
-    crt.Write(("Not an address (" + answer.error + ").  Blank for none.").substr(0, 79));
+    if (answer.error.empty()) {
+      ClearBarRow(crt);
+      return answer.address;
+    }
+    // Said on the bar row, as the door's other refusals are, then asked again.
+    PrepareBarRow(crt);
+    crt.Write(("Not an address: " + answer.error).substr(0, 60) + ".  Press Any Key..");
+    crt.ReadKey();
   }
 }
 

@@ -24,8 +24,8 @@ struct AddressAnswer {
 };
 AddressAnswer ReadAddressAnswer(std::string_view typed);
 
-// On row 23, starting from `current`, asked again (the reason on row 24)
-// until it is blank or an address. Returns `current` when not asking.
+// On row 23, starting from `current`, asked again (after the reason, on the
+// same row) until it is blank or an address. Returns `current` when not asking.
 std::string AskAddress(platform::Crt& crt, std::string_view current);
 
 // The address on file of the board of that name on `records`; "" for none.
