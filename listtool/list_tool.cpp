@@ -59,7 +59,7 @@ int Export(const ToolOptions& o, std::ostream& out, std::ostream& err) {
   for (const std::string& problem : book.problems) err << kProgram << ": " << problem << '\n';
   const std::vector<std::string> addresses = list::AddressesFor(book.book, records);
   switch (o.format) {
-    case Format::kText: out << list::BuildTextList(records, boardName); break;
+    case Format::kText: out << list::BuildTextList(records, boardName, addresses); break;
     case Format::kJson: out << ListToJson(records, addresses); break;
     case Format::kCsv: out << ListToCsv(records, addresses); break;
     case Format::kSyncterm: out << list::ListToSyncterm(records, addresses); break;
