@@ -16,6 +16,12 @@ namespace {
 constexpr std::string_view kQuestion = "Internet Address (telnet://host:port):";
 constexpr int kAnswerWidth = 80 - static_cast<int>(kQuestion.size()) - 2;
 
+// No address to give and none to take away: a board without addresses keeps
+// no address file.
+bool NothingToWrite(const std::string& dataDir, std::string_view name, const std::string& address) {
+  return address.empty() && !list::LoadAddressBook(dataDir).book.contains(std::string(name));
+}
+
 }  // namespace
 
 bool AskingAddress() {
@@ -62,16 +68,19 @@ std::string AddressOnFile(const std::string& dataDir, const std::vector<list::Bb
   return list::AddressFor(list::LoadAddressBook(dataDir).book, records, name);
 }
 
+// Both writes answer false when the board is gone again already: its address
+// goes with it.
 void GiveAddress(const std::string& dataDir, std::string_view name, const std::string& address) {
-  if (address.empty() && !list::LoadAddressBook(dataDir).book.contains(std::string(name))) return;
-  // False when the board is gone again already: its address goes with it.
-  (void)list::SetAddress(dataDir, name, address);
+  if (!NothingToWrite(dataDir, name, address)) (void)list::SetAddress(dataDir, name, address);
 }
 
 void GiveAddresses(const std::string& dataDir, const std::vector<list::BbsRecord>& added, int appended,
                    const std::vector<std::string>& addresses) {
   const auto count = std::min({static_cast<std::size_t>(std::max(appended, 0)), added.size(), addresses.size()});
-  for (std::size_t i = 0; i < count; ++i) GiveAddress(dataDir, added[i].name.Str(), addresses[i]);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string name = added[i].name.Str();
+    if (!NothingToWrite(dataDir, name, addresses[i])) (void)list::SetNewBoardAddress(dataDir, name, addresses[i]);
+  }
 }
 
 }  // namespace dialdex::door

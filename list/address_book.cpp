@@ -110,16 +110,30 @@ std::vector<std::string> AddressesFor(const AddressBook& book, const std::vector
   return addresses;
 }
 
-bool SetAddress(const std::string& dataDir, std::string_view name, std::string_view address) {
+namespace {
+
+bool WriteAddress(const std::string& dataDir, std::string_view name, std::string_view address, bool newBoard) {
   if (!address.empty() && !ParseAddress(address).address) return false;
   if (!KeyableName(name)) return false;
   ListFileLock lock(dataDir);
   const std::vector<BbsRecord> records = RecordsOnFile(dataDir);
   if (!OnList(records, name)) return false;
   AddressBook book = LoadAddressBook(dataDir).book;
-  book[std::string(name)].address = std::string(address);
+  AddressEntry& entry = book[std::string(name)];
+  if (newBoard) entry = AddressEntry{};
+  entry.address = std::string(address);
   SaveAddressBook(dataDir, std::move(book), records);
   return true;
+}
+
+}  // namespace
+
+bool SetAddress(const std::string& dataDir, std::string_view name, std::string_view address) {
+  return WriteAddress(dataDir, name, address, false);
+}
+
+bool SetNewBoardAddress(const std::string& dataDir, std::string_view name, std::string_view address) {
+  return WriteAddress(dataDir, name, address, true);
 }
 
 void RenameInBook(AddressBook& book, std::string_view oldName, std::string_view newName) {

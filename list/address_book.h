@@ -53,6 +53,9 @@ std::vector<std::string> AddressesFor(const AddressBook& book, const std::vector
 // address the entry had, so that a rename keeps it whoever wrote in between. False, with nothing written, when no board of
 // that name is on the list, or the address is not valid.
 [[nodiscard]] bool SetAddress(const std::string& dataDir, std::string_view name, std::string_view address);
+// The same for a board just added here: a line left by a killed board of that
+// name goes whole, its import mark too, so the new board is this board's own.
+[[nodiscard]] bool SetNewBoardAddress(const std::string& dataDir, std::string_view name, std::string_view address);
 // For a writer that renames inside its own lock hold: the board's line moves
 // to its new name.
 void RenameInBook(AddressBook& book, std::string_view oldName, std::string_view newName);

@@ -26,7 +26,7 @@ std::string FramedRow(const std::vector<std::pair<int, std::string>>& pieces) {
 class DoorAddresses : public ::testing::Test {
  protected:
   void SetUp() override {
-    WriteFile(dir_ / "DIALDEX.ADR", "ALPHA\ttelnet://alpha.example.org:2323\r\nGAMMA\tssh://gamma.example.org\r\n");
+    WriteFile(dir_ / "DIALDEX.ADR", "ALPHA\ttelnet://alpha.example.org:2323\r\nGAMMA\tssh://gamma.example.org\timported\r\n");
     WriteFile(dir_ / "DIALDEX.RCH",
               "ALPHA\t2026-12-24T08:00:00Z\t2026-12-20T08:00:00Z\t2026-12-22T08:00:00Z\t3\tWELCOME\r\n"
               "GAMMA\t2026-12-24T08:00:00Z\t2026-12-24T08:00:00Z\t-\t0\tSSH-2.0\r\n");
@@ -125,7 +125,8 @@ TEST_F(DoorAddresses, ARenameKeepsTheAddressAndAKillTakesIt) {
   ASSERT_TRUE(S().WaitForRow(23, "Are you sure?")) << S().Dump();
   S().Send("y");
   ASSERT_TRUE(S().WaitForRow(23, "Command:")) << S().Dump();
-  // A new board of the killed one's name starts without its address.
+  // A new board of the killed one's name starts without its address or its
+  // import mark: it is this board's own.
   S().Send("a");
   ASSERT_TRUE(S().WaitForRow(20, "Enter Bulletin Board Name")) << S().Dump();
   S().Send("GAMMA\r555-0009\r" + std::string(10, '\r'));
@@ -145,7 +146,7 @@ TEST_F(DoorAddresses, ARenameKeepsTheAddressAndAKillTakesIt) {
     ASSERT_NO_FATAL_FAILURE(Leave());
   }
   file = ReadFile(dir_ / "DIALDEX.ADR");
-  EXPECT_EQ(file.find("gamma.example.org"), std::string::npos) << file;
+  EXPECT_EQ(file.find("GAMMA"), std::string::npos) << file;
 }
 
 }  // namespace
