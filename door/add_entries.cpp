@@ -2,6 +2,7 @@
 
 #include "door/audit_log.h"
 #include "door/confirmed_entries.h"
+#include "door/address_question.h"
 #include "door/entry_form.h"
 #include "door/lock_notices.h"
 #include "door/screen_steps.h"
@@ -57,7 +58,9 @@ void EnterNewEntry(DoorContext& ctx) {
     return;
   }
 
+  const std::string address = AskAddress(crt, "");
   if (toolkit::AskYesNo(crt, "Save Entry? ") == 1) {
+    ctx.addedAddresses.push_back(address);
     candidate.enteredBy.Assign(ctx.host.Caller().UserName());
     list.Entry(number) = candidate;
   } else {
@@ -72,7 +75,8 @@ void AddEntries(DoorContext& ctx) {
   // own. A file with no records loads as an empty list.
   list::Load(list, ctx.dataDir);
   const int before = list.Count();
-  ConfirmedEntries confirmed(ctx.dataDir, list, before, ctx.host.Caller());
+  ConfirmedEntries confirmed(ctx.dataDir, list, before, ctx.host.Caller(), &ctx.addedAddresses);
+  ctx.addedAddresses.clear();
 
   toolkit::ResetColours(crt);
   crt.ClrScr();
@@ -101,6 +105,7 @@ void AddEntries(DoorContext& ctx) {
   const int appended = list::AppendEntries(ctx.dataDir, added, &written, SavingNotice(crt));
   confirmed.Written(appended);
   list.entries = std::move(written.entries);
+  GiveAddresses(ctx.dataDir, added, appended, ctx.addedAddresses);
   if (appended < static_cast<int>(added.size())) {
     ClearMessageRow(crt);
     crt.Write(kSomeNotAddedText);

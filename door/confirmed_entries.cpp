@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "door/address_question.h"
 #include "door/audit_log.h"
 #include "list/list_lock.h"
 #include "platform/pc/halt.h"
@@ -9,8 +10,13 @@
 namespace dialdex::door {
 
 ConfirmedEntries::ConfirmedEntries(const std::string& dataDir, const list::BbsList& list, int before,
-                                   const host::CallerSession& caller)
-    : dataDir_(dataDir), list_(list), before_(before), caller_(caller), unwinding_(std::uncaught_exceptions()) {}
+                                   const host::CallerSession& caller, const std::vector<std::string>* addresses)
+    : dataDir_(dataDir),
+      list_(list),
+      before_(before),
+      caller_(caller),
+      addresses_(addresses),
+      unwinding_(std::uncaught_exceptions()) {}
 
 void ConfirmedEntries::Written(int appended) {
   const std::vector<list::BbsRecord> entries = Entries();
@@ -30,7 +36,10 @@ ConfirmedEntries::~ConfirmedEntries() {
   if (confirmed_ == 0 || std::uncaught_exceptions() <= unwinding_) return;
   try {
     // The caller has gone: nobody to tell about a wait or a full list.
-    Written(list::AppendEntries(dataDir_, Entries()));
+    const std::vector<list::BbsRecord> entries = Entries();
+    const int appended = list::AppendEntries(dataDir_, entries);
+    Written(appended);
+    if (addresses_ != nullptr) GiveAddresses(dataDir_, entries, appended, *addresses_);
   } catch (const platform::HaltSignal&) {
     // The write failed and said so in the sysop log; the session ends anyway.
   } catch (const std::exception&) {

@@ -14,8 +14,10 @@ namespace dialdex::door {
 
 class ConfirmedEntries {
  public:
-  // The entries after `before` in `list` are the Add's own, by `caller`.
-  ConfirmedEntries(const std::string& dataDir, const list::BbsList& list, int before, const host::CallerSession& caller);
+  // The entries after `before` in `list` are the Add's own, by `caller`;
+  // `addresses`, when given, holds the internet address typed for each.
+  ConfirmedEntries(const std::string& dataDir, const list::BbsList& list, int before, const host::CallerSession& caller,
+                   const std::vector<std::string>* addresses = nullptr);
   ~ConfirmedEntries();
   ConfirmedEntries(const ConfirmedEntries&) = delete;
   ConfirmedEntries& operator=(const ConfirmedEntries&) = delete;
@@ -32,6 +34,7 @@ class ConfirmedEntries {
   const list::BbsList& list_;
   int before_;
   const host::CallerSession& caller_;
+  const std::vector<std::string>* addresses_;
   int confirmed_ = 0;
   int unwinding_;  // exceptions in flight when the Add began
 };

@@ -2,6 +2,7 @@
 // Everything one run of the door works on, owned by the Door and passed by
 // reference to each command.
 #include <string>
+#include <vector>
 
 #include "door/page_state.h"
 #include "list/bbs_list.h"
@@ -20,6 +21,7 @@ struct DoorContext {
   host::HostSession& host;
   platform::TerminalHandOver* terminal = nullptr;  // the caller's terminal, handed to children
   PageState page{};                                  // what the list screen shows
+  std::vector<std::string> addedAddresses{};         // Add: one per entry saved, until the list write
 };
 
 }  // namespace dialdex::door

@@ -1,16 +1,19 @@
 #include "door/edit_entry.h"
 
+#include "door/address_question.h"
 #include "door/entry_form.h"
 
 namespace dialdex::door {
 
-void EditEntry(DoorContext& ctx, int n) {
+std::string EditEntry(DoorContext& ctx, int n) {
   list::BbsRecord& entry = ctx.list.Entry(n);
+  const std::string address = AddressOnFile(ctx.dataDir, ctx.list.entries, entry.name.Str());
   EntryTexts texts = list::TextsOf(entry);
   DrawEntryForm(ctx.crt, "Edit Entry Mode", n);
   EditEntryFields(ctx.crt, FormKind::kEdit, texts);
   StoreTexts(entry, texts);
   entry.enteredBy.Assign(ctx.host.Caller().UserName());
+  return AskAddress(ctx.crt, address);
 }
 
 }  // namespace dialdex::door

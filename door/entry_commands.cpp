@@ -2,6 +2,7 @@
 
 #include "door/add_entries.h"
 #include "door/audit_log.h"
+#include "door/address_question.h"
 #include "door/edit_entry.h"
 #include "door/find_entry.h"
 #include "door/kill_entry.h"
@@ -63,7 +64,7 @@ void RunEditCommand(DoorContext& ctx) {
   if (n == 0) return;
   if (MayChange(ctx.list.Entry(n), ctx.host.Caller())) {
     const list::BbsList shown = ctx.list;
-    EditEntry(ctx, n);
+    const std::string address = EditEntry(ctx, n);
     PrepareBarRow(crt);
     if (toolkit::AskYesNo(crt, "Save changes? ") == 1) {
       // Only the edited entry is written over the file as it is now, and only
@@ -71,6 +72,7 @@ void RunEditCommand(DoorContext& ctx) {
       crt.Flush();  // the list lock may wait for another node: the answer shows meanwhile
       if (list::ReplaceMatching(ctx.dataDir, shown.Entry(n), ctx.list.Entry(n), shown, nullptr, SavingNotice(crt))) {
         LogEdited(ctx.host.Caller(), shown.Entry(n), ctx.list.Entry(n));
+        GiveAddress(ctx.dataDir, ctx.list.Entry(n).name.Str(), address);
         crt.WriteChar(0);
         ClearBarRow(crt);
         crt.Write("Changes Saved.");

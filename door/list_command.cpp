@@ -4,6 +4,7 @@
 #include "door/list_dir_check.h"
 #include "door/list_dir_turn.h"
 #include "door/screen_steps.h"
+#include "door/syncterm_list.h"
 #include "door/text_list_step.h"
 #include "list/text_list.h"
 #include "platform/pc/child_program.h"
@@ -77,7 +78,7 @@ toolkit::CommandBarSetup ProtocolBarSetup() {
 
 ArchiverChoice ArchiverCommand(int choice, const toolkit::DoorConfig& config) {
   const std::string& a = config.archiverPath;
-  const std::string text(list::kTextListName);
+  const std::string text = std::string(list::kTextListName) + SynctermArchiveTail();
   switch (choice) {
     case 1:
       return {{a + "ARJ.EXE", "A BBSLIST.ARJ " + text}, "ARJ"};
@@ -145,6 +146,7 @@ std::optional<std::string> PackList(DoorContext& ctx, toolkit::CommandBar& packi
   // Whatever the archiver did, the text file goes: only the archive is sent.
   const std::string textName = ctx.config.archivedListPath + std::string(list::kTextListName);
   if (int err = files.Work().Erase(list::kTextListName)) platform::RunError(err, "erase", textName);
+  EraseSynctermList(files.Work(), ctx.config.archivedListPath + std::string(kSynctermListName));
   if (!failure.empty()) {
     platform::LogEvent("the list could not be packed: " + failure);
     crt.Write(kNotPackedText);

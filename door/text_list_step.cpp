@@ -3,6 +3,7 @@
 #include <string>
 
 #include "door/screen_steps.h"
+#include "door/syncterm_list.h"
 #include "list/text_list.h"
 
 namespace dialdex::door {
@@ -15,6 +16,7 @@ void WriteTextList(DoorContext& ctx, platform::PrivateDir& dir) {
   crt.Delay(250);
   list::WriteTextListFile(ctx.dataDir, dir, ctx.config.archivedListPath + std::string(list::kTextListName),
                           ctx.host.BoardName());
+  WriteSynctermList(ctx.dataDir, dir, ctx.config.archivedListPath + std::string(kSynctermListName));
 }
 
 }  // namespace dialdex::door

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "door/list_frame.h"
+#include "door/zoom_address.h"
 #include "door/screen_layout.h"
 #include "list/record_fields.h"
 #include "toolkit/screen_helpers.h"
@@ -14,6 +15,7 @@ namespace {
 constexpr std::uint8_t kVertical = 0xB3;
 constexpr int kTextColumn = 10;
 constexpr int kValueColumn = 38;
+constexpr std::size_t kValueWidth = 78 - kValueColumn;
 
 // The right side of the current row, then the left side of the next one, so
 // every framed row has its sides before its content.
@@ -54,8 +56,9 @@ void DrawPageLine(platform::Crt& crt, int n, const list::BbsRecord& r) {
   CloseRow(crt);
 }
 
-// Rows 10 to 15, a label and its value each; row 16 stays empty.
-void DrawDetails(platform::Crt& crt, const list::BbsRecord& r) {
+// Rows 10 to 15, a label and its value each; row 16 holds the board's
+// internet address when it has one, and is empty otherwise.
+void DrawDetails(platform::Crt& crt, const list::BbsRecord& r, const ZoomAddress& address) {
   using list::Field;
   for (Field id : {Field::kSysop, Field::kLocation, Field::kHours, Field::kNetwork, Field::kNetNumber,
                    Field::kSoftware}) {
@@ -68,11 +71,20 @@ void DrawDetails(platform::Crt& crt, const list::BbsRecord& r) {
     crt.WriteData(field.get(r));
     CloseRow(crt);
   }
+  if (!address.address.empty()) {
+    crt.TextColor(kWhite);
+    At(crt, kTextColumn);
+    crt.Write("Internet Address: ");
+    crt.TextColor(kLightCyan);
+    At(crt, kValueColumn);
+    crt.WriteData(address.address.substr(0, kValueWidth));
+  }
   CloseRow(crt);
 }
 
-// Rows 17 to 19: the heading and the two comment lines; row 20 stays empty.
-void DrawComments(platform::Crt& crt, const list::BbsRecord& r) {
+// Rows 17 to 19: the heading and the two comment lines; row 20 holds what
+// the probes found of the board's address, when they found anything.
+void DrawComments(platform::Crt& crt, const list::BbsRecord& r, const ZoomAddress& address) {
   // The heading ends its line first, then the right side goes back onto the
   // same row.
   crt.TextColor(kWhite);
@@ -90,6 +102,11 @@ void DrawComments(platform::Crt& crt, const list::BbsRecord& r) {
     At(crt, kTextColumn);
     crt.WriteData(list::FieldOf(id).get(r));
     CloseRow(crt);
+  }
+  if (!address.reachability.empty()) {
+    crt.TextColor(kLightGreen);
+    At(crt, kTextColumn);
+    crt.WriteData(address.reachability);
   }
   CloseRow(crt);
 }
@@ -128,8 +145,9 @@ void ZoomEntry(DoorContext& ctx, int n) {
   const list::BbsRecord& r = ctx.list.Entry(n);
   DrawZoomHeader(crt);
   DrawPageLine(crt, n, r);
-  DrawDetails(crt, r);
-  DrawComments(crt, r);
+  const ZoomAddress address = ZoomAddressOf(ctx.dataDir, ctx.list.entries, r.name.Str());
+  DrawDetails(crt, r, address);
+  DrawComments(crt, r, address);
   DrawEnteredBy(crt, r);
   WaitForEnter(crt);
 }

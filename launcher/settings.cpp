@@ -100,6 +100,12 @@ std::string ApplyStrictModes(LauncherSettings& s, const std::string& value) {
   return "";
 }
 
+std::string ApplyYesNo(std::string& field, const std::string& key, const std::string& value) {
+  if (value != "yes" && value != "no") return key + " must be yes or no";
+  field = value;
+  return "";
+}
+
 std::string ApplySetting(LauncherSettings& s, const std::string& key, const std::string& value) {
   for (const NumberKey& n : kNumberKeys) {
     if (key != n.key) continue;
@@ -117,6 +123,8 @@ std::string ApplySetting(LauncherSettings& s, const std::string& key, const std:
   if (key == "caller_name") return ApplyCallerName(s, value);
   if (key == "line_charset") return ApplyLineCharset(s, value);
   if (key == "strict_modes") return ApplyStrictModes(s, value);
+  if (key == "ask_address") return ApplyYesNo(s.askAddress, key, value);
+  if (key == "offer_syncterm") return ApplyYesNo(s.offerSyncterm, key, value);
   return "unknown setting \"" + key + "\"";
 }
 
@@ -233,6 +241,8 @@ int CheckSessionPaths(const LauncherSettings& settings, const std::string& dataD
   // The door checks again, under the same policy.
   if (!settings.strictModes.empty()) ::setenv("DIALDEX_STRICT_MODES", settings.strictModes.c_str(), 1);
   if (!settings.boardGroup.empty()) ::setenv("DIALDEX_BOARD_GROUP", settings.boardGroup.c_str(), 1);
+  if (!settings.askAddress.empty()) ::setenv("DIALDEX_ASK_ADDRESS", settings.askAddress.c_str(), 1);
+  if (!settings.offerSyncterm.empty()) ::setenv("DIALDEX_OFFER_SYNCTERM", settings.offerSyncterm.c_str(), 1);
   // The door's settings too, before the host files are written for it.
   if (std::string why = platform::SettingsFileRefusal(dataDir, "DIALDEX.CFG", policy.policy); !why.empty())
     return platform::RefuseUntrusted(why, policy.policy);

@@ -37,6 +37,12 @@ struct LauncherSettings {
   // Both reach the door through its environment.
   std::string strictModes;
   std::string boardGroup;
+  // The door's own switches, "yes", "no", or empty for what its environment
+  // says already: Add and Edit ask for an internet address
+  // (DIALDEX_ASK_ADDRESS); the List command packs a SyncTERM dialing
+  // directory beside the text list (DIALDEX_OFFER_SYNCTERM).
+  std::string askAddress;
+  std::string offerSyncterm;
 };
 
 struct SettingsResult {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "list/address_book.h"
 #include "list/bbs_list.h"
 #include "list/record_fields.h"
 #include "platform/pc/dos_file.h"
@@ -11,6 +12,7 @@ namespace dialdex::list {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kAddressLabel = "Address:  ";
 
 std::string Separator() {
   std::string s(76, '\xC4');
@@ -49,7 +51,8 @@ class TextOut {
 
 }  // namespace
 
-std::string BuildTextList(const std::vector<BbsRecord>& records, std::string_view boardName) {
+std::string BuildTextList(const std::vector<BbsRecord>& records, std::string_view boardName,
+                          const std::vector<std::string>& addresses) {
   std::string text;
   TextOut out(text);
   const std::string separator = Separator();
@@ -65,7 +68,8 @@ std::string BuildTextList(const std::vector<BbsRecord>& records, std::string_vie
 
   // The counter is 16 bits wide, as the number shown is.
   std::int16_t counter = 0;
-  for (const BbsRecord& r : records) {
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const BbsRecord& r = records[i];
     counter = static_cast<std::int16_t>(counter + 1);
     // The header's last two lines stand in for the first block's opening.
     if (counter != 1) {
@@ -77,6 +81,10 @@ std::string BuildTextList(const std::vector<BbsRecord>& records, std::string_vie
     // The fields in blocks; an empty block is a blank line.
     for (const auto& block : kBlocks) {
       for (Field id : block) out.Line(id, r);
+      out.Line();
+    }
+    if (i < addresses.size() && !addresses[i].empty()) {
+      out.Line(std::string(kAddressLabel).append(addresses[i]));
       out.Line();
     }
   }
@@ -122,7 +130,7 @@ void WriteTextListFile(const std::string& dataDir, platform::PrivateDir& dir, co
   if (int err = list.Open(listName)) platform::RunError(err, "open", listName);
   const std::vector<BbsRecord> records = ReadRecords(list, listName);
 
-  const std::string bytes = BuildTextList(records, boardName);
+  const std::string bytes = BuildTextList(records, boardName, AddressesFor(LoadAddressBook(dataDir).book, records));
   if (int err = dir.WriteNewFile(kTextListName, bytes)) platform::RunError(err, "write", textName);
   if (int err = list.Close()) platform::RunError(err, "close", listName);
 }

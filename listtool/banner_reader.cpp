@@ -10,13 +10,6 @@ bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
 
 }  // namespace
 
-std::string PrintableOnly(std::string_view text) {
-  std::string out;
-  for (char c : text)
-    if (!IsControl(static_cast<unsigned char>(c))) out += c;
-  return out;
-}
-
 std::string BannerReader::Option(unsigned char command, unsigned char option) {
   // Each option refused once: a board that asks again gets no second answer,
   // so a flood of requests cannot make us flood back.

@@ -39,7 +39,4 @@ class BannerReader {
   std::size_t read_ = 0;
 };
 
-// Printable text only: control characters and DEL dropped.
-std::string PrintableOnly(std::string_view text);
-
 }  // namespace dialdex::listtool

@@ -3,10 +3,10 @@
 #include "list/bbs_list.h"
 #include "list/duplicate_check.h"
 #include "list/list_lock.h"
-#include "listtool/address_book.h"
+#include "list/address_book.h"
 #include "listtool/cp437_text.h"
 #include "listtool/list_import.h"
-#include "listtool/records_on_file.h"
+#include "list/records_on_file.h"
 
 namespace dialdex::listtool {
 namespace {
@@ -58,8 +58,8 @@ UpdateOutcome UpdateEntries(const std::string& dataDir, const std::vector<Parsed
   for (const ParsedEntry& e : entries) prepared.push_back(PrepareEntry(e));
 
   list::ListFileLock lock(dataDir);
-  std::vector<list::BbsRecord> records = RecordsOnFile(dataDir);
-  AddressBook book = LoadAddressBook(dataDir).book;
+  std::vector<list::BbsRecord> records = list::RecordsOnFile(dataDir);
+  list::AddressBook book = list::LoadAddressBook(dataDir).book;
   bool changed = false;
 
   for (std::size_t n = 0; n < prepared.size(); ++n) {
@@ -83,7 +83,7 @@ UpdateOutcome UpdateEntries(const std::string& dataDir, const std::vector<Parsed
                Cp437ToUtf8(records[static_cast<std::size_t>(dup - 1)].name.Str()) + ")");
       } else {
         records.push_back(p.record);
-        book[name] = AddressEntry{p.address, true};
+        book[name] = list::AddressEntry{p.address, true};
         ++outcome.added;
         changed = true;
         outcome.lines.push_back(label + ": added");
@@ -126,7 +126,7 @@ UpdateOutcome UpdateEntries(const std::string& dataDir, const std::vector<Parsed
     list::BbsList list;
     list.entries = records;
     list::SaveAll(list, dataDir);
-    SaveAddressBook(dataDir, std::move(book), records);
+    list::SaveAddressBook(dataDir, std::move(book), records);
   }
   return outcome;
 }

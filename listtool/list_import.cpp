@@ -5,8 +5,8 @@
 #include "list/bbs_list.h"
 #include "list/duplicate_check.h"
 #include "list/list_lock.h"
-#include "listtool/address_book.h"
-#include "listtool/board_address.h"
+#include "list/address_book.h"
+#include "list/board_address.h"
 #include "listtool/cp437_text.h"
 #include "platform/pc/dos_file.h"
 #include "toolkit/text.h"
@@ -43,7 +43,7 @@ PreparedEntry PrepareEntry(const ParsedEntry& entry) {
   }
   if (p.record.name.Size() == 0) p.refusal = "it has no name";
   if (!entry.address.empty() && p.refusal.empty()) {
-    if (const AddressParse a = ParseAddress(entry.address); a.address) p.address = entry.address;
+    if (const list::AddressParse a = list::ParseAddress(entry.address); a.address) p.address = entry.address;
     else p.refusal = "the address " + entry.address + " is not valid: " + a.error;
   }
   return p;
@@ -68,7 +68,7 @@ ImportOutcome ImportEntries(const std::string& dataDir, const std::vector<Parsed
   std::int64_t ignored = 0;
   if (platform::FindFirstFile(list::ListFileName(dataDir), &ignored)) list::Load(list, dataDir);
   const int before = list.Count();
-  AddressBook book = LoadAddressBook(dataDir).book;
+  list::AddressBook book = list::LoadAddressBook(dataDir).book;
 
   for (std::size_t n = 0; n < prepared.size(); ++n) {
     const PreparedEntry& p = prepared[n];
@@ -89,7 +89,7 @@ ImportOutcome ImportEntries(const std::string& dataDir, const std::vector<Parsed
     }
     list.entries.push_back(p.record);
     ++outcome.added;
-    book[p.record.name.Str()] = AddressEntry{p.address, true};
+    book[p.record.name.Str()] = list::AddressEntry{p.address, true};
     if (!p.cuts.empty()) {
       ++outcome.cut;
       outcome.lines.push_back(label + ": cut: " + p.cuts);
@@ -98,7 +98,7 @@ ImportOutcome ImportEntries(const std::string& dataDir, const std::vector<Parsed
   outcome.read = static_cast<int>(entries.size());
   if (list.Count() > before) {
     list::SaveAll(list, dataDir);
-    SaveAddressBook(dataDir, std::move(book), list.entries);
+    list::SaveAddressBook(dataDir, std::move(book), list.entries);
   }
   return outcome;
 }

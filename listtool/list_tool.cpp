@@ -9,7 +9,7 @@
 
 #include "list/bbs_list.h"
 #include "list/text_list.h"
-#include "listtool/address_book.h"
+#include "list/address_book.h"
 #include "listtool/board_name.h"
 #include "listtool/command_line.h"
 #include "listtool/csv_format.h"
@@ -21,8 +21,8 @@
 #include "listtool/list_import.h"
 #include "listtool/probe_command.h"
 #include "listtool/prune.h"
-#include "listtool/reachability.h"
-#include "listtool/syncterm_format.h"
+#include "list/reachability.h"
+#include "list/syncterm_format.h"
 #include "platform/pc/dos_file.h"
 #include "platform/pc/halt.h"
 #include "platform/pc/strict_modes.h"
@@ -56,20 +56,20 @@ int Export(const ToolOptions& o, std::ostream& out, std::ostream& err) {
     boardName = found.name;
   }
   std::vector<list::BbsRecord> records = ReadList(o.dataDir);
-  const AddressBookRead book = LoadAddressBook(o.dataDir);
+  const list::AddressBookRead book = list::LoadAddressBook(o.dataDir);
   for (const std::string& problem : book.problems) err << kProgram << ": " << problem << '\n';
-  const std::vector<std::string> addresses = AddressesFor(book.book, records);
+  const std::vector<std::string> addresses = list::AddressesFor(book.book, records);
   switch (o.format) {
-    case Format::kText: out << list::BuildTextList(records, boardName); break;
+    case Format::kText: out << list::BuildTextList(records, boardName, addresses); break;
     case Format::kJson: out << ListToJson(records, addresses); break;
     case Format::kCsv: out << ListToCsv(records, addresses); break;
-    case Format::kSyncterm: out << ListToSyncterm(records, addresses); break;
+    case Format::kSyncterm: out << list::ListToSyncterm(records, addresses); break;
     case Format::kHtml: {
       // The page shows the list as the door's pages do, sorted by name.
       list::BbsList sorted;
       sorted.entries = records;
       list::Sort(sorted, 1, static_cast<std::uint16_t>(sorted.Count()));
-      out << ListToHtml(sorted.entries, boardName, AddressesFor(book.book, sorted.entries));
+      out << ListToHtml(sorted.entries, boardName, list::AddressesFor(book.book, sorted.entries));
       break;
     }
   }
@@ -119,8 +119,8 @@ int Import(const ToolOptions& o, std::istream& in, std::ostream& out, std::ostre
 int Check(const ToolOptions& o, std::ostream& out) {
   std::vector<std::string> problems = CheckListFile(o.dataDir);
   // The files beside the list: lines the tools would pass over.
-  for (const std::string& p : LoadAddressBook(o.dataDir).problems) problems.push_back(p);
-  for (const std::string& p : LoadReachability(o.dataDir).problems) problems.push_back(p);
+  for (const std::string& p : list::LoadAddressBook(o.dataDir).problems) problems.push_back(p);
+  for (const std::string& p : list::LoadReachability(o.dataDir).problems) problems.push_back(p);
   for (const std::string& line : problems) out << line << '\n';
   if (problems.empty()) out << list::ListFileName(o.dataDir) << ": no problems found\n";
   Flush(out);

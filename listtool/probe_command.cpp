@@ -6,11 +6,11 @@
 #include <ostream>
 
 #include "list/list_lock.h"
-#include "listtool/address_book.h"
-#include "listtool/board_address.h"
+#include "list/address_book.h"
+#include "list/board_address.h"
 #include "listtool/cp437_text.h"
-#include "listtool/reachability.h"
-#include "listtool/records_on_file.h"
+#include "list/reachability.h"
+#include "list/records_on_file.h"
 
 namespace dialdex::listtool {
 namespace {
@@ -24,18 +24,18 @@ struct Board {
 
 // Writes one board's result under the list lock, against the list as it is
 // now: a board killed or renamed meanwhile gets nothing.
-Reachability Record(const std::string& dataDir, const Board& board, const ProbeResult& result) {
+list::Reachability Record(const std::string& dataDir, const Board& board, const ProbeResult& result) {
   list::ListFileLock lock(dataDir);
-  const std::vector<list::BbsRecord> records = RecordsOnFile(dataDir);
-  ReachabilityBook book = LoadReachability(dataDir).book;
-  Reachability& r = book[board.name];
-  RecordProbe(r, std::time(nullptr), result.up, result.banner);
-  const Reachability kept = r;
-  SaveReachability(dataDir, std::move(book), records);
+  const std::vector<list::BbsRecord> records = list::RecordsOnFile(dataDir);
+  list::ReachabilityBook book = list::LoadReachability(dataDir).book;
+  list::Reachability& r = book[board.name];
+  list::RecordProbe(r, std::time(nullptr), result.up, result.banner);
+  const list::Reachability kept = r;
+  list::SaveReachability(dataDir, std::move(book), records);
   return kept;
 }
 
-std::string ResultLine(const Board& board, const ProbeResult& result, const Reachability& r) {
+std::string ResultLine(const Board& board, const ProbeResult& result, const list::Reachability& r) {
   std::string line = result.up ? "up    " : "down  ";
   line += Cp437ToUtf8(board.name) + "  " + board.address;
   if (result.up) {
@@ -43,7 +43,7 @@ std::string ResultLine(const Board& board, const ProbeResult& result, const Reac
     line += result.banner.empty() ? "  (no banner)" : "  \"" + Cp437ToUtf8(result.banner) + "\"";
   } else {
     line += "  " + result.failure;
-    if (r.failures > 1) line += " (" + std::to_string(r.failures) + " failures since " + FormatDate(r.downSince) + ")";
+    if (r.failures > 1) line += " (" + std::to_string(r.failures) + " failures since " + list::FormatDate(r.downSince) + ")";
   }
   return line;
 }
@@ -59,24 +59,24 @@ void DrawBar(std::ostream& out, std::size_t done, std::size_t total) {
 
 int ProbeList(const std::string& dataDir, const ProbeLimits& limits, bool progress, std::ostream& out,
               std::ostream& err) {
-  const std::vector<list::BbsRecord> records = RecordsOnFile(dataDir);
-  const AddressBookRead read = LoadAddressBook(dataDir);
+  const std::vector<list::BbsRecord> records = list::RecordsOnFile(dataDir);
+  const list::AddressBookRead read = list::LoadAddressBook(dataDir);
   for (const std::string& problem : read.problems) err << "dialdex-list: " << problem << '\n';
 
   std::vector<Board> boards;
   std::vector<ProbeTarget> targets;
   for (const list::BbsRecord& r : records) {
-    const std::string address = AddressFor(read.book, records, r.name.Str());
-    const AddressParse parsed = ParseAddress(address);
+    const std::string address = list::AddressFor(read.book, records, r.name.Str());
+    const list::AddressParse parsed = list::ParseAddress(address);
     if (!parsed.address) continue;
     boards.push_back({r.name.Str(), address});
-    targets.push_back({parsed.address->host, parsed.address->port, parsed.address->scheme == Scheme::kTelnet});
+    targets.push_back({parsed.address->host, parsed.address->port, parsed.address->scheme == list::Scheme::kTelnet});
   }
 
   std::size_t done = 0, up = 0;
   if (progress) DrawBar(out, 0, targets.size());
   RunProbes(targets, limits, [&](std::size_t index, const ProbeResult& result) {
-    const Reachability r = Record(dataDir, boards[index], result);
+    const list::Reachability r = Record(dataDir, boards[index], result);
     ++done;
     if (result.up) ++up;
     if (progress) out << "\r\x1b[K";

@@ -6,9 +6,9 @@
 
 #include "list/bbs_list.h"
 #include "list/list_lock.h"
-#include "listtool/address_book.h"
+#include "list/address_book.h"
 #include "listtool/cp437_text.h"
-#include "listtool/records_on_file.h"
+#include "list/records_on_file.h"
 #include "platform/pc/sysop_log.h"
 
 namespace dialdex::listtool {
@@ -16,24 +16,24 @@ namespace {
 
 constexpr std::time_t kDay = 24 * 60 * 60;
 
-std::string Describe(const std::string& name, const Reachability& r, const std::string& address) {
+std::string Describe(const std::string& name, const list::Reachability& r, const std::string& address) {
   std::string text = Cp437ToUtf8(name);
   if (!address.empty()) text += "  " + address;
-  text += "  not answering since " + FormatDate(r.downSince) + " (" + std::to_string(r.failures) +
+  text += "  not answering since " + list::FormatDate(r.downSince) + " (" + std::to_string(r.failures) +
           (r.failures == 1 ? " failure" : " failures");
-  if (r.seenUp != 0) text += ", last seen up " + FormatDate(r.seenUp);
+  if (r.seenUp != 0) text += ", last seen up " + list::FormatDate(r.seenUp);
   return text + ")";
 }
 
 }  // namespace
 
-std::vector<std::string> DownFor(const std::vector<list::BbsRecord>& records, const ReachabilityBook& book,
+std::vector<std::string> DownFor(const std::vector<list::BbsRecord>& records, const list::ReachabilityBook& book,
                                  int downDays, std::time_t now) {
   std::vector<std::string> names;
   for (const list::BbsRecord& rec : records) {
     const auto found = book.find(rec.name.Str());
     if (found == book.end()) continue;
-    const Reachability& r = found->second;
+    const list::Reachability& r = found->second;
     if (r.failures > 0 && r.downSince != 0 && r.downSince <= now - downDays * kDay) names.push_back(rec.name.Str());
   }
   return names;
@@ -43,14 +43,14 @@ int Prune(const std::string& dataDir, int downDays, bool apply, std::ostream& ou
   const std::time_t now = std::time(nullptr);
   std::optional<list::ListFileLock> lock;
   if (apply) lock.emplace(dataDir);  // what is listed is then what is removed
-  std::vector<list::BbsRecord> records = RecordsOnFile(dataDir);
-  ReachabilityBook reach = LoadReachability(dataDir).book;
-  AddressBook addresses = LoadAddressBook(dataDir).book;
+  std::vector<list::BbsRecord> records = list::RecordsOnFile(dataDir);
+  list::ReachabilityBook reach = list::LoadReachability(dataDir).book;
+  list::AddressBook addresses = list::LoadAddressBook(dataDir).book;
   const std::vector<std::string> down = DownFor(records, reach, downDays, now);
 
   int removed = 0;
   for (const std::string& name : down) {
-    const std::string line = Describe(name, reach[name], AddressFor(addresses, records, name));
+    const std::string line = Describe(name, reach[name], list::AddressFor(addresses, records, name));
     if (!apply) {
       out << line << '\n';
       continue;
@@ -68,8 +68,8 @@ int Prune(const std::string& dataDir, int downDays, bool apply, std::ostream& ou
     list::BbsList list;
     list.entries = records;
     list::SaveAll(list, dataDir);
-    SaveAddressBook(dataDir, std::move(addresses), records);
-    SaveReachability(dataDir, std::move(reach), records);
+    list::SaveAddressBook(dataDir, std::move(addresses), records);
+    list::SaveReachability(dataDir, std::move(reach), records);
   }
   const std::string days = std::to_string(downDays) + (downDays == 1 ? " day" : " days");
   if (apply) {

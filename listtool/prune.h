@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "list/bbs_record.h"
-#include "listtool/reachability.h"
+#include "list/reachability.h"
 
 namespace dialdex::listtool {
 
 // Names of `records` whose probes have failed without a break since at least
 // `downDays` days before `now`, in list order. Boards never probed are not
 // among them.
-std::vector<std::string> DownFor(const std::vector<list::BbsRecord>& records, const ReachabilityBook& book,
+std::vector<std::string> DownFor(const std::vector<list::BbsRecord>& records, const list::ReachabilityBook& book,
                                  int downDays, std::time_t now);
 
 // Lists them; with `apply` removes them under the list lock (list entry,

@@ -13,8 +13,8 @@
 
 #include "e2e/harness/multinode_support.h"
 #include "e2e/harness/pty_session.h"
-#include "listtool/address_book.h"
-#include "listtool/reachability.h"
+#include "list/address_book.h"
+#include "list/reachability.h"
 #include "support/temp_dir.h"
 #include "unit/door/list_records.h"
 #include "unit/door/record_helpers.h"
@@ -78,11 +78,10 @@ TEST(ProbeTool, AddressesStayWithTheirBoardsWhileNodesImportsAndProbesRun) {
   std::mutex modelMutex;
   std::map<std::string, std::string> model;  // name on file -> address it must have
   std::set<std::string> gone;                // names killed or renamed away
+  // The doors write the addresses themselves: Add asks for each, Edit keeps it.
   auto give = [&](const std::string& name, const std::string& phone) {
-    const std::string address = AddressOf(phone);
-    if (!listtool::SetAddress(dir, name, address)) throw NodeError("no board " + name + " to give an address");
     std::lock_guard lock(modelMutex);
-    model[name] = address;
+    model[name] = AddressOf(phone);
   };
   auto forget = [&](const std::string& name) {
     std::lock_guard lock(modelMutex);
@@ -99,6 +98,7 @@ TEST(ProbeTool, AddressesStayWithTheirBoardsWhileNodesImportsAndProbesRun) {
       const std::string me = "N" + Num(p, 1);
       try {
         Node node(dir, "node " + me);
+        node.AnswerAddresses([](const std::string&, const std::string& phone) { return AddressOf(phone); });
         try {
           node.Start();
         } catch (...) {
@@ -114,7 +114,7 @@ TEST(ProbeTool, AddressesStayWithTheirBoardsWhileNodesImportsAndProbesRun) {
           const std::vector<bool> added = node.Add(entries);
           for (std::size_t i = 0; i < entries.size(); ++i) {
             if (!added[i]) continue;
-            give(entries[i].first, entries[i].second);  // as the door's Add would after its save
+            give(entries[i].first, entries[i].second);
             mine.push_back(entries[i]);
           }
           if (mine.size() >= 2) {
@@ -123,7 +123,7 @@ TEST(ProbeTool, AddressesStayWithTheirBoardsWhileNodesImportsAndProbesRun) {
             if (node.Edit(renamed.first, newName)) {
               forget(renamed.first);
               renamed.first = newName;
-              give(newName, renamed.second);  // as the door's Edit would after its save
+              give(newName, renamed.second);
             }
           }
           if (!mine.empty()) {
@@ -177,23 +177,23 @@ TEST(ProbeTool, AddressesStayWithTheirBoardsWhileNodesImportsAndProbesRun) {
   EXPECT_GE(model.size(), 9u + kNodes) << "the run added too little to show anything";
 
   const std::vector<list::BbsRecord> records = RecordsOf(ReadFile(dir + "DIALDEX.DAT"));
-  const listtool::AddressBookRead read = listtool::LoadAddressBook(dir);
+  const list::AddressBookRead read = list::LoadAddressBook(dir);
   EXPECT_TRUE(read.problems.empty());
   std::set<std::string> onFile;
   for (const list::BbsRecord& r : records) {
     const std::string name = r.name.Str();
     onFile.insert(name);
     const auto want = model.find(name);
-    EXPECT_EQ(listtool::AddressFor(read.book, records, name), want == model.end() ? "" : want->second)
+    EXPECT_EQ(list::AddressFor(read.book, records, name), want == model.end() ? "" : want->second)
         << "the address of " << name;
   }
   for (const auto& [name, address] : model) EXPECT_TRUE(onFile.contains(name)) << name << " lost from the list";
-  for (const std::string& name : gone) EXPECT_EQ(listtool::AddressFor(read.book, records, name), "") << name;
+  for (const std::string& name : gone) EXPECT_EQ(list::AddressFor(read.book, records, name), "") << name;
   // The next write leaves no line of a board that is gone.
-  ASSERT_TRUE(listtool::SetAddress(dir, "BASE 001", ""));
-  for (const auto& [name, entry] : listtool::LoadAddressBook(dir).book)
+  ASSERT_TRUE(list::SetAddress(dir, "BASE 001", ""));
+  for (const auto& [name, entry] : list::LoadAddressBook(dir).book)
     EXPECT_TRUE(onFile.contains(name)) << "a line left for " << name;
-  for (const auto& [name, r] : listtool::LoadReachability(dir).book)
+  for (const auto& [name, r] : list::LoadReachability(dir).book)
     EXPECT_TRUE(onFile.contains(name) || gone.contains(name)) << "reachability of a board never on file: " << name;
 }
 

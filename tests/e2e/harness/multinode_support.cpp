@@ -251,9 +251,9 @@ void ListWatcher::Check(const std::string& bytes, const std::set<std::string>& r
 
 // ---- One node ----
 
-std::unique_ptr<PtySession> LaunchDoor(const std::string& dir) {
+std::unique_ptr<PtySession> LaunchDoor(const std::string& dir, std::vector<std::pair<std::string, std::string>> env) {
   std::lock_guard<std::mutex> hold(LaunchMutex());
-  return std::make_unique<PtySession>(LaunchOptions{DIALDEX_BIN_DIR "/dialdex", {}, dir, {}});
+  return std::make_unique<PtySession>(LaunchOptions{DIALDEX_BIN_DIR "/dialdex", {}, dir, std::move(env)});
 }
 
 Node::Node(std::string dir, std::string label) : dir_(std::move(dir)), label_(std::move(label)) {}
@@ -270,7 +270,7 @@ void Node::WaitBar(const std::string& what) {
 }
 
 void Node::Start() {
-  session_ = LaunchDoor(dir_);
+  session_ = addressAnswer_ ? LaunchDoor(dir_, {{"DIALDEX_ASK_ADDRESS", "yes"}}) : LaunchDoor(dir_);
   Expect(session_->WaitForRow(23, "Press Any Key...", kPatienceMs), "no welcome screen");
   session_->Send(" ");
   WaitBar("the welcome screen");
@@ -341,6 +341,8 @@ int Node::Locate(const std::string& name) {
 
 namespace {
 
+constexpr char kAddressQuestion[] = "Internet Address (telnet://host:port):";
+
 // Keys for a whole Add form: name, phone and Enter through the other ten.
 std::string FormKeys(const std::string& name, const std::string& phone) {
   return name + "\r" + phone + "\r" + std::string(10, '\r');
@@ -380,6 +382,10 @@ std::vector<bool> Node::Add(const std::vector<std::pair<std::string, std::string
   for (std::size_t i = 0; i < entries.size(); ++i) {
     Expect(s.WaitForRow(20, "Enter Bulletin Board Name", kPatienceMs), "no form for " + entries[i].first);
     s.Send(FormKeys(entries[i].first, entries[i].second));
+    if (addressAnswer_) {
+      Expect(s.WaitForRow(23, kAddressQuestion, kPatienceMs), "no address question for " + entries[i].first);
+      s.Send(addressAnswer_(entries[i].first, entries[i].second) + "\r");
+    }
     Expect(s.WaitUntil(
                [&] {
                  return s.RowText(23).find("Save Entry?") != std::string::npos ||
@@ -433,6 +439,10 @@ bool Node::BeginEdit(const std::string& name, const std::string& newName) {
   Expect(s.WaitForText("Edit Entry Mode", kPatienceMs), "no edit form");
   // The name field starts with the old name, the cursor after it.
   s.Send(std::string(25, '\b') + newName + "\r" + std::string(11, '\r'));
+  if (addressAnswer_) {
+    Expect(s.WaitForRow(23, kAddressQuestion, kPatienceMs), "no address question for " + newName);
+    s.Send("\r");  // the address it has, whatever it is
+  }
   Expect(s.WaitForRow(23, "Save changes?", kPatienceMs), "no save question");
   s.Send("Y");
   return true;

@@ -4,6 +4,7 @@
 // way a caller would drive it. Node operations throw NodeError, with the
 // node's screen, when the door does not answer as expected.
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -84,11 +85,17 @@ class NodeError : public std::runtime_error {
 
 // Starts the door in `dir` under a pty. Launches are serialised so that no
 // fork copies another session's pty before it is marked close-on-exec.
-std::unique_ptr<PtySession> LaunchDoor(const std::string& dir);
+std::unique_ptr<PtySession> LaunchDoor(const std::string& dir,
+                                       std::vector<std::pair<std::string, std::string>> env = {});
 
 class Node {
  public:
   explicit Node(std::string dir, std::string label);
+
+  // Before Start: the door asks for internet addresses, and Add answers each
+  // entry's question with answer(name, phone); Edit keeps what it shows.
+  using AddressAnswer = std::function<std::string(const std::string& name, const std::string& phone)>;
+  void AnswerAddresses(AddressAnswer answer) { addressAnswer_ = std::move(answer); }
 
   // Through the welcome screen to the first page.
   void Start();
@@ -133,6 +140,7 @@ class Node {
   std::string label_;
   std::unique_ptr<PtySession> session_;
   std::string log_;
+  AddressAnswer addressAnswer_;
 };
 
 }  // namespace dialdex::e2e

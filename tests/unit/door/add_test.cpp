@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <optional>
 
 #include "door/add_entries.h"
 #include "door/entry_commands.h"
+#include "list/address_book.h"
 #include "tests/unit/door/door_fixture.h"
 #include "toolkit/colour_roles.h"
 #include "toolkit/text.h"
@@ -274,6 +276,20 @@ TEST_F(AddTest, AHangUpBeforeAnythingIsConfirmedLeavesTheFileAsItWas) {
   const std::string before = ReadListBytes();
   AddUntilKeysRunOut(EntryKeys("unsaved board", "999-9999"));
   EXPECT_EQ(ReadListBytes(), before);
+}
+
+// The address typed for a confirmed entry goes with it on the way out too.
+TEST_F(AddTest, AConfirmedEntrysAddressSurvivesAHangUp) {
+  ::setenv("DIALDEX_ASK_ADDRESS", "yes", 1);
+  WriteList(2);
+  AddUntilKeysRunOut(EntryKeys("first board", "111-1111") + "bbs.example.org:2323\r" + "Y");
+  ::unsetenv("DIALDEX_ASK_ADDRESS");
+  const auto records = ReadRecords();
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[2].name.Str(), "FIRST BOARD");
+  const list::AddressBookRead read = list::LoadAddressBook(ctx.dataDir);
+  ASSERT_EQ(read.book.count("FIRST BOARD"), 1u);
+  EXPECT_EQ(read.book.at("FIRST BOARD").address, "telnet://bbs.example.org:2323");
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // BBSLIST.TXT against hand-written files, and how the door writes it.
+#include "door/list_command.h"
 #include "door/text_list_step.h"
 #include "list/text_list.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "unit/door/door_fixture.h"
@@ -69,6 +71,42 @@ TEST_F(WriteTextListTest, WritesTheListFileInFileOrderNotTheListInMemory) {
   EXPECT_EQ(testing::ReadFile(TextPath()), expected);
   ASSERT_EQ(list.entries.size(), 1u);
   EXPECT_EQ(list.entries[0], testing::NorthernLights());
+}
+
+// Only a board with an address gets the line, after its own fields; a line
+// for a board no longer on the list is not shown.
+TEST_F(WriteTextListTest, AnAddressOnFileGetsALineOfItsOwnUnderItsEntry) {
+  WriteRecords({testing::ZuluTime(), testing::AlphaCentral(), testing::MikesPlace()});
+  testing::WriteFile(temp.Prefix() + "DIALDEX.ADR",
+                     "ALPHA CENTRAL\ttelnet://alpha.example:2323\r\nGONE BBS\ttelnet://gone.example\r\n");
+
+  WriteTextList(ctx, work);
+
+  std::string expected = Fixture("three.txt");
+  const std::string board = "Compliments of: TEST BOARD BBS";
+  expected.replace(expected.find(board), board.size(), "Compliments of:  BBS");
+  const std::string entered = "Entered By: SECOND CALLER\r\n\r\n";
+  expected.insert(expected.find(entered) + entered.size(), "Address:  telnet://alpha.example:2323\r\n\r\n");
+  EXPECT_EQ(testing::ReadFile(TextPath()), expected);
+  EXPECT_FALSE(std::filesystem::exists(work.HostPath() + "/BBSLIST.LST")) << "not offered";
+}
+
+// Offered, the SyncTERM directory is written beside the text list and packed with it.
+TEST_F(WriteTextListTest, TheSynctermDirectoryGoesBesideTheTextListWhenOffered) {
+  WriteRecords({testing::ZuluTime(), testing::AlphaCentral()});
+  testing::WriteFile(temp.Prefix() + "DIALDEX.ADR", "ALPHA CENTRAL\tssh://alpha.example\r\n");
+  ::setenv("DIALDEX_OFFER_SYNCTERM", "yes", 1);
+  WriteTextList(ctx, work);
+  const ArchiverChoice zip = ArchiverCommand(2, config);
+  ::unsetenv("DIALDEX_OFFER_SYNCTERM");
+
+  const std::string lst = testing::ReadFile(work.HostPath() + "/BBSLIST.LST");
+  EXPECT_NE(lst.find("[ALPHA CENTRAL]\r\nConnectionType=SSH\r\nAddress=alpha.example\r\nPort=22\r\n"),
+            std::string::npos)
+      << lst;
+  EXPECT_NE(lst.find("ConnectionType=Modem"), std::string::npos) << "the board without an address keeps its phone";
+  EXPECT_EQ(zip.command.tail, "BBSLIST.ZIP BBSLIST.TXT BBSLIST.LST");
+  EXPECT_EQ(ArchiverCommand(2, config).command.tail, "BBSLIST.ZIP BBSLIST.TXT") << "not offered";
 }
 
 TEST_F(WriteTextListTest, ShowsTheWaitMessageOnRow23AndWaits250ms) {

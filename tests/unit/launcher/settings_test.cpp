@@ -40,6 +40,8 @@ TEST(LauncherSettings, EmptyFileGivesTheDefaultsAndEveryKeyIsRead) {
       "log_file = /var/log/bbs/dialdex.log\n"
       "strict_modes = no\n"
       "board_group = bbs\n"
+      "ask_address = yes\n"
+      "offer_syncterm = no\n"
       "idle_minutes = 0");
   ASSERT_TRUE(all.settings) << all.error;
   const LauncherSettings& s = *all.settings;
@@ -60,6 +62,8 @@ TEST(LauncherSettings, EmptyFileGivesTheDefaultsAndEveryKeyIsRead) {
   EXPECT_EQ(s.idleMinutes, 0);
   EXPECT_EQ(s.strictModes, "no");
   EXPECT_EQ(s.boardGroup, "bbs");
+  EXPECT_EQ(s.askAddress, "yes");
+  EXPECT_EQ(s.offerSyncterm, "no");
 
   // An empty log_file turns the log off.
   SettingsResult off = ParseLauncherSettings("log_file =\n");
@@ -80,6 +84,8 @@ TEST(LauncherSettings, MistakesAreRefusedWithTheirLine) {
       {"idle_minutes = 1441", "idle_minutes must be a number from 0 to 1440"},
       {"idle_minutes = 2.5", "idle_minutes must be"},
       {"strict_modes = off", "strict_modes must be yes or no"},
+      {"ask_address = on", "ask_address must be yes or no"},
+      {"offer_syncterm = 1", "offer_syncterm must be yes or no"},
   };
   for (const auto& [text, expect] : cases) {
     SCOPED_TRACE(text);

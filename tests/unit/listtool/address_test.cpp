@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "list/bbs_list.h"
-#include "listtool/address_book.h"
-#include "listtool/board_address.h"
+#include "list/address_book.h"
+#include "list/board_address.h"
 #include "support/temp_dir.h"
 #include "unit/door/list_records.h"
 #include "unit/door/record_helpers.h"
@@ -24,28 +24,28 @@ using testing::RunTool;
 TEST(BoardAddress, AcceptsHostsAndPortsOfEachScheme) {
   struct Case {
     const char* text;
-    Scheme scheme;
+    list::Scheme scheme;
     const char* host;
     int port;
   };
   const Case cases[] = {
-      {"telnet://bbs.example.org", Scheme::kTelnet, "bbs.example.org", 23},
-      {"telnet://bbs.example.org:2323", Scheme::kTelnet, "bbs.example.org", 2323},
-      {"ssh://10.0.0.1:65535", Scheme::kSsh, "10.0.0.1", 65535},
-      {"ssh://host", Scheme::kSsh, "host", 22},
-      {"rlogin://a-b.c:1", Scheme::kRlogin, "a-b.c", 1},
-      {"rlogin://x1", Scheme::kRlogin, "x1", 513},
-      {"telnet://[2001:db8::1]:23", Scheme::kTelnet, "2001:db8::1", 23},
-      {"telnet://rooted.example.", Scheme::kTelnet, "rooted.example.", 23},
+      {"telnet://bbs.example.org", list::Scheme::kTelnet, "bbs.example.org", 23},
+      {"telnet://bbs.example.org:2323", list::Scheme::kTelnet, "bbs.example.org", 2323},
+      {"ssh://10.0.0.1:65535", list::Scheme::kSsh, "10.0.0.1", 65535},
+      {"ssh://host", list::Scheme::kSsh, "host", 22},
+      {"rlogin://a-b.c:1", list::Scheme::kRlogin, "a-b.c", 1},
+      {"rlogin://x1", list::Scheme::kRlogin, "x1", 513},
+      {"telnet://[2001:db8::1]:23", list::Scheme::kTelnet, "2001:db8::1", 23},
+      {"telnet://rooted.example.", list::Scheme::kTelnet, "rooted.example.", 23},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    const AddressParse p = ParseAddress(c.text);
+    const list::AddressParse p = list::ParseAddress(c.text);
     ASSERT_TRUE(p.address) << p.error;
     EXPECT_EQ(p.address->scheme, c.scheme);
     EXPECT_EQ(p.address->host, c.host);
     EXPECT_EQ(p.address->port, c.port);
-    EXPECT_EQ(FormatAddress(*p.address), c.text);
+    EXPECT_EQ(list::FormatAddress(*p.address), c.text);
   }
 }
 
@@ -60,7 +60,7 @@ TEST(BoardAddress, RefusesWhatIsNoAddress) {
   };
   for (const std::string& text : bad) {
     SCOPED_TRACE(text);
-    const AddressParse p = ParseAddress(text);
+    const list::AddressParse p = list::ParseAddress(text);
     EXPECT_FALSE(p.address);
     EXPECT_FALSE(p.error.empty());
   }
@@ -76,49 +76,49 @@ TEST(AddressBook, BadLinesAreToldAndLeftOut) {
       "NO TAB HERE\r\n"
       "\r\n"
       "EPSILON\tssh://eps\timported";
-  const AddressBookRead read = ParseAddressBook(text, "DIALDEX.ADR");
-  const AddressBook expected = {{"ALPHA", {"telnet://alpha.example:2323", false}},
+  const list::AddressBookRead read = list::ParseAddressBook(text, "DIALDEX.ADR");
+  const list::AddressBook expected = {{"ALPHA", {"telnet://alpha.example:2323", false}},
                                 {"GAMMA", {"", true}},
                                 {"EPSILON", {"ssh://eps", true}}};
   EXPECT_EQ(read.book, expected);
   ASSERT_EQ(read.problems.size(), 4u);
   EXPECT_EQ(read.problems[0].rfind("DIALDEX.ADR line 2: ", 0), 0u) << read.problems[0];
   EXPECT_EQ(read.problems[3].rfind("DIALDEX.ADR line 6: ", 0), 0u) << read.problems[3];
-  EXPECT_EQ(ParseAddressBook(AddressBookText(read.book), "x").book, expected);
+  EXPECT_EQ(list::ParseAddressBook(list::AddressBookText(read.book), "x").book, expected);
 }
 
 class AddressFile : public ::testing::Test {
  protected:
   void SetUp() override { WriteFile(dir.Prefix() + "DIALDEX.DAT", Bytes({Named("ALPHA", "1"), Named("BETA", "2")})); }
-  AddressBook Book() const { return LoadAddressBook(dir.Prefix()).book; }
+  list::AddressBook Book() const { return list::LoadAddressBook(dir.Prefix()).book; }
   TempDir dir;
 };
 
 TEST_F(AddressFile, SetOnlyForBoardsOnTheListAndOnlyValid) {
-  EXPECT_TRUE(SetAddress(dir.Prefix(), "ALPHA", "telnet://alpha.example"));
-  EXPECT_FALSE(SetAddress(dir.Prefix(), "NOT LISTED", "telnet://x.example"));
-  EXPECT_FALSE(SetAddress(dir.Prefix(), "BETA", "telnet://bad host"));
-  EXPECT_EQ(Book(), (AddressBook{{"ALPHA", {"telnet://alpha.example", false}}}));
+  EXPECT_TRUE(list::SetAddress(dir.Prefix(), "ALPHA", "telnet://alpha.example"));
+  EXPECT_FALSE(list::SetAddress(dir.Prefix(), "NOT LISTED", "telnet://x.example"));
+  EXPECT_FALSE(list::SetAddress(dir.Prefix(), "BETA", "telnet://bad host"));
+  EXPECT_EQ(Book(), (list::AddressBook{{"ALPHA", {"telnet://alpha.example", false}}}));
   EXPECT_EQ(ReadFile(dir.Prefix() + "DIALDEX.ADR"), "ALPHA\ttelnet://alpha.example\r\n");
-  EXPECT_TRUE(SetAddress(dir.Prefix(), "ALPHA", ""));
+  EXPECT_TRUE(list::SetAddress(dir.Prefix(), "ALPHA", ""));
   EXPECT_EQ(ReadFile(dir.Prefix() + "DIALDEX.ADR"), "");
 }
 
 TEST_F(AddressFile, AKilledEntryLosesItsAddressARenamedOneKeepsIt) {
-  ASSERT_TRUE(SetAddress(dir.Prefix(), "ALPHA", "telnet://alpha.example"));
-  ASSERT_TRUE(SetAddress(dir.Prefix(), "BETA", "ssh://beta.example"));
+  ASSERT_TRUE(list::SetAddress(dir.Prefix(), "ALPHA", "telnet://alpha.example"));
+  ASSERT_TRUE(list::SetAddress(dir.Prefix(), "BETA", "ssh://beta.example"));
   // BETA killed by a node that knows nothing of addresses: its line is not
   // shown, and goes with the next write.
   WriteFile(dir.Prefix() + "DIALDEX.DAT", Bytes({Named("ALPHA", "1")}));
   const std::vector<list::BbsRecord> after = {Named("ALPHA", "1")};
-  EXPECT_EQ(AddressesFor(Book(), after), std::vector<std::string>{"telnet://alpha.example"});
-  EXPECT_EQ(AddressFor(Book(), after, "BETA"), "");
+  EXPECT_EQ(list::AddressesFor(Book(), after), std::vector<std::string>{"telnet://alpha.example"});
+  EXPECT_EQ(list::AddressFor(Book(), after, "BETA"), "");
 
   // ALPHA renamed: its line moves with it in the same write.
-  AddressBook book = Book();
-  RenameInBook(book, "ALPHA", "ALPHA II");
-  RenameInBook(book, "NOT THERE", "ALPHA");
-  SaveAddressBook(dir.Prefix(), book, {Named("ALPHA II", "1")});
+  list::AddressBook book = Book();
+  list::RenameInBook(book, "ALPHA", "ALPHA II");
+  list::RenameInBook(book, "NOT THERE", "ALPHA");
+  list::SaveAddressBook(dir.Prefix(), book, {Named("ALPHA II", "1")});
   EXPECT_EQ(ReadFile(dir.Prefix() + "DIALDEX.ADR"), "ALPHA II\ttelnet://alpha.example\r\n");
 }
 
@@ -135,7 +135,7 @@ TEST_F(AddressFile, ExportCarriesAddressesImportTakesThem) {
   EXPECT_NE(imported.out.find("entry 2 \"Delta\": refused: the address telnet://no such is not valid"),
             std::string::npos)
       << imported.out;
-  EXPECT_EQ(Book(), (AddressBook{{"GAMMA", {"telnet://gamma.example:2323", true}}}));
+  EXPECT_EQ(Book(), (list::AddressBook{{"GAMMA", {"telnet://gamma.example:2323", true}}}));
 
   const std::string csv = RunTool({"export", "--format", "csv", dir.Prefix()}).out;
   EXPECT_NE(csv.find(",enteredBy,address\r\n"), std::string::npos) << csv;
@@ -149,7 +149,7 @@ TEST_F(AddressFile, ExportCarriesAddressesImportTakesThem) {
   // The CSV round trip into another board keeps the address.
   TempDir other;
   ASSERT_EQ(RunTool({"import", "--format", "csv", "-", other.Prefix()}, csv).code, 0);
-  EXPECT_EQ(LoadAddressBook(other.Prefix()).book.at("GAMMA").address, "telnet://gamma.example:2323");
+  EXPECT_EQ(list::LoadAddressBook(other.Prefix()).book.at("GAMMA").address, "telnet://gamma.example:2323");
 }
 
 TEST_F(AddressFile, CheckTellsTheSideFilesLinesItCannotRead) {

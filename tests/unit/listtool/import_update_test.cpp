@@ -2,7 +2,7 @@
 // what it may not.
 #include <gtest/gtest.h>
 
-#include "listtool/address_book.h"
+#include "list/address_book.h"
 #include "support/temp_dir.h"
 #include "unit/door/list_records.h"
 #include "unit/door/record_helpers.h"
@@ -25,13 +25,13 @@ struct UpdateCase {
   int code;
   std::string out;
   std::vector<BbsRecord> after;
-  AddressBook book;  // DIALDEX.ADR afterwards
+  list::AddressBook book;  // DIALDEX.ADR afterwards
 };
 
 TEST(ImportUpdate, RuleTable) {
   // OURS was entered here; THEIRS came in by an earlier import.
   const std::vector<BbsRecord> before = {With(Named("OURS", "1"), "ME"), With(Named("THEIRS", "2"), "YOU")};
-  const AddressBook bookBefore = {{"THEIRS", {"telnet://theirs.example", true}}};
+  const list::AddressBook bookBefore = {{"THEIRS", {"telnet://theirs.example", true}}};
   const UpdateCase cases[] = {
       {"a changed field is applied and reported",
        R"([{"name":"theirs","phone":"2","sysop":"New Sysop","address":"ssh://theirs.example:22"}])", 0,
@@ -73,13 +73,13 @@ TEST(ImportUpdate, RuleTable) {
     SCOPED_TRACE(c.what);
     test_support::TempDir dir;
     door::testing::WriteFile(dir.Prefix() + "DIALDEX.DAT", door::testing::Bytes(before));
-    door::testing::WriteFile(dir.Prefix() + "DIALDEX.ADR", AddressBookText(bookBefore));
+    door::testing::WriteFile(dir.Prefix() + "DIALDEX.ADR", list::AddressBookText(bookBefore));
     const auto run = testing::RunTool({"import", "--update", "--format", "json", "-", dir.Prefix()}, c.file);
     EXPECT_EQ(run.code, c.code) << run.err;
     EXPECT_EQ(run.out, c.out);
     EXPECT_TRUE(door::testing::ReadFile(dir.Prefix() + "DIALDEX.DAT") == door::testing::Bytes(c.after))
         << "the list file differs";
-    EXPECT_EQ(LoadAddressBook(dir.Prefix()).book, c.book);
+    EXPECT_EQ(list::LoadAddressBook(dir.Prefix()).book, c.book);
   }
 }
 

@@ -11,11 +11,11 @@
 #include <chrono>
 #include <map>
 
-#include "listtool/address_book.h"
+#include "list/address_book.h"
 #include "listtool/banner_reader.h"
 #include "listtool/probe.h"
 #include "listtool/probe_command.h"
-#include "listtool/reachability.h"
+#include "list/reachability.h"
 #include "support/temp_dir.h"
 #include "unit/door/list_records.h"
 #include "unit/door/record_helpers.h"
@@ -191,20 +191,20 @@ TEST(ProbeList, EachBoardsRecordIsItsOwnProbesEnd) {
   EXPECT_NE(text.find("connection refused (3 failures since 2026-12-01)"), std::string::npos) << text;
   EXPECT_NE(text.find("3 boards probed: 2 up, 1 down; 1 without an address\n"), std::string::npos) << text;
 
-  const ReachabilityRead read = LoadReachability(dir.Prefix());
+  const list::ReachabilityRead read = list::LoadReachability(dir.Prefix());
   EXPECT_TRUE(read.problems.empty());
   ASSERT_EQ(read.book.size(), 3u) << "nothing for the board without an address";
-  const Reachability& u = read.book.at("UP");
+  const list::Reachability& u = read.book.at("UP");
   EXPECT_GE(u.checked, before);
   EXPECT_LE(u.checked, after);
   EXPECT_EQ(u.seenUp, u.checked);
   EXPECT_EQ(u.failures, 0);
   EXPECT_EQ(u.downSince, 0);
   EXPECT_EQ(u.banner, "Welcometo Alpha BBS");
-  const Reachability& d = read.book.at("DOWN");
+  const list::Reachability& d = read.book.at("DOWN");
   EXPECT_EQ(d.failures, 3);
-  EXPECT_EQ(FormatUtc(d.downSince), "2026-12-01T00:00:00Z");
-  EXPECT_EQ(FormatUtc(d.seenUp), "2026-11-30T00:00:00Z");
+  EXPECT_EQ(list::FormatUtc(d.downSince), "2026-12-01T00:00:00Z");
+  EXPECT_EQ(list::FormatUtc(d.seenUp), "2026-11-30T00:00:00Z");
   EXPECT_EQ(d.banner, "old banner") << "a failure keeps the banner last seen";
   EXPECT_EQ(read.book.at("SILENT").banner, "");
   EXPECT_EQ(read.book.at("SILENT").failures, 0);

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "listtool/address_book.h"
+#include "list/address_book.h"
 #include "listtool/prune.h"
 #include "support/temp_dir.h"
 #include "unit/door/list_records.h"
@@ -20,7 +20,7 @@ constexpr std::time_t kDay = 86400;
 
 TEST(Prune, DownForCountsTheCurrentRunOfFailuresOnly) {
   const std::time_t now = 100 * kDay;
-  const ReachabilityBook book = {
+  const list::ReachabilityBook book = {
       {"DOWN 10 DAYS", {now, now - 20 * kDay, now - 10 * kDay, 4, ""}},
       {"DOWN 9 DAYS", {now, 0, now - 9 * kDay, 2, ""}},
       {"UP AGAIN", {now, now, 0, 0, ""}},
@@ -37,7 +37,7 @@ class PruneRun : public ::testing::Test {
  protected:
   void SetUp() override {
     ::setenv("DIALDEX_LOG", (dir / "sysop.log").c_str(), 1);
-    const std::string old = FormatUtc(std::time(nullptr) - 40 * kDay);
+    const std::string old = list::FormatUtc(std::time(nullptr) - 40 * kDay);
     door::testing::WriteFile(dir.Prefix() + "DIALDEX.DAT",
                              door::testing::Bytes({Named("DEAD", "1"), Named("LIVE", "2"), Named("GONE", "3")}));
     door::testing::WriteFile(dir.Prefix() + "DIALDEX.ADR", "DEAD\ttelnet://dead.example\r\nLIVE\tssh://live.example\r\n");

@@ -6,7 +6,7 @@
 #include <map>
 #include <sstream>
 
-#include "listtool/address_book.h"
+#include "list/address_book.h"
 #include "support/temp_dir.h"
 #include "unit/door/list_records.h"
 #include "unit/door/record_helpers.h"

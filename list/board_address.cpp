@@ -1,11 +1,11 @@
-#include "listtool/board_address.h"
+#include "list/board_address.h"
 
 #include <arpa/inet.h>
 
 #include <array>
 #include <charconv>
 
-namespace dialdex::listtool {
+namespace dialdex::list {
 namespace {
 
 struct SchemeRow {
@@ -122,4 +122,4 @@ std::string FormatAddress(const BoardAddress& a) {
   return text;
 }
 
-}  // namespace dialdex::listtool
+}  // namespace dialdex::list

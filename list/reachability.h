@@ -13,7 +13,7 @@
 
 #include "list/bbs_record.h"
 
-namespace dialdex::listtool {
+namespace dialdex::list {
 
 struct Reachability {
   std::time_t checked = 0;    // 0: never
@@ -37,7 +37,7 @@ ReachabilityRead ParseReachability(std::string_view text, std::string_view fileN
 std::string ReachabilityText(const ReachabilityBook& book);
 ReachabilityRead LoadReachability(const std::string& dataDir);
 // The caller holds the list lock; lines of names not on `records` go.
-void SaveReachability(const std::string& dataDir, ReachabilityBook book, const std::vector<list::BbsRecord>& records);
+void SaveReachability(const std::string& dataDir, ReachabilityBook book, const std::vector<BbsRecord>& records);
 
 // One probe's end folded into the board's record.
 void RecordProbe(Reachability& r, std::time_t when, bool up, std::string_view banner);
@@ -46,4 +46,4 @@ std::string FormatUtc(std::time_t when);  // "-" for 0
 std::string FormatDate(std::time_t when);  // 2026-12-25, UTC
 bool ParseUtc(std::string_view text, std::time_t* when);
 
-}  // namespace dialdex::listtool
+}  // namespace dialdex::list

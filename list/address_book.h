@@ -14,7 +14,7 @@
 
 #include "list/bbs_record.h"
 
-namespace dialdex::listtool {
+namespace dialdex::list {
 
 struct AddressEntry {
   std::string address;    // valid for ParseAddress, or empty
@@ -38,12 +38,12 @@ std::string AddressBookText(const AddressBook& book);
 AddressBookRead LoadAddressBook(const std::string& dataDir);
 // The caller holds the list lock. Lines for names not in `records` are
 // dropped, as are entries with neither an address nor the import mark.
-void SaveAddressBook(const std::string& dataDir, AddressBook book, const std::vector<list::BbsRecord>& records);
+void SaveAddressBook(const std::string& dataDir, AddressBook book, const std::vector<BbsRecord>& records);
 
 // The address of a board on `records`, empty when none.
-std::string AddressFor(const AddressBook& book, const std::vector<list::BbsRecord>& records, std::string_view name);
+std::string AddressFor(const AddressBook& book, const std::vector<BbsRecord>& records, std::string_view name);
 // Addresses for each record in order (empty for none).
-std::vector<std::string> AddressesFor(const AddressBook& book, const std::vector<list::BbsRecord>& records);
+std::vector<std::string> AddressesFor(const AddressBook& book, const std::vector<BbsRecord>& records);
 
 // What Add and Edit call after their own change is written, under a list
 // lock of its own (not while the caller holds one): the address of the board
@@ -53,8 +53,11 @@ std::vector<std::string> AddressesFor(const AddressBook& book, const std::vector
 // address the entry had, so that a rename keeps it whoever wrote in between. False, with nothing written, when no board of
 // that name is on the list, or the address is not valid.
 [[nodiscard]] bool SetAddress(const std::string& dataDir, std::string_view name, std::string_view address);
+// The same for a board just added here: a line left by a killed board of that
+// name goes whole, its import mark too, so the new board is this board's own.
+[[nodiscard]] bool SetNewBoardAddress(const std::string& dataDir, std::string_view name, std::string_view address);
 // For a writer that renames inside its own lock hold: the board's line moves
 // to its new name.
 void RenameInBook(AddressBook& book, std::string_view oldName, std::string_view newName);
 
-}  // namespace dialdex::listtool
+}  // namespace dialdex::list

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace dialdex::listtool {
+namespace dialdex::list {
 
 enum class Scheme { kTelnet, kSsh, kRlogin };
 
@@ -33,4 +33,4 @@ std::string FormatAddress(const BoardAddress& address);
 std::string_view SchemeName(Scheme scheme);
 std::uint16_t DefaultPort(Scheme scheme);
 
-}  // namespace dialdex::listtool
+}  // namespace dialdex::list

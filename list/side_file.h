@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace dialdex::listtool {
+namespace dialdex::list {
 
 // The whole file; empty when it is not there. Other file errors end the
 // program with their run-time error.
@@ -23,4 +23,8 @@ std::vector<std::string_view> SplitTabs(std::string_view line);
 // A name the side files can key: no tab or line break in it, not empty.
 bool KeyableName(std::string_view name);
 
-}  // namespace dialdex::listtool
+// Printable text only: control characters and DEL dropped (a tab or line end
+// would break a line).
+std::string PrintableOnly(std::string_view text);
+
+}  // namespace dialdex::list

@@ -5,9 +5,9 @@
 
 #include "list/bbs_record.h"
 
-namespace dialdex::listtool {
+namespace dialdex::list {
 
 // No list file: no records. Other file errors end the program.
-std::vector<list::BbsRecord> RecordsOnFile(const std::string& dataDir);
+std::vector<BbsRecord> RecordsOnFile(const std::string& dataDir);
 
-}  // namespace dialdex::listtool
+}  // namespace dialdex::list

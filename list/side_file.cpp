@@ -1,9 +1,9 @@
-#include "listtool/side_file.h"
+#include "list/side_file.h"
 
 #include "platform/pc/dos_file.h"
 #include "platform/pc/halt.h"
 
-namespace dialdex::listtool {
+namespace dialdex::list {
 
 std::string ReadSideFile(const std::string& dosName) {
   std::int64_t size = 0;
@@ -48,4 +48,13 @@ bool KeyableName(std::string_view name) {
   return !name.empty() && name.find_first_of("\t\r\n") == std::string_view::npos;
 }
 
-}  // namespace dialdex::listtool
+std::string PrintableOnly(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0x20 && b != 0x7F) out += c;
+  }
+  return out;
+}
+
+}  // namespace dialdex::list

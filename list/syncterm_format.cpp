@@ -1,10 +1,10 @@
-#include "listtool/syncterm_format.h"
+#include "list/syncterm_format.h"
 
 #include <set>
 
-#include "listtool/board_address.h"
+#include "list/board_address.h"
 
-namespace dialdex::listtool {
+namespace dialdex::list {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
@@ -46,11 +46,11 @@ void Key(std::string& out, std::string_view key, std::string_view value) {
 
 }  // namespace
 
-std::string ListToSyncterm(const std::vector<list::BbsRecord>& records, const std::vector<std::string>& addresses) {
+std::string ListToSyncterm(const std::vector<BbsRecord>& records, const std::vector<std::string>& addresses) {
   std::string out;
   std::set<std::string> taken;
   for (std::size_t i = 0; i < records.size(); ++i) {
-    const list::BbsRecord& r = records[i];
+    const BbsRecord& r = records[i];
     const std::optional<BoardAddress> address =
         i < addresses.size() && !addresses[i].empty() ? ParseAddress(addresses[i]).address : std::nullopt;
     if (!address && r.phone.Size() == 0) continue;
@@ -70,4 +70,4 @@ std::string ListToSyncterm(const std::vector<list::BbsRecord>& records, const st
   return out;
 }
 
-}  // namespace dialdex::listtool
+}  // namespace dialdex::list

@@ -13,9 +13,9 @@
 
 #include "list/bbs_record.h"
 
-namespace dialdex::listtool {
+namespace dialdex::list {
 
 // addresses: one per record, empty for none.
-std::string ListToSyncterm(const std::vector<list::BbsRecord>& records, const std::vector<std::string>& addresses);
+std::string ListToSyncterm(const std::vector<BbsRecord>& records, const std::vector<std::string>& addresses);
 
-}  // namespace dialdex::listtool
+}  // namespace dialdex::list

@@ -1,13 +1,12 @@
-#include "listtool/reachability.h"
+#include "list/reachability.h"
 
 #include <algorithm>
 #include <charconv>
 
-#include "listtool/banner_reader.h"
-#include "listtool/side_file.h"
+#include "list/side_file.h"
 #include "platform/pc/dos_file.h"
 
-namespace dialdex::listtool {
+namespace dialdex::list {
 namespace {
 
 constexpr std::string_view kNever = "-";
@@ -84,9 +83,9 @@ ReachabilityRead LoadReachability(const std::string& dataDir) {
   return ParseReachability(ReadSideFile(file), file);
 }
 
-void SaveReachability(const std::string& dataDir, ReachabilityBook book, const std::vector<list::BbsRecord>& records) {
+void SaveReachability(const std::string& dataDir, ReachabilityBook book, const std::vector<BbsRecord>& records) {
   std::erase_if(book, [&](const auto& item) {
-    return !KeyableName(item.first) || std::none_of(records.begin(), records.end(), [&](const list::BbsRecord& r) {
+    return !KeyableName(item.first) || std::none_of(records.begin(), records.end(), [&](const BbsRecord& r) {
       return r.name.Str() == item.first;
     });
   });
@@ -106,4 +105,4 @@ void RecordProbe(Reachability& r, std::time_t when, bool up, std::string_view ba
   }
 }
 
-}  // namespace dialdex::listtool
+}  // namespace dialdex::list

@@ -1,21 +1,21 @@
-#include "listtool/address_book.h"
+#include "list/address_book.h"
 
 #include <algorithm>
 
 #include "list/list_lock.h"
-#include "listtool/board_address.h"
-#include "listtool/records_on_file.h"
-#include "listtool/side_file.h"
+#include "list/board_address.h"
+#include "list/records_on_file.h"
+#include "list/side_file.h"
 #include "platform/pc/dos_file.h"
 
-namespace dialdex::listtool {
+namespace dialdex::list {
 namespace {
 
 constexpr std::string_view kNoAddress = "-";
 constexpr std::string_view kImportedMark = "imported";
 
-bool OnList(const std::vector<list::BbsRecord>& records, std::string_view name) {
-  return std::any_of(records.begin(), records.end(), [&](const list::BbsRecord& r) { return r.name.Str() == name; });
+bool OnList(const std::vector<BbsRecord>& records, std::string_view name) {
+  return std::any_of(records.begin(), records.end(), [&](const BbsRecord& r) { return r.name.Str() == name; });
 }
 
 }  // namespace
@@ -85,7 +85,7 @@ AddressBookRead LoadAddressBook(const std::string& dataDir) {
   return ParseAddressBook(ReadSideFile(file), file);
 }
 
-void SaveAddressBook(const std::string& dataDir, AddressBook book, const std::vector<list::BbsRecord>& records) {
+void SaveAddressBook(const std::string& dataDir, AddressBook book, const std::vector<BbsRecord>& records) {
   std::erase_if(book, [&](const auto& item) { return !OnList(records, item.first) || !KeyableName(item.first); });
   const std::string file = AddressFileName(dataDir);
   const std::string text = AddressBookText(book);
@@ -94,32 +94,46 @@ void SaveAddressBook(const std::string& dataDir, AddressBook book, const std::ve
   WriteSideFile(file, text);
 }
 
-std::string AddressFor(const AddressBook& book, const std::vector<list::BbsRecord>& records, std::string_view name) {
+std::string AddressFor(const AddressBook& book, const std::vector<BbsRecord>& records, std::string_view name) {
   if (!OnList(records, name)) return {};
   const auto found = book.find(std::string(name));
   return found == book.end() ? std::string() : found->second.address;
 }
 
-std::vector<std::string> AddressesFor(const AddressBook& book, const std::vector<list::BbsRecord>& records) {
+std::vector<std::string> AddressesFor(const AddressBook& book, const std::vector<BbsRecord>& records) {
   std::vector<std::string> addresses;
   addresses.reserve(records.size());
-  for (const list::BbsRecord& r : records) {
+  for (const BbsRecord& r : records) {
     const auto found = book.find(r.name.Str());
     addresses.push_back(found == book.end() ? std::string() : found->second.address);
   }
   return addresses;
 }
 
-bool SetAddress(const std::string& dataDir, std::string_view name, std::string_view address) {
+namespace {
+
+bool WriteAddress(const std::string& dataDir, std::string_view name, std::string_view address, bool newBoard) {
   if (!address.empty() && !ParseAddress(address).address) return false;
   if (!KeyableName(name)) return false;
-  list::ListFileLock lock(dataDir);
-  const std::vector<list::BbsRecord> records = RecordsOnFile(dataDir);
+  ListFileLock lock(dataDir);
+  const std::vector<BbsRecord> records = RecordsOnFile(dataDir);
   if (!OnList(records, name)) return false;
   AddressBook book = LoadAddressBook(dataDir).book;
-  book[std::string(name)].address = std::string(address);
+  AddressEntry& entry = book[std::string(name)];
+  if (newBoard) entry = AddressEntry{};
+  entry.address = std::string(address);
   SaveAddressBook(dataDir, std::move(book), records);
   return true;
+}
+
+}  // namespace
+
+bool SetAddress(const std::string& dataDir, std::string_view name, std::string_view address) {
+  return WriteAddress(dataDir, name, address, false);
+}
+
+bool SetNewBoardAddress(const std::string& dataDir, std::string_view name, std::string_view address) {
+  return WriteAddress(dataDir, name, address, true);
 }
 
 void RenameInBook(AddressBook& book, std::string_view oldName, std::string_view newName) {
@@ -130,4 +144,4 @@ void RenameInBook(AddressBook& book, std::string_view oldName, std::string_view 
   book.insert_or_assign(node.key(), node.mapped());
 }
 
-}  // namespace dialdex::listtool
+}  // namespace dialdex::list

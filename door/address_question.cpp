@@ -1,0 +1,86 @@
+#include "door/address_question.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+
+#include "door/screen_layout.h"
+#include "door/screen_steps.h"
+#include "list/address_book.h"
+#include "list/board_address.h"
+#include "toolkit/field_editor.h"
+
+namespace dialdex::door {
+namespace {
+
+constexpr std::string_view kQuestion = "Internet Address (telnet://host:port):";
+constexpr int kAnswerWidth = 80 - static_cast<int>(kQuestion.size()) - 2;
+
+// No address to give and none to take away: a board without addresses keeps
+// no address file.
+bool NothingToWrite(const std::string& dataDir, std::string_view name, const std::string& address) {
+  return address.empty() && !list::LoadAddressBook(dataDir).book.contains(std::string(name));
+}
+
+}  // namespace
+
+bool AskingAddress() {
+  const char* value = std::getenv("DIALDEX_ASK_ADDRESS");
+  return value != nullptr && std::string_view(value) == "yes";
+}
+
+AddressAnswer ReadAddressAnswer(std::string_view typed) {
+  std::string text(typed);
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  text = text.substr(first, text.find_last_not_of(' ') - first + 1);
+  if (text.find("://") == std::string::npos) text = "telnet://" + text;
+  const list::AddressParse parsed = list::ParseAddress(text);
+  if (!parsed.address) return {"", parsed.error};
+  return {list::FormatAddress(*parsed.address), ""};
+}
+
+std::string AskAddress(platform::Crt& crt, std::string_view current) {
+  if (!AskingAddress()) return std::string(current);
+  std::string typed(current);
+  while (true) {
+    PrepareBarRow(crt);
+    crt.Write(kQuestion);
+    const std::string initial = typed;
+    toolkit::EditText(crt, kAnswerWidth, typed, initial, kFieldStyle, crt.WhereX() + 1, crt.WhereY());
+    crt.TextBackground(kBlack);
+    const AddressAnswer answer = ReadAddressAnswer(typed);
+    if (answer.error.empty()) {
+      ClearBarRow(crt);
+      return answer.address;
+    }
+    // Said on the bar row, as the door's other refusals are, then asked again.
+    PrepareBarRow(crt);
+    crt.Write(("Not an address: " + answer.error).substr(0, 60) + ".  Press Any Key..");
+    crt.ReadKey();
+  }
+}
+
+std::string AddressOnFile(const std::string& dataDir, const std::vector<list::BbsRecord>& records,
+                          std::string_view name) {
+  return list::AddressFor(list::LoadAddressBook(dataDir).book, records, name);
+}
+
+// Both writes answer false when the board is gone again already: its address
+// goes with it.
+void GiveAddress(const std::string& dataDir, std::string_view name, const std::string& address) {
+  if (!NothingToWrite(dataDir, name, address)) (void)list::SetAddress(dataDir, name, address);
+}
+
+void GiveAddresses(const std::string& dataDir, const std::vector<list::BbsRecord>& added, int appended,
+                   const std::vector<std::string>& addresses) {
+  const auto count = std::min({static_cast<std::size_t>(std::max(appended, 0)), added.size(), addresses.size()});
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string name = added[i].name.Str();
+    if (!NothingToWrite(dataDir, name, addresses[i])) (void)list::SetNewBoardAddress(dataDir, name, addresses[i]);
+  }
+}
+
+}  // namespace dialdex::door

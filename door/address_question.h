@@ -1,0 +1,45 @@
+#pragma once
+// The internet address question Add and Edit ask after their form, when the
+// sysop turns it on (DIALDEX_ASK_ADDRESS=yes), and the write that follows
+// the list's own: the address goes to the board by the name it has on file
+// once the entry is there, so a kill or rename on another node in between
+// cannot put it on the wrong board.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "list/bbs_record.h"
+#include "platform/terminal/crt.h"
+
+namespace dialdex::door {
+
+bool AskingAddress();
+
+// The typed text as an address: lower case (the field editor types capitals),
+// telnet:// when no scheme is given. Both empty for a blank answer; the
+// reason in error when it is no address.
+struct AddressAnswer {
+  std::string address;
+  std::string error;
+};
+AddressAnswer ReadAddressAnswer(std::string_view typed);
+
+// On row 23, starting from `current`, asked again (after the reason, on the
+// same row) until it is blank or an address. Returns `current` when not asking.
+std::string AskAddress(platform::Crt& crt, std::string_view current);
+
+// The address on file of the board of that name on `records`; "" for none.
+std::string AddressOnFile(const std::string& dataDir, const std::vector<list::BbsRecord>& records,
+                          std::string_view name);
+
+// After the entry is written: the board of that name gets `address` ("" takes
+// one away). Nothing is written when there is nothing to give or take, so a
+// board without addresses keeps no address file.
+void GiveAddress(const std::string& dataDir, std::string_view name, const std::string& address);
+
+// After an Add's write: the first `appended` of `added` are on file, each
+// with its answer in `addresses` (one per entry saved, in order).
+void GiveAddresses(const std::string& dataDir, const std::vector<list::BbsRecord>& added, int appended,
+                   const std::vector<std::string>& addresses);
+
+}  // namespace dialdex::door

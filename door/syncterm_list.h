@@ -1,0 +1,27 @@
+#pragma once
+// The SyncTERM dialing directory the List command packs beside BBSLIST.TXT
+// when the sysop turns it on (DIALDEX_OFFER_SYNCTERM=yes), so a caller can
+// take the list straight into a terminal.
+#include <string>
+#include <string_view>
+
+#include "platform/pc/private_dir.h"
+
+namespace dialdex::door {
+
+inline constexpr std::string_view kSynctermListName = "BBSLIST.LST";
+
+bool OfferingSyncterm();
+
+// What the archiver's command line adds after BBSLIST.TXT: " BBSLIST.LST"
+// when offered, else nothing.
+std::string SynctermArchiveTail();
+
+// BBSLIST.LST written in dir from dataDir's list and addresses, when offered.
+// A file error ends the door with its run-time I/O error, naming textName.
+void WriteSynctermList(const std::string& dataDir, platform::PrivateDir& dir, const std::string& textName);
+
+// Taken away again once the archiver has run, as the text list is.
+void EraseSynctermList(platform::PrivateDir& dir, const std::string& textName);
+
+}  // namespace dialdex::door

@@ -1,0 +1,153 @@
+// Internet addresses in the door as a caller meets them: Zoom shows a
+// board's address and what the probes found of it only when it has one, and
+// Edit asks for it only when the sysop turns the question on.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "e2e/harness/multinode_support.h"
+#include "e2e/harness/pty_session.h"
+#include "support/temp_dir.h"
+
+namespace dialdex::e2e {
+namespace {
+
+// A framed Zoom row: the frame's sides and the texts at their columns.
+std::string FramedRow(const std::vector<std::pair<int, std::string>>& pieces) {
+  std::string row(80, ' ');
+  row.replace(1, 1, "\xB3");
+  row.replace(77, 1, "\xB3");
+  for (const auto& [column, text] : pieces) row.replace(static_cast<std::size_t>(column - 1), text.size(), text);
+  return Cp437ToUtf8(row);
+}
+
+class DoorAddresses : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteFile(dir_ / "DIALDEX.ADR", "ALPHA\ttelnet://alpha.example.org:2323\r\nGAMMA\tssh://gamma.example.org\timported\r\n");
+    WriteFile(dir_ / "DIALDEX.RCH",
+              "ALPHA\t2026-12-24T08:00:00Z\t2026-12-20T08:00:00Z\t2026-12-22T08:00:00Z\t3\tWELCOME\r\n"
+              "GAMMA\t2026-12-24T08:00:00Z\t2026-12-24T08:00:00Z\t-\t0\tSSH-2.0\r\n");
+  }
+  void Start(std::vector<std::pair<std::string, std::string>> env = {}) {
+    session_ = LaunchDoor(dir_.Path(), std::move(env));
+    ASSERT_TRUE(S().WaitForRow(23, "Press Any Key...")) << S().Dump();
+    S().Send(" ");
+    ASSERT_TRUE(S().WaitForRow(23, "Command:")) << S().Dump();
+  }
+  void Zoom(int n) {
+    S().Send("z");
+    ASSERT_TRUE(S().WaitForRow(23, "Zoom-in on which entry?")) << S().Dump();
+    S().Send(std::to_string(n) + "\r");
+    ASSERT_TRUE(S().WaitForRow(23, "Press ENTER to continue")) << S().Dump();
+  }
+  void Leave() {
+    S().Send("\r");
+    ASSERT_TRUE(S().WaitForRow(23, "Command:")) << S().Dump();
+  }
+  PtySession& S() { return *session_; }
+
+  test_support::TempDir dir_ =
+      MakeBoardDir({MakeBoard("ALPHA", "555-0001"), MakeBoard("BETA", "555-0002"), MakeBoard("GAMMA", "555-0003")});
+  std::unique_ptr<PtySession> session_;
+};
+
+TEST_F(DoorAddresses, ZoomShowsTheAddressAndReachabilityOnlyOfABoardThatHasOne) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  const struct {
+    int entry;
+    std::string row16, row20;
+  } cases[] = {
+      {1, FramedRow({{10, "Internet Address: "}, {38, "telnet://alpha.example.org:2323"}}),
+       FramedRow({{10, "not answering since 2026-12-22 (last seen up 2026-12-20)"}})},
+      {2, FramedRow({}), FramedRow({})},
+      {3, FramedRow({{10, "Internet Address: "}, {38, "ssh://gamma.example.org"}}),
+       FramedRow({{10, "Last seen up: 2026-12-24"}})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entry);
+    ASSERT_NO_FATAL_FAILURE(Zoom(c.entry));
+    EXPECT_EQ(S().RowText(16), c.row16) << S().Dump();
+    EXPECT_EQ(S().RowText(20), c.row20) << S().Dump();
+    EXPECT_EQ(S().RowText(15), FramedRow({{10, "Bulletin Board Software: "}})) << S().Dump();
+    ASSERT_NO_FATAL_FAILURE(Leave());
+  }
+}
+
+// The question after the form, asked again for a bad answer; the answer
+// goes to the board only once the edit is saved.
+TEST_F(DoorAddresses, EditAsksForTheAddressWhenTurnedOnAndRefusesABadOne) {
+  ASSERT_NO_FATAL_FAILURE(Start({{"DIALDEX_ASK_ADDRESS", "yes"}}));
+  S().Send("e");
+  ASSERT_TRUE(S().WaitForRow(23, "Enter number to edit [1-")) << S().Dump();
+  S().Send("2\r");
+  ASSERT_TRUE(S().WaitForText("Edit Entry Mode")) << S().Dump();
+  S().Send(std::string(12, '\r'));
+  ASSERT_TRUE(S().WaitForRow(23, "Internet Address (telnet://host:port):")) << S().Dump();
+  S().Send("beta.example.org:0\r");
+  ASSERT_TRUE(S().WaitForRow(23, "Not an address: the port '0' is not a number from 1 to 65535")) << S().Dump();
+  S().Send(" ");
+  ASSERT_TRUE(S().WaitForRow(23, "Internet Address (telnet://host:port):")) << S().Dump();
+  S().Send(std::string(40, '\b') + "BETA.EXAMPLE.ORG:2323\r");
+  ASSERT_TRUE(S().WaitForRow(23, "Save changes?")) << S().Dump();
+  EXPECT_EQ(ReadFile(dir_ / "DIALDEX.ADR").find("BETA"), std::string::npos) << "written before the save";
+  S().Send("y");
+  ASSERT_TRUE(S().WaitForRow(23, "Command:")) << S().Dump();
+  EXPECT_NE(ReadFile(dir_ / "DIALDEX.ADR").find("BETA\ttelnet://beta.example.org:2323\r\n"), std::string::npos)
+      << ReadFile(dir_ / "DIALDEX.ADR");
+
+  ASSERT_NO_FATAL_FAILURE(Zoom(2));
+  EXPECT_EQ(S().RowText(16), FramedRow({{10, "Internet Address: "}, {38, "telnet://beta.example.org:2323"}}));
+  EXPECT_EQ(S().RowText(20), FramedRow({})) << "never probed";
+  ASSERT_NO_FATAL_FAILURE(Leave());
+}
+
+// Without the setting Edit asks nothing more, and a rename keeps the address.
+TEST_F(DoorAddresses, ARenameKeepsTheAddressAndAKillTakesIt) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  S().Send("e");
+  ASSERT_TRUE(S().WaitForRow(23, "Enter number to edit [1-")) << S().Dump();
+  S().Send("1\r");
+  ASSERT_TRUE(S().WaitForText("Edit Entry Mode")) << S().Dump();
+  S().Send(std::string(25, '\b') + "OMEGA\r" + std::string(11, '\r'));
+  ASSERT_TRUE(S().WaitForRow(23, "Save changes?")) << S().Dump();
+  S().Send("y");
+  ASSERT_TRUE(S().WaitForRow(23, "Command:")) << S().Dump();
+  std::string file = ReadFile(dir_ / "DIALDEX.ADR");
+  EXPECT_NE(file.find("OMEGA\ttelnet://alpha.example.org:2323\r\n"), std::string::npos) << file;
+  EXPECT_EQ(file.find("ALPHA"), std::string::npos) << file;
+
+  S().Send("k");
+  ASSERT_TRUE(S().WaitForRow(23, "Enter Number to KILL [1-")) << S().Dump();
+  S().Send("2\r");  // GAMMA, after BETA; OMEGA sorts last
+  ASSERT_TRUE(S().WaitForRow(23, "Are you sure?")) << S().Dump();
+  S().Send("y");
+  ASSERT_TRUE(S().WaitForRow(23, "Command:")) << S().Dump();
+  // A new board of the killed one's name starts without its address or its
+  // import mark: it is this board's own.
+  S().Send("a");
+  ASSERT_TRUE(S().WaitForRow(20, "Enter Bulletin Board Name")) << S().Dump();
+  S().Send("GAMMA\r555-0009\r" + std::string(10, '\r'));
+  ASSERT_TRUE(S().WaitForRow(23, "Save Entry?")) << S().Dump();
+  S().Send("y");
+  ASSERT_TRUE(S().WaitForRow(23, "Add another BBS?")) << S().Dump();
+  S().Send("n");
+  ASSERT_TRUE(S().WaitForRow(23, "Command:")) << S().Dump();
+  const std::string blank = FramedRow({});
+  for (const auto& [entry, row16] : std::vector<std::pair<int, std::string>>{
+           {1, blank},
+           {2, blank},
+           {3, FramedRow({{10, "Internet Address: "}, {38, "telnet://alpha.example.org:2323"}})}}) {
+    SCOPED_TRACE(entry);
+    ASSERT_NO_FATAL_FAILURE(Zoom(entry));
+    EXPECT_EQ(S().RowText(16), row16) << S().Dump();
+    ASSERT_NO_FATAL_FAILURE(Leave());
+  }
+  file = ReadFile(dir_ / "DIALDEX.ADR");
+  EXPECT_EQ(file.find("GAMMA"), std::string::npos) << file;
+}
+
+}  // namespace
+}  // namespace dialdex::e2e
