@@ -65,6 +65,7 @@ const std::vector<Field>& Fields() {
       Field{"ansi", [](const CallerInfo& c) { return std::string(c.ansi ? "1" : "0"); },
             [](std::string_view t, CallerInfo& c) { return ParseFlag(t, c.ansi); }},
       Number("node", &CallerInfo::node, 0, 255),
+      Number("line_speed", &CallerInfo::lineSpeed, 0, 2147483647),
       Number("status_fg", &CallerInfo::statusFg, 0, 255),
       Number("status_bg", &CallerInfo::statusBg, 0, 255),
       Flag("flag_s", &HostFlags::s),

@@ -258,6 +258,7 @@ host::CallerInfo CallerFor(const LauncherSettings& settings, const DropFile& dro
   c.boardName = settings.boardName.substr(0, 255);
   c.ansi = drop.Ansi();
   c.node = static_cast<std::int16_t>(node);
+  c.lineSpeed = drop.OnLine() ? static_cast<std::int32_t>(std::clamp<long>(drop.baud, 0, 2147483647)) : 0;
   c.statusFg = static_cast<std::uint8_t>(settings.statusFg);
   c.statusBg = static_cast<std::uint8_t>(settings.statusBg);
   c.flags = host::HostFlags{settings.flagS, settings.flagA, settings.flagC, settings.flagNl, settings.flagI};
