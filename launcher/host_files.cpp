@@ -111,8 +111,8 @@ std::string CallerNameFor(const LauncherSettings& settings, const DropFile& drop
   return name;
 }
 
-std::string ReplaceWhole(const std::string& path, const std::string& bytes) {
-  if (auto e = platform::ReplaceHostFile(path, bytes); e != 0)
+std::string ReplaceWhole(const std::string& path, const std::string& bytes, platform::Durability durability) {
+  if (auto e = platform::ReplaceHostFile(path, bytes, durability); e != 0)
     return "cannot write " + path + " (run-time error " + std::to_string(e) +
            (e.Why().empty() ? "" : ": " + e.Why()) + ")";
   return "";
@@ -131,6 +131,7 @@ std::string CheckLayoutFits(const NodeLayout& layout) {
 
 struct UserFileUpdate {
   std::string bytes;  // the whole new USER.SL2
+  bool changed = true;  // false: the file already holds these bytes
   std::int32_t recordNumber = 0;
   bool newCaller = false;
   std::string storedName;  // the caller's name as their record spells it
@@ -166,9 +167,12 @@ UserFileUpdate UpdateUserFile(const std::string& userPath, const LauncherSetting
                               const std::string& callerName) {
   UserFileUpdate u;
   std::string& users = u.bytes;
+  std::string read;  // as the file holds it; nothing for a file not there
   if (!ReadWhole(userPath, users, u.error)) {
     if (!u.error.empty()) return u;
     users = NewUserFile();
+  } else {
+    read = users;
   }
   if (users.size() < 12) {
     u.error = userPath + " is shorter than its 12-byte header";
@@ -200,6 +204,7 @@ UserFileUpdate UpdateUserFile(const std::string& userPath, const LauncherSetting
   const std::size_t nameLength = static_cast<std::uint8_t>(users[record + kNameOffset]);
   u.storedName = users.substr(record + kNameOffset + 1, std::min(nameLength, recordSize - kNameOffset - 1));
   u.secondLevel = static_cast<std::int16_t>(Word(users, record + kSecondOffset));
+  u.changed = users != read;
   return u;
 }
 
@@ -298,11 +303,14 @@ WrittenSession WriteNodeHostFiles(const LauncherSettings& settings, const DropFi
 
   // The shared files first: a CONFIG.SL2 must never name a record that is
   // not there yet.
-  if (w.error = ReplaceWhole(userPath, users.bytes); !w.error.empty()) return w;
+  // A caller called before at the same level changes nothing in it.
+  if (users.changed && !(w.error = ReplaceWhole(userPath, users.bytes)).empty()) return w;
   if (nodes.grown && !(w.error = ReplaceWhole(nodesPath, nodes.bytes)).empty()) return w;
   const present_host::StandInHostFiles values =
       SessionValues(settings, drop, node, nodeCount, layout, now, w.userRecordNumber);
-  w.error = ReplaceWhole(layout.nodeDir + "/CONFIG.SL2", present_host::BuildConfigImage(values));
+  // The node's own file, rebuilt at every call: nothing to wait for the disk for.
+  w.error = ReplaceWhole(layout.nodeDir + "/CONFIG.SL2", present_host::BuildConfigImage(values),
+                         platform::Durability::kLive);
   return w;
 }
 

@@ -17,6 +17,7 @@
 #include "host/caller_info.h"
 #include "launcher/drop_file.h"
 #include "launcher/settings.h"
+#include "platform/pc/dos_file.h"
 
 namespace dialdex::launcher {
 
@@ -57,6 +58,7 @@ WrittenSession WriteNodeHostFiles(const LauncherSettings& settings, const DropFi
                                   const NodeLayout& layout, LogonTime now);
 
 // Replaces path with bytes (platform::ReplaceHostFile). "" or an error line.
-std::string ReplaceWhole(const std::string& path, const std::string& bytes);
+std::string ReplaceWhole(const std::string& path, const std::string& bytes,
+                         platform::Durability durability = platform::Durability::kFlushed);
 
 }  // namespace dialdex::launcher
