@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
         // the host's files.
         const std::unique_ptr<host::HostSource> door32 = host::Door32SourceFromEnvironment();
         const host::CallerInfo caller = door32 ? door32->Read(host::HostRead::sessionStart) : host::CallerInfo{};
-        // The line's pace from the host's speed (0, a local caller, holds nothing).
+        // The line's pace from the host's speed (0, not known, holds nothing).
         term.SetLineSpeed(caller.lineSpeed);
         host::ConsoleLink console;
         auto launcherHost = present_host::AttachPresentHost(crt, &term, console, caller);

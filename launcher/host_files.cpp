@@ -263,7 +263,10 @@ host::CallerInfo CallerFor(const LauncherSettings& settings, const DropFile& dro
   c.boardName = settings.boardName.substr(0, 255);
   c.ansi = drop.Ansi();
   c.node = static_cast<std::int16_t>(node);
-  c.lineSpeed = drop.OnLine() ? static_cast<std::int32_t>(std::clamp<long>(drop.baud, 0, 2147483647)) : 0;
+  // A serial port's rate is the line's; for a telnet call hosts write a
+  // figure of their own, and a caller behind it may be far faster.
+  const bool serial = drop.commType == CommType::kSerial;
+  c.lineSpeed = serial ? static_cast<std::int32_t>(std::clamp<long>(drop.baud, 0, 2147483647)) : 0;
   c.statusFg = static_cast<std::uint8_t>(settings.statusFg);
   c.statusBg = static_cast<std::uint8_t>(settings.statusBg);
   c.flags = host::HostFlags{settings.flagS, settings.flagA, settings.flagC, settings.flagNl, settings.flagI};
