@@ -57,6 +57,8 @@ int main(int argc, char** argv) {
           named.info = caller;
           callerText = " " + door::CallerText(named, address);
         }
+        // The line's pace from the host's speed (0, not known, holds nothing).
+        term.SetLineSpeed(caller.lineSpeed);
         host::ConsoleLink console;
         auto launcherHost = present_host::AttachPresentHost(crt, &term, console, caller);
         door::Door door(crt, dataPrefix, &term, door32.get(), &console);

@@ -33,6 +33,9 @@ struct CallerInfo {
   std::string boardName;            // at full stored length
   bool ansi = true;
   std::int16_t node = 0;
+  // Bits a second the host gives for the caller's line; 0: not known (a
+  // local caller), and never a reason to hold the caller's pictures.
+  std::int32_t lineSpeed = 0;
   std::uint8_t statusFg = 15;
   std::uint8_t statusBg = 1;
   HostFlags flags;

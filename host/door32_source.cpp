@@ -67,6 +67,7 @@ const std::vector<Field>& Fields() {
       Field{"anonymous", [](const CallerInfo& c) { return std::string(c.anonymous ? "1" : "0"); },
             [](std::string_view t, CallerInfo& c) { return ParseFlag(t, c.anonymous); }},
       Number("node", &CallerInfo::node, 0, 255),
+      Number("line_speed", &CallerInfo::lineSpeed, 0, 2147483647),
       Number("status_fg", &CallerInfo::statusFg, 0, 255),
       Number("status_bg", &CallerInfo::statusBg, 0, 255),
       Flag("flag_s", &HostFlags::s),

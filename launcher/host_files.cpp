@@ -70,8 +70,9 @@ namespace {
 
 // Replaces path with bytes; false with the line (and whether the name was
 // refused) in w when it could not.
-bool ReplaceWhole(const std::string& path, const std::string& bytes, WrittenSession& w) {
-  const platform::DosResult e = platform::ReplaceHostFile(path, bytes);
+bool ReplaceWhole(const std::string& path, const std::string& bytes, WrittenSession& w,
+                  platform::Durability durability = platform::Durability::kFlushed) {
+  const platform::DosResult e = platform::ReplaceHostFile(path, bytes, durability);
   if (e == 0) return true;
   w.error = HostFileErrorLine("write", path, e);
   w.refused = RefusedName(e);
@@ -89,6 +90,7 @@ std::string CheckLayoutFits(const NodeLayout& layout) {
 
 struct UserFileUpdate {
   std::string bytes;  // the whole new USER.SL2
+  bool changed = true;  // false: the file already holds these bytes
   std::int32_t recordNumber = 0;
   bool newCaller = false;
   std::string storedName;  // the caller's name as their record spells it
@@ -129,6 +131,7 @@ UserFileUpdate UpdateUserFile(const std::string& userPath, const LauncherSetting
   u.refused = read.refused;
   if (!u.error.empty()) return u;
   std::string& users = u.bytes;
+  const std::string onFile = read.found ? read.bytes : std::string();  // nothing for a file not there
   users = read.found ? std::move(read.bytes) : NewUserFile();
   if (users.size() < 12) {
     u.error = userPath + " is shorter than its 12-byte header";
@@ -164,6 +167,7 @@ UserFileUpdate UpdateUserFile(const std::string& userPath, const LauncherSetting
   const std::size_t nameLength = static_cast<std::uint8_t>(users[record + kNameOffset]);
   u.storedName = users.substr(record + kNameOffset + 1, std::min(nameLength, recordSize - kNameOffset - 1));
   u.secondLevel = static_cast<std::int16_t>(Word(users, record + kSecondOffset));
+  u.changed = users != onFile;
   return u;
 }
 
@@ -227,6 +231,10 @@ host::CallerInfo CallerFor(const LauncherSettings& settings, const DropFile& dro
   c.boardName = settings.boardName.substr(0, 255);
   c.ansi = drop.Ansi();
   c.node = static_cast<std::int16_t>(node);
+  // A serial port's rate is the line's; for a telnet call hosts write a
+  // figure of their own, and a caller behind it may be far faster.
+  const bool serial = drop.commType == CommType::kSerial;
+  c.lineSpeed = serial ? static_cast<std::int32_t>(std::clamp<long>(drop.baud, 0, 2147483647)) : 0;
   c.statusFg = static_cast<std::uint8_t>(settings.statusFg);
   c.statusBg = static_cast<std::uint8_t>(settings.statusBg);
   c.flags = host::HostFlags{settings.flagS, settings.flagA, settings.flagC, settings.flagNl, settings.flagI};
@@ -288,11 +296,14 @@ WrittenSession WriteNodeHostFiles(const LauncherSettings& settings, const DropFi
 
   // The shared files first: a CONFIG.SL2 must never name a record that is
   // not there yet.
-  if (!ReplaceWhole(userPath, users.bytes, w)) return w;
+  // A caller called before at the same level changes nothing in it.
+  if (users.changed && !ReplaceWhole(userPath, users.bytes, w)) return w;
   if (nodes.grown && !ReplaceWhole(nodesPath, nodes.bytes, w)) return w;
   const present_host::StandInHostFiles values =
       SessionValues(settings, drop, node, nodeCount, layout, now, w.userRecordNumber);
-  (void)ReplaceWhole(layout.nodeDir + "/CONFIG.SL2", present_host::BuildConfigImage(values), w);
+  // The node's own file, rebuilt at every call: nothing to wait for the disk for.
+  (void)ReplaceWhole(layout.nodeDir + "/CONFIG.SL2", present_host::BuildConfigImage(values), w,
+                     platform::Durability::kLive);
   return w;
 }
 

@@ -17,6 +17,7 @@
 #include "host/caller_info.h"
 #include "launcher/drop_file.h"
 #include "launcher/settings.h"
+#include "platform/pc/dos_file.h"
 
 namespace dialdex::launcher {
 

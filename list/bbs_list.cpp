@@ -1,10 +1,16 @@
 #include "list/bbs_list.h"
 
+#include <sys/stat.h>
+#include <time.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <mutex>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/pc/dos_file.h"
 #include "platform/pc/halt.h"
@@ -35,12 +41,81 @@ bool NameLess(std::string_view a, std::string_view b) {
 
 std::string_view NameOf(const BbsRecord& r) { return {r.name.chars.data(), r.name.Size()}; }
 
+// The list as last read, and which file it was: the page shows the list afresh
+// at every key, and reading it again is only needed when the file changed.
+// Another node's rewrite renames a new file over the name (a new inode); a
+// write in place changes the times or the size.
+struct Signature {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  timespec mtime{}, ctime{};
+  off_t size = 0;
+  bool operator==(const Signature& o) const {
+    return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
+           mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec && ctime.tv_nsec == o.ctime.tv_nsec;
+  }
+};
+
+Signature SignatureOf(const struct stat& st) { return {st.st_dev, st.st_ino, st.st_mtim, st.st_ctim, st.st_size}; }
+
+// A file changed within the clock's granularity of its reading could change
+// again without its times moving: such a reading is not kept.
+// (File times come from a coarse clock, a few milliseconds a tick.)
+bool SettledBefore(const struct stat& st, const timespec& readAt) {
+  constexpr long long kSettleNanoseconds = 50'000'000;
+  auto ns = [](const timespec& t) { return static_cast<long long>(t.tv_sec) * 1'000'000'000 + t.tv_nsec; };
+  return ns(readAt) - ns(st.st_ctim) > kSettleNanoseconds && ns(readAt) - ns(st.st_mtim) > kSettleNanoseconds;
+}
+
+struct LastRead {
+  std::mutex mutex;
+  std::string hostPath;
+  Signature signature;
+  std::vector<BbsRecord> entries;
+  bool valid = false;
+};
+
+LastRead& TheLastRead() {
+  static LastRead last;
+  return last;
+}
+
+// The list from the last reading when the name still resolves, under the
+// same checks as an open, to the very file that was read.
+bool FromLastRead(BbsList& list, const std::string& name) {
+  LastRead& last = TheLastRead();
+  std::lock_guard lock(last.mutex);
+  if (!last.valid) return false;
+  const platform::ResolvedName r = platform::ResolveDosName(name);
+  if (r.error != 0 || r.hostPath != last.hostPath) return false;
+  platform::WritableName found;
+  if (platform::CheckWritableName(r.hostPath, &found) != 0 || !found.exists || !(SignatureOf(found.st) == last.signature))
+    return false;
+  list.entries = last.entries;
+  return true;
+}
+
+void KeepLastRead(const BbsList& list, const std::string& name, int fd) {
+  LastRead& last = TheLastRead();
+  std::lock_guard lock(last.mutex);
+  last.valid = false;
+  struct stat st;
+  timespec now{};
+  const platform::ResolvedName r = platform::ResolveDosName(name);
+  if (r.error != 0 || fstat(fd, &st) != 0 || clock_gettime(CLOCK_REALTIME, &now) != 0 || !SettledBefore(st, now)) return;
+  last.hostPath = r.hostPath;
+  last.signature = SignatureOf(st);
+  last.entries = list.entries;
+  last.valid = true;
+}
+
 }  // namespace
 
 std::string ListFileName(const std::string& dataDir) { return dataDir + "DIALDEX.DAT"; }
 
 void Load(BbsList& list, const std::string& dataDir) {
   const std::string name = ListFileName(dataDir);
+  if (FromLastRead(list, name)) return;
   platform::DosFile file;
   if (auto e = file.Open(name); e != 0) platform::RunError(e, "open", name);
   std::int64_t size = 0;
@@ -63,6 +138,7 @@ void Load(BbsList& list, const std::string& dataDir) {
     BbsRecord tail;
     if (int e = file.ReadExact(&tail, kBbsRecordSize); e != 0) platform::RunError(e, "read", name);
   }
+  KeepLastRead(list, name, file.Fd());
   if (int e = file.Close(); e != 0) platform::RunError(e, "close", name);
 }
 

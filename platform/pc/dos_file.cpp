@@ -690,7 +690,7 @@ DosResult ReplaceFile(std::string_view dosName, std::string_view bytes) {
   return ReplaceHostFile(r.hostPath, bytes);
 }
 
-DosResult ReplaceHostFile(const std::string& path, std::string_view bytes) {
+DosResult ReplaceHostFile(const std::string& path, std::string_view bytes, Durability durability) {
   std::string target = path;
   WritableName name;
   if (DosResult e = CheckWritableName(path, &name); e != 0) return e;
@@ -741,14 +741,15 @@ DosResult ReplaceHostFile(const std::string& path, std::string_view bytes) {
     if (n == 0) return fail(dos_error::kShortWrite);
     done += static_cast<std::size_t>(n);
   }
-  if (::fsync(fd) != 0 && errno != EINVAL) return fail(DosCode(errno, dos_error::kShortWrite));
+  const bool flushed = durability == Durability::kFlushed;
+  if (flushed && ::fsync(fd) != 0 && errno != EINVAL) return fail(DosCode(errno, dos_error::kShortWrite));
   int f = fd;
   fd = -1;
   if (::close(f) != 0 && errno != EINTR) return fail(DosCode(errno, dos_error::kShortWrite));
   if (::rename(temp.c_str(), target.c_str()) != 0) return fail(DosCode(errno));
   RemoveStaleTemporaries(dir, base);
   // The new name is only durable once the directory is.
-  return SyncDirectory(dir);
+  return flushed ? SyncDirectory(dir) : 0;
 }
 
 // ---- Text files ----

@@ -141,8 +141,10 @@ class DosFile {
 DosResult ReplaceFile(std::string_view dosName, std::string_view bytes);
 // The same for a host path, for the files the programs keep outside DOS names
 // (the launcher's host files, the node monitor). Every program replaces files
-// through this one function.
-DosResult ReplaceHostFile(const std::string& path, std::string_view bytes);
+// through this one function. A live file, rebuilt whole at every call, is
+// still renamed into place (never seen torn) but waits for no disk.
+enum class Durability { kFlushed, kLive };
+DosResult ReplaceHostFile(const std::string& path, std::string_view bytes, Durability durability = Durability::kFlushed);
 
 // Text file reading: a line ends at CR, a LF after the CR belongs to the line
 // end, a LF alone does not end a line, Ctrl-Z ends the file, and a line keeps

@@ -46,8 +46,10 @@ std::string CursorMove(int fromColumn, int fromRow, int column, int row, const T
   if (!known) return best;
   KeepShorter(best, Vertical(fromRow, row) + Horizontal(fromColumn, column));
   if (fromColumn != 1) KeepShorter(best, "\r" + Vertical(fromRow, row) + Horizontal(1, column));
-  if (caps.cha && fromRow == row) KeepShorter(best, Relative(column, 'G'));
-  if (caps.vpa && fromColumn == column) KeepShorter(best, Relative(row, 'd'));
+  // Where the terminal has them, a column or a row told outright, the other
+  // half of the move relative.
+  if (caps.cha) KeepShorter(best, Vertical(fromRow, row) + (column == fromColumn ? "" : Relative(column, 'G')));
+  if (caps.vpa) KeepShorter(best, (row == fromRow ? "" : Relative(row, 'd')) + Horizontal(fromColumn, column));
   return best;
 }
 

@@ -9,6 +9,7 @@ int AnsiColour(int pc) { return ((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2); }
 }  // namespace
 
 std::string Sgr(std::optional<std::uint8_t> from, std::uint8_t to) {
+  if (from && *from == to) return {};  // asked for every cell drawn
   const bool bright = (to & 0x08) != 0, blink = (to & 0x80) != 0;
   const std::string fg = std::to_string(30 + AnsiColour(to & 7));
   const std::string bg = std::to_string(40 + AnsiColour(Background(to)));

@@ -5,13 +5,6 @@
 
 namespace dialdex::platform {
 
-bool IsBlank(const Cell& c) { return c.ch == ' ' || c.ch == 0; }
-
-bool LooksSame(const Cell& a, const Cell& b) {
-  if (IsBlank(a) && IsBlank(b)) return Background(a.attr) == Background(b.attr);
-  return a == b;
-}
-
 void WireWriter::Clear(std::uint8_t attr) {
   // BBS terminals home the cursor on CSI 2J, others do not: the next move
   // says where it goes.

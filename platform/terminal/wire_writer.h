@@ -13,9 +13,13 @@
 
 namespace dialdex::platform {
 
-bool IsBlank(const Cell& c);
+// Inline: every way of drawing asks these of each cell, several times over.
+inline bool IsBlank(const Cell& c) { return c.ch == ' ' || c.ch == 0; }
 // Two cells look alike on the terminal: a blank shows only its background.
-bool LooksSame(const Cell& a, const Cell& b);
+inline bool LooksSame(const Cell& a, const Cell& b) {
+  if (IsBlank(a) && IsBlank(b)) return ((a.attr ^ b.attr) & 0x70) == 0;
+  return a == b;
+}
 
 class WireWriter {
  public:

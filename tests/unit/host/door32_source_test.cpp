@@ -22,6 +22,7 @@ CallerInfo EveryFieldSet() {
   c.boardName = "BOARD\nWITH A LINE END %41";
   c.ansi = false;
   c.node = 255;
+  c.lineSpeed = 2147483647;
   c.statusFg = 31;
   c.statusBg = 7;
   c.flags = HostFlags{true, true, true, true, true};

@@ -219,3 +219,27 @@ TEST_F(LauncherFiles, ResidentHostKeepsTheStatusLineOffTheCallersScreenAndInTheM
   crt.Flush();
   EXPECT_EQ(terminal.last.At(9, 1).ch, 'X');
 }
+
+TEST_F(LauncherFiles, TheDropFilesLineSpeedReachesTheDoorForASerialCaller) {
+  struct Case {
+    launcher::CommType comm;
+    long baud;
+    std::int32_t speed;
+  };
+  const Case cases[] = {
+      {launcher::CommType::kSerial, 2400, 2400},
+      {launcher::CommType::kSerial, 0, 0},
+      {launcher::CommType::kSerial, -2400, 0},
+      {launcher::CommType::kTelnet, 38400, 0},  // the host's own figure: the caller may be faster
+      {launcher::CommType::kLocal, 2400, 0},    // the sysop at the board: no line to pace
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.comm)) + " at " + std::to_string(c.baud));
+    drop.commType = c.comm;
+    drop.baud = c.baud;
+    ASSERT_EQ(Write(3).error, "");
+    EXPECT_EQ(caller.lineSpeed, c.speed);
+    setenv(host::kCallerVariable, host::EncodeCaller(caller).c_str(), 1);
+    EXPECT_EQ(host::Door32SourceFromEnvironment()->Read(host::HostRead::sessionStart).lineSpeed, c.speed);
+  }
+}

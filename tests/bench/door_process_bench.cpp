@@ -1,0 +1,196 @@
+// The whole door process as a caller meets it: the session launcher started
+// on a pty with a drop file, on a board of 60 entries, the caller pressing
+// Next and Prev, each key as soon as the page has come, or after reading it
+// a while. Measured: start-up to the first picture (the welcome screen
+// whole, the terminal not asked), the CPU of the door's process per page
+// change (every thread, from the scheduler's own count), and key-to-screen
+// (a key written to the time the page number shows), for one caller alone
+// and for 32 callers on the same board at once.
+//
+// Targets: start-up at most 15 ms (median); keys at once, alone at most
+// 0.45 ms of CPU per page change and a median key-to-screen of at most 1 ms,
+// with 32 at most 0.8 ms and 4 ms. The reader's figures are shown beside
+// them. Exit code 1 when one is missed.
+#include <sys/types.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/harness/pty_session.h"
+#include "support/board_list.h"
+#include "support/host_fixtures.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using dialdex::e2e::LaunchOptions;
+using dialdex::e2e::PtySession;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kEntries = 60, kPages = 6, kStarts = 30, kCallers = 32;
+
+// How a caller goes through the pages: the next key as soon as the page has
+// come, or after reading it a while. A reader's every page is followed by the
+// node monitor's picture (written at most a few times a second), and the
+// door wakes each time from a long sleep.
+struct Pace {
+  const char* name;
+  int changes;
+  std::chrono::milliseconds reading;
+};
+constexpr Pace kAtOnce{"at once", 200, std::chrono::milliseconds(0)};
+constexpr Pace kReader{"reading", 30, std::chrono::milliseconds(300)};
+// Start-up is held to what a busy build machine reaches (7 to 11 ms seen).
+constexpr double kMostStartUpMs = 15.0;
+const std::string kSession = DIALDEX_BIN_DIR "/dialdex-session";
+
+// Nanoseconds the scheduler has run every thread of `pid`.
+long long CpuNanoseconds(pid_t pid) {
+  long long total = 0;
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  std::error_code ec;
+  for (const auto& task : std::filesystem::directory_iterator(tasks, ec)) {
+    std::ifstream in(task.path() / "schedstat");
+    long long ran = 0;
+    if (in >> ran) total += ran;
+  }
+  return total;
+}
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+class Board {
+ public:
+  Board() {
+    Write("DIALDEX.CFG", dialdex::test_support::DoorConfigText());
+    Write("DIALDEX.DAT", dialdex::test_support::BoardListBytes(kEntries));
+    Write("dialdex-session.cfg", "board_name = BENCH BOARD\nnode_count = 64\n");
+  }
+  // The drop file of a telnet caller on `node`, at a speed the host does not
+  // know: what is measured is the door's own time, not the line's.
+  std::string DropFile(int node) const {
+    const std::string path = dir_ + "/DOOR32." + std::to_string(node);
+    std::ofstream(path, std::ios::binary) << "2\r\n0\r\n0\r\nBENCH HOST\r\n7\r\nAnn Real\r\nANN CALLER\r\n20\r\n"
+                                             "45\r\n1\r\n"
+                                          << node << "\r\n";
+    return path;
+  }
+  LaunchOptions Launch(int node) const {
+    return LaunchOptions{kSession, {DropFile(node), std::to_string(node), dir_}, dir_, {{"DIALDEX_TERMINAL_PROBE", "off"}}};
+  }
+
+ private:
+  void Write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(dir_ + "/" + name, std::ios::binary) << bytes;
+  }
+  dialdex::test_support::TempDir temp_{"bench"};
+  std::string dir_ = temp_.Path();
+};
+
+// What one caller's page changes came to.
+struct Changes {
+  bool ok = false;
+  double cpuMsPerChange = 0;
+  std::vector<double> keyToScreenMs;
+};
+
+// Next to the last page, Prev back to the first, and again.
+Changes ChangePages(PtySession& s, const Pace& pace) {
+  Changes out;
+  if (!s.WaitForRow(23, "Press Any Key...")) return out;
+  s.Send(" ");
+  if (!s.WaitForRow(19, "Page: 1 of")) return out;
+  const long long cpuBefore = CpuNanoseconds(s.Pid());
+  int page = 1, step = 1;
+  for (int i = 0; i < pace.changes; ++i) {
+    if (page + step < 1 || page + step > kPages) step = -step;
+    page += step;
+    const std::string shows = "Page: " + std::to_string(page) + " of";
+    if (pace.reading.count() > 0) std::this_thread::sleep_for(pace.reading);
+    const auto sent = Clock::now();
+    s.Send(step > 0 ? "n" : "p");
+    if (!s.WaitForRow(19, shows)) return out;
+    out.keyToScreenMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
+  }
+  out.cpuMsPerChange = static_cast<double>(CpuNanoseconds(s.Pid()) - cpuBefore) / 1e6 / pace.changes;
+  s.Send("q");
+  out.ok = s.WaitForText("quit?");
+  s.Send("y");
+  out.ok = out.ok && s.WaitExit() == 0;
+  return out;
+}
+
+// The launcher started to the whole welcome screen shown, the median of a
+// number of starts.
+double StartUpMs(const Board& board) {
+  std::vector<double> ms;
+  for (int i = 0; i < kStarts; ++i) {
+    const auto start = Clock::now();
+    PtySession s(board.Launch(1));
+    if (!s.WaitForRow(23, "Press Any Key...")) return 1e9;
+    ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+  }
+  return Median(ms);
+}
+
+// `callers` sessions on the board at once, each on its own node.
+std::vector<Changes> RunCallers(const Board& board, int callers, const Pace& pace) {
+  std::vector<Changes> results(static_cast<std::size_t>(callers));
+  std::vector<std::thread> threads;
+  for (int c = 0; c < callers; ++c)
+    threads.emplace_back([&, c] {
+      PtySession s(board.Launch(c + 1));
+      results[static_cast<std::size_t>(c)] = ChangePages(s, pace);
+    });
+  for (std::thread& t : threads) t.join();
+  return results;
+}
+
+// The figures of a run, against its targets where it has them.
+struct Most {
+  double cpuMs, medianMs;
+};
+
+bool Report(const char* callers, const Pace& pace, const std::vector<Changes>& runs, std::optional<Most> most) {
+  std::vector<double> latencies;
+  double cpu = 0;
+  bool ok = true;
+  for (const Changes& r : runs) {
+    ok = ok && r.ok;
+    cpu += r.cpuMsPerChange / static_cast<double>(runs.size());
+    latencies.insert(latencies.end(), r.keyToScreenMs.begin(), r.keyToScreenMs.end());
+  }
+  const double median = Median(latencies);
+  const bool met = ok && (!most || (cpu <= most->cpuMs && median <= most->medianMs));
+  std::printf("%-6s %-8s CPU per page change %.3f ms, key-to-screen median %.2f ms", callers, pace.name, cpu, median);
+  if (most) std::printf(" (at most %.2f and %.1f)", most->cpuMs, most->medianMs);
+  std::printf("%s%s\n", ok ? "" : ", a session failed", met ? "" : " <-");
+  return met;
+}
+
+}  // namespace
+
+int main() {
+  const Board board;
+  const double startUp = StartUpMs(board);
+  bool met = startUp <= kMostStartUpMs;
+  std::printf("start-up through the launcher to the welcome screen: median %.2f ms (at most %.0f)%s\n", startUp,
+              kMostStartUpMs, startUp <= kMostStartUpMs ? "" : " <-");
+  met = Report("alone", kAtOnce, RunCallers(board, 1, kAtOnce), Most{0.45, 1.0}) && met;
+  met = Report("32", kAtOnce, RunCallers(board, kCallers, kAtOnce), Most{0.8, 4.0}) && met;
+  met = Report("alone", kReader, RunCallers(board, 1, kReader), std::nullopt) && met;
+  met = Report("32", kReader, RunCallers(board, kCallers, kReader), std::nullopt) && met;
+  std::printf("%s\n", met ? "targets met" : "TARGET MISSED (marked <-)");
+  return met ? 0 : 1;
+}
