@@ -75,11 +75,23 @@ bool LiveImageFile::ReplaceInDirectory(std::string_view bytes) const {
   if (fd < 0) return false;
   const bool written = ::fchmod(fd, 0644) == 0 &&
                        ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-  if (::close(fd) != 0 || !written || ::renameat(dirFd_, tempName_.c_str(), dirFd_, name_.c_str()) != 0) {
+  if (::close(fd) != 0 || !written || !Publish()) {
     ::unlinkat(dirFd_, tempName_.c_str(), 0);
     return false;
   }
   return true;
+}
+
+// The new picture takes the name in one step. Swapping it with the one shown
+// and then dropping that keeps the file system from pushing the new data
+// towards the disk, as it does when a rename replaces a file; the first
+// picture, with nothing to swap, is renamed in.
+bool LiveImageFile::Publish() const {
+  if (::renameat2(dirFd_, tempName_.c_str(), dirFd_, name_.c_str(), RENAME_EXCHANGE) == 0) {
+    ::unlinkat(dirFd_, tempName_.c_str(), 0);
+    return true;
+  }
+  return ::renameat(dirFd_, tempName_.c_str(), dirFd_, name_.c_str()) == 0;
 }
 
 void FillVideoMemoryImage(const platform::ScreenGrid& grid, std::string* bytes) {

@@ -37,6 +37,7 @@ class LiveImageFile {
 
  private:
   bool ReplaceInDirectory(std::string_view bytes) const;
+  bool Publish() const;
 
   std::string path_;
   std::string name_;
