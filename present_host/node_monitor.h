@@ -1,10 +1,11 @@
 #pragma once
 // The node monitor file: a node's local screen kept as text video memory
-// (80 x 25 character and attribute bytes), rewritten whole at each flush, so
-// that dialdex-monitor can show it live.
+// (80 x 25 character and attribute bytes), rewritten whole when it changed,
+// so that dialdex-monitor can show it live.
 #include <chrono>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/terminal/crt.h"
 
@@ -15,12 +16,35 @@ inline constexpr std::size_t kMonitorFileSize = 80 * 25 * 2;
 // The local grid as text video memory: for each row, for each column, the
 // character byte and then the attribute byte.
 std::string VideoMemoryImage(const platform::ScreenGrid& grid);
+void FillVideoMemoryImage(const platform::ScreenGrid& grid, std::string* bytes);
 platform::ScreenGrid GridFromVideoMemory(const std::string& bytes);
 
 // Passes each picture on to the terminal and keeps the node's local screen in
 // the monitor file, written after the terminal has its picture (during the
 // key wait, a few times a second at most) and when the sink goes. `inner`
 // must outlive the sink.
+// The monitor's directory held open, so that each picture is a temporary
+// made and renamed into place relative to it, without walking the path
+// again. A directory that cannot be held that way (a link, gone) falls back
+// to the file's whole path at each write.
+class LiveImageFile {
+ public:
+  explicit LiveImageFile(std::string path);
+  ~LiveImageFile();
+  LiveImageFile(const LiveImageFile&) = delete;
+  LiveImageFile& operator=(const LiveImageFile&) = delete;
+  bool Replace(std::string_view bytes) const;
+
+ private:
+  bool ReplaceInDirectory(std::string_view bytes) const;
+  bool Publish() const;
+
+  std::string path_;
+  std::string name_;
+  std::string tempName_;
+  int dirFd_ = -1;
+};
+
 class MonitorSink : public platform::OutputSink {
  public:
   MonitorSink(const platform::Crt& crt, platform::OutputSink* inner, std::string file);
@@ -37,7 +61,8 @@ class MonitorSink : public platform::OutputSink {
 
   const platform::Crt& crt_;
   platform::OutputSink* inner_;
-  std::string file_;
+  LiveImageFile file_;
+  std::string image_;
   std::optional<platform::ScreenGrid> written_;
   std::chrono::steady_clock::time_point lastWrite_{};
 };

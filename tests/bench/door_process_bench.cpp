@@ -7,10 +7,12 @@
 // (a key written to the time the page number shows), for one caller alone
 // and for 32 callers on the same board at once.
 //
-// Targets: start-up at most 15 ms (median); keys at once, alone at most
+// Targets: start-up at most 8 ms (median); keys at once, alone at most
 // 0.45 ms of CPU per page change and a median key-to-screen of at most 1 ms,
-// with 32 at most 0.8 ms and 4 ms. The reader's figures are shown beside
-// them. Exit code 1 when one is missed.
+// with 32 at most 0.8 ms and 4 ms; at a reader's pace, where each page also
+// brings a monitor picture and a wake from a long sleep, at most 1 ms of CPU
+// per page change alone and with 32, key-to-screen 1.5 ms and 4 ms. Exit code 1
+// when one is missed.
 #include <sys/types.h>
 
 #include <algorithm>
@@ -47,8 +49,9 @@ struct Pace {
 };
 constexpr Pace kAtOnce{"at once", 200, std::chrono::milliseconds(0)};
 constexpr Pace kReader{"reading", 30, std::chrono::milliseconds(300)};
-// Start-up is held to what a busy build machine reaches (7 to 11 ms seen).
-constexpr double kMostStartUpMs = 15.0;
+// Start-up is held to what a busy build machine reaches (5.2 to 5.9 ms seen,
+// other builds running).
+constexpr double kMostStartUpMs = 8.0;
 const std::string kSession = DIALDEX_BIN_DIR "/dialdex-session";
 
 // Nanoseconds the scheduler has run every thread of `pid`.
@@ -189,8 +192,8 @@ int main() {
               kMostStartUpMs, startUp <= kMostStartUpMs ? "" : " <-");
   met = Report("alone", kAtOnce, RunCallers(board, 1, kAtOnce), Most{0.45, 1.0}) && met;
   met = Report("32", kAtOnce, RunCallers(board, kCallers, kAtOnce), Most{0.8, 4.0}) && met;
-  met = Report("alone", kReader, RunCallers(board, 1, kReader), std::nullopt) && met;
-  met = Report("32", kReader, RunCallers(board, kCallers, kReader), std::nullopt) && met;
+  met = Report("alone", kReader, RunCallers(board, 1, kReader), Most{1.0, 1.5}) && met;
+  met = Report("32", kReader, RunCallers(board, kCallers, kReader), Most{1.0, 4.0}) && met;
   std::printf("%s\n", met ? "targets met" : "TARGET MISSED (marked <-)");
   return met ? 0 : 1;
 }
