@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "list/bbs_record.h"
+#include "e2e/harness/door_steps.h"
 #include "e2e/harness/pty_session.h"
 #include "support/host_fixtures.h"
 #include "support/temp_dir.h"
@@ -67,12 +68,7 @@ class AnonymousCaller : public ::testing::Test {
     }
     ASSERT_TRUE(S().WaitForRow(23, "Command:")) << S().Dump();
   }
-  void Quit() {
-    S().Send("Q");
-    ASSERT_TRUE(S().WaitForRow(23, "Are you sure you want to quit?")) << S().Dump();
-    S().Send("Y");
-    EXPECT_EQ(S().WaitExit(), 0) << S().Dump();
-  }
+  void Quit() { QuitTheDoor(S()); }
   std::vector<std::string> Names() {
     const std::string bytes = ReadFile(dir_ + "/DIALDEX.DAT");
     std::vector<std::string> names;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "list/bbs_record.h"
+#include "e2e/harness/door_steps.h"
 #include "e2e/harness/pty_session.h"
 #include "support/host_fixtures.h"
 #include "support/temp_dir.h"
@@ -37,13 +38,7 @@ class DataPrefix : public ::testing::Test {
 
 TEST_F(DataPrefix, TheDoorUsesTheDirectoryWithoutItsSeparator) {
   PtySession s(LaunchOptions{DIALDEX_BIN_DIR "/dialdex", {lists_}, dir_, {}});
-  ASSERT_TRUE(s.WaitForText("Press Any Key...")) << s.Dump();
-  s.Send(" ");
-  ASSERT_TRUE(s.WaitForRow(23, "Command:")) << s.Dump();
-  s.Send("Q");
-  ASSERT_TRUE(s.WaitForRow(23, "Are you sure you want to quit?")) << s.Dump();
-  s.Send("Y");
-  EXPECT_EQ(s.WaitExit(), 0) << s.Dump();
+  ASSERT_NO_FATAL_FAILURE(EnterAndQuit(s));
   EXPECT_TRUE(fs::exists(lists_ + "/DIALDEX.DAT"));
   ExpectNothingBeside();
 }

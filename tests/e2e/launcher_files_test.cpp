@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/harness/door_steps.h"
 #include "e2e/harness/pty_session.h"
 #include "support/temp_dir.h"
 
@@ -95,15 +96,6 @@ class SharedHostDirectory : public ::testing::Test {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(temp_ / "private")) names.push_back(entry.path().filename());
     EXPECT_EQ(names, std::vector<std::string>{"victim"});
-  }
-  static void QuitTheDoor(PtySession& s) {
-    ASSERT_TRUE(s.WaitForText("Press Any Key...")) << s.Dump();
-    s.Send(" ");
-    ASSERT_TRUE(s.WaitForRow(23, "Command:")) << s.Dump();
-    s.Send("Q");
-    ASSERT_TRUE(s.WaitForRow(23, "Are you sure you want to quit?")) << s.Dump();
-    s.Send("Y");
-    EXPECT_EQ(s.WaitExit(), 0) << s.Dump();
   }
 
   test_support::TempDir temp_{"e2e"};
@@ -196,7 +188,7 @@ TEST_F(SharedHostDirectory, LockFileOfTheBoardsGroupIsTaken) {
   ::chmod(Host("").c_str(), 02770);
   ASSERT_EQ(AsOther("touch " + Host("LAUNCH.LCK") + " && chmod 0640 " + Host("LAUNCH.LCK")), 0);
   auto s = Session();
-  ASSERT_NO_FATAL_FAILURE(QuitTheDoor(*s));
+  ASSERT_NO_FATAL_FAILURE(EnterAndQuit(*s));
   struct stat st {};
   ASSERT_EQ(::stat(Host("LAUNCH.LCK").c_str(), &st), 0);
   EXPECT_EQ(st.st_uid, kNobody);
@@ -215,7 +207,7 @@ TEST_F(SharedHostDirectory, OwnOtherNodeIsWaitedForUntilItLetsGo) {
   ASSERT_TRUE(s->WaitUntil(waiting)) << s->Dump();
   EXPECT_FALSE(fs::exists(Host("USER.SL2")));
   other.Release();
-  ASSERT_NO_FATAL_FAILURE(QuitTheDoor(*s));
+  ASSERT_NO_FATAL_FAILURE(EnterAndQuit(*s));
   EXPECT_TRUE(fs::is_regular_file(Host("USER.SL2")));
 }
 

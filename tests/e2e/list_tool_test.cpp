@@ -190,13 +190,7 @@ TEST(ListToolImport, WhileDoorNodesAddAndKillNothingIsLostAndNeverPast120) {
       const std::string me = "N" + Num(p, 1);
       try {
         Node node(dir, "node " + me);
-        try {
-          node.Start();
-        } catch (...) {
-          ready.count_down();
-          throw;
-        }
-        ready.arrive_and_wait();
+        node.StartAlongside(ready);
         int serial = 0;
         for (int pass = 0; pass < kPasses; ++pass) {
           std::vector<std::pair<std::string, std::string>> entries;

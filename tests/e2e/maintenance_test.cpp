@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/harness/door_steps.h"
 #include "e2e/harness/pty_session.h"
 #include "list/bbs_record.h"
 #include "support/host_fixtures.h"
@@ -60,12 +61,7 @@ class Maintenance : public ::testing::Test {
     S().Send(" ");
     ASSERT_TRUE(S().WaitForRow(23, "Command:")) << S().Dump();
   }
-  void Quit() {
-    S().Send("Q");
-    ASSERT_TRUE(S().WaitForRow(23, "Are you sure you want to quit?")) << S().Dump();
-    S().Send("Y");
-    EXPECT_EQ(S().WaitExit(), 0) << S().Dump();
-  }
+  void Quit() { QuitTheDoor(S()); }
   // A fresh form is up when the name's prompt shows; its number on row 8.
   void ExpectForm(int number) {
     ASSERT_TRUE(S().WaitForRow(20, "Enter Bulletin Board Name")) << S().Dump();

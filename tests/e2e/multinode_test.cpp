@@ -117,13 +117,7 @@ TEST(Multinode, ConcurrentAddEditKillLoseNothingAndNeverPass120) {
     Outcome& out = outcomes[static_cast<std::size_t>(p)];
     const std::string me = "N" + Num(p, 2);
     Node node(dir, "node " + me);
-    try {
-      node.Start();
-    } catch (...) {
-      ready.count_down();  // the others must not wait for this one
-      throw;
-    }
-    ready.arrive_and_wait();  // every node up before the first change
+    node.StartAlongside(ready);  // every node up before the first change
 
     int serial = 0;
     auto add = [&](int count) {

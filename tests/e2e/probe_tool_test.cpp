@@ -99,13 +99,7 @@ TEST(ProbeTool, AddressesStayWithTheirBoardsWhileNodesImportsAndProbesRun) {
       try {
         Node node(dir, "node " + me);
         node.AnswerAddresses([](const std::string&, const std::string& phone) { return AddressOf(phone); });
-        try {
-          node.Start();
-        } catch (...) {
-          ready.count_down();
-          throw;
-        }
-        ready.arrive_and_wait();
+        node.StartAlongside(ready);
         std::vector<std::pair<std::string, std::string>> mine;  // name, phone
         for (int pass = 0; pass < kPasses; ++pass) {
           std::vector<std::pair<std::string, std::string>> entries;

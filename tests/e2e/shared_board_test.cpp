@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/harness/door_steps.h"
 #include "e2e/harness/pty_session.h"
 #include "list/bbs_record.h"
 #include "present_host/host_file_images.h"
@@ -260,13 +261,7 @@ TEST_F(LauncherOnASharedBoard, GuessedTemporariesAndScreenFileCatchNothing) {
   ASSERT_NO_FATAL_FAILURE(PlantLink(dir_ + "/HOST/NODE2.SCR", Victim()));
 
   auto s = Session(dir_ + "/DOOR32.SYS");
-  ASSERT_TRUE(s->WaitForText("Press Any Key...")) << s->Dump();
-  s->Send(" ");
-  ASSERT_TRUE(s->WaitForRow(23, "Command:")) << s->Dump();
-  s->Send("Q");
-  ASSERT_TRUE(s->WaitForRow(23, "Are you sure you want to quit?")) << s->Dump();
-  s->Send("Y");
-  EXPECT_EQ(s->WaitExit(), 0) << s->Dump();
+  ASSERT_NO_FATAL_FAILURE(EnterAndQuit(*s));
   EXPECT_EQ(ReadFile(Victim()), before);
   for (const char* file : {"HOST/NODE2/CONFIG.SL2", "HOST/USER.SL2", "HOST/NODES.SL2"}) {
     EXPECT_FALSE(fs::is_symlink(dir_ + "/" + file)) << file;

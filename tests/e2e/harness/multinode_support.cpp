@@ -276,6 +276,16 @@ void Node::Start() {
   WaitBar("the welcome screen");
 }
 
+void Node::StartAlongside(std::latch& ready) {
+  try {
+    Start();
+  } catch (...) {
+    ready.count_down();
+    throw;
+  }
+  ready.arrive_and_wait();
+}
+
 void Node::Quit() {
   PtySession& s = *session_;
   s.Send("Q");

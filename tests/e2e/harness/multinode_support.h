@@ -5,6 +5,7 @@
 // node's screen, when the door does not answer as expected.
 #include <atomic>
 #include <functional>
+#include <latch>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -99,6 +100,9 @@ class Node {
 
   // Through the welcome screen to the first page.
   void Start();
+  // Start, then wait at `ready` until every node is up; a node that fails to
+  // start still counts down, so the others do not wait for it.
+  void StartAlongside(std::latch& ready);
   void Quit();
 
   // One Add command for `entries` (name, phone), answering Yes to "Add
