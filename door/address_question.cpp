@@ -1,7 +1,6 @@
 #include "door/address_question.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 
 #include "door/screen_layout.h"
@@ -9,6 +8,7 @@
 #include "list/address_book.h"
 #include "list/board_address.h"
 #include "toolkit/field_editor.h"
+#include "toolkit/text.h"
 
 namespace dialdex::door {
 namespace {
@@ -30,9 +30,7 @@ bool AskingAddress() {
 }
 
 AddressAnswer ReadAddressAnswer(std::string_view typed) {
-  std::string text(typed);
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::string text = toolkit::LowerCase(typed);
   const auto first = text.find_first_not_of(' ');
   if (first == std::string::npos) return {};
   text = text.substr(first, text.find_last_not_of(' ') - first + 1);
