@@ -30,10 +30,8 @@ bool AskingAddress() {
 }
 
 AddressAnswer ReadAddressAnswer(std::string_view typed) {
-  std::string text = toolkit::LowerCase(typed);
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  text = text.substr(first, text.find_last_not_of(' ') - first + 1);
+  std::string text = toolkit::LowerCase(toolkit::TrimBlanks(typed));
+  if (text.empty()) return {};
   if (text.find("://") == std::string::npos) text = "telnet://" + text;
   const list::AddressParse parsed = list::ParseAddress(text);
   if (!parsed.address) return {"", parsed.error};
