@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
   using namespace dialdex;
   const toolkit::CommandLine line = toolkit::ParseCommandLine(kCommandLine, argc, argv);
   if (line.exitNow) return *line.exitNow;
-  if (int refused = platform::CheckSettingsFile(".", "DIALDEX.CFG"); refused != 0) return refused;
+  if (int refused = platform::CheckSettingsFile(".", config::kConfigFileName); refused != 0) return refused;
   return toolkit::RunFullScreen("dialdex-config", [](platform::Terminal&, platform::Crt& crt) {
     return config::RunConfigProgram(crt);
   });

@@ -1,7 +1,6 @@
 #include "door/address_question.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 
 #include "door/screen_layout.h"
@@ -9,6 +8,7 @@
 #include "list/address_book.h"
 #include "list/board_address.h"
 #include "toolkit/field_editor.h"
+#include "toolkit/text.h"
 
 namespace dialdex::door {
 namespace {
@@ -30,12 +30,8 @@ bool AskingAddress() {
 }
 
 AddressAnswer ReadAddressAnswer(std::string_view typed) {
-  std::string text(typed);
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  text = text.substr(first, text.find_last_not_of(' ') - first + 1);
+  std::string text = toolkit::LowerCase(toolkit::TrimBlanks(typed));
+  if (text.empty()) return {};
   if (text.find("://") == std::string::npos) text = "telnet://" + text;
   const list::AddressParse parsed = list::ParseAddress(text);
   if (!parsed.address) return {"", parsed.error};

@@ -1,9 +1,9 @@
 #include "door/audit_log.h"
 
-#include <array>
 #include <filesystem>
 #include <system_error>
 
+#include "list/record_fields.h"
 #include "platform/pc/caller_address.h"
 #include "platform/pc/log_text.h"
 #include "platform/pc/sysop_log.h"
@@ -12,28 +12,6 @@ namespace dialdex::door {
 namespace {
 
 std::string Quoted(std::string_view text) { return "\"" + platform::VisibleText(text) + "\""; }
-
-struct FieldRow {
-  const char* name;
-  std::string (*text)(const list::BbsRecord&);
-};
-
-// Every stored field, named as dialdex-list names them, in the form's order.
-constexpr std::array<FieldRow, 13> kFields{{
-    {"name", [](const list::BbsRecord& r) { return r.name.Str(); }},
-    {"phone", [](const list::BbsRecord& r) { return r.phone.Str(); }},
-    {"baud", [](const list::BbsRecord& r) { return r.baud.Str(); }},
-    {"storage", [](const list::BbsRecord& r) { return r.storage.Str(); }},
-    {"sysop", [](const list::BbsRecord& r) { return r.sysop.Str(); }},
-    {"software", [](const list::BbsRecord& r) { return r.software.Str(); }},
-    {"location", [](const list::BbsRecord& r) { return r.location.Str(); }},
-    {"hours", [](const list::BbsRecord& r) { return r.hours.Str(); }},
-    {"network", [](const list::BbsRecord& r) { return r.network.Str(); }},
-    {"netNumber", [](const list::BbsRecord& r) { return r.netNumber.Str(); }},
-    {"comment1", [](const list::BbsRecord& r) { return r.comment1.Str(); }},
-    {"comment2", [](const list::BbsRecord& r) { return r.comment2.Str(); }},
-    {"enteredBy", [](const list::BbsRecord& r) { return r.enteredBy.Str(); }},
-}};
 
 }  // namespace
 
@@ -48,11 +26,11 @@ std::string EntryText(const list::BbsRecord& entry) { return Quoted(entry.name.S
 
 std::string EntryChanges(const list::BbsRecord& before, const list::BbsRecord& after) {
   std::string changes;
-  for (const FieldRow& field : kFields) {
-    const std::string old = field.text(before), now = field.text(after);
+  for (const list::RecordField& field : list::RecordFields()) {
+    const std::string old = field.get(before), now = field.get(after);
     if (old == now) continue;
     if (!changes.empty()) changes += ", ";
-    changes += std::string(field.name) + " " + Quoted(old) + " -> " + Quoted(now);
+    changes += std::string(field.key) + " " + Quoted(old) + " -> " + Quoted(now);
   }
   return changes;
 }

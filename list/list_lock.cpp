@@ -50,7 +50,7 @@ ListFileLock::ListFileLock(const std::string& dataDir, std::chrono::milliseconds
 
 int AppendEntries(const std::string& dataDir, const std::vector<BbsRecord>& entries, BbsList* written,
                   const LockWaitNotice& notice) {
-  ListFileLock lock(dataDir, std::chrono::seconds(30), notice);
+  ListFileLock lock(dataDir, kListLockPatience, notice);
   BbsList current;
   Load(current, dataDir);
   int room = kMaxEntries - current.Count();
@@ -67,7 +67,7 @@ bool KillMatching(const std::string& dataDir, const BbsList& shown, int k, BbsLi
                   const LockWaitNotice& notice) {
   if (k < 1 || k > shown.Count()) return false;
   const BbsRecord chosen = shown.Entry(k);
-  ListFileLock lock(dataDir, std::chrono::seconds(30), notice);
+  ListFileLock lock(dataDir, kListLockPatience, notice);
   BbsList current;
   Load(current, dataDir);
   BbsList ordered = InShownOrder(std::move(current), shown);
@@ -81,7 +81,7 @@ bool KillMatching(const std::string& dataDir, const BbsList& shown, int k, BbsLi
 
 bool ReplaceMatching(const std::string& dataDir, const BbsRecord& before, const BbsRecord& after,
                      const BbsList& shown, BbsList* written, const LockWaitNotice& notice) {
-  ListFileLock lock(dataDir, std::chrono::seconds(30), notice);
+  ListFileLock lock(dataDir, kListLockPatience, notice);
   BbsList current;
   Load(current, dataDir);
   BbsList ordered = InShownOrder(std::move(current), shown);

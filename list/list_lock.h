@@ -19,6 +19,9 @@ namespace dialdex::list {
 // on a small file of its own beside the list, created on first use.
 std::string ListLockFileName(const std::string& dataDir);
 
+// How long a change waits for the list lock before it gives up.
+inline constexpr std::chrono::seconds kListLockPatience{30};
+
 // Exclusive hold on the list while one change is applied. Waits in short
 // sleeps while another node (or another handle in this process) holds it;
 // when it cannot be had within `patience` the door ends with run-time error
@@ -29,7 +32,7 @@ std::string ListLockFileName(const std::string& dataDir);
 class ListFileLock {
  public:
   explicit ListFileLock(const std::string& dataDir,
-                        std::chrono::milliseconds patience = std::chrono::seconds(30),
+                        std::chrono::milliseconds patience = kListLockPatience,
                         const LockWaitNotice& notice = {});
 
  private:

@@ -1,12 +1,12 @@
 #include "toolkit/kill_access.h"
 
+#include "toolkit/text.h"
+
 namespace dialdex::toolkit {
 
 std::optional<std::int16_t> KillAccessLevel(std::string_view text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return std::nullopt;
-  text = text.substr(first, text.find_last_not_of(' ') - first + 1);
-  if (text.size() > 5) return std::nullopt;
+  text = TrimBlanks(text);
+  if (text.empty() || text.size() > 5) return std::nullopt;
   int value = 0;
   for (char c : text) {
     if (c < '0' || c > '9') return std::nullopt;

@@ -12,6 +12,9 @@ namespace dialdex::toolkit {
 using platform::LowerCase;
 using platform::UpperCase;
 
+// Without the blanks around it; empty when it is all blanks.
+std::string_view TrimBlanks(std::string_view text);
+
 std::string IntToText(std::int32_t value);
 // Leading blanks, optional sign, decimal or $hex; anything else (a trailing
 // blank included) makes the text bad and gives 0. Low 16 bits, signed.
