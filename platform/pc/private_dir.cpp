@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "platform/pc/dos_file.h"
@@ -17,17 +18,27 @@ constexpr std::string_view kTemplate = ".dialdex-list.XXXXXX";
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
+struct DirCloser {
+  void operator()(DIR* d) const noexcept { closedir(d); }
+};
+using DirListing = std::unique_ptr<DIR, DirCloser>;
+
+// A listing of the directory open as dirFd on a descriptor of its own, so
+// closing the listing leaves dirFd open.
+DirListing ListDir(int dirFd) {
+  const int listFd = dup(dirFd);
+  if (listFd < 0) return nullptr;
+  DirListing d(fdopendir(listFd));
+  if (!d) close(listFd);
+  return d;
+}
+
 // Everything inside the directory open as dirFd, sub-directories included;
 // a link is removed, never followed.
 void EmptyDir(int dirFd) {
-  const int listFd = dup(dirFd);
-  if (listFd < 0) return;
-  DIR* d = fdopendir(listFd);
-  if (d == nullptr) {
-    close(listFd);
-    return;
-  }
-  while (const dirent* e = readdir(d)) {
+  const DirListing d = ListDir(dirFd);
+  if (!d) return;
+  while (const dirent* e = readdir(d.get())) {
     const std::string name = e->d_name;
     if (name == "." || name == "..") continue;
     if (unlinkat(dirFd, name.c_str(), 0) == 0) continue;
@@ -37,7 +48,6 @@ void EmptyDir(int dirFd) {
     close(sub);
     unlinkat(dirFd, name.c_str(), AT_REMOVEDIR);
   }
-  closedir(d);
 }
 
 }  // namespace
@@ -84,15 +94,10 @@ int PrivateDir::Make(const std::string& hostDir) {
 }
 
 void PrivateDir::RemoveLeftovers() {
-  const int listFd = dup(parentFd_);
-  if (listFd < 0) return;
-  DIR* d = fdopendir(listFd);
-  if (d == nullptr) {
-    close(listFd);
-    return;
-  }
+  const DirListing d = ListDir(parentFd_);
+  if (!d) return;
   const std::string_view prefix = kTemplate.substr(0, kTemplate.size() - 6);
-  while (const dirent* e = readdir(d)) {
+  while (const dirent* e = readdir(d.get())) {
     const std::string name = e->d_name;
     if (!name.starts_with(prefix) || name.size() != kTemplate.size() || name == name_) continue;
     const int old = openat(parentFd_, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -104,7 +109,6 @@ void PrivateDir::RemoveLeftovers() {
     }
     close(old);
   }
-  closedir(d);
 }
 
 int PrivateDir::WriteNewFile(std::string_view name, std::string_view bytes) {
