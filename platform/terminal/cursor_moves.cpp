@@ -13,9 +13,12 @@ std::string Relative(int n, char final) {
   return s;
 }
 
-std::string Horizontal(int from, int to) {
+std::string Horizontal(int from, int to, const TerminalCaps& caps) {
   if (to == from) return {};
-  return to > from ? Relative(to - from, 'C') : Relative(from - to, 'D');
+  if (to > from) return Relative(to - from, 'C');
+  std::string back = Relative(from - to, 'D');
+  if (caps.bs && from - to < static_cast<int>(back.size())) return std::string(static_cast<std::size_t>(from - to), '\b');
+  return back;
 }
 
 std::string Vertical(int from, int to) {
@@ -44,12 +47,12 @@ std::string CursorMove(int fromColumn, int fromRow, int column, int row, const T
   if (known && fromColumn == column && fromRow == row) return {};
   std::string best = AbsoluteMove(column, row);
   if (!known) return best;
-  KeepShorter(best, Vertical(fromRow, row) + Horizontal(fromColumn, column));
-  if (fromColumn != 1) KeepShorter(best, "\r" + Vertical(fromRow, row) + Horizontal(1, column));
+  KeepShorter(best, Vertical(fromRow, row) + Horizontal(fromColumn, column, caps));
+  if (fromColumn != 1) KeepShorter(best, "\r" + Vertical(fromRow, row) + Horizontal(1, column, caps));
   // Where the terminal has them, a column or a row told outright, the other
   // half of the move relative.
   if (caps.cha) KeepShorter(best, Vertical(fromRow, row) + (column == fromColumn ? "" : Relative(column, 'G')));
-  if (caps.vpa) KeepShorter(best, (row == fromRow ? "" : Relative(row, 'd')) + Horizontal(fromColumn, column));
+  if (caps.vpa) KeepShorter(best, (row == fromRow ? "" : Relative(row, 'd')) + Horizontal(fromColumn, column, caps));
   return best;
 }
 

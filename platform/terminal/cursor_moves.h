@@ -17,7 +17,7 @@ std::string AbsoluteMove(int column, int row);
 // The shortest bytes that take the cursor from (fromColumn, fromRow) to
 // (column, row), 1-based. A 0 in either of the first two says the position
 // is not known (after writing column 80): only an absolute move will do.
-// CSI n G and CSI n d are used too where the terminal has them.
+// CSI n G, CSI n d and BS are used too where the terminal has them.
 std::string CursorMove(int fromColumn, int fromRow, int column, int row, const TerminalCaps& caps = {});
 
 }  // namespace dialdex::platform

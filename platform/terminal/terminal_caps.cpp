@@ -33,7 +33,7 @@ std::optional<DeviceAnswer> Cterm(const std::vector<int>& p) {
   // The revision is sent as "1;316" by most, as one number by some.
   const int revision = p.size() > kName + 1 ? p[kName + 1] : p[kName];
   DeviceAnswer a{DeviceAnswer::Kind::kCterm, {}};
-  a.caps.ech = a.caps.vpa = a.caps.cha = a.caps.el1 = true;
+  a.caps.ech = a.caps.vpa = a.caps.cha = a.caps.el1 = a.caps.bs = true;
   a.caps.rep = revision >= kCtermRepRevision;
   return a;
 }
@@ -43,7 +43,7 @@ std::optional<DeviceAnswer> Cterm(const std::vector<int>& p) {
 DeviceAnswer Dec(const std::vector<int>& p) {
   DeviceAnswer a{DeviceAnswer::Kind::kDec, {}};
   const int level = p.front();
-  a.caps.el1 = true;  // every VT100 has it
+  a.caps.el1 = a.caps.bs = true;  // every VT100 has them
   a.caps.ech = level >= 62;
   a.caps.vpa = a.caps.cha = level >= 64;
   // Colour (22) at VT420 level and up is an emulator (xterm and its kin),

@@ -13,8 +13,14 @@ struct TerminalCaps {
   bool vpa = false;  // CSI n d: to row n, the column kept
   bool cha = false;  // CSI n G: to column n, the row kept
   bool el1 = false;  // CSI 1 K: erase the row up to the cursor
+  // BS: back one column, erasing nothing. Every terminal that answers takes
+  // it so; some BBS terminals that do not answer erase as they go back.
+  bool bs = false;
   bool operator==(const TerminalCaps&) const = default;
 };
+
+// Whether the terminal answered at all: every answer brings something.
+inline bool Answered(const TerminalCaps& caps) { return caps != TerminalCaps{}; }
 
 // The questions: the first goes to every terminal that may answer; the
 // second only to a CTerm, whose first answer names it.

@@ -8,7 +8,9 @@ namespace dialdex::platform {
 void WireWriter::Clear(std::uint8_t attr) {
   // BBS terminals home the cursor on CSI 2J, others do not: the next move
   // says where it goes.
-  out_ += Sgr(std::nullopt, attr) + "\x1b[2J";
+  // A terminal that answered is trusted to keep its colours across the
+  // clear; to one that did not they are said again in full.
+  out_ += Sgr(Answered(caps_) ? pen_ : std::nullopt, attr) + "\x1b[2J";
   pen_ = attr;
   column_ = row_ = 0;
   known_ = true;

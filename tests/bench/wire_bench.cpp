@@ -1,7 +1,7 @@
 // Bytes on the wire for the door's typical screen changes. The door itself
 // runs on a board of 60 varied entries, for a caller who presses each key once
 // the screen has come; every screen it presents is sent by the renderer, for
-// a terminal that did not answer and for a CTerm that did (REP, CHA, VPA),
+// a terminal that did not answer and for a CTerm that did (REP, CHA, VPA, BS),
 // and painted by ncurses (TERM=ansi as Debian ships it, with rep, and the same
 // entry without), beside the lower bound of one byte per changed cell. The
 // closing screen, after Quit, is measured on its own. The same kind of
@@ -11,7 +11,7 @@
 // Targets: for a terminal that did not answer, no step above the bytes it
 // took before the terminal was asked (the figures below), a page change at
 // most 1.82 bytes per changed cell; for a CTerm, the closing screen at most
-// 0.90 of ncurses (ansi) and the whole scenario at most 0.80; the renderer's
+// 0.85 of ncurses (ansi) and the whole scenario at most 0.79; the renderer's
 // CPU for a page change under 0.45 ms; never above the writer that sends each
 // call. Next pressed ten times on a 2400 bps pty and socket: at most 0.30 of
 // painting every page, the last page within 4 s of the last key; at 33600
@@ -79,7 +79,7 @@ struct DoorRow {
 };
 
 // What a CTerm that answers the door's question may be sent.
-constexpr TerminalCaps kCterm{.rep = true, .ech = true, .vpa = true, .cha = true, .el1 = true};
+constexpr TerminalCaps kCterm{.rep = true, .ech = true, .vpa = true, .cha = true, .el1 = true, .bs = true};
 
 // The door's screens through the renderer in both charsets, for a CTerm, and
 // through ncurses.
@@ -180,7 +180,7 @@ void PrintDoorTable(const std::vector<DoorRow>& rows, Targets& targets, double& 
   }
   std::printf("%-18s %7zu %8zu   %6.2f   | %6zu %5.2f%s | %7zu %5.2f | %6zu %5.2f | %6zu |\n", "whole scenario",
               total.changed, total.cp437, Ratio(total.cp437, total.changed), total.cterm, Ratio(total.cterm, total.ansi),
-              targets.Check(Ratio(total.cterm, total.ansi) > 0.80), total.ansi, Ratio(total.cp437, total.ansi),
+              targets.Check(Ratio(total.cterm, total.ansi) > 0.79), total.ansi, Ratio(total.cp437, total.ansi),
               total.noRep, Ratio(total.cp437, total.noRep), total.utf8);
 }
 
@@ -190,7 +190,7 @@ void PrintClosingScreen(const std::vector<BbsRecord>& list, Targets& targets) {
   const std::vector<DoorRow> rows = ReplayDoor(DoorScreens(list, keys, true));
   const DoorRow& r = rows.back();
   std::printf("\nthe closing screen: renderer %zu, CTerm %zu (%.2f of ansi)%s, ansi %zu, no rep %zu\n", r.cp437,
-              r.cterm, Ratio(r.cterm, r.ansi), targets.Check(Ratio(r.cterm, r.ansi) > 0.90), r.ansi, r.noRep);
+              r.cterm, Ratio(r.cterm, r.ansi), targets.Check(Ratio(r.cterm, r.ansi) > 0.85), r.ansi, r.noRep);
 }
 
 std::vector<Step> CallSteps(const std::vector<BbsRecord>& list) {

@@ -162,6 +162,18 @@ void BbsTerminalModel::Control(std::uint8_t b) {
     }
     return;
   }
+  if (b == '\b' && caps_.bs) {
+    // Back one column, erasing nothing; where it stops at column 1 or after
+    // column 80 terminals differ.
+    if (!Known()) {
+      Fault("BS with the cursor not known");
+    } else if (column_ == 1) {
+      Fault("BS at column 1");
+    } else {
+      --column_;
+    }
+    return;
+  }
   Fault("control byte " + std::to_string(b));
 }
 

@@ -32,4 +32,25 @@ TEST(CursorMove, TakesTheShortestSafeWay) {
   }
 }
 
+// Where the terminal goes back with BS without erasing, short moves back
+// are BS; longer ones, and every move on a terminal that did not say so, are not.
+TEST(CursorMove, BackspacesWhereTheTerminalHasThem) {
+  struct Case {
+    int fromColumn, fromRow, column, row;
+    const char* bytes;
+  } cases[] = {
+      {6, 1, 5, 1, "\b"},
+      {6, 9, 4, 10, "\n\b\b"},
+      {9, 4, 6, 4, "\b\b\b"},       // three BS, shorter than CSI 3 D
+      {10, 4, 6, 4, "\x1b[4D"},       // four: the CSI is as short
+      {0, 0, 5, 5, "\x1b[5;5H"},      // not after column 80
+  };
+  const TerminalCaps bs{.bs = true};
+  for (const Case& c : cases) {
+    EXPECT_EQ(CursorMove(c.fromColumn, c.fromRow, c.column, c.row, bs), c.bytes)
+        << c.fromColumn << "," << c.fromRow << " to " << c.column << "," << c.row;
+  }
+  EXPECT_EQ(CursorMove(6, 1, 5, 1), "\x1b[D");
+}
+
 }  // namespace

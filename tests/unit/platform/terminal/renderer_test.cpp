@@ -212,7 +212,7 @@ std::string CsiFinals(const std::string& wire) {
 }
 
 // Random sessions on every set of sequences a terminal may say it has: the
-// moves of every BBS terminal, and REP, CHA and VPA where they were offered.
+// moves of every BBS terminal, and REP, CHA, VPA and BS where they were offered.
 struct CapsCase {
   const char* name;
   TerminalCaps caps;
@@ -252,13 +252,15 @@ TEST_P(RendererTerminalsWith, RandomConsoleSessionsShowTheModelExactly) {
   }
   EXPECT_NE(wire.find('\r'), std::string::npos);
   EXPECT_NE(wire.find('\n'), std::string::npos);
+  EXPECT_EQ(wire.find('\b') != std::string::npos, with.caps.bs) << "BS only where the terminal has it";
 }
 
 INSTANTIATE_TEST_SUITE_P(Caps, RendererTerminalsWith,
                          ::testing::Values(CapsCase{"none", {}, 300, "HABCD"},
                                            CapsCase{"REP", {.rep = true}, 150, "HABCDb"},
                                            CapsCase{"CHA and VPA", {.vpa = true, .cha = true}, 150, "HABCGd"},
-                                           CapsCase{"CTerm", {true, true, true, true, true}, 150, "HABCDbGd"}),
+                                           CapsCase{"BS", {.bs = true}, 150, "HABC"},
+                                           CapsCase{"CTerm", {true, true, true, true, true, true}, 150, "HABCDbGd"}),
                          [](const ::testing::TestParamInfo<CapsCase>& param) {
                            std::string name;
                            for (char c : std::string(param.param.name)) {

@@ -20,10 +20,10 @@ using namespace dialdex::platform;
 namespace {
 
 constexpr TerminalCaps kNothing{};
-constexpr TerminalCaps kLeftErase{.el1 = true};
-constexpr TerminalCaps kVt220{.ech = true, .el1 = true};
-constexpr TerminalCaps kAllButRep{.ech = true, .vpa = true, .cha = true, .el1 = true};
-constexpr TerminalCaps kAll{.rep = true, .ech = true, .vpa = true, .cha = true, .el1 = true};
+constexpr TerminalCaps kLeftErase{.el1 = true, .bs = true};
+constexpr TerminalCaps kVt220{.ech = true, .el1 = true, .bs = true};
+constexpr TerminalCaps kAllButRep{.ech = true, .vpa = true, .cha = true, .el1 = true, .bs = true};
+constexpr TerminalCaps kAll{.rep = true, .ech = true, .vpa = true, .cha = true, .el1 = true, .bs = true};
 
 struct AnswerCase {
   const char* terminal;
@@ -129,6 +129,21 @@ TEST_F(ProbedTerminal, ALateCtermAnswerIsTakenAndNeverAKey) {
   const std::string framed = Written();
   EXPECT_NE(framed.find("\x1b[76b"), std::string::npos) << "the frame's run goes as one REP";
   EXPECT_LT(framed.size(), Renderer(Charset::kCp437).Render(FrameLine()).size());
+}
+
+// A screen that changes all over is cleared: a terminal that answered keeps
+// the colours it has across the clear; one that did not is told them again.
+TEST(AnsweredTerminal, KeepsItsColoursAcrossAClear) {
+  ScreenState framed, full;
+  for (int c = 2; c <= 78; ++c) framed.grid.At(c, 5) = Cell{0xCD, 0x02};
+  for (int r = 1; r <= 20; ++r)
+    for (int c = 1; c <= 80; ++c) full.grid.At(c, r) = Cell{static_cast<std::uint8_t>('a' + (r + c) % 26), 0x02};
+  Renderer answered(Charset::kCp437, kAll), silent(Charset::kCp437);
+  for (Renderer* r : {&answered, &silent}) {
+    EXPECT_EQ(r->Render(full).rfind("\x1b[0;32;40m\x1b[2J", 0), 0u) << "the first clear says every colour";
+  }
+  EXPECT_EQ(answered.Render(framed).rfind("\x1b[2J", 0), 0u);
+  EXPECT_EQ(silent.Render(framed).rfind("\x1b[0;32;40m\x1b[2J", 0), 0u);
 }
 
 TEST_F(ProbedTerminal, TheSettingTurnsTheQuestionOffAndAnswersNobodyAskedForAreNoKeys) {
