@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/terminal/crt.h"
+#include "present_host/live_image_file.h"
 
 namespace dialdex::present_host {
 
@@ -23,28 +24,6 @@ platform::ScreenGrid GridFromVideoMemory(const std::string& bytes);
 // the monitor file, written after the terminal has its picture (during the
 // key wait, a few times a second at most) and when the sink goes. `inner`
 // must outlive the sink.
-// The monitor's directory held open, so that each picture is a temporary
-// made and renamed into place relative to it, without walking the path
-// again. A directory that cannot be held that way (a link, gone) falls back
-// to the file's whole path at each write.
-class LiveImageFile {
- public:
-  explicit LiveImageFile(std::string path);
-  ~LiveImageFile();
-  LiveImageFile(const LiveImageFile&) = delete;
-  LiveImageFile& operator=(const LiveImageFile&) = delete;
-  bool Replace(std::string_view bytes) const;
-
- private:
-  bool ReplaceInDirectory(std::string_view bytes) const;
-  bool Publish() const;
-
-  std::string path_;
-  std::string name_;
-  std::string tempName_;
-  int dirFd_ = -1;
-};
-
 class MonitorSink : public platform::OutputSink {
  public:
   MonitorSink(const platform::Crt& crt, platform::OutputSink* inner, std::string file);

@@ -1,0 +1,90 @@
+// The live image file: each picture whole at the name, a reader's picture
+// never rewritten under it, and nothing but the last picture left behind.
+#include "present_host/live_image_file.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "support/temp_dir.h"
+
+namespace dialdex::present_host {
+namespace {
+
+std::string Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string ReadFd(int fd) {
+  std::string out(4000, '\0');
+  const ssize_t n = ::pread(fd, out.data(), out.size(), 0);
+  out.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+  return out;
+}
+
+ino_t Inode(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+std::string Picture(char c) { return std::string(4000, c); }
+
+TEST(LiveImageFile, TwoFilesTakeTurnsAndAReadersPictureIsNeverRewritten) {
+  test_support::TempDir dir("live");
+  const std::string path = dir / "NODE1.SCR";
+  {
+    LiveImageFile file(path);
+    ASSERT_TRUE(file.Replace(Picture('a')));
+    const ino_t first = Inode(path);
+    ASSERT_TRUE(file.Replace(Picture('b')));
+    const ino_t second = Inode(path);
+    ASSERT_TRUE(file.Replace(Picture('c')));
+    EXPECT_EQ(Read(path), Picture('c'));
+    EXPECT_EQ(Inode(path), first) << "the spare is written again in place when nobody holds it";
+    ASSERT_TRUE(file.Replace(Picture('d')));
+    EXPECT_EQ(Inode(path), second);
+
+    // A reader opened the picture just before the next swap, another mapped
+    // one: neither may see its picture change.
+    const int reader = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    ASSERT_TRUE(file.Replace(Picture('e')));
+    ASSERT_TRUE(file.Replace(Picture('f')));
+    EXPECT_EQ(ReadFd(reader), Picture('d')) << "the reader's picture stays whole";
+    EXPECT_EQ(Read(path), Picture('f'));
+
+    const int mapper = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    void* map = ::mmap(nullptr, 4000, PROT_READ, MAP_SHARED, mapper, 0);
+    ASSERT_NE(map, MAP_FAILED);
+    ::close(mapper);
+    ASSERT_TRUE(file.Replace(Picture('g')));
+    ASSERT_TRUE(file.Replace(Picture('h')));
+    EXPECT_EQ(std::string(static_cast<const char*>(map), 4000), Picture('f')) << "nor the mapped one";
+    EXPECT_EQ(Read(path), Picture('h'));
+    ::munmap(map, 4000);
+    ::close(reader);
+
+    // The sysop removed the file: the next picture is written all the same.
+    std::filesystem::remove(path);
+    ASSERT_TRUE(file.Replace(Picture('i')));
+    ASSERT_TRUE(file.Replace(Picture('j')));
+    EXPECT_EQ(Read(path), Picture('j'));
+  }
+  EXPECT_EQ(Read(path), Picture('j')) << "the last picture stays";
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+    EXPECT_EQ(entry.path().filename(), "NODE1.SCR") << "no spare left behind";
+}
+
+}  // namespace
+}  // namespace dialdex::present_host
