@@ -59,11 +59,6 @@ std::string AskAddress(platform::Crt& crt, std::string_view current) {
   }
 }
 
-std::string AddressOnFile(const std::string& dataDir, const std::vector<list::BbsRecord>& records,
-                          std::string_view name) {
-  return list::AddressFor(list::LoadAddressBook(dataDir).book, records, name);
-}
-
 // Both writes answer false when the board is gone again already: its address
 // goes with it.
 void GiveAddress(const std::string& dataDir, std::string_view name, const std::string& address) {
