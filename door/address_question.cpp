@@ -1,8 +1,8 @@
 #include "door/address_question.h"
 
 #include <algorithm>
-#include <cstdlib>
 
+#include "door/environment_switch.h"
 #include "door/screen_layout.h"
 #include "door/screen_steps.h"
 #include "list/address_book.h"
@@ -24,10 +24,7 @@ bool NothingToWrite(const std::string& dataDir, std::string_view name, const std
 
 }  // namespace
 
-bool AskingAddress() {
-  const char* value = std::getenv("DIALDEX_ASK_ADDRESS");
-  return value != nullptr && std::string_view(value) == "yes";
-}
+bool AskingAddress() { return SwitchedOn("DIALDEX_ASK_ADDRESS"); }
 
 AddressAnswer ReadAddressAnswer(std::string_view typed) {
   std::string text = toolkit::LowerCase(toolkit::TrimBlanks(typed));

@@ -1,17 +1,13 @@
 #include "door/syncterm_list.h"
 
-#include <cstdlib>
-
+#include "door/environment_switch.h"
 #include "list/syncterm_format.h"
 #include "platform/pc/dos_file.h"
 #include "platform/pc/halt.h"
 
 namespace dialdex::door {
 
-bool OfferingSyncterm() {
-  const char* value = std::getenv("DIALDEX_OFFER_SYNCTERM");
-  return value != nullptr && std::string_view(value) == "yes";
-}
+bool OfferingSyncterm() { return SwitchedOn("DIALDEX_OFFER_SYNCTERM"); }
 
 std::string SynctermArchiveTail() { return OfferingSyncterm() ? " " + std::string(kSynctermListName) : ""; }
 
