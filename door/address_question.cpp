@@ -1,8 +1,8 @@
 #include "door/address_question.h"
 
 #include <algorithm>
-#include <cstdlib>
 
+#include "door/environment_switch.h"
 #include "door/screen_layout.h"
 #include "door/screen_steps.h"
 #include "list/address_book.h"
@@ -24,10 +24,7 @@ bool NothingToWrite(const std::string& dataDir, std::string_view name, const std
 
 }  // namespace
 
-bool AskingAddress() {
-  const char* value = std::getenv("DIALDEX_ASK_ADDRESS");
-  return value != nullptr && std::string_view(value) == "yes";
-}
+bool AskingAddress() { return SwitchedOn("DIALDEX_ASK_ADDRESS"); }
 
 AddressAnswer ReadAddressAnswer(std::string_view typed) {
   std::string text = toolkit::LowerCase(toolkit::TrimBlanks(typed));
@@ -57,11 +54,6 @@ std::string AskAddress(platform::Crt& crt, std::string_view current) {
     crt.Write(("Not an address: " + answer.error).substr(0, 60) + ".  Press Any Key..");
     crt.ReadKey();
   }
-}
-
-std::string AddressOnFile(const std::string& dataDir, const std::vector<list::BbsRecord>& records,
-                          std::string_view name) {
-  return list::AddressFor(list::LoadAddressBook(dataDir).book, records, name);
 }
 
 // Both writes answer false when the board is gone again already: its address

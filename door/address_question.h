@@ -28,10 +28,6 @@ AddressAnswer ReadAddressAnswer(std::string_view typed);
 // same row) until it is blank or an address. Returns `current` when not asking.
 std::string AskAddress(platform::Crt& crt, std::string_view current);
 
-// The address on file of the board of that name on `records`; "" for none.
-std::string AddressOnFile(const std::string& dataDir, const std::vector<list::BbsRecord>& records,
-                          std::string_view name);
-
 // After the entry is written: the board of that name gets `address` ("" takes
 // one away). Nothing is written when there is nothing to give or take, so a
 // board without addresses keeps no address file.

@@ -2,12 +2,13 @@
 
 #include "door/address_question.h"
 #include "door/entry_form.h"
+#include "list/address_book.h"
 
 namespace dialdex::door {
 
 std::string EditEntry(DoorContext& ctx, int n) {
   list::BbsRecord& entry = ctx.list.Entry(n);
-  const std::string address = AddressOnFile(ctx.dataDir, ctx.list.entries, entry.name.Str());
+  const std::string address = list::AddressOnFile(ctx.dataDir, ctx.list.entries, entry.name.Str());
   EntryTexts texts = list::TextsOf(entry);
   DrawEntryForm(ctx.crt, "Edit Entry Mode", n);
   EditEntryFields(ctx.crt, FormKind::kEdit, texts);

@@ -1,28 +1,22 @@
 #include "door/syncterm_list.h"
 
-#include <cstdlib>
-#include <vector>
-
-#include "list/address_book.h"
-#include "list/records_on_file.h"
+#include "door/environment_switch.h"
 #include "list/syncterm_format.h"
 #include "platform/pc/dos_file.h"
 #include "platform/pc/halt.h"
 
 namespace dialdex::door {
 
-bool OfferingSyncterm() {
-  const char* value = std::getenv("DIALDEX_OFFER_SYNCTERM");
-  return value != nullptr && std::string_view(value) == "yes";
-}
+bool OfferingSyncterm() { return SwitchedOn("DIALDEX_OFFER_SYNCTERM"); }
 
 std::string SynctermArchiveTail() { return OfferingSyncterm() ? " " + std::string(kSynctermListName) : ""; }
 
-void WriteSynctermList(const std::string& dataDir, platform::PrivateDir& dir, const std::string& textName) {
+void WriteSynctermList(const list::ListReading& reading, platform::PrivateDir& dir, const std::string& textName) {
   if (!OfferingSyncterm()) return;
-  const std::vector<list::BbsRecord> records = list::RecordsOnFile(dataDir);
-  const std::string bytes =
-      list::ListToSyncterm(records, list::AddressesFor(list::LoadAddressBook(dataDir).book, records));
+  // Only a list the door would load goes into a directory: one Load refuses
+  // ends the door here as it would there.
+  list::RefuseWhatLoadRefuses(reading);
+  const std::string bytes = list::ListToSyncterm(reading.records, reading.addresses);
   if (int err = dir.WriteNewFile(kSynctermListName, bytes)) platform::RunError(err, "write", textName);
 }
 

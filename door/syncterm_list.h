@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "list/records_on_file.h"
 #include "platform/pc/private_dir.h"
 
 namespace dialdex::door {
@@ -17,9 +18,11 @@ bool OfferingSyncterm();
 // when offered, else nothing.
 std::string SynctermArchiveTail();
 
-// BBSLIST.LST written in dir from dataDir's list and addresses, when offered.
-// A file error ends the door with its run-time I/O error, naming textName.
-void WriteSynctermList(const std::string& dataDir, platform::PrivateDir& dir, const std::string& textName);
+// BBSLIST.LST written in dir from the reading the text list was made from,
+// when offered. A list file Load refuses (more than 120 entries, a torn last
+// record) ends the door as Load ends it; a file error ends it with its
+// run-time I/O error, naming textName.
+void WriteSynctermList(const list::ListReading& reading, platform::PrivateDir& dir, const std::string& textName);
 
 // Taken away again once the archiver has run, as the text list is.
 void EraseSynctermList(platform::PrivateDir& dir, const std::string& textName);

@@ -14,9 +14,13 @@ void WriteTextList(DoorContext& ctx, platform::PrivateDir& dir) {
   PrepareBarRow(crt);
   crt.Write("Creating List...Please Wait.");
   crt.Delay(250);
-  list::WriteTextListFile(ctx.dataDir, dir, ctx.config.archivedListPath + std::string(list::kTextListName),
-                          ctx.host.BoardName());
-  WriteSynctermList(ctx.dataDir, dir, ctx.config.archivedListPath + std::string(kSynctermListName));
+  WriteListFiles(ctx, dir, list::ReadList(ctx.dataDir));
+}
+
+void WriteListFiles(DoorContext& ctx, platform::PrivateDir& dir, const list::ListReading& reading) {
+  const std::string& listDir = ctx.config.archivedListPath;
+  list::WriteTextListFile(reading, dir, listDir + std::string(list::kTextListName), ctx.host.BoardName());
+  WriteSynctermList(reading, dir, listDir + std::string(kSynctermListName));
 }
 
 }  // namespace dialdex::door

@@ -15,7 +15,7 @@ std::string ReachabilityLine(const list::Reachability& r) {
 ZoomAddress ZoomAddressOf(const std::string& dataDir, const std::vector<list::BbsRecord>& records,
                           std::string_view name) {
   ZoomAddress zoom;
-  zoom.address = list::AddressFor(list::LoadAddressBook(dataDir).book, records, name);
+  zoom.address = list::AddressOnFile(dataDir, records, name);
   if (zoom.address.empty()) return zoom;
   const list::ReachabilityBook reach = list::LoadReachability(dataDir).book;
   if (const auto found = reach.find(std::string(name)); found != reach.end())

@@ -100,6 +100,10 @@ std::string AddressFor(const AddressBook& book, const std::vector<BbsRecord>& re
   return found == book.end() ? std::string() : found->second.address;
 }
 
+std::string AddressOnFile(const std::string& dataDir, const std::vector<BbsRecord>& records, std::string_view name) {
+  return AddressFor(LoadAddressBook(dataDir).book, records, name);
+}
+
 std::vector<std::string> AddressesFor(const AddressBook& book, const std::vector<BbsRecord>& records) {
   std::vector<std::string> addresses;
   addresses.reserve(records.size());

@@ -42,6 +42,8 @@ void SaveAddressBook(const std::string& dataDir, AddressBook book, const std::ve
 
 // The address of a board on `records`, empty when none.
 std::string AddressFor(const AddressBook& book, const std::vector<BbsRecord>& records, std::string_view name);
+// The same from the address file as it stands now.
+std::string AddressOnFile(const std::string& dataDir, const std::vector<BbsRecord>& records, std::string_view name);
 // Addresses for each record in order (empty for none).
 std::vector<std::string> AddressesFor(const AddressBook& book, const std::vector<BbsRecord>& records);
 

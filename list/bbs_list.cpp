@@ -20,17 +20,6 @@ namespace dialdex::list {
 
 namespace {
 
-// A list made outside the door may be longer than the table. Reading only the
-// first 120 would make the next rewrite drop the rest without a word, so the
-// door refuses such a file before it writes anything.
-[[noreturn]] void RefuseOversizeList(const std::string& file, std::int64_t records) {
-  const std::string line = file + " holds " + std::to_string(records) + " entries; the list takes at most " +
-                           std::to_string(kMaxEntries);
-  std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, line.c_str());
-  platform::LogEvent("refused: " + line);
-  platform::Halt(1);
-}
-
 // Byte order, unsigned; a prefix sorts before the longer name.
 bool NameLess(std::string_view a, std::string_view b) {
   std::size_t n = a.size() < b.size() ? a.size() : b.size();
@@ -113,6 +102,19 @@ void KeepLastRead(const BbsList& list, const std::string& name, int fd) {
 
 std::string ListFileName(const std::string& dataDir) { return dataDir + "DIALDEX.DAT"; }
 
+// A list made outside the door may be longer than the table. Reading only the
+// first 120 would make the next rewrite drop the rest without a word, so the
+// door refuses such a file before it writes anything.
+void RefuseOversizeList(const std::string& name, std::int64_t bytes) {
+  const auto recordSize = static_cast<std::int64_t>(kBbsRecordSize);
+  if (bytes <= recordSize * kMaxEntries) return;
+  const std::string line = name + " holds " + std::to_string((bytes + recordSize - 1) / recordSize) +
+                           " entries; the list takes at most " + std::to_string(kMaxEntries);
+  std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, line.c_str());
+  platform::LogEvent("refused: " + line);
+  platform::Halt(1);
+}
+
 void Load(BbsList& list, const std::string& dataDir) {
   const std::string name = ListFileName(dataDir);
   if (FromLastRead(list, name)) return;
@@ -120,8 +122,8 @@ void Load(BbsList& list, const std::string& dataDir) {
   if (auto e = file.Open(name); e != 0) platform::RunError(e, "open", name);
   std::int64_t size = 0;
   if (int e = file.Size(&size); e != 0) platform::RunError(e, "read", name);
+  RefuseOversizeList(name, size);
   const auto recordSize = static_cast<std::int64_t>(kBbsRecordSize);
-  if (size > recordSize * kMaxEntries) RefuseOversizeList(name, (size + recordSize - 1) / recordSize);
 
   list.entries.clear();
   // Read the whole records first; a torn tail record then fails as its read does.

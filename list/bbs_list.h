@@ -26,6 +26,9 @@ struct BbsList {
 // Reads prefix + "DIALDEX.DAT" into the list in file order (file errors end
 // the program with the run-time error).
 void Load(BbsList& list, const std::string& dataDir);
+// What Load does with a list file of that many bytes holding more entries
+// than the list takes: the refusal on stderr and in the log, exit code 1.
+void RefuseOversizeList(const std::string& name, std::int64_t bytes);
 // Quicksort by name, byte order, over entries lo..hi (16-bit unsigned indices).
 void Sort(BbsList& list, std::uint16_t lo, std::uint16_t hi);
 // Pages of ten for a number of entries; 0 for a count outside 1..120.

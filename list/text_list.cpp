@@ -2,10 +2,7 @@
 
 #include <cstdint>
 
-#include "list/address_book.h"
-#include "list/bbs_list.h"
 #include "list/record_fields.h"
-#include "platform/pc/dos_file.h"
 #include "platform/pc/halt.h"
 
 namespace dialdex::list {
@@ -103,36 +100,10 @@ std::string BuildTextList(const std::vector<BbsRecord>& records, std::string_vie
   return text;
 }
 
-namespace {
-
-// Every whole record from the start of the file, in file order (a short tail
-// of the file is no record).
-std::vector<BbsRecord> ReadRecords(platform::DosFile& file, const std::string& name) {
-  std::int64_t size = 0;
-  if (int err = file.Size(&size)) platform::RunError(err, "read", name);
-  std::vector<BbsRecord> records;
-  const std::int64_t count = size / static_cast<std::int64_t>(kBbsRecordSize);
-  records.reserve(static_cast<std::size_t>(count));
-  for (std::int64_t i = 0; i < count; ++i) {
-    BbsRecord r;
-    if (int err = file.ReadExact(&r, kBbsRecordSize)) platform::RunError(err, "read", name);
-    records.push_back(r);
-  }
-  return records;
-}
-
-}  // namespace
-
-void WriteTextListFile(const std::string& dataDir, platform::PrivateDir& dir, const std::string& textName,
+void WriteTextListFile(const ListReading& reading, platform::PrivateDir& dir, const std::string& textName,
                        std::string_view boardName) {
-  const std::string listName = ListFileName(dataDir);
-  platform::DosFile list;
-  if (int err = list.Open(listName)) platform::RunError(err, "open", listName);
-  const std::vector<BbsRecord> records = ReadRecords(list, listName);
-
-  const std::string bytes = BuildTextList(records, boardName, AddressesFor(LoadAddressBook(dataDir).book, records));
+  const std::string bytes = BuildTextList(reading.records, boardName, reading.addresses);
   if (int err = dir.WriteNewFile(kTextListName, bytes)) platform::RunError(err, "write", textName);
-  if (int err = list.Close()) platform::RunError(err, "close", listName);
 }
 
 }  // namespace dialdex::list

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "list/bbs_record.h"
+#include "list/records_on_file.h"
 #include "platform/pc/private_dir.h"
 
 namespace dialdex::list {
@@ -19,10 +20,10 @@ inline constexpr std::string_view kTextListName = "BBSLIST.TXT";
 std::string BuildTextList(const std::vector<BbsRecord>& records, std::string_view boardName,
                           const std::vector<std::string>& addresses = {});
 
-// BBSLIST.TXT written in dir (the List command's own) from dataDir's
-// DIALDEX.DAT (not from a list in memory) and the addresses on file. A file error ends the program with
-// its run-time I/O error, naming the file as textName.
-void WriteTextListFile(const std::string& dataDir, platform::PrivateDir& dir, const std::string& textName,
+// BBSLIST.TXT written in dir (the List command's own) from one reading of
+// the list file and its addresses (not from a list in memory). A file error
+// ends the program with its run-time I/O error, naming the file as textName.
+void WriteTextListFile(const ListReading& reading, platform::PrivateDir& dir, const std::string& textName,
                        std::string_view boardName);
 
 }  // namespace dialdex::list

@@ -1,6 +1,9 @@
 // BBSLIST.TXT against hand-written files, and how the door writes it.
 #include "door/list_command.h"
 #include "door/text_list_step.h"
+#include "list/bbs_list.h"
+#include "list/records_on_file.h"
+#include "list/syncterm_format.h"
 #include "list/text_list.h"
 
 #include <gtest/gtest.h>
@@ -107,6 +110,60 @@ TEST_F(WriteTextListTest, TheSynctermDirectoryGoesBesideTheTextListWhenOffered) 
   EXPECT_NE(lst.find("ConnectionType=Modem"), std::string::npos) << "the board without an address keeps its phone";
   EXPECT_EQ(zip.command.tail, "BBSLIST.ZIP BBSLIST.TXT BBSLIST.LST");
   EXPECT_EQ(ArchiverCommand(2, config).command.tail, "BBSLIST.ZIP BBSLIST.TXT") << "not offered";
+}
+
+// Another node rewrites the list and its addresses after the reading: both
+// files still describe the list as read, neither the one now on file.
+TEST_F(WriteTextListTest, BothFilesComeFromOneReadingOfTheListAndItsAddresses) {
+  const std::string addressFile = temp.Prefix() + "DIALDEX.ADR";
+  WriteRecords({testing::ZuluTime(), testing::AlphaCentral()});
+  testing::WriteFile(addressFile, "ALPHA CENTRAL\tssh://alpha.example\r\n");
+  const list::ListReading reading = list::ReadList(ctx.dataDir);
+
+  WriteRecords({testing::NorthernLights()});
+  testing::WriteFile(addressFile, "NORTHERN LIGHTS\ttelnet://north.example\r\n");
+  ::setenv("DIALDEX_OFFER_SYNCTERM", "yes", 1);
+  WriteListFiles(ctx, work, reading);
+  ::unsetenv("DIALDEX_OFFER_SYNCTERM");
+
+  const std::vector<list::BbsRecord> asRead = {testing::ZuluTime(), testing::AlphaCentral()};
+  const std::vector<std::string> addressesAsRead = {"", "ssh://alpha.example"};
+  EXPECT_EQ(testing::ReadFile(TextPath()), list::BuildTextList(asRead, "", addressesAsRead));
+  EXPECT_EQ(testing::ReadFile(work.HostPath() + "/BBSLIST.LST"), list::ListToSyncterm(asRead, addressesAsRead));
+}
+
+// The text list takes every whole record of any list file; the SyncTERM
+// directory is refused where Load refuses the file, with Load's line and code.
+TEST_F(WriteTextListTest, AListLoadRefusesStopsOnlyTheSynctermDirectory) {
+  const struct {
+    const char* what;
+    int records;
+    std::string tail;
+    int code;
+  } cases[] = {{"torn last record", 3, "x", 100}, {"more than 120 entries", 121, "", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string bytes;
+    for (int i = 1; i <= c.records; ++i) bytes += Bytes(MakeRecord(i));
+    WriteListBytes(bytes + c.tail);
+    std::filesystem::remove(TextPath());
+
+    EXPECT_EQ(ExitCodeOf([&] { WriteTextList(ctx, work); }), -1);
+    EXPECT_NE(testing::ReadFile(TextPath()).find("Total Entries on file: " + std::to_string(c.records)),
+              std::string::npos);
+    std::filesystem::remove(TextPath());
+
+    ::testing::internal::CaptureStderr();
+    list::BbsList loaded;
+    EXPECT_EQ(ExitCodeOf([&] { list::Load(loaded, ctx.dataDir); }), c.code);
+    const std::string loadLine = ::testing::internal::GetCapturedStderr();
+    ::setenv("DIALDEX_OFFER_SYNCTERM", "yes", 1);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(ExitCodeOf([&] { WriteTextList(ctx, work); }), c.code);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), loadLine);
+    ::unsetenv("DIALDEX_OFFER_SYNCTERM");
+    EXPECT_FALSE(std::filesystem::exists(work.HostPath() + "/BBSLIST.LST"));
+  }
 }
 
 TEST_F(WriteTextListTest, ShowsTheWaitMessageOnRow23AndWaits250ms) {
