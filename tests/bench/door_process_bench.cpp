@@ -134,14 +134,14 @@ Changes ChangePages(PtySession& s, const Pace& pace) {
   return out;
 }
 
-// The launcher started to the whole welcome screen shown, the median of a
+// A program started on a pty to `row` showing `text`, the median of a
 // number of starts.
-double StartUpMs(const Board& board) {
+double StartUpMs(const LaunchOptions& launch, int row, const char* text) {
   std::vector<double> ms;
   for (int i = 0; i < kStarts; ++i) {
     const auto start = Clock::now();
-    PtySession s(board.Launch(1));
-    if (!s.WaitForRow(23, "Press Any Key...")) return 1e9;
+    PtySession s(launch);
+    if (!s.WaitForRow(row, text)) return 1e9;
     ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
   }
   return Median(ms);
@@ -186,10 +186,15 @@ bool Report(const char* callers, const Pace& pace, const std::vector<Changes>& r
 
 int main() {
   const Board board;
-  const double startUp = StartUpMs(board);
+  const double startUp = StartUpMs(board.Launch(1), 23, "Press Any Key...");
+  // What the pty, the fork and the screen's reading take of it: a program
+  // that only prints the row waited for.
+  const double harness = StartUpMs(LaunchOptions{"/usr/bin/printf", {"\\033[23;1HPress Any Key..."}, "/", {}}, 23,
+                                   "Press Any Key...");
   bool met = startUp <= kMostStartUpMs;
-  std::printf("start-up through the launcher to the welcome screen: median %.2f ms (at most %.0f)%s\n", startUp,
-              kMostStartUpMs, startUp <= kMostStartUpMs ? "" : " <-");
+  std::printf("start-up through the launcher to the welcome screen: median %.2f ms (at most %.0f)%s,\n"
+              "  of which %.2f ms the same pty, fork and reading for a program that only prints that row\n",
+              startUp, kMostStartUpMs, startUp <= kMostStartUpMs ? "" : " <-", harness);
   met = Report("alone", kAtOnce, RunCallers(board, 1, kAtOnce), Most{0.45, 1.0}) && met;
   met = Report("32", kAtOnce, RunCallers(board, kCallers, kAtOnce), Most{0.8, 4.0}) && met;
   met = Report("alone", kReader, RunCallers(board, 1, kReader), Most{1.0, 1.5}) && met;
