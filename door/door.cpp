@@ -4,7 +4,6 @@
 
 #include "door/closing_screen.h"
 #include "door/command_loop.h"
-#include "door/load_door_config.h"
 #include "door/page_view.h"
 #include "door/screen_layout.h"
 #include "door/welcome_screen.h"
@@ -33,10 +32,11 @@ list::BbsRecord DefaultEntry() {
   });
 }
 
-Door::Door(platform::Crt& crt, std::string dataDir, platform::TerminalHandOver* terminal, host::HostSource* source,
-           host::ConsoleLink* console)
+Door::Door(platform::Crt& crt, std::string dataDir, DoorConfigRead config, platform::TerminalHandOver* terminal,
+           host::HostSource* source, host::ConsoleLink* console)
     : crt_(crt),
       dataDir_(std::move(dataDir)),
+      startUpConfig_(std::move(config)),
       host_(crt, hostOptions_, source, console),
       ctx_{crt_, dataDir_, config_, list_, host_, terminal} {}
 
@@ -71,7 +71,7 @@ void Door::StartSession() {
 void Door::Run() {
   CreateListIfMissing();
   Welcome();
-  LoadDoorConfig(config_);
+  LoadDoorConfig(startUpConfig_, config_);
   hostOptions_ = HostOptionsFrom(config_);
   StartSession();
   ShowFreshPage(ctx_);

@@ -5,6 +5,7 @@
 
 #include "list/bbs_list.h"
 #include "door/door_context.h"
+#include "door/load_door_config.h"
 #include "host/host_session.h"
 #include "platform/terminal/crt.h"
 #include "toolkit/door_config.h"
@@ -17,11 +18,12 @@ list::BbsRecord DefaultEntry();
 class Door {
  public:
   // dataDir is the first command-line argument (empty without one), joined to
-  // file names as it stands. The terminal is handed to child programs while
-  // they run (none in tests). The host: the caller comes from `source` (none:
-  // the host's files by DIALDEX.CFG's host path), and `console` says whether
-  // a host carries the console (none: no such host).
-  Door(platform::Crt& crt, std::string dataDir, platform::TerminalHandOver* terminal = nullptr,
+  // file names as it stands. `config` is DIALDEX.CFG as read at start-up. The
+  // terminal is handed to child programs while they run (none in tests). The
+  // host: the caller comes from `source` (none: the host's files by
+  // DIALDEX.CFG's host path), and `console` says whether a host carries the
+  // console (none: no such host).
+  Door(platform::Crt& crt, std::string dataDir, DoorConfigRead config, platform::TerminalHandOver* terminal = nullptr,
        host::HostSource* source = nullptr, host::ConsoleLink* console = nullptr);
   Door(const Door&) = delete;
   Door& operator=(const Door&) = delete;
@@ -40,7 +42,8 @@ class Door {
  private:
   platform::Crt& crt_;
   std::string dataDir_;
-  toolkit::DoorConfig config_;
+  DoorConfigRead startUpConfig_;
+  toolkit::DoorConfig config_;  // from startUpConfig_, once the welcome screen is left
   host::HostOptions hostOptions_;  // from config_, once it is read
   list::BbsList list_;
   host::HostSession host_;  // keeps a reference to hostOptions_

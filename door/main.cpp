@@ -2,6 +2,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "door/audit_log.h"
 #include "door/door.h"
@@ -42,7 +43,8 @@ int main(int argc, char** argv) {
   const toolkit::CommandLine line = toolkit::ParseCommandLine(kCommandLine, argc, argv);
   if (line.exitNow) return *line.exitNow;
   const std::string dataPrefix = platform::DataPrefix(line.operands.empty() ? "" : line.operands.front());
-  if (int refused = door::CheckTrustedPaths(dataPrefix); refused != 0) return refused;
+  door::DoorConfigRead config;
+  if (int refused = door::CheckTrustedPaths(dataPrefix, config); refused != 0) return refused;
   const auto started = std::chrono::steady_clock::now();
   const std::string& address = platform::CallerAddress();  // before the line is taken over
   std::string callerText = address.empty() ? "" : " from " + address;
@@ -61,7 +63,7 @@ int main(int argc, char** argv) {
         term.SetLineSpeed(caller.lineSpeed);
         host::ConsoleLink console;
         auto launcherHost = present_host::AttachPresentHost(crt, &term, console, caller);
-        door::Door door(crt, dataPrefix, &term, door32.get(), &console);
+        door::Door door(crt, dataPrefix, std::move(config), &term, door32.get(), &console);
         door.Run();
         return 0;
       });

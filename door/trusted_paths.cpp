@@ -23,15 +23,17 @@ std::string HostDirectory(const toolkit::DoorConfig& config) {
 
 }  // namespace
 
-int CheckTrustedPaths(const std::string& dataPrefix) {
-  if (int e = platform::CheckSettingsFile(".", "DIALDEX.CFG"); e != 0) return e;
+int CheckTrustedPaths(const std::string& dataPrefix, DoorConfigRead& config) {
+  if (int e = platform::CheckSettingsFile(".", kDoorConfigName); e != 0) return e;
+  config = ReadStartUpConfig();
   std::vector<platform::TrustedPath> paths = {TrustedPrefixDirectory(dataPrefix),
                                               {platform::SysopLogDirectory(), Trusted::kDirectory}};
-  // A configuration that cannot be read is the door's own error to report.
-  toolkit::DoorConfig config;
-  if (toolkit::ReadDoorConfig("DIALDEX.CFG", config) == 0) {
+  // A configuration that cannot be read names no directories; the door
+  // reports the failure itself, later in its main flow.
+  if (config.error == 0) {
+    const toolkit::DoorConfig& values = config.values;
     for (const std::string& dir :
-         {HostDirectory(config), config.archivedListPath, config.archiverPath, config.protocolPath}) {
+         {HostDirectory(values), values.archivedListPath, values.archiverPath, values.protocolPath}) {
       if (!dir.empty()) paths.push_back(TrustedPrefixDirectory(dir));
     }
   }

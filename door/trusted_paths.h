@@ -5,10 +5,15 @@
 // archivers and of the transfer drivers, and the sysop log's directory.
 #include <string>
 
+#include "door/load_door_config.h"
+
 namespace dialdex::door {
 
 // 0 when all pass (or strict modes are off), else the refusal's exit code,
-// reported on stderr and in the log.
-[[nodiscard]] int CheckTrustedPaths(const std::string& dataPrefix);
+// reported on stderr and in the log. DIALDEX.CFG is checked before it is
+// read, and the directories it names after: `config` receives that reading,
+// the door's only one, whatever its outcome (none after a refusal of the
+// file itself).
+[[nodiscard]] int CheckTrustedPaths(const std::string& dataPrefix, DoorConfigRead& config);
 
 }  // namespace dialdex::door

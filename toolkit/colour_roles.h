@@ -12,6 +12,10 @@ struct ColourPair {
   constexpr std::uint8_t Attribute() const { return static_cast<std::uint8_t>(background * 16 + text); }
 };
 
+// Plain text on the black screen, notes included: the colours the screen
+// steps leave set.
+inline constexpr ColourPair kPlainText{15, 0};
+
 // The command bar: its words, each word's first letter, and the chosen word.
 inline constexpr ColourPair kBarWord{15, 0};
 inline constexpr int kBarHotLetter = 10;

@@ -1,10 +1,12 @@
 #include "toolkit/screen_helpers.h"
 
+#include "toolkit/colour_roles.h"
+
 namespace dialdex::toolkit {
 
 void ResetColours(platform::Crt& crt) {
-  crt.TextColor(15);
-  crt.TextBackground(0);
+  crt.TextColor(kPlainText.text);
+  crt.TextBackground(kPlainText.background);
   crt.WriteChar(0);
 }
 
@@ -15,8 +17,8 @@ void WriteCentred(platform::Crt& crt, std::string_view text, int row, int foregr
   crt.TextColor(foreground);
   crt.TextBackground(background);
   crt.WriteData(text);
-  crt.TextColor(15);
-  crt.TextBackground(0);
+  crt.TextColor(kPlainText.text);
+  crt.TextBackground(kPlainText.background);
 }
 
 }  // namespace dialdex::toolkit

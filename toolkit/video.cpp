@@ -2,11 +2,9 @@
 
 #include <algorithm>
 
-namespace dialdex::toolkit {
+#include "toolkit/colour_roles.h"
 
-std::uint8_t TextAttr(int foreground, int background) {
-  return static_cast<std::uint8_t>((background * 16 + foreground) & 0xFF);
-}
+namespace dialdex::toolkit {
 
 void FastWrite(platform::Crt& crt, int column, int row, std::uint8_t attr, std::string_view text) {
   int cell = (row - 1) * platform::kScreenColumns + (column - 1);
@@ -21,7 +19,7 @@ void WriteCentredDirect(platform::Crt& crt, int row, int foreground, int backgro
   if (text.size() > 80) text = text.substr(0, 80);
   // An 80-character text would start at column 0, before the row: keep it on it.
   int column = std::max(1, 40 - static_cast<int>(text.size()) / 2);
-  FastWrite(crt, column, row, TextAttr(foreground, background), text);
+  FastWrite(crt, column, row, ColourPair{foreground, background}.Attribute(), text);
 }
 
 }  // namespace dialdex::toolkit

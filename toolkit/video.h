@@ -9,7 +9,6 @@
 
 namespace dialdex::toolkit {
 
-std::uint8_t TextAttr(int foreground, int background);
 // A text running past column 80 goes on at the start of the next row, as
 // consecutive cells of video memory do.
 void FastWrite(platform::Crt& crt, int column, int row, std::uint8_t attr, std::string_view text);

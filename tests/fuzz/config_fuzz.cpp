@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     test_support::ScopedCwd cwd(dir.Path());
     toolkit::DoorConfig door;
     try {
-      door::LoadDoorConfig(door);
+      door::LoadDoorConfig(door::ReadStartUpConfig(), door);
     } catch (const platform::HaltSignal&) {
       fuzz::Fail("the door's loader ended the program on a readable file");
     }

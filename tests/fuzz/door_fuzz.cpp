@@ -292,7 +292,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     host::ConsoleLink console;
     if (resident) console.CarryConsole(crt);
     try {
-      door::Door d(crt, "", nullptr, nullptr, &console);
+      door::Door d(crt, "", door::ReadStartUpConfig(), nullptr, nullptr, &console);
       d.Run();
     } catch (const platform::HaltSignal& h) {
       FUZZ_CHECK(h.code != 0, "Halt(0)");

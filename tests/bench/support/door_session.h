@@ -55,7 +55,7 @@ inline std::vector<platform::ScreenState> DoorScreens(const std::vector<list::Bb
   test_support::ExitCodeOf([&] {
     host::ConsoleLink console;
     auto host = present_host::AttachPresentHost(crt, &screens, console, host::CallerInfo{});
-    door::Door door(crt, board.Prefix(), nullptr, nullptr, &console);
+    door::Door door(crt, board.Prefix(), door::ReadStartUpConfig(), nullptr, nullptr, &console);
     door.Run();
   });
   if (toTheEnd ? screens.states.size() <= keys.size() : screens.states.size() != keys.size() + 1)

@@ -218,6 +218,7 @@ TEST_F(ConfigEditorTest, KillAccessIsAskedAgainUntilItIsALevel) {
     }
     EXPECT_EQ(code, 1) << "the keys ran out while the access was asked again";
     EXPECT_EQ(Text(1, 24, static_cast<int>(kKillAccessNote.size()) + 1), std::string(kKillAccessNote) + " ");
+    EXPECT_EQ(Attr(1, 24), 0x0F) << "the note is white on black";
     EXPECT_EQ(crt.CursorRow(), 20);
     EXPECT_EQ(Text(4, 22, 5), "     ") << "the city is not reached";
     EXPECT_FALSE(fs::exists(dir_ / "DIALDEX.CFG"));

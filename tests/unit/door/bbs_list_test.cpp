@@ -248,15 +248,21 @@ struct DoorConfigLoad : ListFile {
   }
 };
 
-TEST_F(DoorConfigLoad, ReadsDialdexCfgFromTheCurrentDirectory) {
+// The file is read once, at start-up; what the main flow takes later is that
+// reading, a failure included, whatever the file has become since.
+TEST_F(DoorConfigLoad, TheStartUpReadingIsTheOneTheDoorTakes) {
+  const DoorConfigRead missing = ReadStartUpConfig();
+  EXPECT_EQ(missing.error.Code(), 2);
+  Put("DIALDEX.CFG", "C:\\SL\\\r\n\r\n\r\n\r\n\r\n\r\n\r\n(613)\r\nOTTAWA\r\n");
   dialdex::toolkit::DoorConfig cfg;
   ::testing::internal::CaptureStderr();
-  EXPECT_EQ(ExitCodeOf([&] { LoadDoorConfig(cfg); }), 2);
-  std::string err = ::testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("dialdex.cfg"), std::string::npos) << err;
+  EXPECT_EQ(ExitCodeOf([&] { LoadDoorConfig(missing, cfg); }), 2);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("run-time error 2: open dialdex.cfg: file not found"), std::string::npos) << err;
 
-  Put("DIALDEX.CFG", "C:\\SL\\\r\n\r\n\r\n\r\n\r\n\r\n\r\n(613)\r\nOTTAWA\r\n");
-  LoadDoorConfig(cfg);
+  const DoorConfigRead read = ReadStartUpConfig();
+  fs::remove(dir / "DIALDEX.CFG");
+  LoadDoorConfig(read, cfg);
   EXPECT_EQ(cfg.hostPath, "C:\\SL\\");
   EXPECT_EQ(cfg.areaCode, "(613)");
   EXPECT_EQ(cfg.city, "OTTAWA");
