@@ -16,6 +16,8 @@ std::string SysopLogPath(const LauncherSettings& settings, const std::string& da
 void ExportSysopLog(const std::string& logPath, int node);
 
 // "session start: caller ANN CALLER, comm type 2 (telnet), time limit 45 minutes"
-std::string SessionStartEvent(const DropFile& drop, const std::string& callerName);
+// A caller the host cannot name is marked, as the door marks them:
+// "session start: caller GUEST (anonymous), comm type 2 ...".
+std::string SessionStartEvent(const DropFile& drop, const std::string& callerName, bool anonymous = false);
 
 }  // namespace dialdex::launcher

@@ -91,6 +91,9 @@ TEST_F(AnonymousCaller, ASecondGuestCannotEditOrKillTheFirstGuestsEntry) {
   ASSERT_NO_FATAL_FAILURE(AddBoard("alpha board"));
   ASSERT_NO_FATAL_FAILURE(Quit());
   EXPECT_EQ(Names(), (std::vector<std::string>{"ZULU BOARD/SOMEONE", "ALPHA BOARD/GUEST"})) << "stored as GUEST";
+  EXPECT_NE(ReadFile(dir_ + "/DIALDEX.LOG").find("session start: caller GUEST (anonymous), comm type 2"),
+            std::string::npos)
+      << "the sysop's log does not take the name for the host's";
 
   ASSERT_NO_FATAL_FAILURE(Call("GUEST", true));
   ASSERT_NO_FATAL_FAILURE(Try("E", "Enter number to edit [1-2], 0 to Quit:",

@@ -209,6 +209,6 @@ int main(int argc, char** argv) {
   launcher::WrittenSession written = WriteHostFiles(settings, drop, args.node, layout);
   written.caller.anonymous = args.anonymous;
   SetDoorEnvironment(settings, drop, layout, written.caller);
-  platform::LogEvent(launcher::SessionStartEvent(drop, written.callerName));
+  platform::LogEvent(launcher::SessionStartEvent(drop, written.callerName, args.anonymous));
   BecomeDoor(door, layout);
 }
