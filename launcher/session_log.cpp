@@ -27,8 +27,9 @@ std::string SessionStartEvent(const DropFile& drop, const std::string& callerNam
   const char* line = drop.commType == CommType::kLocal    ? "local"
                      : drop.commType == CommType::kSerial ? "serial"
                                                           : "telnet";
-  return "session start: caller " + callerName + (anonymous ? " (anonymous)" : "") + ", comm type " + std::to_string(static_cast<int>(drop.commType)) +
-         " (" + line + "), time limit " + std::to_string(drop.minutesLeft) + " minutes";
+  return "session start: caller " + callerName + (anonymous ? " (anonymous)" : "") + ", comm type " +
+         std::to_string(static_cast<int>(drop.commType)) + " (" + line + "), time limit " +
+         std::to_string(drop.minutesLeft) + " minutes";
 }
 
 }  // namespace dialdex::launcher
