@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/pc/ascii_case.h"
+#include "platform/pc/write_all.h"
 
 namespace dialdex::platform {
 
@@ -562,18 +563,7 @@ int DosFile::ReadExact(void* buffer, std::size_t count) {
 
 int DosFile::Write(const void* buffer, std::size_t count) {
   if (fd_ < 0) return dos_error::kFileNotOpen;
-  const auto* p = static_cast<const char*>(buffer);
-  std::size_t done = 0;
-  while (done < count) {
-    ssize_t n = ::write(fd_, p + done, count - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return DosCode(errno, dos_error::kShortWrite);
-    }
-    if (n == 0) return dos_error::kShortWrite;
-    done += static_cast<std::size_t>(n);
-  }
-  return 0;
+  return DosCode(WriteAll(fd_, {static_cast<const char*>(buffer), count}), dos_error::kShortWrite);
 }
 
 int DosFile::Seek(std::int64_t position) {
@@ -731,16 +721,7 @@ DosResult ReplaceHostFile(const std::string& path, std::string_view bytes, Durab
         errno != EPERM)
       return fail(DosCode(errno));
   }
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(DosCode(errno, dos_error::kShortWrite));
-    }
-    if (n == 0) return fail(dos_error::kShortWrite);
-    done += static_cast<std::size_t>(n);
-  }
+  if (int err = WriteAll(fd, bytes); err != 0) return fail(DosCode(err, dos_error::kShortWrite));
   const bool flushed = durability == Durability::kFlushed;
   if (flushed && ::fsync(fd) != 0 && errno != EINVAL) return fail(DosCode(errno, dos_error::kShortWrite));
   int f = fd;
