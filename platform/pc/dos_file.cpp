@@ -468,13 +468,18 @@ DosResult OpenForWriting(std::string_view dosName, mode_t mode, int* fd) {
 
 }  // namespace
 
-DosResult DosFile::OpenExistingAs(std::string_view dosName, int flags) {
+template <typename Opener>
+DosResult DosFile::OpenWith(std::string name, Opener open) {
   Release();
   int f = -1;
-  if (DosResult e = OpenExisting(dosName, flags, &f); e != 0) return e;
+  if (DosResult e = open(&f); e != 0) return e;
   fd_ = f;
-  name_ = std::string(dosName);
+  name_ = std::move(name);
   return 0;
+}
+
+DosResult DosFile::OpenExistingAs(std::string_view dosName, int flags) {
+  return OpenWith(std::string(dosName), [&](int* fd) { return OpenExisting(dosName, flags, fd); });
 }
 
 DosResult DosFile::Open(std::string_view dosName) { return OpenExistingAs(dosName, O_RDWR); }
@@ -482,61 +487,43 @@ DosResult DosFile::Open(std::string_view dosName) { return OpenExistingAs(dosNam
 DosResult DosFile::OpenRead(std::string_view dosName) { return OpenExistingAs(dosName, O_RDONLY); }
 
 DosResult DosFile::OpenHostRead(const std::string& hostPath) {
-  Release();
-  int f = -1;
-  if (DosResult e = Retried([&] { return OpenHostOnce(hostPath, O_RDONLY, &f); }); e != 0) return e;
-  fd_ = f;
-  name_ = hostPath;
-  return 0;
+  return OpenWith(hostPath, [&](int* fd) { return Retried([&] { return OpenHostOnce(hostPath, O_RDONLY, fd); }); });
 }
 
 DosResult DosFile::Create(std::string_view dosName) {
-  Release();
-  int f = -1;
-  if (DosResult e = OpenForWriting(dosName, 0644, &f); e != 0) return e;
-  if (::ftruncate(f, 0) != 0) {
-    int e = DosCode(errno);
-    ::close(f);
-    return e;
-  }
-  fd_ = f;
-  name_ = std::string(dosName);
-  return 0;
+  return OpenWith(std::string(dosName), [&](int* fd) -> DosResult {
+    if (DosResult e = OpenForWriting(dosName, 0644, fd); e != 0) return e;
+    if (::ftruncate(*fd, 0) != 0) {
+      int e = DosCode(errno);
+      ::close(*fd);
+      return e;
+    }
+    return 0;
+  });
 }
 
 DosResult DosFile::OpenOrCreate(std::string_view dosName, mode_t mode) {
-  Release();
-  int f = -1;
-  if (DosResult e = OpenForWriting(dosName, mode, &f); e != 0) return e;
-  fd_ = f;
-  name_ = std::string(dosName);
-  return 0;
+  return OpenWith(std::string(dosName), [&](int* fd) { return OpenForWriting(dosName, mode, fd); });
 }
 
 DosResult DosFile::OpenOrCreateHost(const std::string& hostPath, mode_t mode) {
-  Release();
-  int f = -1;
-  if (DosResult e = Retried([&] { return OpenHostForWritingOnce(hostPath, mode, &f); }); e != 0) return e;
-  fd_ = f;
-  name_ = hostPath;
-  return 0;
+  return OpenWith(hostPath,
+                  [&](int* fd) { return Retried([&] { return OpenHostForWritingOnce(hostPath, mode, fd); }); });
 }
 
 DosResult DosFile::CreateNew(std::string_view dosName) {
-  Release();
-  ResolvedName r = ResolveDosName(dosName, true);
-  if (r.error != 0) return r.Result();
-  struct stat st;
-  if (lstat(r.hostPath.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return dos_error::kAccessDenied;
-    // Whatever was left or planted under the name goes; it is never followed.
-    if (::unlink(r.hostPath.c_str()) != 0 && errno != ENOENT) return DosCode(errno);
-  }
-  int f = ::open(r.hostPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (f < 0) return DosCode(errno);
-  fd_ = f;
-  name_ = std::string(dosName);
-  return 0;
+  return OpenWith(std::string(dosName), [&](int* fd) -> DosResult {
+    ResolvedName r = ResolveDosName(dosName, true);
+    if (r.error != 0) return r.Result();
+    struct stat st;
+    if (lstat(r.hostPath.c_str(), &st) == 0) {
+      if (S_ISDIR(st.st_mode)) return dos_error::kAccessDenied;
+      // Whatever was left or planted under the name goes; it is never followed.
+      if (::unlink(r.hostPath.c_str()) != 0 && errno != ENOENT) return DosCode(errno);
+    }
+    *fd = ::open(r.hostPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    return *fd < 0 ? DosResult(DosCode(errno)) : DosResult();
+  });
 }
 
 int DosFile::Read(void* buffer, std::size_t count, std::size_t* got) {
