@@ -1,6 +1,5 @@
 #include "platform/pc/dos_file.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "platform/pc/ascii_case.h"
+#include "platform/pc/directory_names.h"
 #include "platform/pc/write_all.h"
 
 namespace dialdex::platform {
@@ -52,13 +52,6 @@ int DosCode(int err, int fallback = dos_error::kAccessDenied) {
   }
 }
 
-bool SameLetters(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t k = 0; k < a.size(); ++k)
-    if (UpperCase(a[k]) != UpperCase(b[k])) return false;
-  return true;
-}
-
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 std::string Join(const std::string& dir, std::string_view name) {
@@ -66,9 +59,6 @@ std::string Join(const std::string& dir, std::string_view name) {
   if (dir.back() == '/') return dir + std::string(name);
   return dir + "/" + std::string(name);
 }
-
-// The directory to scan for a component of `dir` ("" is the current one).
-const char* ScanDir(const std::string& dir) { return dir.empty() ? "." : dir.c_str(); }
 
 enum class Lookup { kFound, kMissing, kUnreadable };
 
@@ -81,20 +71,12 @@ Lookup FindEntry(const std::string& dir, std::string_view name, std::string* fou
     *found = std::string(name);
     return Lookup::kFound;
   }
-  DIR* d = opendir(ScanDir(dir));
-  if (d == nullptr) return errno == ENOENT || errno == ENOTDIR ? Lookup::kMissing : Lookup::kUnreadable;
-  std::string best;
-  bool any = false;
-  while (dirent* e = readdir(d)) {
-    std::string_view entry = e->d_name;
-    if (SameLetters(entry, name) && (!any || entry < best)) {
-      best = std::string(entry);
-      any = true;
-    }
-  }
-  closedir(d);
-  if (!any) return Lookup::kMissing;
-  *found = best;
+  int error = 0;
+  const std::vector<std::string> same =
+      NamesIn(dir, [&](std::string_view entry) { return SameLetters(entry, name); }, &error);
+  if (error != 0) return error == ENOENT || error == ENOTDIR ? Lookup::kMissing : Lookup::kUnreadable;
+  if (same.empty()) return Lookup::kMissing;
+  *found = *std::min_element(same.begin(), same.end());
   return Lookup::kFound;
 }
 
@@ -240,15 +222,8 @@ bool Find(std::string_view dosName, bool regularOnly, std::int64_t* size) {
     if (FindEntry(dir, last, &found) != Lookup::kFound) return false;
     return accept(Join(dir, found));
   }
-  DIR* d = opendir(ScanDir(dir));
-  if (d == nullptr) return false;
-  std::vector<std::string> names;
-  while (dirent* e = readdir(d)) {
-    std::string_view n = e->d_name;
-    if (n == "." || n == "..") continue;
-    if (DosMatch(last, n)) names.emplace_back(n);
-  }
-  closedir(d);
+  std::vector<std::string> names =
+      NamesIn(dir, [&](std::string_view n) { return n != "." && n != ".." && DosMatch(last, n); });
   std::sort(names.begin(), names.end());
   for (const std::string& n : names)
     if (accept(Join(dir, n))) return true;
@@ -644,19 +619,16 @@ std::string TempPrefix(const std::string& base) { return "." + base + "."; }
 // A rewrite killed half-way leaves its temporary behind. One older than an
 // hour is certainly no rewrite in progress (those take milliseconds).
 void RemoveStaleTemporaries(const std::string& dir, const std::string& base) {
-  DIR* d = opendir(dir.c_str());
-  if (d == nullptr) return;
   const std::string prefix = TempPrefix(base);
   const time_t cutoff = time(nullptr) - 3600;
-  while (dirent* e = readdir(d)) {
-    std::string_view n = e->d_name;
-    if (n.size() != prefix.size() + 12 || n.substr(0, prefix.size()) != prefix || n.substr(n.size() - 4) != ".tmp")
-      continue;
-    std::string path = (dir == "/" ? std::string("/") : dir + "/") + std::string(n);
+  auto isTemporary = [&](std::string_view n) {
+    return n.size() == prefix.size() + 12 && n.starts_with(prefix) && n.ends_with(".tmp");
+  };
+  for (const std::string& n : NamesIn(dir, isTemporary)) {
+    std::string path = Join(dir, n);
     struct stat st;
     if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_mtime < cutoff) ::unlink(path.c_str());
   }
-  closedir(d);
 }
 
 }  // namespace
@@ -690,7 +662,7 @@ DosResult ReplaceHostFile(const std::string& path, std::string_view bytes, Durab
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     char suffix[16];
     std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(rd()));
-    temp = (dir == "/" ? std::string("/") : dir + "/") + TempPrefix(base) + suffix + ".tmp";
+    temp = Join(dir, TempPrefix(base) + suffix + ".tmp");
     fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0 && errno != EEXIST) return DosCode(errno);
   }
