@@ -213,8 +213,8 @@ std::string DirectoryOf(const std::string& hostPath) {
 }
 
 std::string SysopLogDirectory() {
-  const char* log = std::getenv("DIALDEX_LOG");
-  return log == nullptr || *log == '\0' ? "" : DirectoryOf(log);
+  const std::string log = SysopLogFile();
+  return log.empty() ? "" : DirectoryOf(log);
 }
 
 std::string SettingsFileRefusal(const std::string& dir, std::string_view name, const StrictPolicy& policy) {
