@@ -64,10 +64,11 @@ enum class Lookup { kFound, kMissing, kUnreadable };
 
 // Finds `name` in the host directory `dir`: the exact spelling when it exists,
 // else the first entry (in byte order) equal to it without regard to case.
+// "." and ".." are taken as they are.
 Lookup FindEntry(const std::string& dir, std::string_view name, std::string* found) {
   struct stat st;
   std::string exact = Join(dir, name);
-  if (lstat(exact.c_str(), &st) == 0) {
+  if (name == "." || name == ".." || lstat(exact.c_str(), &st) == 0) {
     *found = std::string(name);
     return Lookup::kFound;
   }
@@ -144,16 +145,11 @@ SplitName Split(std::string_view dosName) {
 DosResult WalkDirectories(const SplitName& split, std::size_t upTo, std::string* dir) {
   std::string path = split.base;
   for (std::size_t k = 0; k < upTo; ++k) {
-    const std::string& c = split.components[k];
     std::string found;
-    if (c == "." || c == "..") {
-      found = c;
-    } else {
-      switch (FindEntry(path, c, &found)) {
-        case Lookup::kFound: break;
-        case Lookup::kMissing: return dos_error::kPathNotFound;
-        case Lookup::kUnreadable: return dos_error::kAccessDenied;
-      }
+    switch (FindEntry(path, split.components[k], &found)) {
+      case Lookup::kFound: break;
+      case Lookup::kMissing: return dos_error::kPathNotFound;
+      case Lookup::kUnreadable: return dos_error::kAccessDenied;
     }
     path = Join(path, found);
     if (DosResult e = CheckDirectory(path); e != 0) return e;
@@ -299,22 +295,18 @@ ResolvedName ResolveDosName(std::string_view dosName, bool forCreate) {
   }
   const std::string& last = split.components.back();
   std::string found;
-  if (last == "." || last == "..") {
-    found = last;
-  } else {
-    switch (FindEntry(dir, last, &found)) {
-      case Lookup::kFound: break;
-      case Lookup::kMissing:
-        if (!forCreate) {
-          out.error = dos_error::kFileNotFound;
-          return out;
-        }
-        found = last;
-        break;
-      case Lookup::kUnreadable:
-        out.error = dos_error::kAccessDenied;
+  switch (FindEntry(dir, last, &found)) {
+    case Lookup::kFound: break;
+    case Lookup::kMissing:
+      if (!forCreate) {
+        out.error = dos_error::kFileNotFound;
         return out;
-    }
+      }
+      found = last;
+      break;
+    case Lookup::kUnreadable:
+      out.error = dos_error::kAccessDenied;
+      return out;
   }
   out.hostPath = Join(dir, found);
   return out;

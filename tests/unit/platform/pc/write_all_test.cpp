@@ -6,10 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "platform/pc/bounded_read.h"
 #include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
@@ -19,12 +18,7 @@ using dialdex::platform::WriteAll;
 using dialdex::test_support::TempDir;
 using dialdex::test_support::WaitStatusUnderFileSizeLimit;
 
-std::string Get(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string Get(const std::string& path) { return dialdex::platform::ReadBoundedFile(path, 65536).bytes; }
 
 // The file size limit takes the first write short: the rest goes out from
 // where it stopped, and the refusal of the next write is the answer.
