@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/pc/bounded_read.h"
+#include "platform/pc/halt.h"
 
 namespace dialdex::launcher {
 namespace {

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/pc/bounded_read.h"
+#include "platform/pc/halt.h"
 #include "platform/pc/strict_modes.h"
 
 namespace dialdex::launcher {

@@ -1,7 +1,5 @@
 #include "platform/pc/bounded_read.h"
 
-#include "platform/pc/halt.h"
-
 namespace dialdex::platform {
 
 BoundedFile ReadBoundedFile(const std::string& hostPath, std::size_t limit) {
@@ -16,12 +14,6 @@ BoundedFile ReadBoundedFile(const std::string& hostPath, std::size_t limit) {
   out.bytes.resize(got > limit ? limit : got);
   out.tooLong = got > limit;
   return out;
-}
-
-std::string DescribeResult(const DosResult& result) {
-  std::string text(DosErrorText(result.Code()));
-  if (!result.Why().empty()) text += " (" + result.Why() + ")";
-  return text;
 }
 
 }  // namespace dialdex::platform

@@ -18,7 +18,4 @@ struct BoundedFile {
 
 BoundedFile ReadBoundedFile(const std::string& hostPath, std::size_t limit);
 
-// "file not found", "access denied (a FIFO)", ...: the result as a line's end.
-std::string DescribeResult(const DosResult& result);
-
 }  // namespace dialdex::platform

@@ -1,6 +1,5 @@
 #include "platform/pc/dos_file.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -17,6 +16,8 @@
 #include <vector>
 
 #include "platform/pc/ascii_case.h"
+#include "platform/pc/directory_names.h"
+#include "platform/pc/write_all.h"
 
 namespace dialdex::platform {
 
@@ -51,13 +52,6 @@ int DosCode(int err, int fallback = dos_error::kAccessDenied) {
   }
 }
 
-bool SameLetters(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t k = 0; k < a.size(); ++k)
-    if (UpperCase(a[k]) != UpperCase(b[k])) return false;
-  return true;
-}
-
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 std::string Join(const std::string& dir, std::string_view name) {
@@ -66,34 +60,24 @@ std::string Join(const std::string& dir, std::string_view name) {
   return dir + "/" + std::string(name);
 }
 
-// The directory to scan for a component of `dir` ("" is the current one).
-const char* ScanDir(const std::string& dir) { return dir.empty() ? "." : dir.c_str(); }
-
 enum class Lookup { kFound, kMissing, kUnreadable };
 
 // Finds `name` in the host directory `dir`: the exact spelling when it exists,
 // else the first entry (in byte order) equal to it without regard to case.
+// "." and ".." are taken as they are.
 Lookup FindEntry(const std::string& dir, std::string_view name, std::string* found) {
   struct stat st;
   std::string exact = Join(dir, name);
-  if (lstat(exact.c_str(), &st) == 0) {
+  if (name == "." || name == ".." || lstat(exact.c_str(), &st) == 0) {
     *found = std::string(name);
     return Lookup::kFound;
   }
-  DIR* d = opendir(ScanDir(dir));
-  if (d == nullptr) return errno == ENOENT || errno == ENOTDIR ? Lookup::kMissing : Lookup::kUnreadable;
-  std::string best;
-  bool any = false;
-  while (dirent* e = readdir(d)) {
-    std::string_view entry = e->d_name;
-    if (SameLetters(entry, name) && (!any || entry < best)) {
-      best = std::string(entry);
-      any = true;
-    }
-  }
-  closedir(d);
-  if (!any) return Lookup::kMissing;
-  *found = best;
+  int error = 0;
+  const std::vector<std::string> same =
+      NamesIn(dir, [&](std::string_view entry) { return SameLetters(entry, name); }, &error);
+  if (error != 0) return error == ENOENT || error == ENOTDIR ? Lookup::kMissing : Lookup::kUnreadable;
+  if (same.empty()) return Lookup::kMissing;
+  *found = *std::min_element(same.begin(), same.end());
   return Lookup::kFound;
 }
 
@@ -161,16 +145,11 @@ SplitName Split(std::string_view dosName) {
 DosResult WalkDirectories(const SplitName& split, std::size_t upTo, std::string* dir) {
   std::string path = split.base;
   for (std::size_t k = 0; k < upTo; ++k) {
-    const std::string& c = split.components[k];
     std::string found;
-    if (c == "." || c == "..") {
-      found = c;
-    } else {
-      switch (FindEntry(path, c, &found)) {
-        case Lookup::kFound: break;
-        case Lookup::kMissing: return dos_error::kPathNotFound;
-        case Lookup::kUnreadable: return dos_error::kAccessDenied;
-      }
+    switch (FindEntry(path, split.components[k], &found)) {
+      case Lookup::kFound: break;
+      case Lookup::kMissing: return dos_error::kPathNotFound;
+      case Lookup::kUnreadable: return dos_error::kAccessDenied;
     }
     path = Join(path, found);
     if (DosResult e = CheckDirectory(path); e != 0) return e;
@@ -239,15 +218,8 @@ bool Find(std::string_view dosName, bool regularOnly, std::int64_t* size) {
     if (FindEntry(dir, last, &found) != Lookup::kFound) return false;
     return accept(Join(dir, found));
   }
-  DIR* d = opendir(ScanDir(dir));
-  if (d == nullptr) return false;
-  std::vector<std::string> names;
-  while (dirent* e = readdir(d)) {
-    std::string_view n = e->d_name;
-    if (n == "." || n == "..") continue;
-    if (DosMatch(last, n)) names.emplace_back(n);
-  }
-  closedir(d);
+  std::vector<std::string> names =
+      NamesIn(dir, [&](std::string_view n) { return n != "." && n != ".." && DosMatch(last, n); });
   std::sort(names.begin(), names.end());
   for (const std::string& n : names)
     if (accept(Join(dir, n))) return true;
@@ -323,22 +295,18 @@ ResolvedName ResolveDosName(std::string_view dosName, bool forCreate) {
   }
   const std::string& last = split.components.back();
   std::string found;
-  if (last == "." || last == "..") {
-    found = last;
-  } else {
-    switch (FindEntry(dir, last, &found)) {
-      case Lookup::kFound: break;
-      case Lookup::kMissing:
-        if (!forCreate) {
-          out.error = dos_error::kFileNotFound;
-          return out;
-        }
-        found = last;
-        break;
-      case Lookup::kUnreadable:
-        out.error = dos_error::kAccessDenied;
+  switch (FindEntry(dir, last, &found)) {
+    case Lookup::kFound: break;
+    case Lookup::kMissing:
+      if (!forCreate) {
+        out.error = dos_error::kFileNotFound;
         return out;
-    }
+      }
+      found = last;
+      break;
+    case Lookup::kUnreadable:
+      out.error = dos_error::kAccessDenied;
+      return out;
   }
   out.hostPath = Join(dir, found);
   return out;
@@ -467,13 +435,18 @@ DosResult OpenForWriting(std::string_view dosName, mode_t mode, int* fd) {
 
 }  // namespace
 
-DosResult DosFile::OpenExistingAs(std::string_view dosName, int flags) {
+template <typename Opener>
+DosResult DosFile::OpenWith(std::string name, Opener open) {
   Release();
   int f = -1;
-  if (DosResult e = OpenExisting(dosName, flags, &f); e != 0) return e;
+  if (DosResult e = open(&f); e != 0) return e;
   fd_ = f;
-  name_ = std::string(dosName);
+  name_ = std::move(name);
   return 0;
+}
+
+DosResult DosFile::OpenExistingAs(std::string_view dosName, int flags) {
+  return OpenWith(std::string(dosName), [&](int* fd) { return OpenExisting(dosName, flags, fd); });
 }
 
 DosResult DosFile::Open(std::string_view dosName) { return OpenExistingAs(dosName, O_RDWR); }
@@ -481,61 +454,43 @@ DosResult DosFile::Open(std::string_view dosName) { return OpenExistingAs(dosNam
 DosResult DosFile::OpenRead(std::string_view dosName) { return OpenExistingAs(dosName, O_RDONLY); }
 
 DosResult DosFile::OpenHostRead(const std::string& hostPath) {
-  Release();
-  int f = -1;
-  if (DosResult e = Retried([&] { return OpenHostOnce(hostPath, O_RDONLY, &f); }); e != 0) return e;
-  fd_ = f;
-  name_ = hostPath;
-  return 0;
+  return OpenWith(hostPath, [&](int* fd) { return Retried([&] { return OpenHostOnce(hostPath, O_RDONLY, fd); }); });
 }
 
 DosResult DosFile::Create(std::string_view dosName) {
-  Release();
-  int f = -1;
-  if (DosResult e = OpenForWriting(dosName, 0644, &f); e != 0) return e;
-  if (::ftruncate(f, 0) != 0) {
-    int e = DosCode(errno);
-    ::close(f);
-    return e;
-  }
-  fd_ = f;
-  name_ = std::string(dosName);
-  return 0;
+  return OpenWith(std::string(dosName), [&](int* fd) -> DosResult {
+    if (DosResult e = OpenForWriting(dosName, 0644, fd); e != 0) return e;
+    if (::ftruncate(*fd, 0) != 0) {
+      int e = DosCode(errno);
+      ::close(*fd);
+      return e;
+    }
+    return 0;
+  });
 }
 
 DosResult DosFile::OpenOrCreate(std::string_view dosName, mode_t mode) {
-  Release();
-  int f = -1;
-  if (DosResult e = OpenForWriting(dosName, mode, &f); e != 0) return e;
-  fd_ = f;
-  name_ = std::string(dosName);
-  return 0;
+  return OpenWith(std::string(dosName), [&](int* fd) { return OpenForWriting(dosName, mode, fd); });
 }
 
 DosResult DosFile::OpenOrCreateHost(const std::string& hostPath, mode_t mode) {
-  Release();
-  int f = -1;
-  if (DosResult e = Retried([&] { return OpenHostForWritingOnce(hostPath, mode, &f); }); e != 0) return e;
-  fd_ = f;
-  name_ = hostPath;
-  return 0;
+  return OpenWith(hostPath,
+                  [&](int* fd) { return Retried([&] { return OpenHostForWritingOnce(hostPath, mode, fd); }); });
 }
 
 DosResult DosFile::CreateNew(std::string_view dosName) {
-  Release();
-  ResolvedName r = ResolveDosName(dosName, true);
-  if (r.error != 0) return r.Result();
-  struct stat st;
-  if (lstat(r.hostPath.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return dos_error::kAccessDenied;
-    // Whatever was left or planted under the name goes; it is never followed.
-    if (::unlink(r.hostPath.c_str()) != 0 && errno != ENOENT) return DosCode(errno);
-  }
-  int f = ::open(r.hostPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (f < 0) return DosCode(errno);
-  fd_ = f;
-  name_ = std::string(dosName);
-  return 0;
+  return OpenWith(std::string(dosName), [&](int* fd) -> DosResult {
+    ResolvedName r = ResolveDosName(dosName, true);
+    if (r.error != 0) return r.Result();
+    struct stat st;
+    if (lstat(r.hostPath.c_str(), &st) == 0) {
+      if (S_ISDIR(st.st_mode)) return dos_error::kAccessDenied;
+      // Whatever was left or planted under the name goes; it is never followed.
+      if (::unlink(r.hostPath.c_str()) != 0 && errno != ENOENT) return DosCode(errno);
+    }
+    *fd = ::open(r.hostPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    return *fd < 0 ? DosResult(DosCode(errno)) : DosResult();
+  });
 }
 
 int DosFile::Read(void* buffer, std::size_t count, std::size_t* got) {
@@ -562,18 +517,7 @@ int DosFile::ReadExact(void* buffer, std::size_t count) {
 
 int DosFile::Write(const void* buffer, std::size_t count) {
   if (fd_ < 0) return dos_error::kFileNotOpen;
-  const auto* p = static_cast<const char*>(buffer);
-  std::size_t done = 0;
-  while (done < count) {
-    ssize_t n = ::write(fd_, p + done, count - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return DosCode(errno, dos_error::kShortWrite);
-    }
-    if (n == 0) return dos_error::kShortWrite;
-    done += static_cast<std::size_t>(n);
-  }
-  return 0;
+  return DosCode(WriteAll(fd_, {static_cast<const char*>(buffer), count}), dos_error::kShortWrite);
 }
 
 int DosFile::Seek(std::int64_t position) {
@@ -667,19 +611,16 @@ std::string TempPrefix(const std::string& base) { return "." + base + "."; }
 // A rewrite killed half-way leaves its temporary behind. One older than an
 // hour is certainly no rewrite in progress (those take milliseconds).
 void RemoveStaleTemporaries(const std::string& dir, const std::string& base) {
-  DIR* d = opendir(dir.c_str());
-  if (d == nullptr) return;
   const std::string prefix = TempPrefix(base);
   const time_t cutoff = time(nullptr) - 3600;
-  while (dirent* e = readdir(d)) {
-    std::string_view n = e->d_name;
-    if (n.size() != prefix.size() + 12 || n.substr(0, prefix.size()) != prefix || n.substr(n.size() - 4) != ".tmp")
-      continue;
-    std::string path = (dir == "/" ? std::string("/") : dir + "/") + std::string(n);
+  auto isTemporary = [&](std::string_view n) {
+    return n.size() == prefix.size() + 12 && n.starts_with(prefix) && n.ends_with(".tmp");
+  };
+  for (const std::string& n : NamesIn(dir, isTemporary)) {
+    std::string path = Join(dir, n);
     struct stat st;
     if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_mtime < cutoff) ::unlink(path.c_str());
   }
-  closedir(d);
 }
 
 }  // namespace
@@ -713,7 +654,7 @@ DosResult ReplaceHostFile(const std::string& path, std::string_view bytes, Durab
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     char suffix[16];
     std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(rd()));
-    temp = (dir == "/" ? std::string("/") : dir + "/") + TempPrefix(base) + suffix + ".tmp";
+    temp = Join(dir, TempPrefix(base) + suffix + ".tmp");
     fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0 && errno != EEXIST) return DosCode(errno);
   }
@@ -731,16 +672,7 @@ DosResult ReplaceHostFile(const std::string& path, std::string_view bytes, Durab
         errno != EPERM)
       return fail(DosCode(errno));
   }
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(DosCode(errno, dos_error::kShortWrite));
-    }
-    if (n == 0) return fail(dos_error::kShortWrite);
-    done += static_cast<std::size_t>(n);
-  }
+  if (int err = WriteAll(fd, bytes); err != 0) return fail(DosCode(err, dos_error::kShortWrite));
   const bool flushed = durability == Durability::kFlushed;
   if (flushed && ::fsync(fd) != 0 && errno != EINVAL) return fail(DosCode(errno, dos_error::kShortWrite));
   int f = fd;

@@ -125,6 +125,9 @@ class DosFile {
   const std::string& Name() const { return name_; }  // the DOS name it was opened with
 
  private:
+  // Releases the handle, then takes the descriptor `open` gives, as `name`.
+  template <typename Opener>
+  DosResult OpenWith(std::string name, Opener open);
   DosResult OpenExistingAs(std::string_view dosName, int flags);
   void Release() noexcept;
   int fd_ = -1;

@@ -45,13 +45,18 @@ std::string_view DosErrorText(int code) {
   }
 }
 
+std::string DescribeResult(const DosResult& result) {
+  std::string text(DosErrorText(result.Code()));
+  if (!result.Why().empty()) text += " (" + result.Why() + ")";
+  return text;
+}
+
 void RunError(const DosResult& error, std::string_view operation, std::string_view file) {
   const int code = error.Code();
-  std::string line = "run-time error " + std::to_string(code) + ": " + std::string(operation) + " " +
-                     std::string(file) + ": " + std::string(DosErrorText(code));
-  if (Prelude()) Prelude()();
   // A name refused under the link rule says why, so the sysop can find it.
-  if (!error.Why().empty()) line += " (" + error.Why() + ")";
+  const std::string line = "run-time error " + std::to_string(code) + ": " + std::string(operation) + " " +
+                           std::string(file) + ": " + DescribeResult(error);
+  if (Prelude()) Prelude()();
   std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, line.c_str());
   LogEvent(line);
   NoteEndReason(EndReason::kError);

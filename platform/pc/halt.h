@@ -3,6 +3,7 @@
 // exit steps (closing files, restoring the terminal, flushing the screen) are
 // destructors that run while HaltSignal unwinds to main or to a test harness.
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "platform/pc/dos_file.h"
@@ -29,5 +30,7 @@ void SetRunErrorPrelude(std::function<void()> prelude);
 
 // The text DOS and the run time give an error code ("file not found", ...).
 std::string_view DosErrorText(int code);
+// "file not found", "access denied (a FIFO)", ...: the result as a line's end.
+std::string DescribeResult(const DosResult& result);
 
 }  // namespace dialdex::platform

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/pc/dos_file.h"
+#include "platform/pc/write_all.h"
 
 namespace dialdex::platform {
 namespace {
@@ -115,13 +116,7 @@ int PrivateDir::WriteNewFile(std::string_view name, std::string_view bytes) {
   const std::string n(name);
   const int fd = openat(fd_, n.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return DosErrorOf(errno);
-  int error = 0;
-  while (!bytes.empty() && error == 0) {
-    const ssize_t put = write(fd, bytes.data(), bytes.size());
-    if (put > 0) bytes.remove_prefix(static_cast<std::size_t>(put));
-    else if (put == 0) error = dos_error::kShortWrite;
-    else if (errno != EINTR) error = DosErrorOf(errno);
-  }
+  int error = DosErrorOf(WriteAll(fd, bytes));
   if (close(fd) != 0 && error == 0) error = DosErrorOf(errno);
   return error;
 }

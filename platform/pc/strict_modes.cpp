@@ -1,7 +1,7 @@
 #include "platform/pc/strict_modes.h"
 
-#include <dirent.h>
 #include <grp.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/pc/ascii_case.h"
+#include "platform/pc/directory_names.h"
 #include "platform/pc/dos_file.h"
 #include "platform/pc/sysop_log.h"
 
@@ -165,16 +166,7 @@ std::string CheckTrustedPath(const TrustedPath& trusted, const StrictPolicy& pol
 }
 
 std::string CheckOneSpelling(const std::string& dir, std::string_view name) {
-  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-  if (d == nullptr) return "";
-  std::vector<std::string> same;
-  while (dirent* e = ::readdir(d)) {
-    std::string_view entry = e->d_name;
-    auto sameLetter = [](char a, char b) { return UpperCase(a) == UpperCase(b); };
-    if (entry.size() == name.size() && std::equal(entry.begin(), entry.end(), name.begin(), sameLetter))
-      same.emplace_back(entry);
-  }
-  ::closedir(d);
+  std::vector<std::string> same = NamesIn(dir, [&](std::string_view entry) { return SameLetters(entry, name); });
   if (same.size() < 2) return "";
   std::sort(same.begin(), same.end());
   const std::string where = dir.empty() || dir == "." ? "" : (dir.back() == '/' ? dir : dir + "/");
@@ -221,8 +213,8 @@ std::string DirectoryOf(const std::string& hostPath) {
 }
 
 std::string SysopLogDirectory() {
-  const char* log = std::getenv("DIALDEX_LOG");
-  return log == nullptr || *log == '\0' ? "" : DirectoryOf(log);
+  const std::string log = SysopLogFile();
+  return log.empty() ? "" : DirectoryOf(log);
 }
 
 std::string SettingsFileRefusal(const std::string& dir, std::string_view name, const StrictPolicy& policy) {

@@ -55,10 +55,15 @@ std::string SysopLogLine(std::string_view event) {
   return line;
 }
 
-void LogEvent(std::string_view event) {
+std::string SysopLogFile() {
   const char* file = std::getenv("DIALDEX_LOG");
-  if (file == nullptr || *file == '\0') return;
-  int fd = ::open(file, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK, 0640);
+  return file == nullptr ? "" : file;
+}
+
+void LogEvent(std::string_view event) {
+  const std::string file = SysopLogFile();
+  if (file.empty()) return;
+  int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK, 0640);
   if (fd < 0) return;
   if (!IsPlainLog(fd)) {
     ::close(fd);

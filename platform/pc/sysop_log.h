@@ -18,4 +18,7 @@ std::string SysopLogLine(std::string_view event);
 
 void LogEvent(std::string_view event);
 
+// The file DIALDEX_LOG names, "" when there is no log.
+std::string SysopLogFile();
+
 }  // namespace dialdex::platform

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -99,6 +100,35 @@ TEST_F(DosFileTest, ExactSpellingWinsOverOtherCases) {
   EXPECT_EQ(Get(ResolveDosName("Q:\\Lists\\Bbslist.txt").hostPath), "other");
   EXPECT_EQ(Get(ResolveDosName("Q:\\Lists\\BBSLIST.TXT").hostPath), "text");
   EXPECT_EQ(ResolveDosName("Q:\\Lists\\bbslist.TXT").error, 0);
+}
+
+// A directory the account may pass through but not list: a name in it in
+// another spelling cannot be looked for, which is no missing name.
+TEST_F(DosFileTest, OtherSpellingsInADirectoryThatCannotBeListedAreAccessDenied) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to look as another account";
+  const passwd* nobody = getpwnam("nobody");
+  ASSERT_NE(nobody, nullptr);
+  const uid_t uid = nobody->pw_uid;
+  ASSERT_EQ(chmod(dir.Path().c_str(), 0711), 0);
+  ASSERT_EQ(chmod((dir / "Lists").c_str(), 0711), 0);
+  const struct {
+    const char* dosName;
+    int error;
+  } cases[] = {
+      {"Q:\\Lists\\dialdex.dat", 0},  // the exact spelling needs no listing
+      {"Q:\\Lists\\DIALDEX.DAT", 5},
+      {"Q:\\LISTS\\dialdex.dat", 5},
+      {"Q:\\NOWHERE\\DIALDEX.DAT", 5},
+  };
+  for (const auto& c : cases) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(setuid(uid) == 0 ? ResolveDosName(c.dosName).error : 99);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), c.error) << c.dosName;
+  }
 }
 
 TEST_F(DosFileTest, RelativeNamesStartInTheCurrentDirectory) {

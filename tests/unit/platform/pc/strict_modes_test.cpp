@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -171,6 +172,27 @@ TEST(StrictPolicy, SettingsOfThePolicy) {
   EXPECT_EQ(ParseStrictPolicy(nullptr, "1234").policy.boardGroup, gid_t{1234});
   EXPECT_EQ(ParseStrictPolicy(nullptr, "no-such-group-here").error,
             "the board's group \"no-such-group-here\" does not exist");
+}
+
+// What strict modes check is the directory the log is written in.
+TEST(SysopLogDirectory, IsTheDirectoryOfTheLogFile) {
+  const struct {
+    const char* log;  // null: DIALDEX_LOG unset
+    std::string dir;
+  } cases[] = {
+      {nullptr, ""},
+      {"", ""},
+      {"DIALDEX.LOG", "."},
+      {"logs/DIALDEX.LOG", "logs"},
+      {"/DIALDEX.LOG", "/"},
+      {"/var/log/dialdex/DIALDEX.LOG", "/var/log/dialdex"},
+  };
+  for (const auto& c : cases) {
+    if (c.log == nullptr) ::unsetenv("DIALDEX_LOG");
+    else ::setenv("DIALDEX_LOG", c.log, 1);
+    EXPECT_EQ(SysopLogDirectory(), c.dir) << (c.log == nullptr ? "unset" : c.log);
+  }
+  ::unsetenv("DIALDEX_LOG");
 }
 
 TEST_F(StrictModesTest, ASettingsFileHasOneSpelling) {
