@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -65,11 +66,19 @@ enum class Lookup { kFound, kMissing, kUnreadable };
 // Finds `name` in the host directory `dir`: the exact spelling when it exists,
 // else the first entry (in byte order) equal to it without regard to case.
 // "." and ".." are taken as they are.
-Lookup FindEntry(const std::string& dir, std::string_view name, std::string* found) {
+// `exactStat`, where given, receives the lstat of a name found as written
+// (and is left alone otherwise), so the caller need not ask again.
+Lookup FindEntry(const std::string& dir, std::string_view name, std::string* found,
+                 std::optional<struct stat>* exactStat = nullptr) {
   struct stat st;
   std::string exact = Join(dir, name);
-  if (name == "." || name == ".." || lstat(exact.c_str(), &st) == 0) {
+  if (name == "." || name == "..") {
     *found = std::string(name);
+    return Lookup::kFound;
+  }
+  if (lstat(exact.c_str(), &st) == 0) {
+    *found = std::string(name);
+    if (exactStat != nullptr) *exactStat = st;
     return Lookup::kFound;
   }
   int error = 0;
@@ -83,19 +92,25 @@ Lookup FindEntry(const std::string& dir, std::string_view name, std::string* fou
 
 bool OursOrRoot(uid_t uid) { return uid == 0 || uid == geteuid(); }
 
-}  // namespace
-
-// A directory on the way to a name: a link there is followed only when it is
-// ours or root's, as a link at a file's name is.
-DosResult CheckDirectory(const std::string& path) {
+// A directory on the way to a name, judged by the lstat of `path` taken a
+// moment before.
+DosResult CheckDirectoryStat(const std::string& path, struct stat st) {
   const char* at = path.empty() ? "." : path.c_str();
-  struct stat st;
-  if (lstat(at, &st) != 0) return dos_error::kPathNotFound;
   if (S_ISLNK(st.st_mode)) {
     if (!OursOrRoot(st.st_uid)) return DosResult(dos_error::kAccessDenied, "a link owned by another account");
     if (stat(at, &st) != 0) return DosResult(dos_error::kAccessDenied, "a link to nothing");
   }
   return S_ISDIR(st.st_mode) ? DosResult() : DosResult(dos_error::kPathNotFound);
+}
+
+}  // namespace
+
+// A directory on the way to a name: a link there is followed only when it is
+// ours or root's, as a link at a file's name is.
+DosResult CheckDirectory(const std::string& path) {
+  struct stat st;
+  if (lstat(path.empty() ? "." : path.c_str(), &st) != 0) return dos_error::kPathNotFound;
+  return CheckDirectoryStat(path, st);
 }
 
 namespace {
@@ -146,13 +161,14 @@ DosResult WalkDirectories(const SplitName& split, std::size_t upTo, std::string*
   std::string path = split.base;
   for (std::size_t k = 0; k < upTo; ++k) {
     std::string found;
-    switch (FindEntry(path, split.components[k], &found)) {
+    std::optional<struct stat> seen;
+    switch (FindEntry(path, split.components[k], &found, &seen)) {
       case Lookup::kFound: break;
       case Lookup::kMissing: return dos_error::kPathNotFound;
       case Lookup::kUnreadable: return dos_error::kAccessDenied;
     }
     path = Join(path, found);
-    if (DosResult e = CheckDirectory(path); e != 0) return e;
+    if (DosResult e = seen ? CheckDirectoryStat(path, *seen) : CheckDirectory(path); e != 0) return e;
   }
   *dir = path;
   return 0;
