@@ -8,6 +8,7 @@
 
 #include "list/bbs_record.h"
 #include "list/record_fields.h"
+#include "support/file_bytes.h"
 
 namespace dialdex::door::testing {
 
@@ -85,10 +86,7 @@ inline list::BbsRecord FullFields() {
                  {Field::kLocation, "L"}});
 }
 
-inline std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+inline std::string ReadFile(const std::string& path) { return test_support::FileBytes(path); }
 inline void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << bytes;

@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 
 #include "host/door32_source.h"
 #include "host/host_session.h"
@@ -19,6 +18,7 @@
 #include "platform/terminal/crt.h"
 #include "present_host/present_host.h"
 #include "support/screen_text.h"
+#include "support/file_bytes.h"
 #include "support/scripted_keys.h"
 #include "support/temp_dir.h"
 
@@ -27,12 +27,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string Slurp(const fs::path& p) { return test_support::FileBytes(p.string()); }
 
 std::string Row(const platform::ScreenGrid& g, int row) { return test_support::ScreenRow(g, row); }
 

@@ -9,9 +9,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -19,6 +17,7 @@
 #include "platform/pc/dos_file.h"
 #include "platform/pc/halt.h"
 #include "support/file_size_limit.h"
+#include "support/file_bytes.h"
 #include "support/temp_dir.h"
 
 using namespace dialdex;
@@ -28,12 +27,7 @@ namespace {
 
 using dialdex::test_support::WaitStatusUnderFileSizeLimit;
 
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string Slurp(const fs::path& p) { return dialdex::test_support::FileBytes(p.string()); }
 
 list::BbsList FullList(char fill) {
   list::BbsList list;

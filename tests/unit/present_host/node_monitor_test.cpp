@@ -5,12 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/file_bytes.h"
 #include "support/scripted_keys.h"
 #include "support/temp_dir.h"
 
@@ -29,12 +28,7 @@ struct CallerSide : platform::OutputSink {
   int laterMs = -1;
 };
 
-std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string Read(const std::string& path) { return test_support::FileBytes(path); }
 
 TEST(MonitorSink, WritesAfterTheCallersPictureAtMostFourTimesASecond) {
   test_support::TempDir dir("monitor");

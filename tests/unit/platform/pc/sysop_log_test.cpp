@@ -8,21 +8,16 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 
+#include "support/file_bytes.h"
 #include "support/temp_dir.h"
 
 using namespace dialdex::platform;
 
 namespace {
 
-std::string Get(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string Get(const std::string& path) { return dialdex::test_support::FileBytes(path); }
 
 std::string EventOf(const std::string& line) { return line.substr(line.find(": ") + 2); }
 
