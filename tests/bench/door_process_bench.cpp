@@ -10,7 +10,7 @@
 // Targets: start-up at most 8 ms (median); keys at once, alone at most
 // 0.45 ms of CPU per page change and a median key-to-screen of at most 1 ms,
 // with 32 at most 0.8 ms and 4 ms; at a reader's pace, where each page also
-// brings a monitor picture and a wake from a long sleep, at most 1 ms of CPU
+// brings a monitor picture and a wake from a long sleep, at most 0.6 ms of CPU
 // per page change alone and with 32, key-to-screen 1.5 ms and 4 ms. Exit code 1
 // when one is missed.
 #include <sys/types.h>
@@ -197,8 +197,8 @@ int main() {
               startUp, kMostStartUpMs, startUp <= kMostStartUpMs ? "" : " <-", harness);
   met = Report("alone", kAtOnce, RunCallers(board, 1, kAtOnce), Most{0.45, 1.0}) && met;
   met = Report("32", kAtOnce, RunCallers(board, kCallers, kAtOnce), Most{0.8, 4.0}) && met;
-  met = Report("alone", kReader, RunCallers(board, 1, kReader), Most{1.0, 1.5}) && met;
-  met = Report("32", kReader, RunCallers(board, kCallers, kReader), Most{1.0, 4.0}) && met;
+  met = Report("alone", kReader, RunCallers(board, 1, kReader), Most{0.6, 1.5}) && met;
+  met = Report("32", kReader, RunCallers(board, kCallers, kReader), Most{0.6, 4.0}) && met;
   std::printf("%s\n", met ? "targets met" : "TARGET MISSED (marked <-)");
   return met ? 0 : 1;
 }
