@@ -280,6 +280,8 @@ DosResult CheckWritableName(const std::string& hostPath, WritableName* found) {
 
 int DosErrorOf(int err) { return DosCode(err); }
 
+int DosWriteErrorOf(int err) { return DosCode(err, dos_error::kShortWrite); }
+
 ResolvedName ResolveDosName(std::string_view dosName, bool forCreate) {
   ResolvedName out;
   SplitName split = Split(dosName);

@@ -41,6 +41,9 @@ class [[nodiscard]] DosResult {
 
 // The DOS code for a system error number (files made outside DosFile).
 [[nodiscard]] int DosErrorOf(int err);
+// The same for a failed write, where an error of no other kind is the disk's
+// (101), as DosFile's writes answer.
+[[nodiscard]] int DosWriteErrorOf(int err);
 
 struct ResolvedName {
   std::string hostPath;  // valid when error == 0

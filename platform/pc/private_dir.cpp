@@ -116,7 +116,7 @@ int PrivateDir::WriteNewFile(std::string_view name, std::string_view bytes) {
   const std::string n(name);
   const int fd = openat(fd_, n.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return DosErrorOf(errno);
-  int error = DosErrorOf(WriteAll(fd, bytes));
+  int error = DosWriteErrorOf(WriteAll(fd, bytes));
   if (close(fd) != 0 && error == 0) error = DosErrorOf(errno);
   return error;
 }
