@@ -78,7 +78,7 @@ bool FromLastRead(BbsList& list, const std::string& name) {
   const platform::ResolvedName r = platform::ResolveDosName(name);
   if (r.error != 0 || r.hostPath != last.hostPath) return false;
   platform::WritableName found;
-  if (platform::CheckWritableName(r.hostPath, &found) != 0 || !found.exists || !(SignatureOf(found.st) == last.signature))
+  if (platform::CheckWritableName(r.hostPath, &found, r.seen ? &*r.seen : nullptr) != 0 || !found.exists || !(SignatureOf(found.st) == last.signature))
     return false;
   list.entries = last.entries;
   return true;

@@ -257,10 +257,14 @@ const char* KindOf(mode_t mode) {
 
 }  // namespace
 
-DosResult CheckWritableName(const std::string& hostPath, WritableName* found) {
+DosResult CheckWritableName(const std::string& hostPath, WritableName* found, const struct stat* seen) {
   *found = WritableName{};
   struct stat st;
-  if (lstat(hostPath.c_str(), &st) != 0) return errno == ENOENT ? 0 : DosCode(errno);
+  if (seen != nullptr) {
+    st = *seen;
+  } else if (lstat(hostPath.c_str(), &st) != 0) {
+    return errno == ENOENT ? 0 : DosCode(errno);
+  }
   found->exists = true;
   if (S_ISLNK(st.st_mode)) {
     // In a directory other accounts may write to, a link of theirs would
@@ -313,7 +317,7 @@ ResolvedName ResolveDosName(std::string_view dosName, bool forCreate) {
   }
   const std::string& last = split.components.back();
   std::string found;
-  switch (FindEntry(dir, last, &found)) {
+  switch (FindEntry(dir, last, &found, &out.seen)) {
     case Lookup::kFound: break;
     case Lookup::kMissing:
       if (!forCreate) {

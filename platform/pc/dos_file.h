@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -49,6 +50,9 @@ struct ResolvedName {
   std::string hostPath;  // valid when error == 0
   int error = 0;
   std::string why;  // the reason of a refused directory link
+  // The lstat of the last component when it was found as written, for a
+  // check that follows at once (CheckWritableName) to take.
+  std::optional<struct stat> seen;
   DosResult Result() const { return DosResult(error, why); }
 };
 
@@ -75,7 +79,9 @@ struct WritableName {
   bool isLink = false;  // the sysop's own link to a regular file
   struct stat st {};    // of the regular file (the link's target for a link)
 };
-DosResult CheckWritableName(const std::string& hostPath, WritableName* found);
+// `seen`: the name's lstat taken a moment before (ResolvedName::seen), in
+// place of a new one.
+DosResult CheckWritableName(const std::string& hostPath, WritableName* found, const struct stat* seen = nullptr);
 // The same rule for a directory's name: 0 for a directory or a link of ours or
 // root's to one; 5 for another account's link or a dangling one, 3 for
 // anything else or nothing.
