@@ -18,49 +18,34 @@ bool OnList(const std::vector<BbsRecord>& records, std::string_view name) {
   return std::any_of(records.begin(), records.end(), [&](const BbsRecord& r) { return r.name.Str() == name; });
 }
 
+// One line of the file into `book`; why it cannot be, or "".
+std::string TakeAddressLine(const std::vector<std::string_view>& fields, AddressBook& book) {
+  if (fields.size() < 2 || fields.size() > 3) return "not NAME, tab, address";
+  const std::string name(fields[0]);
+  AddressEntry entry;
+  if (fields[1] != kNoAddress) {
+    const AddressParse parsed = ParseAddress(fields[1]);
+    if (!parsed.address) return parsed.error;
+    entry.address = std::string(fields[1]);
+  }
+  if (fields.size() == 3) {
+    if (fields[2] != kImportedMark) return "'" + std::string(fields[2]) + "' is not a mark of the file";
+    entry.imported = true;
+  }
+  if (name.empty()) return "no name";
+  if (book.contains(name)) return "a second line for " + name;
+  book.emplace(name, std::move(entry));
+  return "";
+}
+
 }  // namespace
 
 std::string AddressFileName(const std::string& dataDir) { return dataDir + "DIALDEX.ADR"; }
 
 AddressBookRead ParseAddressBook(std::string_view text, std::string_view fileName) {
   AddressBookRead read;
-  int number = 0;
-  for (std::string_view line : SideFileLines(text)) {
-    ++number;
-    if (line.empty()) continue;
-    const std::vector<std::string_view> fields = SplitTabs(line);
-    auto problem = [&](const std::string& what) {
-      read.problems.push_back(std::string(fileName) + " line " + std::to_string(number) + ": " + what);
-    };
-    if (fields.size() < 2 || fields.size() > 3) {
-      problem("not NAME, tab, address");
-      continue;
-    }
-    const std::string name(fields[0]);
-    AddressEntry entry;
-    if (fields[1] != kNoAddress) {
-      const AddressParse parsed = ParseAddress(fields[1]);
-      if (!parsed.address) {
-        problem(parsed.error);
-        continue;
-      }
-      entry.address = std::string(fields[1]);
-    }
-    if (fields.size() == 3) {
-      if (fields[2] != kImportedMark) {
-        problem("'" + std::string(fields[2]) + "' is not a mark of the file");
-        continue;
-      }
-      entry.imported = true;
-    }
-    if (name.empty()) {
-      problem("no name");
-    } else if (read.book.contains(name)) {
-      problem("a second line for " + name);
-    } else {
-      read.book.emplace(name, std::move(entry));
-    }
-  }
+  read.problems = ReadSideFileRecords(
+      text, fileName, [&](const std::vector<std::string_view>& fields) { return TakeAddressLine(fields, read.book); });
   return read;
 }
 

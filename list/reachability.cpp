@@ -38,34 +38,31 @@ bool ParseUtc(std::string_view text, std::time_t* when) {
   return *when > 0;
 }
 
+namespace {
+
+// One line of the file into `book`; why it cannot be, or "".
+std::string TakeReachabilityLine(const std::vector<std::string_view>& f, ReachabilityBook& book) {
+  Reachability r;
+  if (f.size() != kFieldCount) return "not six fields";
+  if (!ParseUtc(f[1], &r.checked) || !ParseUtc(f[2], &r.seenUp) || !ParseUtc(f[3], &r.downSince))
+    return "a time that is not YYYY-MM-DDTHH:MM:SSZ or -";
+  if (auto [end, ec] = std::from_chars(f[4].data(), f[4].data() + f[4].size(), r.failures);
+      ec != std::errc{} || end != f[4].data() + f[4].size() || r.failures < 0)
+    return "the failure count is not a number";
+  if (f[0].empty() || book.contains(std::string(f[0]))) return "no name, or a second line for it";
+  r.banner = std::string(f[5]);
+  book.emplace(std::string(f[0]), std::move(r));
+  return "";
+}
+
+}  // namespace
+
 std::string ReachabilityFileName(const std::string& dataDir) { return dataDir + "DIALDEX.RCH"; }
 
 ReachabilityRead ParseReachability(std::string_view text, std::string_view fileName) {
   ReachabilityRead read;
-  int number = 0;
-  for (std::string_view line : SideFileLines(text)) {
-    ++number;
-    if (line.empty()) continue;
-    const std::vector<std::string_view> f = SplitTabs(line);
-    Reachability r;
-    std::string why;
-    if (f.size() != kFieldCount) {
-      why = "not six fields";
-    } else if (!ParseUtc(f[1], &r.checked) || !ParseUtc(f[2], &r.seenUp) || !ParseUtc(f[3], &r.downSince)) {
-      why = "a time that is not YYYY-MM-DDTHH:MM:SSZ or -";
-    } else if (auto [end, ec] = std::from_chars(f[4].data(), f[4].data() + f[4].size(), r.failures);
-               ec != std::errc{} || end != f[4].data() + f[4].size() || r.failures < 0) {
-      why = "the failure count is not a number";
-    } else if (f[0].empty() || read.book.contains(std::string(f[0]))) {
-      why = "no name, or a second line for it";
-    }
-    if (!why.empty()) {
-      read.problems.push_back(std::string(fileName) + " line " + std::to_string(number) + ": " + why);
-      continue;
-    }
-    r.banner = std::string(f[5]);
-    read.book.emplace(std::string(f[0]), std::move(r));
-  }
+  read.problems = ReadSideFileRecords(
+      text, fileName, [&](const std::vector<std::string_view>& f) { return TakeReachabilityLine(f, read.book); });
   return read;
 }
 

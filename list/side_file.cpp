@@ -21,6 +21,20 @@ void WriteSideFile(const std::string& dosName, std::string_view text) {
   if (int e = platform::ReplaceFile(dosName, text); e != 0) platform::RunError(e, "write", dosName);
 }
 
+std::vector<std::string> ReadSideFileRecords(
+    std::string_view text, std::string_view fileName,
+    const std::function<std::string(const std::vector<std::string_view>& fields)>& take) {
+  std::vector<std::string> problems;
+  int number = 0;
+  for (std::string_view line : SideFileLines(text)) {
+    ++number;
+    if (line.empty()) continue;
+    if (std::string why = take(SplitTabs(line)); !why.empty())
+      problems.push_back(std::string(fileName) + " line " + std::to_string(number) + ": " + why);
+  }
+  return problems;
+}
+
 std::vector<std::string_view> SideFileLines(std::string_view text) {
   std::vector<std::string_view> lines;
   while (!text.empty()) {

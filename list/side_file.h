@@ -4,6 +4,7 @@
 // board's name as stored, fields separated by tabs, CR LF after each line.
 // They are written whole through the atomic replace while the list lock is
 // held, so a reader without the lock sees the old file or the new one.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,13 @@ void WriteSideFile(const std::string& dosName, std::string_view text);
 // Lines split at LF (a CR before it dropped); no empty last line.
 std::vector<std::string_view> SideFileLines(std::string_view text);
 std::vector<std::string_view> SplitTabs(std::string_view line);
+
+// Each line that is not empty, split at its tabs, to `take`, which answers
+// why the line cannot be read ("" once it is taken). The answers come back
+// in order as "FILE line N: why".
+std::vector<std::string> ReadSideFileRecords(
+    std::string_view text, std::string_view fileName,
+    const std::function<std::string(const std::vector<std::string_view>& fields)>& take);
 
 // A name the side files can key: no tab or line break in it, not empty.
 bool KeyableName(std::string_view name);
