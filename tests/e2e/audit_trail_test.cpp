@@ -31,14 +31,7 @@ const std::string kBy = "by \"ANN CALLER\" from 192.0.2.7";
 std::vector<std::string> DoorEvents(const std::string& log) {
   std::vector<std::string> events;
   const std::string mark = " node 4 dialdex: ";
-  std::size_t at = 0;
-  while (at < log.size()) {
-    std::size_t end = log.find('\n', at);
-    if (end == std::string::npos) end = log.size();
-    const std::string line = log.substr(at, end - at);
-    if (const auto m = line.find(mark); m != std::string::npos) events.push_back(line.substr(m + mark.size()));
-    at = end + 1;
-  }
+  for (const std::string& line : LinesWith(log, mark)) events.push_back(line.substr(line.find(mark) + mark.size()));
   return events;
 }
 

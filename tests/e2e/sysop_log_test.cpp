@@ -38,20 +38,6 @@ bool LinePrefixed(const std::string& line, const std::string& program) {
   return line.compare(shape.size(), rest.size(), rest) == 0;
 }
 
-// The lines of the log that hold text, in order.
-std::vector<std::string> LinesWith(const std::string& log, const std::string& text) {
-  std::vector<std::string> found;
-  std::size_t at = 0;
-  while (at < log.size()) {
-    std::size_t end = log.find('\n', at);
-    if (end == std::string::npos) end = log.size();
-    std::string line = log.substr(at, end - at);
-    if (line.find(text) != std::string::npos) found.push_back(line);
-    at = end + 1;
-  }
-  return found;
-}
-
 class SysopLog : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -445,4 +445,17 @@ std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
+std::vector<std::string> LinesWith(const std::string& text, const std::string& part) {
+  std::vector<std::string> found;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(at, end - at);
+    if (line.find(part) != std::string::npos) found.push_back(std::move(line));
+    at = end + 1;
+  }
+  return found;
+}
+
 }  // namespace dialdex::e2e

@@ -79,5 +79,7 @@ class PtySession {
 std::string Cp437ToUtf8(std::string_view cp437);  // to compare with RowText
 void WriteFile(const std::string& path, std::string_view bytes);
 std::string ReadFile(const std::string& path);
+// The lines of `text` (a log) that hold `part`, in order, without their LF.
+std::vector<std::string> LinesWith(const std::string& text, const std::string& part);
 
 }  // namespace dialdex::e2e
