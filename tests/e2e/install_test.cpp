@@ -280,9 +280,10 @@ void MakeDpkgRoot(const std::string& root) {
 
 std::string DpkgInto(const std::string& root, const std::string& action) {
   // The package's own scripts run outside the root (they leave a root alone);
-  // its libraries' packages are not in this database.
-  return "dpkg --root='" + root + "' --force-not-root --force-depends --force-script-chrootless " + action +
-         " </dev/null";
+  // its libraries' packages are not in this database. dpkg runs ldconfig and
+  // start-stop-daemon from the sbin folders, which a user's PATH on Debian lacks.
+  return "PATH=\"$PATH:/usr/local/sbin:/usr/sbin:/sbin\" dpkg --root='" + root +
+         "' --force-not-root --force-depends --force-script-chrootless " + action + " </dev/null";
 }
 
 std::string OnlyDeb(const std::string& dir) {
