@@ -21,11 +21,19 @@ std::string Horizontal(int from, int to, const TerminalCaps& caps) {
   return back;
 }
 
+// Rows up or down with CSI n A/B only: the column stays whatever it was.
 std::string Vertical(int from, int to) {
   if (to == from) return {};
-  if (to < from) return Relative(from - to, 'A');
+  return to < from ? Relative(from - to, 'A') : Relative(to - from, 'B');
+}
+
+// Rows down from column 1, where LF is safe whatever the line does to it: a
+// terminal keeps the column, a host that turns LF into CR LF brings it back
+// to column 1, and both leave the cursor at column 1. Going down the cursor
+// stands on rows above `to`, never on row 25.
+std::string DownFromColumnOne(int from, int to) {
+  if (to <= from) return Vertical(from, to);
   std::string down = Relative(to - from, 'B');
-  // Going down the cursor stands on rows above `to`, never on row 25.
   if (to - from < static_cast<int>(down.size())) return std::string(static_cast<std::size_t>(to - from), '\n');
   return down;
 }
@@ -47,11 +55,17 @@ std::string CursorMove(int fromColumn, int fromRow, int column, int row, const T
   if (known && fromColumn == column && fromRow == row) return {};
   std::string best = AbsoluteMove(column, row);
   if (!known) return best;
-  KeepShorter(best, Vertical(fromRow, row) + Horizontal(fromColumn, column, caps));
-  if (fromColumn != 1) KeepShorter(best, "\r" + Vertical(fromRow, row) + Horizontal(1, column, caps));
+  // Never a bare LF away from column 1: what it does to the column differs
+  // between a terminal and a host on the way (see DownFromColumnOne).
+  KeepShorter(best, (fromColumn == 1 ? DownFromColumnOne(fromRow, row) : Vertical(fromRow, row)) +
+                        Horizontal(fromColumn, column, caps));
+  if (fromColumn != 1) KeepShorter(best, "\r" + DownFromColumnOne(fromRow, row) + Horizontal(1, column, caps));
   // Where the terminal has them, a column or a row told outright, the other
-  // half of the move relative.
-  if (caps.cha) KeepShorter(best, Vertical(fromRow, row) + (column == fromColumn ? "" : Relative(column, 'G')));
+  // half of the move relative. A column told outright makes LF safe anywhere.
+  if (caps.cha && column != fromColumn) {
+    KeepShorter(best, Vertical(fromRow, row) + Relative(column, 'G'));
+    KeepShorter(best, DownFromColumnOne(fromRow, row) + Relative(column, 'G'));
+  }
   if (caps.vpa) KeepShorter(best, (row == fromRow ? "" : Relative(row, 'd')) + Horizontal(fromColumn, column, caps));
   return best;
 }

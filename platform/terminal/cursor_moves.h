@@ -2,9 +2,11 @@
 // Cursor positioning in as few bytes as an ANSI BBS terminal allows: the
 // absolute CSI r;c H, the relative CSI n A/B/C/D, CR, and LF.
 //
-// LF moves down one row in the same column, as the BIOS teletype and ANSI
-// BBS terminals take it (the caller's pty is raw, so nothing adds a CR). It is
-// never sent on row 25, where it would scroll.
+// LF moves down one row, but what it does to the column depends on the way
+// to the caller: BBS terminals keep it, some hosts turn every LF into CR LF.
+// So LF goes only where the cursor is at column 1 (after a CR) or where the
+// column is told outright after it (CHA), and the moves come out the same
+// either way. It is never sent on row 25, where it would scroll.
 #include <string>
 
 #include "platform/terminal/terminal_caps.h"

@@ -4,7 +4,7 @@
 //
 // Unless the terminal has said it knows more, only sequences every ANSI BBS
 // terminal knows are sent: CSI r;c H, CSI n A/B/C/D, CR, LF (never on row
-// 25), CSI K, CSI 2J (followed by a CSI H, as terminals differ on where 2J
+// 25, and only where the column cannot depend on it), CSI K, CSI 2J (followed by a CSI H, as terminals differ on where 2J
 // leaves the cursor), CSI @, and SGR 0, 1, 5, 30-37, 40-47. With REP, CHA or
 // VPA (TerminalCaps) those go out too where they are shorter.
 #include <cstdint>

@@ -9,9 +9,10 @@
 // door writing straight to the line would.
 //
 // Targets: for a terminal that did not answer, no step above the bytes it
-// took before the terminal was asked (the figures below), a page change at
-// most 1.82 bytes per changed cell; for a CTerm, the closing screen at most
-// 0.85 of ncurses (ansi) and the whole scenario at most 0.79; the renderer's
+// took once no picture relied on what a bare LF does to the column (the
+// figures below), a page change at most 1.87 bytes per changed cell; for a
+// CTerm, the closing screen at most 0.85 of ncurses (ansi) and the whole
+// scenario at most 0.80; the renderer's
 // CPU for a page change under 0.45 ms; never above the writer that sends each
 // call. Next pressed ten times on a 2400 bps pty and socket: at most 0.30 of
 // painting every page, the last page within 4 s of the last key; at 33600
@@ -155,9 +156,10 @@ const std::vector<Keystroke>& DoorKeys() {
   return keys;
 }
 
-// What each step took for a terminal that does not answer, before the door
-// asked: it must never take more.
-constexpr std::size_t kUnansweredBytes[] = {727, 1561, 686, 669, 669, 65, 63, 71, 67, 95, 1, 1, 981, 1302, 668, 674};
+// What each step took for a terminal that does not answer, once moves down
+// went by CR LF or CSI B instead of a bare LF away from column 1 (a host on
+// the way may turn LF into CR LF): it must never take more.
+constexpr std::size_t kUnansweredBytes[] = {728, 1579, 696, 687, 687, 65, 63, 71, 67, 95, 1, 1, 1025, 1322, 687, 692};
 
 void PrintDoorTable(const std::vector<DoorRow>& rows, Targets& targets, double& slowestPage) {
   std::printf("the door's screens, bytes on the wire (CP437); lower bound = changed cells\n");
@@ -172,7 +174,7 @@ void PrintDoorTable(const std::vector<DoorRow>& rows, Targets& targets, double& 
     const bool grew = i < std::size(kUnansweredBytes) && r.cp437 > kUnansweredBytes[i];
     std::printf("%-18s %7zu %8zu%s %6.2f%s | %6zu %5.2f | %7zu %5.2f | %6zu %5.2f | %6zu | %7.1f\n",
                 key ? key->brings : "welcome screen", r.changed, r.cp437, targets.Check(grew), perCell,
-                targets.Check(page && perCell > 1.82), r.cterm, Ratio(r.cterm, r.ansi), r.ansi,
+                targets.Check(page && perCell > 1.87), r.cterm, Ratio(r.cterm, r.ansi), r.ansi,
                 Ratio(r.cp437, r.ansi), r.noRep, Ratio(r.cp437, r.noRep), r.utf8, r.microseconds);
     if (page) slowestPage = std::max(slowestPage, r.microseconds);
     total.changed += r.changed, total.cp437 += r.cp437, total.cterm += r.cterm, total.utf8 += r.utf8;
@@ -180,7 +182,7 @@ void PrintDoorTable(const std::vector<DoorRow>& rows, Targets& targets, double& 
   }
   std::printf("%-18s %7zu %8zu   %6.2f   | %6zu %5.2f%s | %7zu %5.2f | %6zu %5.2f | %6zu |\n", "whole scenario",
               total.changed, total.cp437, Ratio(total.cp437, total.changed), total.cterm, Ratio(total.cterm, total.ansi),
-              targets.Check(Ratio(total.cterm, total.ansi) > 0.79), total.ansi, Ratio(total.cp437, total.ansi),
+              targets.Check(Ratio(total.cterm, total.ansi) > 0.80), total.ansi, Ratio(total.cp437, total.ansi),
               total.noRep, Ratio(total.cp437, total.noRep), total.utf8);
 }
 

@@ -37,8 +37,8 @@ std::string Where(int column, int row) { return std::to_string(column) + "," + s
 
 }  // namespace
 
-BbsTerminalModel::BbsTerminalModel(platform::Charset charset, platform::TerminalCaps caps)
-    : charset_(charset), caps_(caps), cells_(static_cast<std::size_t>(kScreenColumns * kScreenRows)) {}
+BbsTerminalModel::BbsTerminalModel(platform::Charset charset, platform::TerminalCaps caps, LineFeed lineFeed)
+    : charset_(charset), caps_(caps), lineFeed_(lineFeed), cells_(static_cast<std::size_t>(kScreenColumns * kScreenRows)) {}
 
 void BbsTerminalModel::Feed(std::string_view bytes) {
   for (char c : bytes) Byte(static_cast<std::uint8_t>(c));
@@ -152,6 +152,7 @@ void BbsTerminalModel::Control(std::uint8_t b) {
     return;
   }
   if (b == '\n') {
+    if (lineFeed_ == LineFeed::kCarriageReturnToo) column_ = 1;
     if (row_ == 0) {
       Fault("LF with the row not known");
     } else if (row_ == kScreenRows) {

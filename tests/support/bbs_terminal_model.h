@@ -16,6 +16,10 @@
 //   fault;
 // - LF never on row 25, no move off the screen, and the last cell of the
 //   screen is never written as a glyph (each would scroll a BBS terminal);
+// - LF moves down a row; what it does to the column depends on the line
+//   (LineFeed): a BBS terminal keeps it, a host that turns every LF into CR
+//   LF on the way (as some BBS hosts' doors do) brings it to column 1. The
+//   renderer's pictures must come out the same either way;
 // - the questions CSI c and CSI < c draw nothing and may come at any time;
 // - only where the terminal has them (TerminalCaps): REP (CSI n b) right
 //   after a glyph, under the same rules as writing the glyph n times and
@@ -41,7 +45,11 @@ class BbsTerminalModel {
     std::uint8_t attr = 0x07;
   };
 
-  explicit BbsTerminalModel(platform::Charset charset = platform::Charset::kCp437, platform::TerminalCaps caps = {});
+  // What a bare LF does to the column by the time it reaches the terminal.
+  enum class LineFeed { kKeepsColumn, kCarriageReturnToo };
+
+  explicit BbsTerminalModel(platform::Charset charset = platform::Charset::kCp437, platform::TerminalCaps caps = {},
+                            LineFeed lineFeed = LineFeed::kKeepsColumn);
 
   // The renderer's bytes, checked one by one. A sequence may run on into the
   // next call.
@@ -93,6 +101,7 @@ class BbsTerminalModel {
 
   platform::Charset charset_;
   platform::TerminalCaps caps_;
+  LineFeed lineFeed_;
   std::string repeatable_;    // the glyph just written, for REP; empty: none
   std::vector<Cell> cells_;
   std::vector<std::string> faults_;

@@ -94,6 +94,35 @@ TEST(BbsTerminalModel, ShowsWhatTheBytesDrawAndSaysWhereItDiffers) {
                                       "cursor at 2,2 (0: not known), wants 2,3\n");
 }
 
+// A bare LF away from column 1 lands on another cell behind a host that
+// adds a CR; CR LF and LF from column 1 land on the same cell either way.
+TEST(BbsTerminalModel, LineFeedAsTheTerminalOrAsAHostThatAddsCarriageReturns) {
+  using LineFeed = BbsTerminalModel::LineFeed;
+  struct Case {
+    const char* wire;
+    int keepsColumn, carriageReturnToo;  // the column it leaves
+    int row;
+  } cases[] = {
+      {"\x1b[3;10H\n", 10, 1, 4},
+      {"\x1b[3;10H\r\n", 1, 1, 4},
+      {"\x1b[3;1H\n\n", 1, 1, 5},
+      {"\x1b[3;10H\x1b[2B", 10, 10, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.wire);
+    for (LineFeed lineFeed : {LineFeed::kKeepsColumn, LineFeed::kCarriageReturnToo}) {
+      BbsTerminalModel wire(Charset::kCp437, {}, lineFeed);
+      wire.Feed(std::string(kClear) + c.wire + "X");
+      ASSERT_EQ(wire.FaultText(), "");
+      EXPECT_EQ(wire.Column(), 1 + (lineFeed == LineFeed::kKeepsColumn ? c.keepsColumn : c.carriageReturnToo));
+      EXPECT_EQ(wire.Row(), c.row);
+    }
+  }
+  BbsTerminalModel host(Charset::kCp437, {}, LineFeed::kCarriageReturnToo);
+  host.Feed(std::string(kClear) + "\x1b[25;5H\n");
+  EXPECT_NE(host.FaultText().find("LF on row 25"), std::string::npos) << "the CR does not save the scroll";
+}
+
 TEST(BbsTerminalModel, AfterAnotherProgramNothingIsKnownUntilTheNextClear) {
   BbsTerminalModel wire;
   wire.Feed(kClear);

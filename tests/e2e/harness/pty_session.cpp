@@ -135,7 +135,7 @@ void OnVtOutput(const char* bytes, size_t len, void* user) {
 
 }  // namespace
 
-PtySession::PtySession(const LaunchOptions& options) {
+PtySession::PtySession(const LaunchOptions& options) : crBeforeEveryLf_(options.crBeforeEveryLf) {
   // Everything the child needs is built before fork: after it, only
   // async-signal-safe calls.
   std::vector<std::string> argvStore;
@@ -221,7 +221,19 @@ PtySession::~PtySession() {
 
 void PtySession::Feed(const char* bytes, size_t n) {
   output_.append(bytes, n);
-  vterm_input_write(vt_->vt, bytes, n);
+  if (!crBeforeEveryLf_) {
+    vterm_input_write(vt_->vt, bytes, n);
+    return;
+  }
+  std::string converted;
+  for (std::string_view rest(bytes, n); !rest.empty();) {
+    const std::size_t lf = rest.find('\n');
+    converted += rest.substr(0, lf);
+    if (lf == std::string_view::npos) break;
+    converted += "\r\n";
+    rest.remove_prefix(lf + 1);
+  }
+  vterm_input_write(vt_->vt, converted.data(), converted.size());
 }
 
 bool PtySession::ReapIfExited() {

@@ -18,6 +18,10 @@ struct LaunchOptions {
   // Added to or overriding the inherited environment. Defaults set first:
   // DIALDEX_CHARSET=utf8, TERM=xterm, LANG=C.UTF-8.
   std::vector<std::pair<std::string, std::string>> env;
+  // What a BBS host's stdio door does on the way to the caller: every LF the
+  // program sends reaches the screen as CR LF (Output() keeps the bytes as
+  // sent).
+  bool crBeforeEveryLf = false;
 };
 
 // text: UTF-8 glyph (a blank for an empty cell); fg PC 0-15, bg PC 0-7.
@@ -72,6 +76,7 @@ class PtySession {
   pid_t pid_ = -1;
   bool reaped_ = false;
   bool eof_ = false;
+  bool crBeforeEveryLf_ = false;
   int status_ = 0;
   std::string output_;
 };

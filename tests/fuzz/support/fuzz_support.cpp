@@ -49,11 +49,13 @@ void RenderSink::Present(const platform::ScreenState& state) {
   }
   bytes_ += out;
   ++presents_;
-  wire_.Feed(out);
-  FUZZ_CHECK(wire_.Faults().empty(), wire_.FaultText());
-  FUZZ_CHECK(!wire_.MidSequence(), "a sequence left unfinished at the end of a flush");
-  const std::string differences = wire_.Differences(state);
-  FUZZ_CHECK(differences.empty(), differences);
+  for (test_support::BbsTerminalModel* wire : {&wire_, &hostWire_}) {
+    wire->Feed(out);
+    FUZZ_CHECK(wire->Faults().empty(), wire->FaultText());
+    FUZZ_CHECK(!wire->MidSequence(), "a sequence left unfinished at the end of a flush");
+    const std::string differences = wire->Differences(state);
+    FUZZ_CHECK(differences.empty(), differences);
+  }
 }
 
 void RenderSink::Invalidate() {

@@ -35,10 +35,12 @@ std::map<std::string, std::string> Snapshot(const std::string& dir);
 
 // The console sink the door has on a terminal, minus the file descriptor:
 // the real renderer's bytes go into a string and through the strict terminal,
-// which is checked against the model at every flush.
+// once as it comes and once behind a host that turns LF into CR LF, both
+// checked against the model at every flush.
 class RenderSink : public platform::OutputSink {
  public:
-  explicit RenderSink(platform::Charset charset) : renderer_(charset), wire_(charset) {}
+  explicit RenderSink(platform::Charset charset)
+      : renderer_(charset), wire_(charset), hostWire_(charset, {}, test_support::BbsTerminalModel::LineFeed::kCarriageReturnToo) {}
   void Present(const platform::ScreenState& state) override;
   void Invalidate() override;
   const std::string& Bytes() const { return bytes_; }
@@ -47,6 +49,7 @@ class RenderSink : public platform::OutputSink {
  private:
   platform::Renderer renderer_;
   test_support::BbsTerminalModel wire_;
+  test_support::BbsTerminalModel hostWire_;
   std::string bytes_;
   std::size_t presents_ = 0;
   bool invalid_ = false;

@@ -17,8 +17,11 @@ TEST(CursorMove, TakesTheShortestSafeWay) {
       {70, 10, 2, 11, "\r\n\x1b[C"},    // next line, a little in
       {1, 24, 1, 25, "\n"},             // LF from row 24 onto the last row
       {1, 3, 1, 5, "\n\n"},
-      {10, 5, 10, 6, "\n"},             // LF keeps the column
-      {6, 9, 4, 10, "\n\x1b[2D"},
+      // Away from column 1 a bare LF is never sent: a host on the way may
+      // turn it into CR LF.
+      {10, 5, 10, 6, "\x1b[B"},
+      {6, 9, 4, 10, "\r\n\x1b[3C"},
+      {40, 5, 40, 8, "\x1b[3B"},
       {40, 20, 40, 3, "\x1b[17A"},
       {0, 0, 5, 5, "\x1b[5;5H"},        // after column 80 only an absolute move will do
       {0, 0, 1, 7, "\x1b[7H"},
@@ -40,7 +43,7 @@ TEST(CursorMove, BackspacesWhereTheTerminalHasThem) {
     const char* bytes;
   } cases[] = {
       {6, 1, 5, 1, "\b"},
-      {6, 9, 4, 10, "\n\b\b"},
+      {6, 9, 4, 10, "\x1b[B\b\b"},
       {9, 4, 6, 4, "\b\b\b"},       // three BS, shorter than CSI 3 D
       {10, 4, 6, 4, "\x1b[4D"},       // four: the CSI is as short
       {0, 0, 5, 5, "\x1b[5;5H"},      // not after column 80
@@ -51,6 +54,13 @@ TEST(CursorMove, BackspacesWhereTheTerminalHasThem) {
         << c.fromColumn << "," << c.fromRow << " to " << c.column << "," << c.row;
   }
   EXPECT_EQ(CursorMove(6, 1, 5, 1), "\x1b[D");
+}
+
+// With the column told outright, LF is safe from any column.
+TEST(CursorMove, ALineFeedAwayFromColumnOneOnlyBeforeAColumnToldOutright) {
+  const TerminalCaps cha{.cha = true};
+  EXPECT_EQ(CursorMove(50, 3, 20, 4, cha), "\n\x1b[20G");
+  EXPECT_EQ(CursorMove(50, 3, 50, 4, cha), "\x1b[B");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/terminal/charset.h"
@@ -97,17 +98,30 @@ std::string Mismatches(const ScreenGrid& model, const Emulator& emulator, int cu
   return out;
 }
 
+using LineFeed = dialdex::test_support::BbsTerminalModel::LineFeed;
+
+// What a host that turns every LF into CR LF hands on.
+std::string CrBeforeEveryLf(std::string_view bytes) {
+  std::string out;
+  for (char c : bytes) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
 // Renders every flush of a Crt into a Linux terminal emulator and into the
-// strict BBS terminal on either charset.
+// strict BBS terminal on either charset, all behind a line that does
+// `lineFeed` to a bare LF.
 class TwoTerminals : public OutputSink {
  public:
-  explicit TwoTerminals(TerminalCaps caps = {})
-      : utf8Renderer(Charset::kUtf8, caps), cp437Renderer(Charset::kCp437, caps), utf8Bbs(Charset::kUtf8, caps),
-        bbs(Charset::kCp437, caps) {}
+  explicit TwoTerminals(TerminalCaps caps = {}, LineFeed lineFeed = LineFeed::kKeepsColumn)
+      : utf8Renderer(Charset::kUtf8, caps), cp437Renderer(Charset::kCp437, caps), utf8Bbs(Charset::kUtf8, caps, lineFeed),
+        bbs(Charset::kCp437, caps, lineFeed), lineFeed_(lineFeed) {}
   void Present(const ScreenState& state) override {
     std::string utf8 = utf8Renderer.Render(state);
     std::string cp437 = cp437Renderer.Render(state);
-    emulator.Feed(utf8);
+    emulator.Feed(lineFeed_ == LineFeed::kCarriageReturnToo ? CrBeforeEveryLf(utf8) : utf8);
     utf8Bbs.Feed(utf8);
     bbs.Feed(cp437);
     wire += cp437;
@@ -129,6 +143,9 @@ class TwoTerminals : public OutputSink {
   dialdex::test_support::BbsTerminalModel bbs;
   std::size_t bytes = 0;
   std::string wire;  // all the CP437 output
+
+ private:
+  LineFeed lineFeed_;
 };
 
 std::string CheckBoth(TwoTerminals& t, const Crt& crt) {
@@ -220,15 +237,18 @@ struct CapsCase {
   const char* finals;  // each must have been used
 };
 
-class RendererTerminalsWith : public ::testing::TestWithParam<CapsCase> {};
+// Each set of sequences behind a line that leaves LF alone and behind one
+// that turns it into CR LF: the pictures must not depend on which.
+class RendererTerminalsWith : public ::testing::TestWithParam<std::tuple<CapsCase, LineFeed>> {};
 
 TEST_P(RendererTerminalsWith, RandomConsoleSessionsShowTheModelExactly) {
-  const CapsCase& with = GetParam();
+  const CapsCase& with = std::get<0>(GetParam());
+  const LineFeed lineFeed = std::get<1>(GetParam());
   std::size_t totalBytes = 0;
   std::string wire;
   for (unsigned seed = 1; seed <= with.seeds; ++seed) {
     std::mt19937 rng(seed);
-    TwoTerminals terminals(with.caps);
+    TwoTerminals terminals(with.caps, lineFeed);
     ScriptedKeys keys;
     Crt crt{keys, &terminals, CrtOptions{[](int) {}}};
     for (int step = 0; step < 60; ++step) {
@@ -256,17 +276,21 @@ TEST_P(RendererTerminalsWith, RandomConsoleSessionsShowTheModelExactly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Caps, RendererTerminalsWith,
-                         ::testing::Values(CapsCase{"none", {}, 300, "HABCD"},
-                                           CapsCase{"REP", {.rep = true}, 150, "HABCDb"},
-                                           CapsCase{"CHA and VPA", {.vpa = true, .cha = true}, 150, "HABCGd"},
-                                           CapsCase{"BS", {.bs = true}, 150, "HABC"},
-                                           CapsCase{"CTerm", {true, true, true, true, true, true}, 150, "HABCDbGd"}),
-                         [](const ::testing::TestParamInfo<CapsCase>& param) {
+                         ::testing::Combine(::testing::Values(CapsCase{"none", {}, 300, "HABCD"},
+                                                              CapsCase{"REP", {.rep = true}, 150, "HABCDb"},
+                                                              CapsCase{"CHA and VPA", {.vpa = true, .cha = true}, 150,
+                                                                       "HABCGd"},
+                                                              CapsCase{"BS", {.bs = true}, 150, "HABC"},
+                                                              CapsCase{"CTerm", {true, true, true, true, true, true},
+                                                                       150, "HABCDbGd"}),
+                                            ::testing::Values(LineFeed::kKeepsColumn, LineFeed::kCarriageReturnToo)),
+                         [](const auto& param) {
                            std::string name;
-                           for (char c : std::string(param.param.name)) {
+                           for (char c : std::string(std::get<0>(param.param).name)) {
                              if (std::isalnum(static_cast<unsigned char>(c))) name += c;
                            }
-                           return name;
+                           return name + (std::get<1>(param.param) == LineFeed::kKeepsColumn ? "LfKeepsColumn"
+                                                                                               : "LfIsCrLf");
                          });
 
 struct RendererFixture : ::testing::Test {
