@@ -68,6 +68,13 @@ TEST(ImportUpdate, RuleTable) {
        "to 65535\n"
        "1 entry read: 0 added, 0 updated, 0 unchanged, 0 this board's own (not changed), 1 refused\n",
        before, bookBefore},
+      {"a look-alike of this board's own name is that entry, not a new board",
+       R"([{"name":"OURS ","phone":"7"},{"name":" ours","phone":"8"},{"name":"\u00a0OURS","phone":"9"}])", 0,
+       "entry 1 \"OURS \": this board's own entry, not changed: phone: \"1\" -> \"7\"\n"
+       "entry 2 \" ours\": this board's own entry, not changed: phone: \"1\" -> \"8\"\n"
+       "entry 3 \"\u00a0OURS\": this board's own entry, not changed: phone: \"1\" -> \"9\"\n"
+       "3 entries read: 0 added, 0 updated, 0 unchanged, 3 this board's own (not changed), 0 refused\n",
+       before, bookBefore},
   };
   for (const UpdateCase& c : cases) {
     SCOPED_TRACE(c.what);
