@@ -90,5 +90,21 @@ TEST(ImportUpdate, RuleTable) {
   }
 }
 
+// Edit may give an entry another's name; a mark kept by name cannot then say
+// which of the two came in by an import, so neither is changed.
+TEST(ImportUpdate, ANameTwoEntriesShareIsRefused) {
+  test_support::TempDir dir;
+  const std::vector<BbsRecord> before = {With(Named("TWIN", "1"), "ME"), With(Named("TWIN ", "2"), "YOU")};
+  door::testing::WriteFile(dir.Prefix() + "DIALDEX.DAT", door::testing::Bytes(before));
+  door::testing::WriteFile(dir.Prefix() + "DIALDEX.ADR", "TWIN \t-\timported\r\n");
+  const auto run = testing::RunTool({"import", "--update", "--format", "json", "-", dir.Prefix()},
+                                    R"([{"name":"twin","sysop":"VANDAL"}])");
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.out,
+            "entry 1 \"twin\": refused: 2 entries on file have that name\n"
+            "1 entry read: 0 added, 0 updated, 0 unchanged, 0 this board's own (not changed), 1 refused\n");
+  EXPECT_TRUE(door::testing::ReadFile(dir.Prefix() + "DIALDEX.DAT") == door::testing::Bytes(before));
+}
+
 }  // namespace
 }  // namespace dialdex::listtool
