@@ -18,9 +18,9 @@ inline constexpr std::string_view kAnonymousEnterer = "GUEST";
 std::string OwnerKey(std::string_view name);
 
 // The entry's enterer or sysop (both compared by OwnerKey with the caller's
-// name), or a caller whose access level reaches the configured one. The name
-// anonymous callers are stored under is nobody's, so an entry it entered is
-// changed only by access.
+// name), or a caller whose access level reaches the configured one. A caller
+// named as anonymous callers are stored owns nothing, so what they entered
+// is changed only by access.
 bool MayChange(const list::BbsRecord& entry, std::string_view callerName, bool sufficientAccess);
 // An anonymous caller is nobody's enterer or sysop: only access lets them.
 bool MayChange(const list::BbsRecord& entry, const host::CallerSession& caller);
