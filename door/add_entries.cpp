@@ -4,6 +4,7 @@
 #include "door/confirmed_entries.h"
 #include "door/address_question.h"
 #include "door/entry_form.h"
+#include "door/permission.h"
 #include "door/lock_notices.h"
 #include "door/screen_steps.h"
 #include "list/duplicate_check.h"
@@ -61,7 +62,7 @@ void EnterNewEntry(DoorContext& ctx) {
   const std::string address = AskAddress(crt, "");
   if (toolkit::AskYesNo(crt, "Save Entry? ") == 1) {
     ctx.addedAddresses.push_back(address);
-    candidate.enteredBy.Assign(ctx.host.Caller().UserName());
+    candidate.enteredBy.Assign(EntererName(ctx.host.Caller()));
     list.Entry(number) = candidate;
   } else {
     DropLastSlot(list);

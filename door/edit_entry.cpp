@@ -2,6 +2,7 @@
 
 #include "door/address_question.h"
 #include "door/entry_form.h"
+#include "door/permission.h"
 #include "list/address_book.h"
 
 namespace dialdex::door {
@@ -13,7 +14,7 @@ std::string EditEntry(DoorContext& ctx, int n) {
   DrawEntryForm(ctx.crt, "Edit Entry Mode", n);
   EditEntryFields(ctx.crt, FormKind::kEdit, texts);
   StoreTexts(entry, texts);
-  entry.enteredBy.Assign(ctx.host.Caller().UserName());
+  entry.enteredBy.Assign(EntererName(ctx.host.Caller()));
   return AskAddress(ctx.crt, address);
 }
 

@@ -2,6 +2,7 @@
 
 #include "door/list_frame.h"
 #include "door/screen_steps.h"
+#include "list/entry_name.h"
 #include "toolkit/field_editor.h"
 #include "toolkit/screen_helpers.h"
 #include "toolkit/text.h"
@@ -89,7 +90,8 @@ void StoreTexts(list::BbsRecord& entry, const EntryTexts& texts) {
   for (const EntryField& formField : EntryFields(FormKind::kAdd)) {
     const list::RecordField& field = list::FieldOf(formField.field);
     const std::string& text = texts[static_cast<std::size_t>(formField.field)];
-    field.set(entry, field.upperCased ? toolkit::UpperCase(text) : text);
+    const std::string stored = field.upperCased ? toolkit::UpperCase(text) : text;
+    field.set(entry, formField.field == list::Field::kName ? list::NormalName(stored) : stored);
   }
 }
 

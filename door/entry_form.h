@@ -35,8 +35,8 @@ void DrawEntryForm(platform::Crt& crt, std::string_view title, int number);
 // Lets the caller edit every field in turn, with the prompts on row 20 in Add.
 void EditEntryFields(platform::Crt& crt, FormKind kind, EntryTexts& texts);
 
-// Each form field's text upper-cased and cut to its field's capacity;
-// enteredBy untouched.
+// Each form field's text upper-cased and cut to its field's capacity, the
+// name in its normal form; enteredBy untouched.
 void StoreTexts(list::BbsRecord& entry, const EntryTexts& texts);
 
 }  // namespace dialdex::door

@@ -3,9 +3,10 @@
 // by an import, keyed by the board's name as DIALDEX.DAT stores it:
 //   NAME <tab> telnet://host[:port] [<tab> imported]
 // ("-" for no address). A name that is not on the list has nothing: a
-// killed entry's line is dropped the next time the file is written, and is
-// never shown meanwhile. Changes take the list lock (DIALDEX.LCK), as the
-// list's own changes do, so an address cannot end up on another board.
+// killed entry's line goes when the kill is written (list/board_lines.h),
+// and one left by a list written elsewhere is never shown. Changes take the
+// list lock (DIALDEX.LCK), as the list's own changes do, so an address
+// cannot end up on another board.
 #include <map>
 #include <optional>
 #include <string>

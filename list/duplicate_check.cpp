@@ -1,10 +1,20 @@
 #include "list/duplicate_check.h"
 
+#include "list/entry_name.h"
+
 namespace dialdex::list {
+namespace {
+
+bool SameText(const RecordField& field, const BbsRecord& a, const BbsRecord& b) {
+  if (field.id == Field::kName) return NormalName(field.get(a)) == NormalName(field.get(b));
+  return field.get(a) == field.get(b);
+}
+
+}  // namespace
 
 std::optional<Field> CompareForDuplicate(const BbsRecord& onFile, const BbsRecord& candidate) {
   for (const RecordField& field : RecordFields())
-    if (field.comparison == Comparison::kUnique && field.get(onFile) == field.get(candidate)) return field.id;
+    if (field.comparison == Comparison::kUnique && SameText(field, onFile, candidate)) return field.id;
   return std::nullopt;
 }
 

@@ -2,7 +2,8 @@
 // The rule that keeps one board from being listed twice: a new entry may not
 // share any unique field of the table (its name, its phone number) with an
 // entry on file. Texts compare as stored (upper-cased by the form), byte for
-// byte.
+// byte; names in their normal form (NormalName), so blanks cannot make a
+// second board of one.
 #include <cstddef>
 #include <optional>
 #include <vector>

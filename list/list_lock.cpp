@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "list/board_lines.h"
 #include "platform/pc/halt.h"
 #include "platform/pc/sysop_log.h"
 
@@ -56,8 +57,14 @@ int AppendEntries(const std::string& dataDir, const std::vector<BbsRecord>& entr
   int room = kMaxEntries - current.Count();
   int take = std::min(room < 0 ? 0 : room, static_cast<int>(entries.size()));
   if (take > 0) {
+    BoardLines lines(dataDir);
+    for (auto e = entries.begin(); e != entries.begin() + take; ++e)
+      if (std::none_of(current.entries.begin(), current.entries.end(),
+                       [&](const BbsRecord& r) { return r.name == e->name; }))
+        lines.NewBoard(e->name.View());
     current.entries.insert(current.entries.end(), entries.begin(), entries.begin() + take);
     SaveAll(current, dataDir);
+    lines.Save(current.entries);
   }
   Give(std::move(current), written);
   return take;
@@ -75,6 +82,7 @@ bool KillMatching(const std::string& dataDir, const BbsList& shown, int k, BbsLi
   if (at == 0 || ordered.Count() <= 1) return false;
   ordered.entries.erase(ordered.entries.begin() + (at - 1));
   SaveAll(ordered, dataDir);
+  BoardLines(dataDir).Save(ordered.entries);
   Give(std::move(ordered), written);
   return true;
 }
@@ -89,6 +97,9 @@ bool ReplaceMatching(const std::string& dataDir, const BbsRecord& before, const 
   if (at == 0) return false;
   ordered.Entry(at) = after;
   SaveAll(ordered, dataDir);
+  BoardLines lines(dataDir);
+  lines.Renamed(before.name.View(), after.name.View(), ordered.entries);
+  lines.Save(ordered.entries);
   Give(std::move(ordered), written);
   return true;
 }

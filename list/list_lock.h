@@ -4,7 +4,9 @@
 // reads the file as it is now and applies the change to that, so no node
 // overwrites what another node added, edited or killed since its last redraw.
 // Readers take no lock: the file is always replaced whole, so they see the
-// old list or the new one.
+// old list or the new one. Each change brings the side files along under the
+// same hold (BoardLines): a killed board's lines go, a renamed one's move, an
+// added one starts with none.
 #include <chrono>
 #include <string>
 #include <vector>

@@ -4,6 +4,8 @@
 #include "list/duplicate_check.h"
 #include "list/list_lock.h"
 #include "list/address_book.h"
+#include "list/board_lines.h"
+#include "list/entry_name.h"
 #include "listtool/cp437_text.h"
 #include "listtool/list_import.h"
 #include "list/records_on_file.h"
@@ -36,10 +38,12 @@ std::vector<FieldChange> Changes(const list::BbsRecord& onFile, const std::strin
 
 std::string ChangeText(const FieldChange& c) { return c.key + ": \"" + c.before + "\" -> \"" + c.after + "\""; }
 
-int FindByName(const std::vector<list::BbsRecord>& records, const std::string& name) {
+// The entries whose names read as `name` (in its normal form).
+std::vector<int> FindByName(const std::vector<list::BbsRecord>& records, const std::string& name) {
+  std::vector<int> found;
   for (std::size_t i = 0; i < records.size(); ++i)
-    if (records[i].name.Str() == name) return static_cast<int>(i);
-  return -1;
+    if (list::NormalName(records[i].name.Str()) == name) found.push_back(static_cast<int>(i));
+  return found;
 }
 
 // Another entry with that phone number, if any.
@@ -59,7 +63,8 @@ UpdateOutcome UpdateEntries(const std::string& dataDir, const std::vector<Parsed
 
   list::ListFileLock lock(dataDir);
   std::vector<list::BbsRecord> records = list::RecordsOnFile(dataDir);
-  list::AddressBook book = list::LoadAddressBook(dataDir).book;
+  list::BoardLines lines(dataDir);
+  list::AddressBook& book = lines.Addresses();
   bool changed = false;
 
   for (std::size_t n = 0; n < prepared.size(); ++n) {
@@ -74,8 +79,14 @@ UpdateOutcome UpdateEntries(const std::string& dataDir, const std::vector<Parsed
       continue;
     }
     const std::string name = p.record.name.Str();
-    const int at = FindByName(records, name);
-    if (at < 0) {
+    const std::vector<int> named = FindByName(records, name);
+    if (named.size() > 1) {
+      // A mark names a board by its name: with two boards of that name it
+      // cannot say which one came in by an import.
+      refuse(std::to_string(named.size()) + " entries on file have that name");
+      continue;
+    }
+    if (named.empty()) {
       if (records.size() >= static_cast<std::size_t>(list::kMaxEntries)) {
         refuse("the list is full (" + std::to_string(list::kMaxEntries) + " entries)");
       } else if (int dup = list::FindDuplicate(records, records.size(), p.record); dup != 0) {
@@ -83,6 +94,7 @@ UpdateOutcome UpdateEntries(const std::string& dataDir, const std::vector<Parsed
                Cp437ToUtf8(records[static_cast<std::size_t>(dup - 1)].name.Str()) + ")");
       } else {
         records.push_back(p.record);
+        lines.NewBoard(name);
         book[name] = list::AddressEntry{p.address, true};
         ++outcome.added;
         changed = true;
@@ -92,7 +104,9 @@ UpdateOutcome UpdateEntries(const std::string& dataDir, const std::vector<Parsed
       continue;
     }
 
-    const auto mark = book.find(name);
+    const int at = named.front();
+    const std::string nameOnFile = records[static_cast<std::size_t>(at)].name.Str();
+    const auto mark = book.find(nameOnFile);
     const bool own = mark == book.end() || !mark->second.imported;
     const std::string addressOnFile = mark == book.end() ? std::string() : mark->second.address;
     list::BbsRecord merged;
@@ -115,6 +129,7 @@ UpdateOutcome UpdateEntries(const std::string& dataDir, const std::vector<Parsed
       continue;
     }
     records[static_cast<std::size_t>(at)] = merged;
+    lines.Renamed(nameOnFile, name, records);  // a name on file not yet in its normal form
     book[name].address = mergedAddress;
     ++outcome.updated;
     changed = true;
@@ -126,7 +141,7 @@ UpdateOutcome UpdateEntries(const std::string& dataDir, const std::vector<Parsed
     list::BbsList list;
     list.entries = records;
     list::SaveAll(list, dataDir);
-    list::SaveAddressBook(dataDir, std::move(book), records);
+    lines.Save(records);
   }
   return outcome;
 }

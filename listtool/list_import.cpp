@@ -4,8 +4,10 @@
 
 #include "list/bbs_list.h"
 #include "list/duplicate_check.h"
+#include "list/entry_name.h"
 #include "list/list_lock.h"
 #include "list/address_book.h"
+#include "list/board_lines.h"
 #include "list/board_address.h"
 #include "listtool/cp437_text.h"
 #include "platform/pc/dos_file.h"
@@ -34,12 +36,13 @@ PreparedEntry PrepareEntry(const ParsedEntry& entry) {
       return p;
     }
     std::string stored = field.upperCased ? toolkit::UpperCase(text.cp437) : text.cp437;
+    if (field.id == list::Field::kName) stored = list::CollapseBlanks(stored);
     if (stored.size() > field.capacity) {
       if (!p.cuts.empty()) p.cuts += ", ";
       p.cuts += std::string(field.key) + " from " + std::to_string(stored.size()) + " to " +
                 std::to_string(field.capacity) + " characters";
     }
-    field.set(p.record, stored);
+    field.set(p.record, field.id == list::Field::kName ? list::NormalName(stored) : stored);
   }
   if (p.record.name.Size() == 0) p.refusal = "it has no name";
   if (!entry.address.empty() && p.refusal.empty()) {
@@ -68,7 +71,7 @@ ImportOutcome ImportEntries(const std::string& dataDir, const std::vector<Parsed
   std::int64_t ignored = 0;
   if (platform::FindFirstFile(list::ListFileName(dataDir), &ignored)) list::Load(list, dataDir);
   const int before = list.Count();
-  list::AddressBook book = list::LoadAddressBook(dataDir).book;
+  list::BoardLines lines(dataDir);
 
   for (std::size_t n = 0; n < prepared.size(); ++n) {
     const PreparedEntry& p = prepared[n];
@@ -89,7 +92,8 @@ ImportOutcome ImportEntries(const std::string& dataDir, const std::vector<Parsed
     }
     list.entries.push_back(p.record);
     ++outcome.added;
-    book[p.record.name.Str()] = list::AddressEntry{p.address, true};
+    lines.NewBoard(p.record.name.View());
+    lines.Addresses()[p.record.name.Str()] = list::AddressEntry{p.address, true};
     if (!p.cuts.empty()) {
       ++outcome.cut;
       outcome.lines.push_back(label + ": cut: " + p.cuts);
@@ -98,7 +102,7 @@ ImportOutcome ImportEntries(const std::string& dataDir, const std::vector<Parsed
   outcome.read = static_cast<int>(entries.size());
   if (list.Count() > before) {
     list::SaveAll(list, dataDir);
-    list::SaveAddressBook(dataDir, std::move(book), list.entries);
+    lines.Save(list.entries);
   }
   return outcome;
 }

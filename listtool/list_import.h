@@ -30,10 +30,10 @@ std::string EntryLabel(const ParsedEntry& entry, int number);
 
 // Each entry: its texts into CP437 (a character CP437 cannot hold refuses
 // the entry), upper-cased as the entry form stores them (enteredBy kept as
-// given), each cut to its field's capacity; refused when it has no name or
-// its address is not valid,
-// when its name or phone is on file already (earlier entries of the same
-// file included), or when the list holds 120. Under the list lock the file is
+// given, the name in its normal form), each cut to its field's capacity;
+// refused when it has no name or its address is not valid, when its name
+// (as NormalName reads it) or phone is on file already (earlier entries of
+// the same file included), or when the list holds 120. Under the list lock the file is
 // read as it is now and replaced once, when anything was added; the entries
 // added are marked imported in DIALDEX.ADR, with their addresses. A missing
 // list file counts as an empty list. File errors end the program with their

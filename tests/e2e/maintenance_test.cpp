@@ -193,8 +193,9 @@ TEST_F(Maintenance, TheEntererOrSysopByNameOrEnoughAccessMayKill) {
   } cases[] = {
       {"JOE CALLER", 10, "JOE CALLER", "SOMEONE", true},
       {"JOE CALLER", 10, "SOMEONE", "joe caller", true},   // the sysop stored in small letters
-      {"Joe Caller", 10, "SOMEONE", "JOE CALLER", false},  // a caller's name in mixed case never matches
-      {"Joe Caller", 10, "Joe Caller", "SOMEONE", false},
+      {"Joe Caller", 10, "SOMEONE", "JOE CALLER", true},   // compared as stored, whatever the host's case
+      {"Joe Caller", 10, "Joe Caller", "SOMEONE", true},
+      {"Joe", 10, "JOE CALLER", "JOE CALLERS", false},     // whole names only
       {"Joe Caller", 100, "SOMEONE", "ANYONE", true},       // the configured access level
       {"JOE CALLER", 99, "SOMEONE", "ANYONE", false},
   };

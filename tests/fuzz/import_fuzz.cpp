@@ -5,16 +5,21 @@
 // writer's quoting turns back into the same rows; neither format reader
 // crashes; whatever either accepts, imported into a list, leaves a list that
 // check finds sound, of at most 120 entries, holding the list's own entries
-// first.
+// first, each name once and in its normal form; an update with the same
+// entries then changes nothing of the list's own entry.
 #include <cstdint>
+#include <cstring>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "fuzz_support.h"
 #include "list/bbs_record.h"
+#include "list/entry_name.h"
 #include "listtool/csv_format.h"
 #include "listtool/csv_reader.h"
+#include "listtool/import_update.h"
 #include "listtool/json_format.h"
 #include "listtool/list_check.h"
 #include "listtool/list_import.h"
@@ -52,6 +57,30 @@ void CheckCsvRoundTrip(std::string_view text) {
   for (std::size_t r = 0; r < first.rows.size(); ++r) FUZZ_CHECK(second.rows[r].fields == first.rows[r].fields);
 }
 
+// No two entries read as one name, and an update with the same entries
+// leaves the list's own entry as it was.
+void CheckNamesAndUpdate(const std::string& prefix, const std::vector<listtool::ParsedEntry>& entries,
+                         const std::string& own) {
+  auto names = [&] {
+    const std::string bytes = fuzz::ReadFileBytes(prefix + "DIALDEX.DAT");
+    std::set<std::string> seen;
+    for (std::size_t at = 0; at + list::kBbsRecordSize <= bytes.size(); at += list::kBbsRecordSize) {
+      list::BbsRecord r;
+      std::memcpy(&r, bytes.data() + at, list::kBbsRecordSize);
+      FUZZ_CHECK(r.name.Str() == list::NormalName(r.name.Str()), r.name.Str());
+      FUZZ_CHECK(seen.insert(r.name.Str()).second, r.name.Str());
+    }
+    return bytes;
+  };
+  names();
+  try {
+    (void)listtool::UpdateEntries(prefix, entries);
+  } catch (const platform::HaltSignal& halt) {
+    fuzz::Fail("import --update ended the program", std::to_string(halt.code));
+  }
+  FUZZ_CHECK(names().compare(0, own.size(), own) == 0);
+}
+
 void CheckImport(const std::vector<listtool::ParsedEntry>& entries) {
   test_support::TempDir dir("fuzz");
   list::BbsRecord own;
@@ -70,6 +99,7 @@ void CheckImport(const std::vector<listtool::ParsedEntry>& entries) {
   FUZZ_CHECK(after.size() <= 120 * list::kBbsRecordSize);
   const std::vector<std::string> problems = listtool::CheckListBytes(after, "DIALDEX.DAT");
   FUZZ_CHECK(problems.empty(), problems.front());
+  CheckNamesAndUpdate(dir.Prefix(), entries, before);
 }
 
 }  // namespace

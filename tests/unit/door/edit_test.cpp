@@ -154,7 +154,7 @@ TEST_F(EditCommandTest, AnEntryChangedElsewhereIsNotOverwritten) {
 
 TEST_F(EditCommandTest, ARefusedEditSaysSoAndChangesNothing) {
   LoadStored();
-  host.Caller().callerName = "Some Sysop";  // mixed case never matches
+  host.Caller().callerName = "Another Caller";
   const std::string before = ReadListBytes();
   Type("1\r");
   ASSERT_EQ(ExitCodeOf([&] { RunEditCommand(ctx); }), 1);

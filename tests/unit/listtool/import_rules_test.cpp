@@ -86,6 +86,16 @@ TEST(Import, KeepsTheListsRules) {
       {"malformed CSV", base, "csv", "name,phone\r\nOK,1\r\nBAD\"QUOTE,2\r\n", 65, "dialdex-list: ", base},
       {"CSV rows of another width", base, "csv", "name,phone\r\nOK,1\r\nSHORT\r\n", 65, "dialdex-list: ", base},
       {"CSV that is not UTF-8", base, "csv", "name,phone\r\nCAF\xC9,1\r\n", 65, "dialdex-list: ", base},
+      {"names that differ only in blanks are one board, stored in one form", base, "json",
+       R"([{"name":"ALPHA BBS ","phone":"1"},{"name":" alpha bbs","phone":"2"},{"name":"ALPHA  BBS","phone":"3"},)"
+       R"({"name":"ALPHA\u00a0BBS","phone":"4"},{"name":"  Omega\u00a0\u00a0 bbs ","phone":"5"}])",
+       1,
+       "entry 1 \"ALPHA BBS \": refused: the name is on file already\n"
+       "entry 2 \" alpha bbs\": refused: the name is on file already\n"
+       "entry 3 \"ALPHA  BBS\": refused: the name is on file already\n"
+       "entry 4 \"ALPHA\u00a0BBS\": refused: the name is on file already\n"
+       "5 entries read: 1 added, 4 refused\n",
+       plus({Named("OMEGA BBS", "5")})},
   };
   for (const ImportCase& c : cases) {
     SCOPED_TRACE(c.what);

@@ -68,6 +68,13 @@ TEST(ImportUpdate, RuleTable) {
        "to 65535\n"
        "1 entry read: 0 added, 0 updated, 0 unchanged, 0 this board's own (not changed), 1 refused\n",
        before, bookBefore},
+      {"a look-alike of this board's own name is that entry, not a new board",
+       R"([{"name":"OURS ","phone":"7"},{"name":" ours","phone":"8"},{"name":"\u00a0OURS","phone":"9"}])", 0,
+       "entry 1 \"OURS \": this board's own entry, not changed: phone: \"1\" -> \"7\"\n"
+       "entry 2 \" ours\": this board's own entry, not changed: phone: \"1\" -> \"8\"\n"
+       "entry 3 \"\u00a0OURS\": this board's own entry, not changed: phone: \"1\" -> \"9\"\n"
+       "3 entries read: 0 added, 0 updated, 0 unchanged, 3 this board's own (not changed), 0 refused\n",
+       before, bookBefore},
   };
   for (const UpdateCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -81,6 +88,22 @@ TEST(ImportUpdate, RuleTable) {
         << "the list file differs";
     EXPECT_EQ(list::LoadAddressBook(dir.Prefix()).book, c.book);
   }
+}
+
+// Edit may give an entry another's name; a mark kept by name cannot then say
+// which of the two came in by an import, so neither is changed.
+TEST(ImportUpdate, ANameTwoEntriesShareIsRefused) {
+  test_support::TempDir dir;
+  const std::vector<BbsRecord> before = {With(Named("TWIN", "1"), "ME"), With(Named("TWIN ", "2"), "YOU")};
+  door::testing::WriteFile(dir.Prefix() + "DIALDEX.DAT", door::testing::Bytes(before));
+  door::testing::WriteFile(dir.Prefix() + "DIALDEX.ADR", "TWIN \t-\timported\r\n");
+  const auto run = testing::RunTool({"import", "--update", "--format", "json", "-", dir.Prefix()},
+                                    R"([{"name":"twin","sysop":"VANDAL"}])");
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.out,
+            "entry 1 \"twin\": refused: 2 entries on file have that name\n"
+            "1 entry read: 0 added, 0 updated, 0 unchanged, 0 this board's own (not changed), 1 refused\n");
+  EXPECT_TRUE(door::testing::ReadFile(dir.Prefix() + "DIALDEX.DAT") == door::testing::Bytes(before));
 }
 
 }  // namespace
