@@ -193,8 +193,10 @@ class Resolver {
     ares_options options{};
     options.sock_state_cb = &Resolver::SocketState;
     options.sock_state_cb_data = this;
-    // Two tries within a board's time, so one lost datagram is not a dead name.
-    options.timeout = static_cast<int>(std::max<long long>(100, limits.timeout.count() / 3));
+    // A second try at half the board's time, so one lost datagram is not a
+    // dead name; c-ares doubles the wait for it, so the board's own deadline
+    // ends a name that does not answer.
+    options.timeout = static_cast<int>(std::max<long long>(100, limits.timeout.count() / 2));
     options.tries = 2;
     status_ = ares_init_options(&channel_, &options, ARES_OPT_SOCK_STATE_CB | ARES_OPT_TIMEOUTMS | ARES_OPT_TRIES);
     if (status_ != ARES_SUCCESS) channel_ = nullptr;
