@@ -1,5 +1,6 @@
 #include "listtool/probe.h"
 
+#include <arpa/inet.h>
 #include <ares.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -156,25 +157,15 @@ std::string LookupFailure(int status) {
 
 // The addresses the name gave, judged one by one: only public ones are
 // kept unless the sysop allows the others, and at most a few.
-void OnLookedUp(Slot& s, const ProbeLimits& limits, int status, const ares_addrinfo* info) {
-  if (status != ARES_SUCCESS) {
-    End(s, false, LookupFailure(status));
-    return;
-  }
+void TakeAddresses(Slot& s, const ProbeLimits& limits, const std::vector<Address>& found) {
   std::optional<list::AddressKind> refusedKind;  // the first address refused
-  for (const ares_addrinfo_node* n = info != nullptr ? info->nodes : nullptr; n != nullptr; n = n->ai_next) {
-    if (n->ai_family != AF_INET && n->ai_family != AF_INET6) continue;
-    if (n->ai_addrlen > sizeof(sockaddr_storage)) continue;
-    ++s.found;
-    if (const list::AddressKind kind = list::KindOf(n->ai_addr); !limits.allowPrivate && kind != list::AddressKind::kPublic) {
+  s.found = found.size();
+  for (const Address& a : found) {
+    if (const list::AddressKind kind = list::KindOf(a.Get()); !limits.allowPrivate && kind != list::AddressKind::kPublic) {
       if (!refusedKind) refusedKind = kind;
       continue;
     }
-    if (s.addresses.size() >= kMostAddressesTried) continue;
-    Address a;
-    std::memcpy(&a.storage, n->ai_addr, n->ai_addrlen);
-    a.length = static_cast<socklen_t>(n->ai_addrlen);
-    s.addresses.push_back(a);
+    if (s.addresses.size() < kMostAddressesTried) s.addresses.push_back(a);
   }
   if (s.addresses.empty()) {
     if (refusedKind) End(s, false, std::string(kRefusedText) + " (" + std::string(list::KindName(*refusedKind)) + ")", true);
@@ -182,6 +173,50 @@ void OnLookedUp(Slot& s, const ProbeLimits& limits, int status, const ares_addri
     return;
   }
   ConnectNext(s, limits);
+}
+
+void OnLookedUp(Slot& s, const ProbeLimits& limits, int status, const ares_addrinfo* info) {
+  if (status != ARES_SUCCESS) {
+    End(s, false, LookupFailure(status));
+    return;
+  }
+  std::vector<Address> found;
+  for (const ares_addrinfo_node* n = info != nullptr ? info->nodes : nullptr; n != nullptr; n = n->ai_next) {
+    if ((n->ai_family != AF_INET && n->ai_family != AF_INET6) || n->ai_addrlen > sizeof(sockaddr_storage)) continue;
+    Address a;
+    std::memcpy(&a.storage, n->ai_addr, n->ai_addrlen);
+    a.length = static_cast<socklen_t>(n->ai_addrlen);
+    found.push_back(a);
+  }
+  TakeAddresses(s, limits, found);
+}
+
+// A literal address needs no lookup (and c-ares would send a dotted IPv4
+// address to the name server as a name); nor does a name of this machine,
+// which is loopback wherever it is looked up.
+std::vector<Address> AddressesWithoutLookup(const ProbeTarget& t) {
+  const auto literal = [&](const char* text) {
+    Address a;
+    auto* v4 = reinterpret_cast<sockaddr_in*>(&a.storage);
+    if (inet_pton(AF_INET, text, &v4->sin_addr) == 1) {
+      v4->sin_family = AF_INET;
+      v4->sin_port = htons(t.port);
+      a.length = sizeof(sockaddr_in);
+      return std::optional<Address>(a);
+    }
+    a = Address{};
+    auto* v6 = reinterpret_cast<sockaddr_in6*>(&a.storage);
+    if (inet_pton(AF_INET6, text, &v6->sin6_addr) == 1) {
+      v6->sin6_family = AF_INET6;
+      v6->sin6_port = htons(t.port);
+      a.length = sizeof(sockaddr_in6);
+      return std::optional<Address>(a);
+    }
+    return std::optional<Address>();
+  };
+  if (const auto a = literal(t.host.c_str())) return {*a};
+  if (list::KindOfHost(t.host) == list::AddressKind::kLoopback) return {*literal("127.0.0.1"), *literal("::1")};
+  return {};
 }
 
 // The run's one resolver. c-ares tells which of its sockets it wants
@@ -213,6 +248,10 @@ class Resolver {
   Resolver& operator=(const Resolver&) = delete;
 
   void Start(Slot& s) {
+    if (const std::vector<Address> known = AddressesWithoutLookup(*s.target); !known.empty()) {
+      TakeAddresses(s, limits_, known);
+      return;
+    }
     if (status_ != ARES_SUCCESS) {
       End(s, false, LookupFailure(status_));
       return;
@@ -225,7 +264,7 @@ class Resolver {
     // Unsorted: sorting would open a socket for each of a name's addresses.
     hints.ai_flags = ARES_AI_NUMERICSERV | ARES_AI_NOSORT;
     const std::string port = std::to_string(s.target->port);
-    // May answer at once (a literal address, the hosts file).
+    // May answer at once (the hosts file).
     ares_getaddrinfo(channel_, s.target->host.c_str(), port.c_str(), &hints, &Resolver::Answered, s.lookup);
   }
 
