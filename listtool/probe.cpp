@@ -113,7 +113,7 @@ void End(Slot& s, bool up, std::string failure = {}, bool refused = false) {
 }
 
 void EndDown(Slot& s, std::string failure) {
-  if (s.found > s.addresses.size() && s.addresses.size() > 1)
+  if (s.addresses.size() == kMostAddressesTried && s.found > kMostAddressesTried)  // the bound cut the list
     failure += " (the first " + std::to_string(s.addresses.size()) + " of " + std::to_string(s.found) +
                " addresses tried)";
   End(s, false, std::move(failure));
