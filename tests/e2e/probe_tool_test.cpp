@@ -66,6 +66,10 @@ std::string RunPiped(const std::string& args) { return RunTool(args).out; }
 
 bool HaveStrace() { return std::system("command -v strace >/dev/null 2>&1") == 0; }
 
+// A tracer in front of the tool (the leak check of a sanitizer build cannot
+// run under one).
+std::string Strace(const std::string& options) { return "ASAN_OPTIONS=detect_leaks=0 strace -f -qq " + options + " "; }
+
 std::size_t Count(const std::string& text, const std::string& what) {
   std::size_t n = 0;
   for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
@@ -258,7 +262,7 @@ TEST(ProbeTool, ConnectsNowhereButWhereAPublicBoardCanBe) {
   writeList(boards.size());
   const std::string trace = dir / "connects.trace";
   const bool traced = HaveStrace();
-  const ToolRun refused = RunTool(probe + dir.Prefix(), traced ? "strace -f -qq -e trace=connect -o '" + trace + "' " : "");
+  const ToolRun refused = RunTool(probe + dir.Prefix(), traced ? Strace("-e trace=connect -o '" + trace + "'") : "");
   EXPECT_EQ(refused.code, 0) << refused.out;
   for (const auto& [name, address] : boards)
     EXPECT_NE(refused.out.find("skip  " + name + "  " + address + "  refused: not a public address ("),
@@ -344,7 +348,7 @@ TEST(ProbeTool, AHundredAndTwentyBoardsWithinTheirFiguresWrittenOnce) {
   if (!HaveStrace()) return;
   const std::string trace = dir / "writes.trace";
   const ToolRun traced = RunTool("probe --allow-private --timeout 1 --jobs 120 " + dir.Prefix(),
-                             "strace -f -qq -c -e trace=rename,renameat,renameat2,fsync -o '" + trace + "' ");
+                             Strace("-c -e trace=rename,renameat,renameat2,fsync -o '" + trace + "'"));
   EXPECT_EQ(traced.code, 0) << traced.out;
   // The summary's rows: % time, seconds, usecs/call, calls, [errors,] syscall.
   std::map<std::string, int> calls;
