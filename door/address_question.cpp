@@ -7,6 +7,7 @@
 #include "door/screen_steps.h"
 #include "list/address_book.h"
 #include "list/board_address.h"
+#include "list/public_address.h"
 #include "toolkit/field_editor.h"
 #include "toolkit/text.h"
 
@@ -31,11 +32,23 @@ AddressAnswer ReadAddressAnswer(std::string_view typed) {
   if (text.empty()) return {};
   if (text.find("://") == std::string::npos) text = "telnet://" + text;
   const list::AddressParse parsed = list::ParseAddress(text);
-  if (!parsed.address) return {"", parsed.error};
-  return {list::FormatAddress(*parsed.address), ""};
+  if (!parsed.address) return {"", parsed.error, ""};
+  AddressAnswer answer{list::FormatAddress(*parsed.address), "", ""};
+  // A name is judged by the probe after its lookup; these need none.
+  if (const auto kind = list::KindOfHost(parsed.address->host); kind && *kind != list::AddressKind::kPublic)
+    answer.notPublic = list::KindName(*kind);
+  return answer;
 }
 
-std::string AskAddress(platform::Crt& crt, std::string_view current) {
+std::string AnswerRefusal(const AddressAnswer& answer, std::string_view current, bool sysop) {
+  // Each fits row 23 with room to spare: at most 79 columns, so the row never wraps.
+  if (!answer.error.empty()) return ("Not an address: " + answer.error).substr(0, 60) + ".  Press Any Key..";
+  if (!answer.notPublic.empty() && !sysop && answer.address != current)
+    return "Not a public address (" + answer.notPublic + ").  Press Any Key..";
+  return {};
+}
+
+std::string AskAddress(platform::Crt& crt, std::string_view current, bool sysop) {
   if (!AskingAddress()) return std::string(current);
   std::string typed(current);
   while (true) {
@@ -45,13 +58,14 @@ std::string AskAddress(platform::Crt& crt, std::string_view current) {
     toolkit::EditText(crt, kAnswerWidth, typed, initial, kFieldStyle, crt.WhereX() + 1, crt.WhereY());
     crt.TextBackground(kBlack);
     const AddressAnswer answer = ReadAddressAnswer(typed);
-    if (answer.error.empty()) {
+    const std::string refusal = AnswerRefusal(answer, current, sysop);
+    if (refusal.empty()) {
       ClearBarRow(crt);
       return answer.address;
     }
     // Said on the bar row, as the door's other refusals are, then asked again.
     PrepareBarRow(crt);
-    crt.Write(("Not an address: " + answer.error).substr(0, 60) + ".  Press Any Key..");
+    crt.Write(refusal);
     crt.ReadKey();
   }
 }

@@ -17,16 +17,26 @@ bool AskingAddress();
 
 // The typed text as an address: lower case (the field editor types capitals),
 // telnet:// when no scheme is given. Both empty for a blank answer; the
-// reason in error when it is no address.
+// reason in error when it is no address. An address whose host is a literal
+// address or a name of this machine that no public board can have (loopback,
+// private, link-local, ...) has the kind of it in notPublic.
 struct AddressAnswer {
   std::string address;
   std::string error;
+  std::string notPublic;  // "loopback", "private", ...; empty for a public or looked-up host
 };
 AddressAnswer ReadAddressAnswer(std::string_view typed);
 
+// What row 23 says of an answer that cannot be taken, or "" when it can. Only
+// a sysop (`sysop`: the caller's access reaches the sysop's level) gives a
+// board an address that is no public one; the address already on file
+// (`current`) may stay as it is.
+std::string AnswerRefusal(const AddressAnswer& answer, std::string_view current, bool sysop);
+
 // On row 23, starting from `current`, asked again (after the reason, on the
-// same row) until it is blank or an address. Returns `current` when not asking.
-std::string AskAddress(platform::Crt& crt, std::string_view current);
+// same row) until it is blank or an address the caller may give. Returns
+// `current` when not asking.
+std::string AskAddress(platform::Crt& crt, std::string_view current, bool sysop);
 
 // After the entry is written: the board of that name gets `address` ("" takes
 // one away). Nothing is written when there is nothing to give or take, so a

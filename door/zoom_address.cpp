@@ -5,7 +5,8 @@
 namespace dialdex::door {
 
 std::string ReachabilityLine(const list::Reachability& r) {
-  if (r.checked == 0) return {};
+  // A refused address was never connected to: nothing to tell of it.
+  if (r.checked == 0 || r.refused) return {};
   if (r.failures == 0) return "Last seen up: " + list::FormatDate(r.seenUp);
   std::string line = "not answering since " + list::FormatDate(r.downSince);
   if (r.seenUp != 0) line += " (last seen up " + list::FormatDate(r.seenUp) + ")";

@@ -15,7 +15,8 @@ struct ZoomAddress {
   std::string reachability;  // "Last seen up: 2026-12-20", "not answering since ...", or empty
 };
 
-// The line for what the probes found; empty when the board was never probed.
+// The line for what the probes found; empty when the board was never probed
+// or its address was refused as no public one.
 std::string ReachabilityLine(const list::Reachability& r);
 
 // Read from the side files without the list lock: each is replaced whole.

@@ -11,6 +11,7 @@ namespace {
 
 constexpr std::string_view kNever = "-";
 constexpr std::size_t kFieldCount = 6;
+constexpr std::string_view kRefusedMark = "refused";
 
 }  // namespace
 
@@ -43,7 +44,12 @@ namespace {
 // One line of the file into `book`; why it cannot be, or "".
 std::string TakeReachabilityLine(const std::vector<std::string_view>& f, ReachabilityBook& book) {
   Reachability r;
-  if (f.size() != kFieldCount) return "not six fields";
+  if (f.size() == kFieldCount + 1) {
+    if (f[kFieldCount] != kRefusedMark) return "a seventh field that is not \"refused\"";
+    r.refused = true;
+  } else if (f.size() != kFieldCount) {
+    return "not six fields";
+  }
   if (!ParseUtc(f[1], &r.checked) || !ParseUtc(f[2], &r.seenUp) || !ParseUtc(f[3], &r.downSince))
     return "a time that is not YYYY-MM-DDTHH:MM:SSZ or -";
   if (auto [end, ec] = std::from_chars(f[4].data(), f[4].data() + f[4].size(), r.failures);
@@ -70,7 +76,9 @@ std::string ReachabilityText(const ReachabilityBook& book) {
   std::string text;
   for (const auto& [name, r] : book) {
     text += name + '\t' + FormatUtc(r.checked) + '\t' + FormatUtc(r.seenUp) + '\t' + FormatUtc(r.downSince) + '\t' +
-            std::to_string(r.failures) + '\t' + r.banner + "\r\n";
+            std::to_string(r.failures) + '\t' + r.banner;
+    if (r.refused) text += '\t' + std::string(kRefusedMark);
+    text += "\r\n";
   }
   return text;
 }
@@ -91,6 +99,7 @@ void SaveReachability(const std::string& dataDir, ReachabilityBook book, const s
 
 void RecordProbe(Reachability& r, std::time_t when, bool up, std::string_view banner) {
   r.checked = when;
+  r.refused = false;
   if (up) {
     r.seenUp = when;
     r.downSince = 0;
@@ -100,6 +109,12 @@ void RecordProbe(Reachability& r, std::time_t when, bool up, std::string_view ba
     if (r.failures == 0) r.downSince = when;
     ++r.failures;
   }
+}
+
+void RecordRefused(Reachability& r, std::time_t when) {
+  r = Reachability{};
+  r.checked = when;
+  r.refused = true;
 }
 
 }  // namespace dialdex::list

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "list/board_address.h"
 #include "listtool/cp437_text.h"
 #include "platform/pc/data_prefix.h"
 
@@ -13,7 +14,8 @@ namespace {
 
 constexpr int kBoardNameOption = 0x100;
 constexpr int kUpdateOption = 0x101, kJobsOption = 0x102, kTimeoutOption = 0x103, kDownDaysOption = 0x104,
-              kApplyOption = 0x105;
+              kApplyOption = 0x105, kBannerWaitOption = 0x106, kAllowPrivateOption = 0x107,
+              kDnsServerOption = 0x108;
 
 ParsedCommandLine UsageError(std::string error) {
   ParsedCommandLine p;
@@ -49,6 +51,33 @@ bool ParseCount(const char* text, int lo, int hi, int* value) {
   return true;
 }
 
+// Seconds with at most three decimals, within 0..hi, as milliseconds.
+bool ParseSeconds(std::string_view t, int hi, int* ms) {
+  const std::size_t dot = t.find('.');
+  const std::string_view whole = t.substr(0, dot), part = dot == std::string_view::npos ? "" : t.substr(dot + 1);
+  const auto digits = [](std::string_view d) { return d.find_first_not_of("0123456789") == std::string_view::npos; };
+  if (whole.empty() || whole.size() > 6 || !digits(whole) || part.size() > 3 || !digits(part) ||
+      (dot != std::string_view::npos && part.empty()))
+    return false;
+  int value = std::stoi(std::string(whole)) * 1000;
+  for (std::size_t i = 0; i < 3; ++i) value += (i < part.size() ? part[i] - '0' : 0) * (i == 0 ? 100 : i == 1 ? 10 : 1);
+  if (value > hi * 1000) return false;
+  *ms = value;
+  return true;
+}
+
+// A literal address with an optional port, as c-ares takes a server:
+// 127.0.0.1:5353 or [::1]:5353.
+bool ParseDnsServer(std::string_view text, std::string* server) {
+  const list::AddressParse parsed = list::ParseAddress("telnet://" + std::string(text));
+  if (!parsed.address) return false;
+  const std::string& host = parsed.address->host;
+  if (host.find_first_not_of("0123456789.") != std::string::npos && host.find(':') == std::string::npos) return false;
+  const std::string port = std::to_string(parsed.address->portGiven ? parsed.address->port : 53);
+  *server = (host.find(':') != std::string::npos ? "[" + host + "]" : host) + ":" + port;
+  return true;
+}
+
 struct CountOption {
   int id;
   const char* name;
@@ -68,7 +97,8 @@ std::string UsageText() {
   return "Usage: dialdex-list export [--format text|json|csv|html|syncterm] [--board-name NAME] [DATA-PREFIX]\n"
          "       dialdex-list import [--format json|csv] [--update] FILE [DATA-PREFIX]\n"
          "       dialdex-list check [DATA-PREFIX]\n"
-         "       dialdex-list probe [--jobs N] [--timeout S] [DATA-PREFIX]\n"
+         "       dialdex-list probe [--jobs N] [--timeout S] [--banner-wait S]\n"
+         "                          [--allow-private] [DATA-PREFIX]\n"
          "       dialdex-list prune --down-days N [--apply] [DATA-PREFIX]\n"
          "       dialdex-list --help | --version\n"
          "\n"
@@ -88,7 +118,13 @@ std::string UsageText() {
          "      --update          import: entries on file by name take the file's changes\n"
          "                        (entries entered on this board are never changed)\n"
          "      --jobs N          probe: connections at once, 1-1024 (default 16)\n"
-         "      --timeout S       probe: seconds per board, 1-3600 (default 10)\n"
+         "      --timeout S       probe: seconds per board for its name and connection,\n"
+         "                        1-3600 (default 10)\n"
+         "      --banner-wait S   probe: seconds a connected board's first line is waited\n"
+         "                        for, 0-60 (default 0.3)\n"
+         "      --allow-private   probe: connect to loopback, private and other addresses\n"
+         "                        no public board has (refused by default)\n"
+         "      --dns-server IP[:PORT]  probe: ask this name server (a test aid)\n"
          "      --down-days N     prune: boards that have not answered for N days\n"
          "      --apply           prune: remove them (the sysop log tells each removal)\n"
          "      --board-name NAME export: the board's name (default: from the host's CONFIG.SL2)\n"
@@ -108,6 +144,9 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
       {"timeout", required_argument, nullptr, kTimeoutOption},
       {"down-days", required_argument, nullptr, kDownDaysOption},
       {"apply", no_argument, nullptr, kApplyOption},
+      {"banner-wait", required_argument, nullptr, kBannerWaitOption},
+      {"allow-private", no_argument, nullptr, kAllowPrivateOption},
+      {"dns-server", required_argument, nullptr, kDnsServerOption},
       {"help", no_argument, nullptr, 'h'},
       {"version", no_argument, nullptr, 'V'},
       {nullptr, 0, nullptr, 0},
@@ -124,6 +163,16 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
       case 'f': formatText = optarg; break;
       case kUpdateOption: o.update = true, given.push_back("--update"); break;
       case kApplyOption: o.apply = true, given.push_back("--apply"); break;
+      case kAllowPrivateOption: o.allowPrivate = true, given.push_back("--allow-private"); break;
+      case kBannerWaitOption:
+        if (!ParseSeconds(optarg, 60, &o.bannerWaitMs))
+          return UsageError("--banner-wait takes seconds from 0 to 60 (at most three decimals)");
+        given.push_back("--banner-wait");
+        break;
+      case kDnsServerOption:
+        if (!ParseDnsServer(optarg, &o.dnsServer)) return UsageError("--dns-server takes an IP address[:port]");
+        given.push_back("--dns-server");
+        break;
       case kJobsOption:
       case kTimeoutOption:
       case kDownDaysOption: {
@@ -181,7 +230,9 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
     return UsageError("--format is for export and import only");
   for (const std::string& option : given) {
     const bool fits = (option == "--update" && o.command == Command::kImport) ||
-                      ((option == "--jobs" || option == "--timeout") && o.command == Command::kProbe) ||
+                      ((option == "--jobs" || option == "--timeout" || option == "--banner-wait" ||
+                        option == "--allow-private" || option == "--dns-server") &&
+                       o.command == Command::kProbe) ||
                       ((option == "--down-days" || option == "--apply") && o.command == Command::kPrune);
     if (!fits) return UsageError(option + " is not for " + command);
   }

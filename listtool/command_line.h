@@ -17,6 +17,9 @@ struct ToolOptions {
   bool update = false;    // import: entries on file by name take the file's changes
   int jobs = 16;          // probe: connections at once
   int timeoutSeconds = 10;  // probe: per board
+  int bannerWaitMs = 300;   // probe: reading after the connection
+  bool allowPrivate = false;  // probe: loopback, private and other non-public addresses too
+  std::string dnsServer;    // probe: ip[:port] asked for names (a test aid)
   int downDays = -1;      // prune: required
   bool apply = false;     // prune: remove, not only list
 };

@@ -155,7 +155,13 @@ int RunListTool(int argc, char** argv, std::istream& in, std::ostream& out, std:
     case Command::kProbe: {
       // The bar only where a person watches: never in a pipe or a log.
       const bool progress = &out == &std::cout && isatty(STDOUT_FILENO) == 1;
-      const int code = ProbeList(o.dataDir, {o.jobs, std::chrono::seconds(o.timeoutSeconds)}, progress, out, err);
+      ProbeLimits limits;
+      limits.jobs = o.jobs;
+      limits.timeout = std::chrono::seconds(o.timeoutSeconds);
+      limits.bannerWait = std::chrono::milliseconds(o.bannerWaitMs);
+      limits.allowPrivate = o.allowPrivate;
+      limits.dnsServer = o.dnsServer;
+      const int code = ProbeList(o.dataDir, limits, progress, out, err);
       Flush(out);
       return code;
     }

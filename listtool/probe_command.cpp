@@ -1,6 +1,9 @@
 #include "listtool/probe_command.h"
 
+#include <signal.h>
+#include <sys/signalfd.h>
 #include <sysexits.h>
+#include <unistd.h>
 
 #include <ctime>
 #include <ostream>
@@ -22,21 +25,32 @@ struct Board {
   std::string address;
 };
 
-// Writes one board's result under the list lock, against the list as it is
-// now: a board killed or renamed meanwhile gets nothing.
-list::Reachability Record(const std::string& dataDir, const Board& board, const ProbeResult& result) {
+// One board's end in this run.
+struct BoardResult {
+  std::size_t board = 0;
+  ProbeResult result;
+  std::time_t when = 0;
+};
+
+void Fold(list::Reachability& r, const BoardResult& b) {
+  if (b.result.refused) list::RecordRefused(r, b.when);
+  else list::RecordProbe(r, b.when, b.result.up, b.result.banner);
+}
+
+// The run's one write: under the list lock, against the list as it is now
+// (a board killed or renamed meanwhile gets nothing), every result folded
+// into DIALDEX.RCH as it is now, and the file replaced once.
+void RecordRun(const std::string& dataDir, const std::vector<Board>& boards, const std::vector<BoardResult>& results) {
+  if (results.empty()) return;
   list::ListFileLock lock(dataDir);
   const std::vector<list::BbsRecord> records = list::RecordsOnFile(dataDir);
   list::ReachabilityBook book = list::LoadReachability(dataDir).book;
-  list::Reachability& r = book[board.name];
-  list::RecordProbe(r, std::time(nullptr), result.up, result.banner);
-  const list::Reachability kept = r;
+  for (const BoardResult& b : results) Fold(book[boards[b.board].name], b);
   list::SaveReachability(dataDir, std::move(book), records);
-  return kept;
 }
 
 std::string ResultLine(const Board& board, const ProbeResult& result, const list::Reachability& r) {
-  std::string line = result.up ? "up    " : "down  ";
+  std::string line = result.up ? "up    " : result.refused ? "skip  " : "down  ";
   line += Cp437ToUtf8(board.name) + "  " + board.address;
   if (result.up) {
     line += "  " + std::to_string(result.took.count()) + " ms";
@@ -55,6 +69,36 @@ void DrawBar(std::ostream& out, std::size_t done, std::size_t total) {
       << std::flush;
 }
 
+// SIGINT and SIGTERM held while the probes run and read from a descriptor
+// the probe loop watches, so a stop still writes what was done.
+class StopSignals {
+ public:
+  StopSignals() {
+    sigemptyset(&set_);
+    sigaddset(&set_, SIGINT);
+    sigaddset(&set_, SIGTERM);
+    if (sigprocmask(SIG_BLOCK, &set_, &old_) == 0) fd_ = signalfd(-1, &set_, SFD_NONBLOCK | SFD_CLOEXEC);
+  }
+  ~StopSignals() {
+    if (fd_ >= 0) ::close(fd_);
+    sigprocmask(SIG_SETMASK, &old_, nullptr);
+  }
+  StopSignals(const StopSignals&) = delete;
+  StopSignals& operator=(const StopSignals&) = delete;
+
+  int Fd() const { return fd_; }
+  // The signal that came, or 0.
+  int Taken() const {
+    signalfd_siginfo info{};
+    if (fd_ < 0 || ::read(fd_, &info, sizeof info) != static_cast<ssize_t>(sizeof info)) return 0;
+    return static_cast<int>(info.ssi_signo);
+  }
+
+ private:
+  sigset_t set_{}, old_{};
+  int fd_ = -1;
+};
+
 }  // namespace
 
 int ProbeList(const std::string& dataDir, const ProbeLimits& limits, bool progress, std::ostream& out,
@@ -62,6 +106,8 @@ int ProbeList(const std::string& dataDir, const ProbeLimits& limits, bool progre
   const std::vector<list::BbsRecord> records = list::RecordsOnFile(dataDir);
   const list::AddressBookRead read = list::LoadAddressBook(dataDir);
   for (const std::string& problem : read.problems) err << "dialdex-list: " << problem << '\n';
+  // What was known before the run, for the lines printed meanwhile.
+  const list::ReachabilityBook before = list::LoadReachability(dataDir).book;
 
   std::vector<Board> boards;
   std::vector<ProbeTarget> targets;
@@ -73,20 +119,37 @@ int ProbeList(const std::string& dataDir, const ProbeLimits& limits, bool progre
     targets.push_back({parsed.address->host, parsed.address->port, parsed.address->scheme == list::Scheme::kTelnet});
   }
 
-  std::size_t done = 0, up = 0;
+  std::vector<BoardResult> results;
+  std::size_t up = 0, refused = 0;
   if (progress) DrawBar(out, 0, targets.size());
-  RunProbes(targets, limits, [&](std::size_t index, const ProbeResult& result) {
-    const list::Reachability r = Record(dataDir, boards[index], result);
-    ++done;
-    if (result.up) ++up;
-    if (progress) out << "\r\x1b[K";
-    out << ResultLine(boards[index], result, r) << '\n';
-    if (progress) DrawBar(out, done, targets.size());
-  });
+  int stoppedBy = 0;
+  {
+    StopSignals stop;
+    ProbeLimits run = limits;
+    run.stopFd = stop.Fd();
+    const bool whole = RunProbes(targets, run, [&](std::size_t index, const ProbeResult& result) {
+      results.push_back({index, result, std::time(nullptr)});
+      list::Reachability r;
+      if (const auto found = before.find(boards[index].name); found != before.end()) r = found->second;
+      Fold(r, results.back());
+      if (result.up) ++up;
+      if (result.refused) ++refused;
+      if (progress) out << "\r\x1b[K";
+      out << ResultLine(boards[index], result, r) << '\n';
+      if (progress) DrawBar(out, results.size(), targets.size());
+    });
+    if (!whole) stoppedBy = stop.Taken();
+    RecordRun(dataDir, boards, results);
+  }
+  const std::size_t done = results.size();
   if (progress) out << "\r\x1b[K";
-  out << done << (done == 1 ? " board" : " boards") << " probed: " << up << " up, " << done - up << " down";
+  out << done << (done == 1 ? " board" : " boards") << " probed: " << up << " up, " << done - up - refused << " down";
+  if (refused > 0) out << ", " << refused << " refused (not a public address)";
   if (records.size() > boards.size()) out << "; " << records.size() - boards.size() << " without an address";
+  if (stoppedBy != 0) out << "; stopped by " << (stoppedBy == SIGINT ? "SIGINT" : "SIGTERM") << ", "
+                          << targets.size() - done << " not probed";
   out << '\n';
+  if (stoppedBy != 0) return 128 + stoppedBy;
   return read.problems.empty() ? 0 : EX_DATAERR;
 }
 

@@ -104,6 +104,33 @@ TEST_F(DoorAddresses, EditAsksForTheAddressWhenTurnedOnAndRefusesABadOne) {
   ASSERT_NO_FATAL_FAILURE(Leave());
 }
 
+// A caller cannot point the sysop's probe at the board's own machine: the
+// address is refused on the bar row and asked again.
+TEST_F(DoorAddresses, AddRefusesACallersLoopbackAddress) {
+  ASSERT_NO_FATAL_FAILURE(Start({{"DIALDEX_ASK_ADDRESS", "yes"}}));
+  S().Send("a");
+  ASSERT_TRUE(S().WaitForRow(20, "Enter Bulletin Board Name")) << S().Dump();
+  S().Send("DELTA\r555-0004\r" + std::string(10, '\r'));
+  for (const char* typed : {"127.0.0.1:2323", "localhost:22", "[::ffff:127.0.0.1]"}) {
+    SCOPED_TRACE(typed);
+    ASSERT_TRUE(S().WaitForRow(23, "Internet Address (telnet://host:port):")) << S().Dump();
+    S().Send(std::string(40, '\b') + typed + "\r");
+    ASSERT_TRUE(S().WaitForRow(23, "Not a public address (loopback).  Press Any Key..")) << S().Dump();
+    S().Send(" ");
+  }
+  ASSERT_TRUE(S().WaitForRow(23, "Internet Address (telnet://host:port):")) << S().Dump();
+  S().Send(std::string(40, '\b') + "delta.example.org:2323\r");
+  ASSERT_TRUE(S().WaitForRow(23, "Save Entry?")) << S().Dump();
+  S().Send("y");
+  ASSERT_TRUE(S().WaitForRow(23, "Add another BBS?")) << S().Dump();
+  S().Send("n");
+  ASSERT_TRUE(S().WaitForRow(23, "Command:")) << S().Dump();
+  const std::string file = ReadFile(dir_ / "DIALDEX.ADR");
+  EXPECT_NE(file.find("DELTA\ttelnet://delta.example.org:2323\r\n"), std::string::npos) << file;
+  EXPECT_EQ(file.find("127.0.0.1"), std::string::npos) << file;
+  EXPECT_EQ(file.find("localhost"), std::string::npos) << file;
+}
+
 // Without the setting Edit asks nothing more, and a rename keeps the address.
 TEST_F(DoorAddresses, ARenameKeepsTheAddressAndAKillTakesIt) {
   ASSERT_NO_FATAL_FAILURE(Start());

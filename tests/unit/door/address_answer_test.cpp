@@ -32,5 +32,35 @@ TEST(AddressAnswer, TypedTextBecomesAnAddressOrItsReason) {
   }
 }
 
+// A caller gives only addresses a public board can have, where that is known
+// without a lookup; a sysop gives any, and the address on file may stay.
+TEST(AddressAnswer, OnlyASysopGivesAnAddressNoPublicBoardHas) {
+  const struct {
+    const char* typed;
+    const char* current;
+    bool sysop;
+    const char* refusal;  // "" for taken
+  } cases[] = {
+      {"127.0.0.1:2323", "", false, "Not a public address (loopback).  Press Any Key.."},
+      {"LOCALHOST:23", "", false, "Not a public address (loopback).  Press Any Key.."},
+      {"SSH://[::FFFF:127.0.0.1]", "", false, "Not a public address (loopback).  Press Any Key.."},
+      {"10.0.0.1", "", false, "Not a public address (private).  Press Any Key.."},
+      {"[FE80::1]:23", "", false, "Not a public address (link-local).  Press Any Key.."},
+      {"192.0.2.1", "", false, "Not a public address (documentation).  Press Any Key.."},
+      {"127.0.0.1:2323", "", true, ""},
+      {"10.0.0.1", "telnet://10.0.0.1", false, ""},  // kept as the sysop gave it
+      {"10.0.0.2", "telnet://10.0.0.1", false, "Not a public address (private).  Press Any Key.."},
+      {"BBS.EXAMPLE.ORG", "", false, ""},  // a name: the probe judges what it resolves to
+      {"8.8.8.8:23", "", false, ""},
+      {"BBS.EXAMPLE.ORG:0", "", true, "Not an address: the port '0' is not a number from 1 to 65535.  Press Any Key.."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const std::string refusal = AnswerRefusal(ReadAddressAnswer(c.typed), c.current, c.sysop);
+    EXPECT_EQ(refusal, c.refusal);
+    EXPECT_LE(refusal.size(), 79u) << "row 23 would wrap";
+  }
+}
+
 }  // namespace
 }  // namespace dialdex::door

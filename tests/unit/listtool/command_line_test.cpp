@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "listtool/command_line.h"
 #include "support/temp_dir.h"
 #include "unit/door/record_helpers.h"
 #include "unit/door/list_records.h"
@@ -53,6 +54,15 @@ TEST(CommandLine, BadUsageShowsTheUsageOnStderrWithExit64) {
       {"prune", "--apply"},
       {"check", "--apply"},
       {"export", "--jobs", "2"},
+      {"probe", "--banner-wait", "61"},
+      {"probe", "--banner-wait", "0.0005"},
+      {"probe", "--banner-wait", "1."},
+      {"probe", "--banner-wait", ".5"},
+      {"probe", "--banner-wait", "-1"},
+      {"probe", "--dns-server", "bbs.example.org"},
+      {"probe", "--dns-server", "127.0.0.1:0"},
+      {"export", "--allow-private"},
+      {"check", "--banner-wait", "1"},
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(::testing::PrintToString(args));
@@ -60,6 +70,35 @@ TEST(CommandLine, BadUsageShowsTheUsageOnStderrWithExit64) {
     EXPECT_EQ(run.code, 64);
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find("Usage: dialdex-list"), std::string::npos);
+  }
+}
+
+TEST(CommandLine, TheProbesWaitAndNameServerAsGiven) {
+  const struct {
+    std::vector<std::string> args;
+    int bannerWaitMs;
+    std::string dnsServer;
+    bool allowPrivate;
+  } cases[] = {
+      {{"probe"}, 300, "", false},
+      {{"probe", "--banner-wait", "0"}, 0, "", false},
+      {{"probe", "--banner-wait", "0.25", "--allow-private"}, 250, "", true},
+      {{"probe", "--banner-wait", "60"}, 60000, "", false},
+      {{"probe", "--banner-wait", "2.005"}, 2005, "", false},
+      {{"probe", "--dns-server", "127.0.0.1"}, 300, "127.0.0.1:53", false},
+      {{"probe", "--dns-server", "[::1]:5353"}, 300, "[::1]:5353", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    std::vector<std::string> words = {"dialdex-list"};
+    words.insert(words.end(), c.args.begin(), c.args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    const ParsedCommandLine parsed = ParseCommandLine(static_cast<int>(argv.size()), argv.data());
+    ASSERT_EQ(parsed.action, ParsedCommandLine::Action::kRun) << parsed.error;
+    EXPECT_EQ(parsed.options.bannerWaitMs, c.bannerWaitMs);
+    EXPECT_EQ(parsed.options.dnsServer, c.dnsServer);
+    EXPECT_EQ(parsed.options.allowPrivate, c.allowPrivate);
   }
 }
 

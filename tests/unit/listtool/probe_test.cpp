@@ -1,7 +1,10 @@
 // The probe against local boards of every kind: it keeps its bounds (time
-// per board, connections at once, bytes read and sent back), answers telnet
-// by refusing, and each board's record is the end of its own probe.
+// per board, connections at once, addresses per name, bytes read and sent
+// back), decides up at the connection, answers telnet by refusing, connects
+// to no address a public board cannot have unless allowed, looks names up
+// beside the connections, and writes the run's results once.
 #include <fcntl.h>
+#include <sys/eventfd.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,12 +17,14 @@
 #include "list/address_book.h"
 #include "listtool/banner_reader.h"
 #include "listtool/probe.h"
+#include "door/zoom_address.h"
 #include "listtool/probe_command.h"
 #include "list/reachability.h"
 #include "support/temp_dir.h"
 #include "unit/door/list_records.h"
 #include "unit/door/record_helpers.h"
 #include "unit/listtool/fake_board.h"
+#include "unit/listtool/fake_dns.h"
 
 namespace dialdex::listtool {
 namespace {
@@ -27,79 +32,111 @@ namespace {
 using namespace std::chrono_literals;
 using testing::Behaviour;
 using testing::FakeBoard;
+using testing::FakeDns;
 
 struct Outcome {
   ProbeResult result;
   int order = 0;  // 1 for the first probe to end
+  std::chrono::milliseconds at{0};  // from the start of the run
 };
+
+// The local boards are on loopback: allowed unless a test says otherwise.
+ProbeLimits Limits(int jobs, std::chrono::milliseconds timeout, std::chrono::milliseconds bannerWait = 300ms,
+                   const std::string& dns = {}) {
+  ProbeLimits l;
+  l.jobs = jobs;
+  l.timeout = timeout;
+  l.bannerWait = bannerWait;
+  l.allowPrivate = true;
+  l.dnsServer = dns;
+  return l;
+}
 
 std::map<std::size_t, Outcome> Probe(const std::vector<ProbeTarget>& targets, ProbeLimits limits) {
   std::map<std::size_t, Outcome> ended;
   int order = 0;
+  const auto start = std::chrono::steady_clock::now();
   RunProbes(targets, limits, [&](std::size_t index, const ProbeResult& r) {
     EXPECT_FALSE(ended.contains(index)) << "a board ended twice";
-    ended[index] = {r, ++order};
+    ended[index] = {r, ++order,
+                    std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)};
   });
   return ended;
 }
 
+// Up is decided at the connection: a board's time is its connect, and the
+// first line is read only while the banner wait lasts.
 TEST(Probe, EachKindOfBoardWithinItsBounds) {
   FakeBoard atOnce(Behaviour::kAtOnce), slow(Behaviour::kSlow, "SSH-2.0-Slow_1.0\r\n", 300ms),
-      silent(Behaviour::kSilent), reset(Behaviour::kReset), flood(Behaviour::kFlood);
+      late(Behaviour::kSlow, "SSH-2.0-Late\r\n", 1200ms), silent(Behaviour::kSilent), reset(Behaviour::kReset),
+      flood(Behaviour::kFlood);
+  FakeDns dns({});
   struct Case {
     const char* what;
     ProbeTarget target;
     bool up;
     std::string banner, failure;
-    std::chrono::milliseconds atLeast, atMost;
+    std::chrono::milliseconds endsAfter, endsBefore;  // from the start of the run
   };
-  const auto timeout = 1500ms;
+  const auto timeout = 2000ms, wait = 800ms;
   const Case cases[] = {
-      {"answers at once", {"127.0.0.1", atOnce.Port(), true}, true, "Welcometo Alpha BBS", "", 0ms, 1000ms},
-      {"answers slowly", {"127.0.0.1", slow.Port(), false}, true, "SSH-2.0-Slow_1.0", "", 300ms, 1400ms},
-      {"accepts and stays silent", {"127.0.0.1", silent.Port(), true}, true, "", "", timeout, timeout + 500ms},
-      {"refuses", {"127.0.0.1", testing::ClosedPort(), true}, false, "", "connection refused", 0ms, 1000ms},
-      {"resets", {"127.0.0.1", reset.Port(), true}, false, "", "connection reset by peer", 0ms, 1000ms},
-      {"floods", {"127.0.0.1", flood.Port(), true}, true, "", "", 0ms, 1000ms},
-      {"has no such name", {"no-such-host.invalid", 23, true}, false, "", "name lookup failed", 0ms, timeout},
+      {"answers at once", {"127.0.0.1", atOnce.Port(), true}, true, "Welcometo Alpha BBS", "", 0ms, 500ms},
+      {"answers within the wait", {"127.0.0.1", slow.Port(), false}, true, "SSH-2.0-Slow_1.0", "", 300ms, wait},
+      {"answers after the wait", {"127.0.0.1", late.Port(), false}, true, "", "", wait, wait + 350ms},
+      {"accepts and stays silent", {"127.0.0.1", silent.Port(), true}, true, "", "", wait, wait + 350ms},
+      {"refuses", {"127.0.0.1", testing::ClosedPort(), true}, false, "", "connection refused", 0ms, 500ms},
+      {"resets", {"127.0.0.1", reset.Port(), true}, false, "", "connection reset by peer", 0ms, 500ms},
+      {"floods", {"127.0.0.1", flood.Port(), true}, true, "", "", 0ms, 500ms},
+      {"has no such name", {"no-such-host.example", 23, true}, false, "", "name lookup failed", 0ms, 500ms},
   };
   std::vector<ProbeTarget> targets;
   for (const Case& c : cases) targets.push_back(c.target);
-  const auto start = std::chrono::steady_clock::now();
-  const auto ended = Probe(targets, {16, timeout});
-  EXPECT_LT(std::chrono::steady_clock::now() - start, timeout + 1s) << "all at once, each bounded";
+  const auto ended = Probe(targets, Limits(16, timeout, wait, dns.Server()));
   ASSERT_EQ(ended.size(), std::size(cases));
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
-    const ProbeResult& r = ended.at(i).result;
+    const Outcome& o = ended.at(i);
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(r.up, c.up) << r.failure;
-    EXPECT_EQ(r.banner, c.banner);
-    EXPECT_EQ(r.failure.rfind(c.failure, 0), 0u) << r.failure;
-    EXPECT_GE(r.took, c.atLeast);
-    EXPECT_LE(r.took, c.atMost);
+    EXPECT_EQ(o.result.up, c.up) << o.result.failure;
+    EXPECT_EQ(o.result.banner, c.banner);
+    EXPECT_EQ(o.result.failure.rfind(c.failure, 0), 0u) << o.result.failure;
+    EXPECT_GE(o.at, c.endsAfter);
+    EXPECT_LE(o.at, c.endsBefore);
+    if (c.up) {
+      EXPECT_LT(o.result.took, 250ms) << "the time to the connection, not to the end";
+    }
   }
   // Asked to DO ECHO and told it WILL SGA, the probe refuses both.
   EXPECT_EQ(atOnce.WaitReceived(6), "\xFF\xFC\x01\xFF\xFE\x03");
   EXPECT_TRUE(slow.WaitReceived(1, 0ms).empty()) << "no telnet answers on ssh";
 }
 
+// A banner wait of 0 ends each board at its connection.
+TEST(Probe, NoBannerWaitEndsAtTheConnection) {
+  FakeBoard silent(Behaviour::kSilent);
+  const auto ended = Probe(std::vector<ProbeTarget>(3, ProbeTarget{"127.0.0.1", silent.Port(), true}),
+                           Limits(1, 2000ms, 0ms));
+  ASSERT_EQ(ended.size(), 3u);
+  for (const auto& [index, o] : ended) EXPECT_TRUE(o.result.up);
+  EXPECT_LT(ended.at(2).at, 300ms) << "three in a row, none waited for";
+}
+
 TEST(Probe, NeverMoreThanItsJobsOpenAtOnce) {
   FakeBoard silent(Behaviour::kSilent);
   const std::vector<ProbeTarget> targets(10, ProbeTarget{"127.0.0.1", silent.Port(), true});
   const auto start = std::chrono::steady_clock::now();
-  const auto ended = Probe(targets, {3, 300ms});
+  const auto ended = Probe(targets, Limits(3, 2000ms, 300ms));
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(ended.size(), 10u);
   EXPECT_EQ(silent.Accepted(), 10);
   EXPECT_EQ(silent.MostOpenAtOnce(), 3);
-  EXPECT_GE(took, 4 * 300ms) << "ten in rounds of three";
+  EXPECT_GE(took, 4 * 300ms) << "ten in rounds of three, each held for the banner wait";
   EXPECT_LT(took, 4 * 300ms + 1s);
 }
 
 TEST(Probe, StaysWithinTheDescriptorLimit) {
   FakeBoard silent(Behaviour::kSilent);
-  constexpr int kRoom = 5;  // descriptors over what the probing process holds and keeps for its files
+  constexpr int kRoom = 5;  // descriptors over what the probing process holds and keeps for its files and resolver
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {  // its own limit, apart from the board's descriptors
@@ -107,10 +144,10 @@ TEST(Probe, StaysWithinTheDescriptorLimit) {
     for (int fd = 0; fd < 4096; ++fd) open += fcntl(fd, F_GETFD) != -1;
     rlimit low{};
     getrlimit(RLIMIT_NOFILE, &low);
-    low.rlim_cur = static_cast<rlim_t>(open + 8 + kRoom);
+    low.rlim_cur = static_cast<rlim_t>(open + 12 + kRoom);
     if (setrlimit(RLIMIT_NOFILE, &low) != 0) _exit(100);
     int up = 0;
-    RunProbes(std::vector<ProbeTarget>(12, ProbeTarget{"127.0.0.1", silent.Port(), true}), {64, 200ms},
+    RunProbes(std::vector<ProbeTarget>(12, ProbeTarget{"127.0.0.1", silent.Port(), true}), Limits(64, 1000ms, 200ms),
               [&](std::size_t, const ProbeResult& r) { up += r.up; });
     _exit(up);
   }
@@ -120,6 +157,113 @@ TEST(Probe, StaysWithinTheDescriptorLimit) {
   EXPECT_EQ(WEXITSTATUS(status), 12) << "no board counted down for want of a descriptor";
   EXPECT_LE(silent.MostOpenAtOnce(), kRoom);
   EXPECT_EQ(silent.Accepted(), 12);
+}
+
+// Judged after the lookup, on every address a name gives: a name of a
+// loopback or private address is refused like the address itself, and
+// nothing is connected to.
+TEST(Probe, RefusesEveryAddressNoPublicBoardHasUnlessAllowed) {
+  FakeBoard board(Behaviour::kAtOnce);
+  FakeDns dns({{"loop.example", {{"127.0.0.1"}}},
+               {"lan.example", {{"10.1.2.3", "192.168.1.1", "fe80::1", "fd00::1"}}},
+               {"wrapped.example", {{"::ffff:127.0.0.1", "64:ff9b::7f00:1"}}}});
+  const std::uint16_t port = board.Port();
+  const std::vector<ProbeTarget> targets = {
+      {"127.0.0.1", port, true},     {"::ffff:127.0.0.1", port, true}, {"localhost", port, true},
+      {"loop.example", port, true},  {"lan.example", port, true},      {"wrapped.example", port, true},
+      {"169.254.1.1", port, true},   {"100.64.0.1", port, true},        {"192.0.2.1", port, true},
+      {"224.0.0.1", port, true},     {"255.255.255.255", port, true},   {"0.0.0.0", port, true},
+      {"::", port, true},            {"ff02::1", port, true},           {"2001:db8::1", port, true},
+  };
+  ProbeLimits limits = Limits(16, 2000ms, 300ms, dns.Server());
+  limits.allowPrivate = false;
+  const auto refused = Probe(targets, limits);
+  ASSERT_EQ(refused.size(), targets.size());
+  for (const auto& [index, o] : refused) {
+    SCOPED_TRACE(targets[index].host);
+    EXPECT_TRUE(o.result.refused);
+    EXPECT_FALSE(o.result.up);
+    EXPECT_EQ(o.result.failure.rfind(kRefusedText, 0), 0u) << o.result.failure;
+    EXPECT_EQ(o.result.banner, "");
+    EXPECT_LT(o.at, 500ms) << "decided without a connection";
+  }
+  EXPECT_NE(refused.at(4).result.failure.find("(private)"), std::string::npos) << refused.at(4).result.failure;
+  EXPECT_EQ(board.Accepted(), 0) << "a refused address was connected to";
+
+  // The sysop's own network: the loopback ones answer.
+  const std::vector<ProbeTarget> local(targets.begin(), targets.begin() + 4);
+  const auto allowed = Probe(local, Limits(16, 2000ms, 300ms, dns.Server()));
+  for (const auto& [index, o] : allowed) {
+    SCOPED_TRACE(local[index].host);
+    EXPECT_TRUE(o.result.up) << o.result.failure;
+    EXPECT_EQ(o.result.banner, "Welcometo Alpha BBS");
+  }
+  EXPECT_EQ(board.Accepted(), 4);
+}
+
+// A name with two thousand addresses (an answer only TCP can carry) costs
+// four connects at most.
+TEST(Probe, TriesAtMostFourAddressesOfAName) {
+  std::vector<std::string> many;
+  for (int i = 0; i < 2000; ++i) many.push_back("127.1." + std::to_string(i / 250) + "." + std::to_string(1 + i % 250));
+  FakeDns dns({{"many.example", {many}}});
+  const ProbeTarget target{"many.example", testing::ClosedPort(), true};
+  const auto ended = Probe({target}, Limits(16, 3000ms, 300ms, dns.Server()));
+  ASSERT_EQ(ended.size(), 1u);
+  const ProbeResult& r = ended.at(0).result;
+  EXPECT_FALSE(r.up);
+  EXPECT_EQ(r.failure, "connection refused (the first 4 of 2000 addresses tried)");
+
+  ProbeLimits strict = Limits(16, 3000ms, 300ms, dns.Server());
+  strict.allowPrivate = false;
+  EXPECT_TRUE(Probe({target}, strict).at(0).result.refused);
+}
+
+// Ten names that answer after 4 s at a 2 s time-out: each ends at its own
+// time-out, all at once, and a healthy board beside them is not held.
+TEST(Probe, ASlowNameHoldsOnlyItsOwnBoard) {
+  FakeBoard board(Behaviour::kAtOnce);
+  std::map<std::string, FakeDns::Name> names = {{"fast.example", {{"127.0.0.1"}, 0ms}}};
+  for (int i = 0; i < 10; ++i) names["slow" + std::to_string(i) + ".example"] = {{"127.0.0.1"}, 4000ms};
+  FakeDns dns(names);
+  std::vector<ProbeTarget> targets;
+  for (int i = 0; i < 10; ++i) targets.push_back({"slow" + std::to_string(i) + ".example", board.Port(), true});
+  targets.push_back({"fast.example", board.Port(), true});
+  const auto start = std::chrono::steady_clock::now();
+  const auto ended = Probe(targets, Limits(16, 2000ms, 300ms, dns.Server()));
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(took, 3s);
+  ASSERT_EQ(ended.size(), 11u);
+  for (int i = 0; i < 10; ++i) {
+    const Outcome& o = ended.at(static_cast<std::size_t>(i));
+    EXPECT_EQ(o.result.failure, "name lookup timed out");
+    EXPECT_GE(o.at, 2000ms);
+  }
+  const Outcome& fast = ended.at(10);
+  EXPECT_TRUE(fast.result.up) << fast.result.failure;
+  EXPECT_LT(fast.result.took, 100ms);
+  EXPECT_EQ(fast.order, 1);
+}
+
+// A stop ends the run at once; the boards still open are never told.
+TEST(Probe, AStopEndsTheRunAtOnce) {
+  FakeBoard silent(Behaviour::kSilent);
+  const int stop = ::eventfd(0, EFD_CLOEXEC);
+  ProbeLimits limits = Limits(1, 5000ms, 3000ms);
+  limits.stopFd = stop;
+  std::vector<ProbeTarget> targets(3, ProbeTarget{"127.0.0.1", silent.Port(), true});
+  targets.insert(targets.begin(), ProbeTarget{"127.0.0.1", testing::ClosedPort(), true});
+  int told = 0;
+  const auto start = std::chrono::steady_clock::now();
+  const bool whole = RunProbes(targets, limits, [&](std::size_t, const ProbeResult&) {
+    ++told;
+    const std::uint64_t one = 1;
+    (void)!::write(stop, &one, sizeof one);  // stopped as the first board ends
+  });
+  EXPECT_FALSE(whole);
+  EXPECT_EQ(told, 1);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s) << "the open board's wait was not waited out";
+  ::close(stop);
 }
 
 TEST(BannerReader, AFloodOfRequestsGetsEachRefusalOnceAndReadingStops) {
@@ -177,7 +321,7 @@ TEST(ProbeList, EachBoardsRecordIsItsOwnProbesEnd) {
                            "UP\t2026-12-02T00:00:00Z\t-\t2026-12-01T00:00:00Z\t5\t\r\n");
   std::ostringstream out, err;
   const std::time_t before = std::time(nullptr);
-  EXPECT_EQ(ProbeList(dir.Prefix(), {16, 800ms}, false, out, err), 0) << err.str();
+  EXPECT_EQ(ProbeList(dir.Prefix(), Limits(16, 800ms), false, out, err), 0) << err.str();
   const std::time_t after = std::time(nullptr);
 
   const std::string text = out.str();
@@ -208,6 +352,63 @@ TEST(ProbeList, EachBoardsRecordIsItsOwnProbesEnd) {
   EXPECT_EQ(d.banner, "old banner") << "a failure keeps the banner last seen";
   EXPECT_EQ(read.book.at("SILENT").banner, "");
   EXPECT_EQ(read.book.at("SILENT").failures, 0);
+}
+
+}  // namespace
+}  // namespace dialdex::listtool
+
+namespace dialdex::listtool {
+namespace {
+
+// A board whose address is refused keeps nothing of what was found before:
+// neither its file line nor Zoom tells what that address answered.
+TEST(ProbeList, ARefusedBoardKeepsNothingOfWhatItsAddressAnswered) {
+  test_support::TempDir dir;
+  FakeBoard board(Behaviour::kAtOnce);
+  door::testing::WriteFile(dir.Prefix() + "DIALDEX.DAT",
+                           door::testing::Bytes({door::testing::Named("LOOP", "1"), door::testing::Named("LAN", "2")}));
+  door::testing::WriteFile(dir.Prefix() + "DIALDEX.ADR",
+                           "LOOP\ttelnet://127.0.0.1:" + std::to_string(board.Port()) + "\r\nLAN\tssh://[::ffff:10.0.0.1]\r\n");
+  door::testing::WriteFile(dir.Prefix() + "DIALDEX.RCH",
+                           "LOOP\t2026-12-02T00:00:00Z\t2026-12-02T00:00:00Z\t-\t0\tSSH-2.0-OpenSSH_9.2p1\r\n"
+                           "LAN\t2026-12-02T00:00:00Z\t-\t2026-12-01T00:00:00Z\t4\t\r\n");
+  std::ostringstream out, err;
+  ProbeLimits limits = Limits(16, 800ms);
+  limits.allowPrivate = false;
+  EXPECT_EQ(ProbeList(dir.Prefix(), limits, false, out, err), 0) << err.str();
+  const std::string text = out.str();
+  EXPECT_NE(text.find("skip  LOOP  telnet://127.0.0.1:" + std::to_string(board.Port()) +
+                      "  refused: not a public address (loopback)\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("skip  LAN  ssh://[::ffff:10.0.0.1]  refused: not a public address (private)\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("2 boards probed: 0 up, 0 down, 2 refused (not a public address)\n"), std::string::npos) << text;
+  EXPECT_EQ(board.Accepted(), 0);
+
+  const std::string file = door::testing::ReadFile(dir.Prefix() + "DIALDEX.RCH");
+  EXPECT_EQ(file.find("OpenSSH"), std::string::npos) << file;
+  const list::ReachabilityRead read = list::LoadReachability(dir.Prefix());
+  EXPECT_TRUE(read.problems.empty());
+  for (const char* name : {"LOOP", "LAN"}) {
+    SCOPED_TRACE(name);
+    const list::Reachability& r = read.book.at(name);
+    EXPECT_TRUE(r.refused);
+    EXPECT_NE(r.checked, 0);
+    EXPECT_EQ(r.seenUp, 0);
+    EXPECT_EQ(r.failures, 0);
+    EXPECT_EQ(r.banner, "");
+    EXPECT_EQ(door::ReachabilityLine(r), "") << "Zoom shows nothing of it";
+  }
+  // Probed again where the sysop allows it, the board is up as any other.
+  limits.allowPrivate = true;
+  std::ostringstream again;
+  ProbeList(dir.Prefix(), limits, false, again, err);
+  const list::Reachability loop = list::LoadReachability(dir.Prefix()).book.at("LOOP");
+  EXPECT_FALSE(loop.refused);
+  EXPECT_EQ(loop.seenUp, loop.checked);
+  EXPECT_EQ(loop.banner, "Welcometo Alpha BBS");
 }
 
 }  // namespace
