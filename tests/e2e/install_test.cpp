@@ -363,10 +363,28 @@ TEST(Install, TheDebianPackageIsHardenedCleanAndKeepsItsSettingsAcrossAnUpgrade)
     EXPECT_NE(ReadFile(board.Path() + "/telnet/NODE1.SYS").find("\r\nGUEST\r\n55\r\n60\r\n"), std::string::npos);
   }
 
-  // Removing leaves the changed settings; purging takes them too.
+  // The sysop's inetd lines: the example's, the node script behind telnetd
+  // on another port (for both address families), a line of another program
+  // and a line of the sysop's own already turned off.
+  const std::string inetd = root + "/etc/inetd.conf";
+  const std::string example = ReadFile(DIALDEX_SOURCE_DIR "/examples/inetd.conf");
+  const std::string shipped = example.substr(example.rfind('\n', example.size() - 2) + 1);
+  const std::string behindTelnetd = "2424 stream tcp nowait bbs /usr/sbin/telnetd telnetd -h -E /usr/lib/dialdex/telnet-node\n";
+  const std::string otherProgram = "telnet\tstream\ttcp\tnowait\troot\t/usr/sbin/telnetd\ttelnetd\n";
+  const std::string sysopsOwn = "#2525 stream tcp nowait bbs /usr/lib/dialdex/telnet-node telnet-node\n";
+  WriteFile(inetd, "# inetd.conf\n" + shipped + behindTelnetd + "2424 stream tcp6" + behindTelnetd.substr(15) +
+                       otherProgram + sysopsOwn);
+
+  // Removing leaves the changed settings; purging takes them too. Every line
+  // that runs the node script is off, whatever its port; no other changed.
   ASSERT_EQ(Shell(DpkgInto(root, "-r dialdex") + " >'" + log + "' 2>&1"), 0) << ReadFile(log);
   EXPECT_FALSE(fs::exists(root + "/usr/bin/dialdex"));
   EXPECT_EQ(ReadFile(conf), settings);
+  if (Have("update-inetd")) {
+    EXPECT_EQ(ReadFile(inetd), "# inetd.conf\n#<off># " + shipped + "#<off># " + behindTelnetd + "#<off># 2424 stream tcp6" +
+                                   behindTelnetd.substr(15) + otherProgram + sysopsOwn)
+        << ReadFile(log);
+  }
   ASSERT_EQ(Shell(DpkgInto(root, "-P dialdex") + " >'" + log + "' 2>&1"), 0) << ReadFile(log);
   EXPECT_FALSE(fs::exists(conf));
 }
