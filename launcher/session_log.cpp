@@ -25,7 +25,8 @@ void ExportSysopLog(const std::string& logPath, int node) {
 
 std::string SessionStartEvent(const DropFile& drop, const std::string& callerName, bool anonymous,
                               const std::string& address) {
-  const char* line = drop.commType == CommType::kLocal    ? "local"
+  const char* line = drop.OnStdio()                       ? "stdio"
+                     : drop.commType == CommType::kLocal    ? "local"
                      : drop.commType == CommType::kSerial ? "serial"
                                                           : "telnet";
   return "session start: caller " + callerName + (anonymous ? " (anonymous)" : "") +
