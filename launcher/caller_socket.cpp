@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/pc/caller_address.h"
 
 namespace dialdex::launcher {
 
@@ -28,13 +27,6 @@ bool PassCallerSocket(const DropFile& drop) {
   }
   ::setenv("DIALDEX_LINE_FD", std::to_string(fd).c_str(), 1);
   return true;
-}
-
-void ExportCallerAddress(const DropFile& drop) {
-  const int fd = CallerSocket(drop);
-  if (fd < 0) return;
-  const std::string address = platform::PeerAddress(fd);
-  if (!address.empty()) ::setenv(platform::kCallerAddressVariable, address.c_str(), 1);
 }
 
 }  // namespace dialdex::launcher

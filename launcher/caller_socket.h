@@ -13,8 +13,4 @@ int CallerSocket(const DropFile& drop);
 // exec; without one the variable is cleared. True when a socket is passed.
 bool PassCallerSocket(const DropFile& drop);
 
-// The peer of that socket, for the door's sysop log lines, in
-// DIALDEX_CALLER_ADDRESS; nothing is set without one.
-void ExportCallerAddress(const DropFile& drop);
-
 }  // namespace dialdex::launcher

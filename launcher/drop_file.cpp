@@ -1,8 +1,12 @@
 #include "launcher/drop_file.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <vector>
 
 #include "platform/pc/bounded_read.h"
+#include "platform/pc/dos_file.h"
 #include "platform/pc/halt.h"
 
 namespace dialdex::launcher {
@@ -95,8 +99,14 @@ DropFileResult ParseDoor32(std::string_view text) {
   return result;
 }
 
-DropFileResult ReadDoor32(const std::string& path) {
+DropFileResult ReadDoor32(const std::string& named) {
   DropFileResult result;
+  std::string path = named;
+  struct stat st {};
+  if (::lstat(named.c_str(), &st) != 0 && errno == ENOENT) {
+    const platform::ResolvedName found = platform::ResolveDosName(named);
+    if (found.error == 0) path = found.hostPath;
+  }
   // A drop file is a few hundred bytes; reading a device or a huge file whole
   // would only exhaust memory, and a FIFO would never end.
   const platform::BoundedFile read = platform::ReadBoundedFile(path, kMaxDropFileSize);

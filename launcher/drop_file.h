@@ -24,8 +24,11 @@ struct DropFile {
   int emulation = 0;  // 0 ASCII, 1 ANSI, 2 Avatar, 3 RIP, 4 Max Graphics
   long node = 0;
 
-  // A caller on a line: a host sits between the door and the caller.
-  bool OnLine() const { return commType != CommType::kLocal; }
+  // A caller on a line: a host sits between the door and the caller. Comm
+  // type 0 with handle -1 is a host's door on standard I/O (Synchronet writes
+  // it so for every caller): the caller's line, not the sysop's console.
+  bool OnStdio() const { return commType == CommType::kLocal && handle == -1; }
+  bool OnLine() const { return commType != CommType::kLocal || OnStdio(); }
   bool Ansi() const { return emulation >= 1; }
 };
 
@@ -38,7 +41,9 @@ struct DropFileResult {
 DropFileResult ParseDoor32(std::string_view text);
 
 // Reads and parses the file; the error names the file. A file longer than
-// kMaxDropFileSize is a bad drop file.
+// kMaxDropFileSize is a bad drop file. A name that is not there as written is
+// looked for without regard to letter case, as the door's names are (hosts
+// write DOOR32.SYS and door32.sys).
 inline constexpr std::size_t kMaxDropFileSize = 64 * 1024;
 DropFileResult ReadDoor32(const std::string& path);
 

@@ -23,11 +23,14 @@ void ExportSysopLog(const std::string& logPath, int node) {
   ::setenv("DIALDEX_NODE", std::to_string(node).c_str(), 1);
 }
 
-std::string SessionStartEvent(const DropFile& drop, const std::string& callerName, bool anonymous) {
-  const char* line = drop.commType == CommType::kLocal    ? "local"
+std::string SessionStartEvent(const DropFile& drop, const std::string& callerName, bool anonymous,
+                              const std::string& address) {
+  const char* line = drop.OnStdio()                       ? "stdio"
+                     : drop.commType == CommType::kLocal    ? "local"
                      : drop.commType == CommType::kSerial ? "serial"
                                                           : "telnet";
-  return "session start: caller " + callerName + (anonymous ? " (anonymous)" : "") + ", comm type " +
+  return "session start: caller " + callerName + (anonymous ? " (anonymous)" : "") +
+         (address.empty() ? "" : " from " + address) + ", comm type " +
          std::to_string(static_cast<int>(drop.commType)) + " (" + line + "), time limit " +
          std::to_string(drop.minutesLeft) + " minutes";
 }

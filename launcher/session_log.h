@@ -16,8 +16,10 @@ std::string SysopLogPath(const LauncherSettings& settings, const std::string& da
 void ExportSysopLog(const std::string& logPath, int node);
 
 // "session start: caller ANN CALLER, comm type 2 (telnet), time limit 45 minutes"
-// A caller the host cannot name is marked, as the door marks them:
-// "session start: caller GUEST (anonymous), comm type 2 ...".
-std::string SessionStartEvent(const DropFile& drop, const std::string& callerName, bool anonymous = false);
+// A caller the host cannot name is marked, as the door marks them, and the
+// address they call from follows where one is known:
+// "session start: caller GUEST (anonymous) from 192.0.2.7, comm type 2 ...".
+std::string SessionStartEvent(const DropFile& drop, const std::string& callerName, bool anonymous = false,
+                              const std::string& address = "");
 
 }  // namespace dialdex::launcher

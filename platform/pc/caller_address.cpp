@@ -5,34 +5,55 @@
 #include <sys/socket.h>
 
 #include <cstdlib>
-
-#include "platform/pc/log_text.h"
+#include <cstring>
 
 namespace dialdex::platform {
+namespace {
+
+std::string Text(int family, const void* address) {
+  char text[INET6_ADDRSTRLEN] = {};
+  return inet_ntop(family, address, text, sizeof text) != nullptr ? std::string(text) : std::string();
+}
+
+}  // namespace
+
+std::string AddressText(const in6_addr& address) {
+  // An IPv4 caller of a dual-stack listener: shown as the IPv4 address it is.
+  if (IN6_IS_ADDR_V4MAPPED(&address)) {
+    in_addr v4{};
+    std::memcpy(&v4, address.s6_addr + 12, sizeof v4);
+    return Text(AF_INET, &v4);
+  }
+  return Text(AF_INET6, &address);
+}
+
+std::string AddressText(const in_addr& address) { return Text(AF_INET, &address); }
 
 std::string PeerAddress(int fd) {
   sockaddr_storage peer{};
   socklen_t size = sizeof peer;
   if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) != 0) return {};
-  char text[INET6_ADDRSTRLEN] = {};
-  if (peer.ss_family == AF_INET) {
-    const auto* in4 = reinterpret_cast<const sockaddr_in*>(&peer);
-    if (inet_ntop(AF_INET, &in4->sin_addr, text, sizeof text) == nullptr) return {};
-  } else if (peer.ss_family == AF_INET6) {
-    const auto* in6 = reinterpret_cast<const sockaddr_in6*>(&peer);
-    if (inet_ntop(AF_INET6, &in6->sin6_addr, text, sizeof text) == nullptr) return {};
-  } else {
-    return {};
-  }
-  return text;
+  if (peer.ss_family == AF_INET) return AddressText(reinterpret_cast<const sockaddr_in*>(&peer)->sin_addr);
+  if (peer.ss_family == AF_INET6) return AddressText(reinterpret_cast<const sockaddr_in6*>(&peer)->sin6_addr);
+  return {};
+}
+
+std::string ParsedAddress(std::string_view text) {
+  if (text.empty() || text.size() >= INET6_ADDRSTRLEN) return {};
+  const std::string s(text);
+  in_addr v4{};
+  if (inet_pton(AF_INET, s.c_str(), &v4) == 1) return AddressText(v4);
+  in6_addr v6{};
+  if (inet_pton(AF_INET6, s.c_str(), &v6) == 1) return AddressText(v6);
+  return {};
 }
 
 namespace {
 
 std::string FromEnvironment(const char* name) {
   const char* value = std::getenv(name);
-  // Whoever set it, it reaches the log as one visible line.
-  return value != nullptr ? VisibleText(value) : std::string();
+  // Whoever set it, only an address reaches the log, and as one.
+  return value != nullptr ? ParsedAddress(value) : std::string();
 }
 
 std::string LookUp() {

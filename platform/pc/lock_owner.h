@@ -3,8 +3,9 @@
 // it and stop every change it guards, so a lock file is trusted only when the
 // accounts that may write what it guards are the only ones that could have
 // made it: ours or root's, or, where the guarded file is writable by its
-// group, one of that group's (the board's node accounts take turns making
-// it). It must be a regular file with one link: another name of some other
+// group and that group is the board's (we are in it, or the guarded file is
+// ours or root's), one of that group's (the board's node accounts take turns
+// making it). It must be a regular file with one link: another name of some other
 // file lets whoever may read that file hold the lock.
 #include <sys/stat.h>
 

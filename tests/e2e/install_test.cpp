@@ -148,6 +148,40 @@ void ExpectTelnetCallersTakeFreeNodes(const std::string& prefix) {
   EXPECT_NE(ReadFile(board.Path() + "/telnet/NODE1.SYS").find("\r\n1\r\n"), std::string::npos);
 }
 
+// The node script as inetd and systemd start it, on the caller's connection
+// itself: the door speaks telnet there (it asks for the terminal type, and a
+// Linux terminal gets UTF-8) and the sysop log names where the caller is.
+void ExpectNodeScriptServesTheCallersSocket(const std::string& prefix) {
+  TempDir board{"e2e"};
+  fs::copy(prefix + "/share/dialdex/demo", board.Path(), fs::copy_options::recursive);
+  SocketHost host;
+  PtySession s(LaunchOptions{prefix + "/bin/dialdex-call",
+                             {"--terminal-type", "xterm-256color", "127.0.0.1", std::to_string(host.Port())},
+                             board.Path(),
+                             {}});
+  ASSERT_TRUE(host.AcceptAndRun({prefix + "/lib/dialdex/telnet-node", board.Path()}));
+  ASSERT_TRUE(s.WaitForRow(23, "Press Any Key...", 20000)) << s.Dump();
+  s.Send(" ");
+  ASSERT_TRUE(s.WaitForText("Page: ")) << s.Dump();
+  EXPECT_NE(s.Dump().find("\xE2\x95\x90"), std::string::npos) << s.Dump();  // the page's ═ rule
+  s.Send("q");
+  ASSERT_TRUE(s.WaitForText("quit?")) << s.Dump();
+  s.Send("y");
+  EXPECT_EQ(host.WaitExit(), 0);
+  EXPECT_EQ(ReadFile(board.Path() + "/telnet/NODE1.SYS").substr(0, 6), "2\r\n0\r\n");
+  const std::string log = ReadFile(board.Path() + "/DIALDEX.LOG");
+  EXPECT_NE(log.find("caller GUEST (anonymous) from 127.0.0.1, comm type 2 (telnet)"), std::string::npos) << log;
+  EXPECT_NE(log.find("quit by \"GUEST\" (anonymous) from 127.0.0.1\n"), std::string::npos) << log;
+
+  // What the script has to say to the sysop does not go to the caller.
+  SocketHost second;
+  PtySession t(LaunchOptions{prefix + "/bin/dialdex-call", {"127.0.0.1", std::to_string(second.Port())}, board.Path(), {}});
+  ASSERT_TRUE(second.AcceptAndRun({prefix + "/lib/dialdex/telnet-node", board.Path() + "/none"}));
+  EXPECT_TRUE(t.WaitForText("This board cannot take calls just now")) << t.Dump();
+  EXPECT_EQ(second.WaitExit(), 1);
+  EXPECT_EQ(t.Dump().find("telnet-node:"), std::string::npos) << t.Dump();
+}
+
 // Who decides the node script's charset: the settings file's charset when
 // it forces one, else the board's line_charset when it has one, else the
 // caller's terminal type (TERM, as telnetd sets it). telnetd clears the
@@ -198,6 +232,7 @@ TEST(Install, IntoAPrefixPutsEverythingWhereTheDocsSayAndRuns) {
   ExpectDemoSessionRuns(prefix.Path());
   ExpectAdapterPacks(prefix.Path());
   ExpectTelnetCallersTakeFreeNodes(prefix.Path());
+  ExpectNodeScriptServesTheCallersSocket(prefix.Path());
   ExpectNodeScriptCharset(prefix.Path());
 }
 
@@ -364,10 +399,28 @@ TEST(Install, TheDebianPackageIsHardenedCleanAndKeepsItsSettingsAcrossAnUpgrade)
     EXPECT_NE(ReadFile(board.Path() + "/telnet/NODE1.SYS").find("\r\nGUEST\r\n55\r\n60\r\n"), std::string::npos);
   }
 
-  // Removing leaves the changed settings; purging takes them too.
+  // The sysop's inetd lines: the example's, the node script behind telnetd
+  // on another port (for both address families), a line of another program
+  // and a line of the sysop's own already turned off.
+  const std::string inetd = root + "/etc/inetd.conf";
+  const std::string example = ReadFile(DIALDEX_SOURCE_DIR "/examples/inetd.conf");
+  const std::string shipped = example.substr(example.rfind('\n', example.size() - 2) + 1);
+  const std::string behindTelnetd = "2424 stream tcp nowait bbs /usr/sbin/telnetd telnetd -h -E /usr/lib/dialdex/telnet-node\n";
+  const std::string otherProgram = "telnet\tstream\ttcp\tnowait\troot\t/usr/sbin/telnetd\ttelnetd\n";
+  const std::string sysopsOwn = "#2525 stream tcp nowait bbs /usr/lib/dialdex/telnet-node telnet-node\n";
+  WriteFile(inetd, "# inetd.conf\n" + shipped + behindTelnetd + "2424 stream tcp6" + behindTelnetd.substr(15) +
+                       otherProgram + sysopsOwn);
+
+  // Removing leaves the changed settings; purging takes them too. Every line
+  // that runs the node script is off, whatever its port; no other changed.
   ASSERT_EQ(Shell(DpkgInto(root, "-r dialdex") + " >'" + log + "' 2>&1"), 0) << ReadFile(log);
   EXPECT_FALSE(fs::exists(root + "/usr/bin/dialdex"));
   EXPECT_EQ(ReadFile(conf), settings);
+  if (Have("update-inetd")) {
+    EXPECT_EQ(ReadFile(inetd), "# inetd.conf\n#<off># " + shipped + "#<off># " + behindTelnetd + "#<off># 2424 stream tcp6" +
+                                   behindTelnetd.substr(15) + otherProgram + sysopsOwn)
+        << ReadFile(log);
+  }
   ASSERT_EQ(Shell(DpkgInto(root, "-P dialdex") + " >'" + log + "' 2>&1"), 0) << ReadFile(log);
   EXPECT_FALSE(fs::exists(conf));
 }
@@ -395,7 +448,9 @@ TEST(Install, TheTelnetExamplesAgreeAndTheServiceIsSandboxed) {
   EXPECT_EQ(ValueOf("\n" + ReadFile(DIALDEX_SOURCE_DIR "/demo/dialdex-session.cfg"), "node_count"),
             ValueOf(conf, "nodes"));
   EXPECT_EQ(ValueOf(service, "ReadWritePaths"), ValueOf(conf, "board"));
-  EXPECT_NE(ValueOf(service, "ExecStart").find("/usr/lib/dialdex/telnet-node"), std::string::npos);
+  // The node script itself on the connection, as inetd's line starts it.
+  EXPECT_EQ(ValueOf(service, "ExecStart"), "-/usr/lib/dialdex/telnet-node");
+  EXPECT_NE(ReadFile(examples + "inetd.conf").find("\tbbs\t/usr/lib/dialdex/telnet-node\ttelnet-node\n"), std::string::npos);
   if (!Have("systemd-analyze")) GTEST_SKIP() << "systemd-analyze missing: the directives were checked by hand";
   TempDir units{"e2e"};
   fs::copy_file(examples + "dialdex@.service", units.Path() + "/dialdex@1.service");

@@ -196,6 +196,25 @@ TEST_F(SharedHostDirectory, LockFileOfTheBoardsGroupIsTaken) {
   EXPECT_TRUE(fs::is_regular_file(Host("NODE2/CONFIG.SL2")));
 }
 
+// A host directory another account made is that account's, and so is its
+// group: a lock file it made and holds there is refused at once, not waited
+// for until the patience runs out.
+TEST_F(SharedHostDirectory, LockFileInAHostDirectoryAnotherAccountMadeIsRefusedAtOnce) {
+  ASSERT_EQ(::chown(Host("").c_str(), kNobody, kNobody), 0);
+  ::chmod(Host("").c_str(), 0775);
+  ASSERT_EQ(AsOther("touch " + Host("LAUNCH.LCK")), 0);
+  HeldLock other(Host("LAUNCH.LCK"), LOCK_SH);
+  ASSERT_TRUE(other.Held());
+  const auto start = Clock::now();
+  auto s = Session();
+  EXPECT_EQ(s->WaitExit(15000), 5) << s->Dump();
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
+  const std::string line =
+      "dialdex-session: cannot lock " + Host("LAUNCH.LCK") + " (run-time error 5: a lock file owned by another account)";
+  EXPECT_NE(s->Output().find(line), std::string::npos) << s->Output();
+  EXPECT_FALSE(fs::exists(Host("USER.SL2")));
+}
+
 // Another node of ours starting at the same moment: the launcher says it is
 // waiting and goes on the moment the lock is let go.
 TEST_F(SharedHostDirectory, OwnOtherNodeIsWaitedForUntilItLetsGo) {

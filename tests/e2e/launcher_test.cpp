@@ -322,6 +322,11 @@ TEST_F(LauncherRun, TelnetCallOverLoopbackReachesTheFirstPage) {
   ASSERT_TRUE(s.WaitForText("quit?")) << s.Dump();
   s.Send("y");
   EXPECT_TRUE(s.WaitForText("Connection closed")) << s.Dump();
+  // telnetd hands the node a pty, not the socket: the caller is still named
+  // by the address of the connection telnetd serves.
+  const std::string log = ReadFile(dir_ + "/DIALDEX.LOG");
+  EXPECT_NE(log.find("session start: caller ANN CALLER from 127.0.0.1, comm type 2 (telnet)"), std::string::npos) << log;
+  EXPECT_NE(log.find("quit by \"ANN CALLER\" from 127.0.0.1\n"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "host/door32_source.h"
+#include "launcher/caller_address.h"
 #include "launcher/caller_socket.h"
 #include "launcher/drop_file.h"
 #include "launcher/host_file_reads.h"
@@ -170,13 +171,14 @@ launcher::WrittenSession WriteHostFiles(const launcher::LauncherSettings& settin
 // What the door finds of its host: the caller, the node through SLBBS, where
 // to keep the node's screen, and for a caller on a line the host's resident
 // part.
-void SetDoorEnvironment(const launcher::LauncherSettings& settings, const launcher::DropFile& drop,
-                        const launcher::NodeLayout& layout, const host::CallerInfo& caller) {
+// Returns the caller's address, where one is known.
+std::string SetDoorEnvironment(const launcher::LauncherSettings& settings, const launcher::DropFile& drop,
+                               const launcher::NodeLayout& layout, const host::CallerInfo& caller) {
   ::setenv(host::kCallerVariable, host::EncodeCaller(caller).c_str(), 1);
   ::setenv("SLBBS", layout.slbbs.c_str(), 1);
   ::setenv("DIALDEX_MONITOR", layout.monitorFile.c_str(), 1);
   launcher::PassCallerSocket(drop);
-  launcher::ExportCallerAddress(drop);
+  const std::string address = launcher::ExportCallerAddress(drop);
   present_host::ExportHostLimits(settings.idleMinutes);
   if (drop.OnLine()) {
     ::setenv("DIALDEX_HOST", "resident", 1);
@@ -185,6 +187,7 @@ void SetDoorEnvironment(const launcher::LauncherSettings& settings, const launch
   } else {
     ::unsetenv("DIALDEX_HOST");
   }
+  return address;
 }
 
 [[noreturn]] void BecomeDoor(std::string door, const launcher::NodeLayout& layout) {
@@ -208,7 +211,7 @@ int main(int argc, char** argv) {
   const std::string door = FindDoor(settings, layout);
   launcher::WrittenSession written = WriteHostFiles(settings, drop, args.node, layout);
   written.caller.anonymous = args.anonymous;
-  SetDoorEnvironment(settings, drop, layout, written.caller);
-  platform::LogEvent(launcher::SessionStartEvent(drop, written.callerName, args.anonymous));
+  const std::string address = SetDoorEnvironment(settings, drop, layout, written.caller);
+  platform::LogEvent(launcher::SessionStartEvent(drop, written.callerName, args.anonymous, address));
   BecomeDoor(door, layout);
 }

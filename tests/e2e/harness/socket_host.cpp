@@ -39,37 +39,54 @@ SocketHost::~SocketHost() {
   if (listener_ >= 0) ::close(listener_);
 }
 
-bool SocketHost::AcceptAndStart(const SocketSession& session, int timeoutMs) {
+int SocketHost::Accept(int timeoutMs) {
   pollfd p{listener_, POLLIN, 0};
-  if (::poll(&p, 1, timeoutMs) != 1) return false;
-  const int sock = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+  if (::poll(&p, 1, timeoutMs) != 1) return -1;
+  return ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+}
+
+bool SocketHost::AcceptAndStart(const SocketSession& session, int timeoutMs) {
+  const int sock = Accept(timeoutMs);
   if (sock < 0) return false;
   WriteFile(session.dropFile, "2\r\n" + std::to_string(sock) + "\r\n" + session.door32Tail);
+  return Start(sock, {DIALDEX_BIN_DIR "/dialdex-session", session.dropFile, session.node, session.dataDir},
+               session.env, false);
+}
 
+bool SocketHost::AcceptAndRun(const std::vector<std::string>& argv, int timeoutMs) {
+  const int sock = Accept(timeoutMs);
+  return sock >= 0 && Start(sock, argv, {}, true);
+}
+
+bool SocketHost::Start(int sock, std::vector<std::string> args,
+                       const std::vector<std::pair<std::string, std::string>>& env, bool asStdio) {
   // Built before fork: after it, only async-signal-safe calls.
-  std::string program = DIALDEX_BIN_DIR "/dialdex-session";
-  std::vector<std::string> args = {program, session.dropFile, session.node, session.dataDir};
   std::vector<char*> argv;
   for (std::string& s : args) argv.push_back(s.data());
   argv.push_back(nullptr);
   std::vector<std::string> envStrings;
   for (char** e = environ; *e; ++e) envStrings.emplace_back(*e);
-  for (const auto& [k, v] : session.env) envStrings.push_back(k + "=" + v);
+  for (const auto& [k, v] : env) envStrings.push_back(k + "=" + v);
   std::vector<char*> envp;
   for (std::string& s : envStrings) envp.push_back(s.data());
   envp.push_back(nullptr);
 
   pid_ = ::fork();
   if (pid_ == 0) {
-    const int null = ::open("/dev/null", O_RDWR);
-    const int err = ::open(errFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ::dup2(null, 0);
-    ::dup2(null, 1);
-    ::dup2(err >= 0 ? err : null, 2);
-    // The socket alone stays open across exec, as a host leaves it.
-    ::close_range(3, static_cast<unsigned>(sock) - 1, 0);
-    ::close_range(static_cast<unsigned>(sock) + 1, ~0U, 0);
-    ::fcntl(sock, F_SETFD, 0);
+    if (asStdio) {
+      for (int fd = 0; fd < 3; ++fd) ::dup2(sock, fd);
+      ::close_range(3, ~0U, 0);
+    } else {
+      const int null = ::open("/dev/null", O_RDWR);
+      const int err = ::open(errFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ::dup2(null, 0);
+      ::dup2(null, 1);
+      ::dup2(err >= 0 ? err : null, 2);
+      // The socket alone stays open across exec, as a host leaves it.
+      ::close_range(3, static_cast<unsigned>(sock) - 1, 0);
+      ::close_range(static_cast<unsigned>(sock) + 1, ~0U, 0);
+      ::fcntl(sock, F_SETFD, 0);
+    }
     ::execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }

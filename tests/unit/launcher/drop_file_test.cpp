@@ -42,6 +42,30 @@ TEST(Door32, ReadsEveryFieldWithLfAndWithCrLfLineEnds) {
   }
 }
 
+// Where the caller is, by lines 1 and 2: handle -1 is no socket, and with
+// comm type 0 a host's door on standard I/O, whoever calls.
+TEST(Door32, CommTypeAndHandleSayWhetherTheCallerIsOnALine) {
+  struct Case {
+    const char* type;
+    const char* handle;
+    bool onLine, onStdio;
+  };
+  const Case cases[] = {
+      {"0", "0", false, false}, {"0", "-1", true, true},  {"1", "-1", true, false},
+      {"2", "-1", true, false}, {"2", "1", true, false},  {"0", "5", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + " / " + c.handle);
+    std::vector<std::string> lines = Good();
+    lines[0] = c.type;
+    lines[1] = c.handle;
+    DropFileResult r = ParseDoor32(Join(lines, "\n"));
+    ASSERT_TRUE(r.drop) << r.error;
+    EXPECT_EQ(r.drop->OnLine(), c.onLine);
+    EXPECT_EQ(r.drop->OnStdio(), c.onStdio);
+  }
+}
+
 TEST(Door32, LastLineWithoutLineEndExtraLinesAndLocalAsciiCaller) {
   std::vector<std::string> lines = Good();
   lines[0] = "0";

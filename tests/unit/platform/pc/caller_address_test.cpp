@@ -6,6 +6,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <string>
+#include <utility>
+
 namespace dialdex::platform {
 namespace {
 
@@ -39,6 +42,60 @@ TEST(PeerAddress, AnInternetSocketGivesItsPeerAnythingElseNothing) {
   EXPECT_EQ(PeerAddress(a.fd), "") << "a local socket has no address to log";
   EXPECT_EQ(PeerAddress(listener.fd), "") << "not connected";
   EXPECT_EQ(PeerAddress(-1), "");
+}
+
+
+// One connection from `from` to a listener on `on` (port chosen by the
+// kernel): the accepted end's peer as the log shows it.
+std::string PeerOfCallFrom(int family, const char* on, const char* from) {
+  Fd listener{::socket(family, SOCK_STREAM, 0)};
+  Fd caller{::socket(family, SOCK_STREAM, 0)};
+  sockaddr_in6 at6{};
+  sockaddr_in at4{};
+  sockaddr* at = family == AF_INET6 ? reinterpret_cast<sockaddr*>(&at6) : reinterpret_cast<sockaddr*>(&at4);
+  socklen_t size = family == AF_INET6 ? sizeof at6 : sizeof at4;
+  if (family == AF_INET6) {
+    int off = 0;
+    ::setsockopt(listener.fd, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof off);
+    at6.sin6_family = AF_INET6;
+    if (::inet_pton(AF_INET6, on, &at6.sin6_addr) != 1) return "<bad listener address>";
+  } else {
+    at4.sin_family = AF_INET;
+    if (::inet_pton(AF_INET, on, &at4.sin_addr) != 1) return "<bad listener address>";
+  }
+  if (::bind(listener.fd, at, size) != 0 || ::listen(listener.fd, 1) != 0 || ::getsockname(listener.fd, at, &size) != 0)
+    return "<no listener: IPv6 off?>";
+  if (family == AF_INET6 && ::inet_pton(AF_INET6, from, &at6.sin6_addr) != 1) return "<bad caller address>";
+  if (::connect(caller.fd, at, size) != 0) return "<no connection>";
+  Fd accepted{::accept(listener.fd, nullptr, nullptr)};
+  return PeerAddress(accepted.fd);
+}
+
+TEST(PeerAddress, IPv6CallersAndIPv4CallersOfADualStackListener) {
+  const std::string v6 = PeerOfCallFrom(AF_INET6, "::1", "::1");
+  if (v6.rfind("<no listener", 0) == 0) GTEST_SKIP() << "no IPv6 loopback here";
+  EXPECT_EQ(v6, "::1");
+  EXPECT_EQ(PeerOfCallFrom(AF_INET6, "::", "::ffff:127.0.0.1"), "127.0.0.1") << "an IPv4 caller shown as one";
+}
+
+// Whatever a variable holds, only an address is shown, and in one spelling.
+TEST(ParsedAddress, AnAddressIsWrittenAgainAnythingElseIsNothing) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"192.0.2.7", "192.0.2.7"},
+      {"2001:DB8:0:0::7", "2001:db8::7"},
+      {"::ffff:198.51.100.23", "198.51.100.23"},
+      {"::1", "::1"},
+      {"", ""},
+      {"caller.example.org", ""},
+      {"192.0.2.7:2323", ""},
+      {" 192.0.2.7", ""},
+      {"192.0.2.7\n2026-12-25T09:00:00 node 1 dialdex: forged", ""},
+      {"\x1b[2J192.0.2.7", ""},
+      {"1.2.3", ""},
+      {"300.1.1.1", ""},
+      {"fe80::1%eth0", ""},
+  };
+  for (const auto& [text, shown] : cases) EXPECT_EQ(ParsedAddress(text), shown) << text;
 }
 
 }  // namespace
