@@ -190,8 +190,8 @@ TEST_F(PtyTerminal, KeysTimeOutsAndPresent) {
 
   ScreenState state;
   for (Cell& c : state.grid.cells) c = Cell{'x', 0x1E};
-  const std::string asked = ReadMaster();  // the question to the terminal, at start-up
-  EXPECT_EQ(asked, kDeviceQuestion);
+  const std::string asked = ReadMaster();  // the questions to the terminal, at start-up
+  EXPECT_EQ(asked, std::string(kDeviceQuestion) + std::string(kWhereQuestion));
   terminal.Present(state);
   std::string shown = ReadMaster();
   EXPECT_EQ(terminal.BytesSent(), asked.size() + shown.size());

@@ -24,6 +24,11 @@ constexpr TerminalCaps kLeftErase{.el1 = true, .bs = true};
 constexpr TerminalCaps kVt220{.ech = true, .el1 = true, .bs = true};
 constexpr TerminalCaps kAllButRep{.ech = true, .vpa = true, .cha = true, .el1 = true, .bs = true};
 constexpr TerminalCaps kAll{.rep = true, .ech = true, .vpa = true, .cha = true, .el1 = true, .bs = true};
+// CTerm, by revision: ECH from 1.85, CHA from 1.123, REP, VPA and HPA from 1.254.
+constexpr TerminalCaps kCtermOld{.el1 = true, .bs = true};
+constexpr TerminalCaps kCterm85{.ech = true, .el1 = true, .bs = true};
+constexpr TerminalCaps kCterm123{.ech = true, .cha = true, .el1 = true, .bs = true};
+constexpr TerminalCaps kCterm254{.rep = true, .ech = true, .vpa = true, .cha = true, .el1 = true, .bs = true, .hpa = true};
 
 struct AnswerCase {
   const char* terminal;
@@ -31,12 +36,23 @@ struct AnswerCase {
   TerminalCaps caps;   // what the renderer may then use
 };
 
+std::string Cterm(const char* revision) { return std::string("\x1b[=67;84;101;114;109;") + revision + "c"; }
+
 // Keys typed around an answer come through; the answer itself is no key.
 TEST(DeviceAnswers, EachTerminalGetsWhatItSaysItHas) {
   const AnswerCase cases[] = {
-      {"CTerm 1.213", "\x1b[=67;84;101;114;109;1;213c", kAllButRep},
-      {"CTerm 1.316", "\x1b[=67;84;101;114;109;1;316c", kAll},
-      {"CTerm, one number", "\x1b[=67;84;101;114;109;320c", kAll},
+      {"CTerm 1.254", Cterm("1;254"), kCterm254},
+      {"CTerm 1.253", Cterm("1;253"), kCterm123},
+      {"CTerm 1.316", Cterm("1;316"), kCterm254},
+      {"CTerm 1.123", Cterm("1;123"), kCterm123},
+      {"CTerm 1.122", Cterm("1;122"), kCterm85},
+      {"CTerm 1.85", Cterm("1;85"), kCterm85},
+      {"CTerm 1.84", Cterm("1;84"), kCtermOld},
+      {"CTerm 2.0", Cterm("2;0"), kCterm254},
+      {"CTerm 0.999", Cterm("0;999"), kCtermOld},
+      {"CTerm, one number: 1.316", Cterm("316"), kCterm254},
+      {"CTerm, one number: 1.254", Cterm("254"), kCterm254},
+      {"CTerm, one number: 1.253", Cterm("253"), kCterm123},
       {"xterm (VT420, colour)", "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c", kAll},
       {"xterm as a VT100", "\x1b[?1;2c", kLeftErase},
       {"PuTTY (VT102)", "\x1b[?6c", kLeftErase},
@@ -59,7 +75,9 @@ TEST(DeviceAnswers, EachTerminalGetsWhatItSaysItHas) {
 }
 
 TEST(DeviceAnswers, WhatIsNoAnswerGivesNothing) {
-  for (const char* params : {"=67;84", "=1;2;3;4;5;6", "?", "?;;", "?1;x", "", "64;1"})
+  for (const char* params : {"=67;84", "=1;2;3;4;5;6", "?", "?;;", "?1;x", "", "64;1", "=67;84;101;114;109",
+                             "=67;84;101;114;109;1;316;9", "=67;84;101;114;109;1;x", "=67;84;101;114;109;;316",
+                             "=67;84;101;114;109;1;9999999"})
     EXPECT_FALSE(ParseDeviceAnswer(params)) << params;
   const auto extensions = ParseDeviceAnswer("<0;1;2;3");
   ASSERT_TRUE(extensions);
@@ -102,11 +120,17 @@ ScreenState FrameLine() {
 
 TEST_F(ProbedTerminal, NoAnswerMeansTodaysBytes) {
   Terminal terminal(slave, slave);
-  EXPECT_EQ(Written(), kDeviceQuestion) << "asked once, at start-up";
-  terminal.Present(FrameLine());
+  EXPECT_EQ(Written(), std::string(kDeviceQuestion) + std::string(kWhereQuestion)) << "asked once, at start-up";
+  terminal.PresentBeforeKeyWait(FrameLine());
   Renderer today(Charset::kCp437);
   EXPECT_EQ(Written(), today.Render(FrameLine())) << "the first picture waits for no answer";
   EXPECT_EQ(terminal.NextByte(20), std::nullopt);
+  ScreenState more = FrameLine();
+  more.grid.At(40, 10) = Cell{'x', 0x07};
+  terminal.PresentBeforeKeyWait(more);
+  EXPECT_EQ(Written(), today.Render(more)) << "nothing held for a terminal that never answered, nor asked again";
+  EXPECT_EQ(terminal.NextByte(20), std::nullopt);
+  EXPECT_EQ(Written(), "");
   EXPECT_EQ(terminal.Caps(), kNothing);
 }
 
@@ -119,11 +143,11 @@ TEST_F(ProbedTerminal, ALateCtermAnswerIsTakenAndNeverAKey) {
   Type("\x1b[=67;84;101;");
   Type("114;109;1;316cy");
   EXPECT_EQ(terminal.NextByte(1000), 'y');
-  EXPECT_EQ(terminal.Caps(), kAll);
+  EXPECT_EQ(terminal.Caps(), kCterm254);
   EXPECT_EQ(Written(), kCtermQuestion) << "a CTerm is asked the second question";
   Type("\x1b[<0;1;2;3cz");
   EXPECT_EQ(terminal.NextByte(1000), 'z');
-  EXPECT_EQ(terminal.Caps(), kAll) << "the second answer takes nothing away";
+  EXPECT_EQ(terminal.Caps(), kCterm254) << "the second answer takes nothing away";
 
   terminal.Present(FrameLine());
   const std::string framed = Written();
