@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/renderer.h"
@@ -177,6 +178,89 @@ TEST_F(ProbedTerminal, TheSettingTurnsTheQuestionOffAndAnswersNobodyAskedForAreN
   Type("\x1b[?64;1;2;22cq");
   EXPECT_EQ(terminal.NextByte(1000), 'q');
   EXPECT_EQ(terminal.Caps(), kNothing);
+}
+
+}  // namespace
+
+namespace {
+
+// Answers a read splits, at every point: the keys typed around them come out
+// as typed.
+TEST_F(ProbedTerminal, AnswersSplitAcrossReadsAtEveryPointAreNoKeys) {
+  Terminal terminal(slave, slave);
+  const std::string answers = "\x1b]11;rgb:0000/0000/0000\x07\x1bP1$r0m\x1b\\\x1b[=67;84;101;114;109;1;316c\x1b[3;9R";
+  for (std::size_t split = 0; split <= answers.size(); ++split) {
+    SCOPED_TRACE(split);
+    Type("A" + answers.substr(0, split));
+    EXPECT_EQ(terminal.NextByte(1000), 'A');
+    EXPECT_EQ(terminal.NextByte(0), std::nullopt);  // the first part read, the rest not yet come
+    Type(answers.substr(split) + "B");
+    EXPECT_EQ(terminal.NextByte(1000), 'B');
+  }
+  EXPECT_EQ(terminal.NextByte(0), std::nullopt);
+}
+
+// A door busy past the quiet time does not tear apart what was waiting on
+// the line meanwhile.
+TEST_F(ProbedTerminal, BytesWaitingOnTheLineAreNoQuietTime) {
+  setenv("DIALDEX_TERMINAL_PROBE", "off", 1);
+  Terminal terminal(slave, slave);
+  Type("\x1b[");
+  EXPECT_EQ(terminal.NextByte(0), std::nullopt);
+  Type("A");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the door elsewhere
+  EXPECT_EQ(terminal.NextByte(0), 0);
+  EXPECT_EQ(terminal.NextByte(0), 0x48);
+}
+
+ScreenState Marked(int column) {
+  ScreenState s = FrameLine();
+  for (int c = column; c < column + 20; ++c) s.grid.At(c, 10) = Cell{'x', 0x07};
+  return s;
+}
+
+// On a pty whose speed nobody gave, the terminal that answers "where is the
+// cursor" paces the pictures: the next waits for the answer, keys are read
+// meanwhile, and what was presented meanwhile goes as one difference.
+TEST_F(ProbedTerminal, ATerminalThatAnswersPacesThePictures) {
+  Terminal terminal(slave, slave);
+  Written();
+  Type("\x1b[1;1R");  // the answer to the start-up question
+  EXPECT_EQ(terminal.NextByte(20), std::nullopt);
+
+  Renderer shadow(Charset::kCp437);
+  terminal.PresentBeforeKeyWait(Marked(5));
+  EXPECT_EQ(Written(), shadow.Render(Marked(5)) + std::string(kWhereQuestion)) << "asked after the picture";
+  terminal.PresentBeforeKeyWait(Marked(30));
+  EXPECT_EQ(Written(), "") << "held until the answer";
+  Type("k");
+  EXPECT_EQ(terminal.NextByte(1000), 'k') << "keys are read the whole time";
+  terminal.PresentBeforeKeyWait(Marked(50));
+  Type("\x1b[?1;2R\x1b[1;2;3R\x1b[1;\x1b[5;1R");  // junk, then the answer
+  EXPECT_EQ(terminal.NextByte(50), std::nullopt) << "none of it a key";
+  EXPECT_EQ(Written(), shadow.Render(Marked(50)) + std::string(kWhereQuestion)) << "the latest picture, one difference";
+
+  // A flood of answers: nothing hangs, no key, pictures still go.
+  std::string flood;
+  for (int i = 0; i < 1000; ++i) flood += "\x1b[25;1R";
+  Type(flood + "z");
+  EXPECT_EQ(terminal.NextByte(1000), 'z');
+  terminal.PresentBeforeKeyWait(Marked(10));
+  EXPECT_EQ(terminal.NextByte(50), std::nullopt);
+  Type("\x1b[25;1R");
+  EXPECT_EQ(terminal.NextByte(50), std::nullopt);
+  EXPECT_NE(Written().find(shadow.Render(Marked(10))), std::string::npos);
+}
+
+// Where the host gave the speed, nobody is asked where the cursor is.
+TEST_F(ProbedTerminal, AGivenSpeedAsksNothing) {
+  Terminal terminal(slave, slave);
+  terminal.SetLineSpeed(115200);
+  Written();
+  Type("\x1b[1;1R");
+  EXPECT_EQ(terminal.NextByte(20), std::nullopt);
+  terminal.PresentBeforeKeyWait(Marked(5));
+  EXPECT_EQ(Written(), Renderer(Charset::kCp437).Render(Marked(5)));
 }
 
 }  // namespace
