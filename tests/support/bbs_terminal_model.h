@@ -16,7 +16,7 @@
 //   fault;
 // - LF never on row 25, no move off the screen, and the last cell of the
 //   screen is never written as a glyph (each would scroll a BBS terminal);
-// - the questions CSI c and CSI < c draw nothing and may come at any time;
+// - the questions CSI c, CSI < c and CSI 6 n draw nothing and may come at any time;
 // - only where the terminal has them (TerminalCaps): REP (CSI n b) right
 //   after a glyph, under the same rules as writing the glyph n times and
 //   never stopping at column 79 (some terminals would then wrap early), and
