@@ -38,6 +38,9 @@ class LinePace {
   // Something was sent that only an answer can tell has arrived, and no
   // question is out: ask one now, after it.
   bool ShouldAsk() const;
+  // Whether what is about to be sent should have a question after it (sent
+  // with it, in one write).
+  bool AsksAfterSending() const { return AnswersApply() && !question_; }
   void Asked(Clock::time_point now);
   // A cursor report while a question is out: the answer to it.
   bool QuestionOut() const { return question_.has_value(); }

@@ -135,6 +135,16 @@ struct Terminal::Impl {
     AskWhereIfDue();
   }
 
+  // A picture, and where the terminal's answers pace the line the question
+  // after it, in one write.
+  void WriteWithQuestion(std::string_view bytes) {
+    const bool ask = pace.AsksAfterSending();
+    std::string wire = line->Wire(bytes);
+    if (ask) wire += line->Wire(kWhereQuestion);
+    WriteAll(wire);
+    if (ask && !hungUp) pace.Asked(std::chrono::steady_clock::now());
+  }
+
   void AskWhereIfDue() {
     if (hungUp || !pace.ShouldAsk()) return;
     WriteAll(line->Wire(kWhereQuestion));
@@ -297,9 +307,8 @@ struct Terminal::Impl {
     // The first picture waits for nothing: what is on the line is no picture.
     while (held && !hungUp && (!renderer.Known() || pace.BusyFor(std::chrono::steady_clock::now()).count() == 0)) {
       std::string bytes = renderer.RenderPart(*held, pace.SliceBytes());
-      if (!bytes.empty()) WriteAll(line->Wire(bytes));
+      if (!bytes.empty()) WriteWithQuestion(bytes);
       if (renderer.Shows(*held)) held.reset();
-      AskWhereIfDue();
     }
     if (hungUp) held.reset();
   }
