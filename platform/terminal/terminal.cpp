@@ -130,7 +130,7 @@ struct Terminal::Impl {
   void AskTerminal() {
     if (!ProbeWanted() || !MayAnswer(inFd)) return;
     asked = true;
-    pace.SetAnswersMayPace(!IsSocket(outFd));
+    pace.SetAnswersMayPace(!IsSocket(outFd) && !pace.BytesPerSecond());
     WriteAll(line->Wire(kDeviceQuestion));
     AskWhereIfDue();
   }
