@@ -1,5 +1,7 @@
 #include "platform/terminal/key_decoder.h"
 
+#include <string_view>
+
 #include "platform/terminal/charset.h"
 #include "platform/terminal/keys.h"
 
@@ -8,10 +10,31 @@ namespace dialdex::platform {
 namespace {
 // Bytes as terminals send them; what they become is in keys.h.
 constexpr std::uint8_t kEsc = 0x1B, kCr = 0x0D, kLf = 0x0A, kNul = 0x00, kDelete = 0x7F;
+// What ends a control string besides ST: BEL (as xterm answers), and CAN and
+// SUB, which cancel any sequence.
+constexpr std::uint8_t kBel = 0x07, kCan = 0x18, kSub = 0x1A;
 // Enough for the longest answer a terminal gives to CSI c; anything longer
 // is cut, and then is no answer.
 constexpr std::size_t kLongestParams = 64;
 constexpr std::size_t kMostAnswers = 4;
+// Reports kept until the terminal takes them; a flood of them is no more.
+constexpr std::size_t kMostCursorReports = 4;
+
+// The second byte of OSC, DCS, APC, PM and SOS.
+bool StartsString(std::uint8_t byte) {
+  return byte == ']' || byte == 'P' || byte == '_' || byte == '^' || byte == 'X';
+}
+
+// [row] ; [column], each a number of at most five digits.
+bool IsPosition(const std::string& params) {
+  const auto semicolon = params.find(';');
+  if (semicolon == std::string::npos || params.find(';', semicolon + 1) != std::string::npos) return false;
+  const auto number = [](std::string_view part) {
+    return part.size() <= 5 && part.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  const std::string_view all(params);
+  return number(all.substr(0, semicolon)) && number(all.substr(semicolon + 1));
+}
 }  // namespace
 
 void KeyDecoder::Extended(std::uint8_t scan) {
@@ -24,6 +47,17 @@ std::optional<std::string> KeyDecoder::NextAnswer() {
   std::string answer = std::move(answers_.front());
   answers_.pop_front();
   return answer;
+}
+
+bool KeyDecoder::TakeCursorReport() {
+  if (cursorReports_ == 0) return false;
+  --cursorReports_;
+  return true;
+}
+
+bool KeyDecoder::AnswerPending() const {
+  if (state_ == State::kString || state_ == State::kStringEscape) return true;
+  return state_ == State::kCsi && !params_.empty() && params_.front() >= '<' && params_.front() <= '?';
 }
 
 std::optional<std::uint8_t> KeyDecoder::Next() {
@@ -40,20 +74,9 @@ void KeyDecoder::Feed(std::uint8_t byte) {
   }
   switch (state_) {
     case State::kGround: Ground(byte); return;
-    case State::kEscape:
-      if (byte == '[') {
-        state_ = State::kCsi;
-        params_.clear();
-        intermediate_ = false;
-      } else if (byte == 'O') {
-        state_ = State::kSs3;
-      } else {
-        // Not a sequence: the Escape key, then whatever followed it.
-        keys_.push_back(key::kEscape);
-        state_ = State::kGround;
-        Ground(byte);
-      }
-      return;
+    case State::kEscape: Escape(byte); return;
+    case State::kString:
+    case State::kStringEscape: String(byte); return;
     case State::kCsi:
       // Parameter bytes (digits, ';' and the private markers < = > ?), and
       // intermediates: a terminal's answers have them, keys never.
@@ -104,6 +127,39 @@ void KeyDecoder::Feed(std::uint8_t byte) {
   }
 }
 
+void KeyDecoder::Escape(std::uint8_t byte) {
+  if (byte == '[') {
+    state_ = State::kCsi;
+    params_.clear();
+    intermediate_ = false;
+  } else if (byte == 'O') {
+    state_ = State::kSs3;
+  } else if (StartsString(byte)) {
+    state_ = State::kString;
+    stringLength_ = 0;
+  } else {
+    // Not a sequence: the Escape key, then whatever followed it.
+    keys_.push_back(key::kEscape);
+    state_ = State::kGround;
+    Ground(byte);
+  }
+}
+
+void KeyDecoder::String(std::uint8_t byte) {
+  if (state_ == State::kStringEscape) {
+    // ST ends the string; any other ESC ended it already and starts what
+    // follows.
+    state_ = State::kGround;
+    if (byte != '\\') Escape(byte);
+    return;
+  }
+  if (byte == kEsc) {
+    state_ = State::kStringEscape;
+  } else if (byte == kBel || byte == kCan || byte == kSub || ++stringLength_ >= kLongestString) {
+    state_ = State::kGround;
+  }
+}
+
 void KeyDecoder::Ground(std::uint8_t byte) {
   if (byte == kEsc) {
     state_ = State::kEscape;
@@ -144,6 +200,10 @@ void KeyDecoder::FinishCsi(std::uint8_t final) {
     if (answers_.size() < kMostAnswers) answers_.push_back(params_);
     return;
   }
+  if (final == 'R' && !marked && !intermediate_ && IsPosition(params_)) {
+    if (cursorReports_ < kMostCursorReports) ++cursorReports_;
+    return;
+  }
   // Not keys: a report or an answer of another kind.
   if (marked || intermediate_ || params_.find(':') != std::string::npos) return;
   switch (final) {
@@ -181,7 +241,9 @@ void KeyDecoder::FinishCsi(std::uint8_t final) {
 void KeyDecoder::TimeoutElapsed() {
   afterCr_ = false;
   switch (state_) {
-    case State::kEscape: keys_.push_back(key::kEscape); break;
+    case State::kEscape:
+    case State::kStringEscape: keys_.push_back(key::kEscape); break;
+    case State::kString:
     case State::kCsi:
     case State::kSs3:
     case State::kExtended:

@@ -3,6 +3,16 @@
 // cursor and editing keys become 0 and a scan code; Enter, Escape and the
 // Delete/Backspace key become what the programs expect. Bytes may arrive in
 // any pieces; a sequence split across reads decodes as if it came whole.
+//
+// What a terminal says of itself is never a key: device-attributes answers
+// (CSI <marker> ... c) and cursor reports (CSI row ; column R) are taken out
+// for the terminal to read; control strings (OSC ESC ], DCS ESC P, APC ESC _,
+// PM ESC ^, SOS ESC X, up to BEL or ST ESC \) are dropped whole. A string
+// also ends at CAN or SUB, and at an ESC that is not ST (which then starts
+// a sequence of its own), and one that never ends is given up after
+// kLongestString bytes or the answer quiet time (see AnswerPending): what
+// follows is keys again.
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -14,6 +24,11 @@ namespace dialdex::platform {
 
 class KeyDecoder {
  public:
+  // The longest control string taken whole: far more than any answer a
+  // terminal gives (a colour, a setting), small enough that a string that
+  // never ends stops swallowing keys soon.
+  static constexpr std::size_t kLongestString = 4096;
+
   explicit KeyDecoder(Charset charset) : charset_(charset) {}
 
   void Feed(std::uint8_t byte);
@@ -22,6 +37,10 @@ class KeyDecoder {
   void TimeoutElapsed();
   // Something waits for more input or for the quiet time.
   bool Pending() const { return state_ != State::kGround || afterCr_; }
+  // What waits is a terminal's answer, not a key (a control string, a CSI
+  // with a private marker): it deserves a longer quiet time than a key's
+  // sequence, since nobody types it.
+  bool AnswerPending() const;
 
   std::optional<std::uint8_t> Next();
   bool HasKey() const { return !keys_.empty(); }
@@ -29,10 +48,17 @@ class KeyDecoder {
   // with a private marker), taken out of the keys whenever it came: its
   // parameter bytes, oldest first.
   std::optional<std::string> NextAnswer();
+  // A cursor position report (CSI [row] ; [column] R) came: true once for
+  // each, oldest first. Whether it answers a question is the terminal's
+  // business; it is never a key (the function keys that look alike, F3
+  // with a modifier, are not keys the programs know).
+  bool TakeCursorReport();
 
  private:
-  enum class State { kGround, kEscape, kCsi, kSs3, kExtended, kUtf8 };
+  enum class State { kGround, kEscape, kCsi, kSs3, kExtended, kUtf8, kString, kStringEscape };
   void Ground(std::uint8_t byte);
+  void Escape(std::uint8_t byte);
+  void String(std::uint8_t byte);
   void Extended(std::uint8_t scan);
   void FinishCsi(std::uint8_t final);
 
@@ -41,7 +67,9 @@ class KeyDecoder {
   bool afterCr_ = false;  // an LF or NUL right after CR belongs to the Enter
   std::string params_;
   bool intermediate_ = false;  // a CSI with an intermediate byte is no key
+  std::size_t stringLength_ = 0;
   std::deque<std::string> answers_;
+  std::size_t cursorReports_ = 0;
   char32_t codePoint_ = 0;
   int utf8Left_ = 0;
   std::deque<std::uint8_t> keys_;

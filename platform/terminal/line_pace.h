@@ -3,7 +3,14 @@
 // can have left yet: from the queue the kernel reports where it can (a
 // socket, a serial line), with the rate learnt from how fast that queue
 // drains, and otherwise from the speed the host gives and the bytes sent.
-// A line whose pace is not known is never taken for a slow one.
+// Where neither tells (a pty whose speed nobody gave), the terminal can:
+// asked where its cursor is after what was sent, it answers only once it
+// has had all of it, so while a question is out the line is busy, and the
+// time an answer took teaches the rate. A question is given up on (no
+// picture waits for it any longer) kAnswerGrace after the line can have
+// carried what went before it, and while it is out no other is asked, so a
+// terminal that never answers is asked once. A line
+// whose pace is not known is never taken for a slow one.
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -25,6 +32,28 @@ class LinePace {
 
   void Sent(std::size_t bytes, Clock::time_point now);
 
+  // Whether the terminal's answers may pace the line: not where the kernel
+  // reports the queue (a socket). A speed from the host comes first.
+  void SetAnswersMayPace(bool may) { answersMayPace_ = may; }
+  // Something was sent that only an answer can tell has arrived, and no
+  // question is out: ask one now, after it.
+  bool ShouldAsk() const;
+  // Whether what is about to be sent should have a question after it (sent
+  // with it, in one write).
+  bool AsksAfterSending() const { return AnswersApply() && !question_; }
+  void Asked(Clock::time_point now);
+  // A cursor report while a question is out: the answer to it.
+  bool QuestionOut() const { return question_.has_value(); }
+  void Answered(Clock::time_point now);
+  // How long until the question out is given up on; zero when none is out,
+  // or when it has been given up on.
+  std::chrono::milliseconds AnswerDueIn(Clock::time_point now) const;
+  // The terminal has answered, and answers pace the line.
+  bool PacedByAnswers() const;
+
+  // An answer held back this long past what the line needed is given up on.
+  static constexpr std::chrono::seconds kAnswerGrace{3};
+
   // How long until what was sent can have left: zero when it has. A queue
   // whose rate is not known yet (or is told in other units than bytes, as a
   // local socket's is) is looked at again after a short while.
@@ -35,6 +64,7 @@ class LinePace {
 
  private:
   void Observe(std::size_t queued, Clock::time_point now);
+  bool AnswersApply() const { return answersMayPace_ && !hostRate_; }
 
   std::function<std::size_t()> queued_;
   std::optional<double> hostRate_;     // bytes a second, from the host's speed
@@ -43,6 +73,19 @@ class LinePace {
   std::size_t lastQueued_ = 0;         // the queue as last seen, and since then:
   std::size_t sentSince_ = 0;          // the bytes written
   Clock::time_point lastLook_{};
+
+  // The terminal's answers to "where is the cursor".
+  struct Question {
+    Clock::time_point askedAt, dueBy;
+    std::size_t bytesBefore;            // sent since the terminal last had everything
+    Clock::time_point drainingSince;    // when those began to go
+  };
+  bool answersMayPace_ = false;
+  bool answered_ = false;              // the terminal has answered
+  std::optional<Question> question_;
+  std::size_t unconfirmed_ = 0;        // sent, not yet known to have arrived
+  Clock::time_point unconfirmedSince_{};
+  std::optional<double> answerRate_;   // bytes a second, from the answers
 };
 
 }  // namespace dialdex::platform

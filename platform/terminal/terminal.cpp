@@ -27,6 +27,9 @@ namespace {
 // How long the line must be quiet before a lone ESC counts as the Escape key:
 // long enough that a sequence split by the network is not torn apart.
 constexpr int kEscapeQuietMs = 150;
+// A terminal's answer (a control string, a device answer) is no key anyone
+// types: a split in it may last longer before what came is given up.
+constexpr int kAnswerQuietMs = 1000;
 
 // The environment may say how fast the line is (bits a second, as the host
 // gives it) and turn the question to the terminal off ("off").
@@ -51,6 +54,12 @@ bool ProbeWanted() {
 bool MayAnswer(int fd) {
   struct stat st {};
   return isatty(fd) == 1 || (::fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode));
+}
+
+// A socket's queue tells the kernel's side of the line's pace (see LinePace).
+bool IsSocket(int fd) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode);
 }
 
 // Signal handlers can reach only what lives outside any object: the mode to
@@ -115,14 +124,41 @@ struct Terminal::Impl {
   // Asked before the first picture, which clears whatever a terminal that
   // does not know the question may have shown of it. Nobody waits for the
   // answer: it is taken out of the keys whenever it comes, and the pictures
-  // after it use what it says.
+  // after it use what it says. Where nothing else tells the line's pace, the
+  // terminal is also asked where its cursor is: if it answers, it is asked
+  // again after the pictures (see LinePace); if not, never again.
   void AskTerminal() {
     if (!ProbeWanted() || !MayAnswer(inFd)) return;
     asked = true;
+    pace.SetAnswersMayPace(!IsSocket(outFd) && !pace.BytesPerSecond());
     WriteAll(line->Wire(kDeviceQuestion));
+    AskWhereIfDue();
+  }
+
+  // A picture, and where the terminal's answers pace the line the question
+  // after it, in one write.
+  void WriteWithQuestion(std::string_view bytes) {
+    const bool ask = pace.AsksAfterSending();
+    std::string wire = line->Wire(bytes);
+    if (ask) wire += line->Wire(kWhereQuestion);
+    WriteAll(wire);
+    if (ask && !hungUp) pace.Asked(std::chrono::steady_clock::now());
+  }
+
+  void AskWhereIfDue() {
+    if (hungUp || !pace.ShouldAsk()) return;
+    WriteAll(line->Wire(kWhereQuestion));
+    pace.Asked(std::chrono::steady_clock::now());
   }
 
   void TakeAnswers() {
+    // A cursor report answers the question only while one is out; any other
+    // (a late one, a flood, a function key that looks alike) is dropped.
+    while (decoder.TakeCursorReport()) {
+      if (!pace.QuestionOut()) continue;
+      pace.Answered(std::chrono::steady_clock::now());
+      AskWhereIfDue();  // what went out after the question
+    }
     while (auto params = decoder.NextAnswer()) {
       if (!asked) continue;  // nobody asked: not the terminal's answer to us
       const auto answer = ParseDeviceAnswer(*params);
@@ -216,6 +252,48 @@ struct Terminal::Impl {
     if (!bytes.empty()) WriteAll(line->Wire(bytes));
   }
 
+  // The line is about to be handed to a child or closed: an answer still
+  // on its way is waited for (while its question is not given up on), so
+  // it does not reach the child as its input. The keys read meanwhile stay
+  // for later.
+  void AwaitAnswer() {
+    using Clock = std::chrono::steady_clock;
+    while (!hungUp && !endOfInput && !gSignalled && pace.PacedByAnswers() && pace.QuestionOut()) {
+      const auto due = pace.AnswerDueIn(Clock::now());
+      if (due.count() == 0) return;
+      pollfd p{inFd, POLLIN, 0};
+      const int ready = poll(&p, 1, static_cast<int>(due.count()));
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready <= 0 || (p.revents & POLLNVAL)) return;
+      ReadInput();
+    }
+  }
+
+  // One read from the line into the decoder; false at the end of input.
+  bool ReadInput() {
+    std::string keys;
+    ssize_t n = line->Read(keys);
+    if (n > 0) {
+      lastInput = std::chrono::steady_clock::now();
+      for (char c : keys) decoder.Feed(static_cast<std::uint8_t>(c));
+      TakeAnswers();
+      return true;
+    }
+    if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+      // End of input (EOF, EIO when the line dropped): what was typed
+      // before it still counts, then the caller is gone.
+      endOfInput = true;
+      decoder.TimeoutElapsed();
+      return false;
+    }
+    return true;
+  }
+
+  bool InputWaiting() const {
+    pollfd p{inFd, POLLIN, 0};
+    return poll(&p, 1, 0) > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR));
+  }
+
   // Before a key wait: the picture goes out once the line can have sent the
   // last one, and on a slow line a long one goes in parts, so that the keys
   // typed meanwhile go out with it as one difference. A fast or unknown line
@@ -229,7 +307,7 @@ struct Terminal::Impl {
     // The first picture waits for nothing: what is on the line is no picture.
     while (held && !hungUp && (!renderer.Known() || pace.BusyFor(std::chrono::steady_clock::now()).count() == 0)) {
       std::string bytes = renderer.RenderPart(*held, pace.SliceBytes());
-      if (!bytes.empty()) WriteAll(line->Wire(bytes));
+      if (!bytes.empty()) WriteWithQuestion(bytes);
       if (renderer.Shows(*held)) held.reset();
     }
     if (hungUp) held.reset();
@@ -264,9 +342,14 @@ struct Terminal::Impl {
     task();
   }
 
+  // The quiet time left before what the decoder holds is all there is. Bytes
+  // already waiting on the line are no quiet, however long the door took to
+  // come back for them.
   int QuietLeftMs() const {
     auto quiet = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - lastInput);
-    return std::max(0, kEscapeQuietMs - static_cast<int>(quiet.count()));
+    const int needed = decoder.AnswerPending() ? kAnswerQuietMs : kEscapeQuietMs;
+    const int left = std::max(0, needed - static_cast<int>(quiet.count()));
+    return left == 0 && InputWaiting() ? 1 : left;
   }
 
   std::optional<std::uint8_t> NextByte(int timeoutMs) {
@@ -287,6 +370,7 @@ struct Terminal::Impl {
       }
       if (decoder.Pending()) wait = wait < 0 ? QuietLeftMs() : std::min(wait, QuietLeftMs());
       SendHeldIfLineFree();
+      AskWhereIfDue();  // after a picture another wait sent at once
       RunLaterIfDue();
       if (int work = PendingWorkMs(); work >= 0) wait = wait < 0 ? work : std::min(wait, work);
       pollfd p{inFd, POLLIN, 0};
@@ -301,18 +385,7 @@ struct Terminal::Impl {
         continue;
       }
       if (p.revents & POLLNVAL) Halt(1);
-      std::string keys;
-      ssize_t n = line->Read(keys);
-      if (n > 0) {
-        lastInput = Clock::now();
-        for (char c : keys) decoder.Feed(static_cast<std::uint8_t>(c));
-        TakeAnswers();
-      } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-        // End of input (EOF, EIO when the line dropped): what was typed
-        // before it still counts, then the caller is gone.
-        endOfInput = true;
-        decoder.TimeoutElapsed();
-      }
+      ReadInput();
     }
   }
 };
@@ -330,6 +403,7 @@ Terminal::~Terminal() {
   impl_->FlushHeld();
   impl_->RunLaterNow();
   if (impl_->wroteAnything) impl_->WriteAll(impl_->line->Wire("\x1b[0m"));  // leave the caller's colours as we found them
+  impl_->AwaitAnswer();  // not for whoever reads the line after us
   impl_->LeaveRaw();
   impl_->RestoreHandlers();
 }
@@ -353,6 +427,7 @@ void Terminal::Invalidate() { impl_->renderer.Invalidate(); }
 
 void Terminal::Suspend() {
   impl_->FlushHeld();
+  impl_->AwaitAnswer();
   impl_->RunLaterNow();
   impl_->LeaveRaw();
   impl_->HandlersForChild(true);

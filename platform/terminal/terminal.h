@@ -42,7 +42,8 @@ class Terminal : public KeySource, public OutputSink, public TerminalHandOver {
   // DIALDEX_LINE_BPS gives it too.
   void SetLineSpeed(long bitsPerSecond);
   // What the terminal said it understands, if it answered (at start-up it
-  // is asked, unless DIALDEX_TERMINAL_PROBE is "off").
+  // is asked, unless DIALDEX_TERMINAL_PROBE is "off", which also keeps the
+  // door from asking where its cursor is to pace the pictures).
   TerminalCaps Caps() const;
 
   // Around a child program: the terminal back in the mode it was found in and

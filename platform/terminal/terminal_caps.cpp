@@ -9,8 +9,9 @@ namespace {
 
 // "CTerm" in ASCII codes: how a CTerm names itself before its revision.
 constexpr int kCtermName[] = {67, 84, 101, 114, 109};
-// The CTerm revision (the part after "1.") from which it repeats glyphs.
-constexpr int kCtermRepRevision = 300;
+// The CTerm revisions (1.<minor>) from which it has the sequences beyond
+// what every CTerm knows, as CTerm's own history has them.
+constexpr int kCtermEchMinor = 85, kCtermChaMinor = 123, kCtermRepVpaHpaMinor = 254;
 
 std::optional<std::vector<int>> Numbers(std::string_view text) {
   std::vector<int> out;
@@ -29,12 +30,18 @@ std::optional<std::vector<int>> Numbers(std::string_view text) {
 
 std::optional<DeviceAnswer> Cterm(const std::vector<int>& p) {
   constexpr std::size_t kName = std::size(kCtermName);
-  if (p.size() <= kName || !std::equal(kCtermName, kCtermName + kName, p.begin())) return std::nullopt;
-  // The revision is sent as "1;316" by most, as one number by some.
-  const int revision = p.size() > kName + 1 ? p[kName + 1] : p[kName];
+  if (p.size() <= kName || p.size() > kName + 2 || !std::equal(kCtermName, kCtermName + kName, p.begin()))
+    return std::nullopt;
+  const bool oneNumber = p.size() == kName + 1;
+  const int major = oneNumber ? 1 : p[kName];
+  const int minor = p.back();
+  // A later major has all that 1.x had.
+  const auto from = [&](int sinceMinor) { return major > 1 || (major == 1 && minor >= sinceMinor); };
   DeviceAnswer a{DeviceAnswer::Kind::kCterm, {}};
-  a.caps.ech = a.caps.vpa = a.caps.cha = a.caps.el1 = a.caps.bs = true;
-  a.caps.rep = revision >= kCtermRepRevision;
+  a.caps.el1 = a.caps.bs = true;
+  a.caps.ech = from(kCtermEchMinor);
+  a.caps.cha = from(kCtermChaMinor);
+  a.caps.rep = a.caps.vpa = a.caps.hpa = from(kCtermRepVpaHpaMinor);
   return a;
 }
 

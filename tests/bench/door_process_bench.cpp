@@ -5,7 +5,11 @@
 // whole, the terminal not asked), the CPU of the door's process per page
 // change (every thread, from the scheduler's own count), and key-to-screen
 // (a key written to the time the page number shows), for one caller alone
-// and for 32 callers on the same board at once.
+// and for 32 callers on the same board at once. The terminal is not asked
+// what it is, except in one run of one caller at once, where it answers every
+// question as it reads it (the door then asks where the cursor is after
+// every picture, the line's speed not given): its key-to-screen must be no
+// worse than without the questions.
 //
 // Targets: start-up at most 8 ms (median); keys at once, alone at most
 // 0.45 ms of CPU per page change and a median key-to-screen of at most 1 ms,
@@ -89,8 +93,10 @@ class Board {
                                           << node << "\r\n";
     return path;
   }
-  LaunchOptions Launch(int node) const {
-    return LaunchOptions{kSession, {DropFile(node), std::to_string(node), dir_}, dir_, {{"DIALDEX_TERMINAL_PROBE", "off"}}};
+  LaunchOptions Launch(int node, bool asked = false) const {
+    LaunchOptions options{kSession, {DropFile(node), std::to_string(node), dir_}, dir_, {}};
+    if (!asked) options.env.emplace_back("DIALDEX_TERMINAL_PROBE", "off");
+    return options;
   }
 
  private:
@@ -148,12 +154,12 @@ double StartUpMs(const LaunchOptions& launch, int row, const char* text) {
 }
 
 // `callers` sessions on the board at once, each on its own node.
-std::vector<Changes> RunCallers(const Board& board, int callers, const Pace& pace) {
+std::vector<Changes> RunCallers(const Board& board, int callers, const Pace& pace, bool asked = false) {
   std::vector<Changes> results(static_cast<std::size_t>(callers));
   std::vector<std::thread> threads;
   for (int c = 0; c < callers; ++c)
     threads.emplace_back([&, c] {
-      PtySession s(board.Launch(c + 1));
+      PtySession s(board.Launch(c + 1, asked));
       results[static_cast<std::size_t>(c)] = ChangePages(s, pace);
     });
   for (std::thread& t : threads) t.join();
@@ -165,7 +171,9 @@ struct Most {
   double cpuMs, medianMs;
 };
 
-bool Report(const char* callers, const Pace& pace, const std::vector<Changes>& runs, std::optional<Most> most) {
+// The median key-to-screen of the runs reported.
+bool Report(const char* callers, const Pace& pace, const std::vector<Changes>& runs, std::optional<Most> most,
+            double* medianOut = nullptr) {
   std::vector<double> latencies;
   double cpu = 0;
   bool ok = true;
@@ -175,6 +183,7 @@ bool Report(const char* callers, const Pace& pace, const std::vector<Changes>& r
     latencies.insert(latencies.end(), r.keyToScreenMs.begin(), r.keyToScreenMs.end());
   }
   const double median = Median(latencies);
+  if (medianOut) *medianOut = median;
   const bool met = ok && (!most || (cpu <= most->cpuMs && median <= most->medianMs));
   std::printf("%-6s %-8s CPU per page change %.3f ms, key-to-screen median %.2f ms", callers, pace.name, cpu, median);
   if (most) std::printf(" (at most %.2f and %.1f)", most->cpuMs, most->medianMs);
@@ -195,7 +204,16 @@ int main() {
   std::printf("start-up through the launcher to the welcome screen: median %.2f ms (at most %.0f)%s,\n"
               "  of which %.2f ms the same pty, fork and reading for a program that only prints that row\n",
               startUp, kMostStartUpMs, startUp <= kMostStartUpMs ? "" : " <-", harness);
-  met = Report("alone", kAtOnce, RunCallers(board, 1, kAtOnce), Most{0.45, 1.0}) && met;
+  double silentMedian = 0, askedMedian = 0;
+  met = Report("alone", kAtOnce, RunCallers(board, 1, kAtOnce), Most{0.45, 1.0}, &silentMedian) && met;
+  // Asked where the cursor is after each picture: a round trip at most, and
+  // only for a key that comes before the answer. Noise of a busy machine
+  // allowed for: a tenth of a millisecond.
+  met = Report("asked", kAtOnce, RunCallers(board, 1, kAtOnce, true), Most{0.45, 1.0}, &askedMedian) && met;
+  const bool noWorse = askedMedian <= silentMedian + 0.1;
+  std::printf("  the terminal answering: key-to-screen median %.2f ms against %.2f ms%s\n", askedMedian,
+              silentMedian, noWorse ? "" : " <-");
+  met = met && noWorse;
   met = Report("32", kAtOnce, RunCallers(board, kCallers, kAtOnce), Most{0.8, 4.0}) && met;
   met = Report("alone", kReader, RunCallers(board, 1, kReader), Most{0.6, 1.5}) && met;
   met = Report("32", kReader, RunCallers(board, kCallers, kReader), Most{0.6, 4.0}) && met;

@@ -14,10 +14,13 @@
 // CTerm, the closing screen at most 0.85 of ncurses (ansi) and the whole
 // scenario at most 0.80; the renderer's
 // CPU for a page change under 0.45 ms; never above the writer that sends each
-// call. Next pressed ten times on a 2400 bps pty and socket: at most 0.30 of
-// painting every page, the last page within 4 s of the last key; at 33600
-// bps no more than painting every page, within 1 s. Exit code 1 when one is
-// missed.
+// call. Next pressed ten times at 2400 bps, on a pty and a socket whose speed
+// the door was given and on a pty whose terminal answers "where is the
+// cursor": at most 0.30 of painting every page, the last page within 1.5
+// times the least the line allows (one page change at its speed); on a pty
+// whose terminal never answers, no worse than painting every page; at 33600
+// bps no more than painting every page, within 3 times the least (about 1 s).
+// Exit code 1 when one is missed.
 #include <time.h>
 
 #include <chrono>
@@ -224,15 +227,28 @@ void PrintCallsTable(const std::vector<Step>& steps, Targets& targets) {
 }
 
 // Next pressed ten times on a slow line: what went out against painting every
-// page, and when the last page showed.
+// page, and when the last page showed, against the least the line allows (one
+// page change at its speed). `mostTimes`: that many times the least at most.
+const char* ToldName(Told told) {
+  switch (told) {
+    case Told::kSpeed: return "speed given";
+    case Told::kNothingTerminalAnswers: return "no speed, terminal answers";
+    case Told::kNothingTerminalSilent: return "no speed, terminal silent";
+  }
+  return "";
+}
+
 template <class LineType>
-void PrintPacing(long bps, double mostShare, double mostSeconds, Targets& targets) {
+void PrintPacing(long bps, Told told, double mostShare, double mostTimes, Targets& targets) {
   LineType line;
-  const PacedPresses run = RunPresses(line.Ends(), bps);
+  const PacedPresses run = RunPresses(line.Ends(), bps, told);
   const bool missed = !run.lastPageShown || run.pagesReached != kPresses + 1;
-  std::printf("%-6s %6ld bps: %.2f of painting every page%s, the last page %.2f s after the last key%s%s\n",
-              line.Ends().name, bps, run.share, targets.Check(run.share > mostShare), run.secondsAfterLastKey,
-              targets.Check(run.secondsAfterLastKey > mostSeconds), targets.Check(missed));
+  const double least = static_cast<double>(OnePageChangeBytes()) * 10.0 / static_cast<double>(bps);
+  const double times = run.secondsAfterLastKey / least;
+  std::printf("%-6s %6ld bps, %-26s: %.2f of painting every page%s, the last page %.2f s after the last key, "
+              "%.2fx the least (%.2f s)%s%s\n",
+              line.Ends().name, bps, ToldName(told), run.share, targets.Check(run.share > mostShare),
+              run.secondsAfterLastKey, times, least, targets.Check(times > mostTimes), targets.Check(missed));
 }
 
 }  // namespace
@@ -248,10 +264,16 @@ int main() {
   PrintCallsTable(CallSteps(list), targets);
   std::printf("\nNext pressed %d times, %lld ms apart, on a line read at its speed\n", kPresses,
               static_cast<long long>(kBetweenPresses.count()));
-  PrintPacing<PtyLine>(2400, 0.30, 4.0, targets);
-  PrintPacing<SocketLine>(2400, 0.30, 4.0, targets);
-  PrintPacing<PtyLine>(33600, 1.0, 1.0, targets);
-  PrintPacing<SocketLine>(33600, 1.0, 1.0, targets);
+  PrintPacing<PtyLine>(2400, Told::kSpeed, 0.30, 1.5, targets);
+  PrintPacing<SocketLine>(2400, Told::kSpeed, 0.30, 1.5, targets);
+  PrintPacing<PtyLine>(2400, Told::kNothingTerminalAnswers, 0.30, 1.5, targets);
+  // A terminal that never answers gets what it got before the door asked:
+  // every page whole, the last when the line has carried them all.
+  const double everyPageTimes = static_cast<double>(EveryPageBytes()) / static_cast<double>(OnePageChangeBytes());
+  PrintPacing<PtyLine>(2400, Told::kNothingTerminalSilent, 1.01, everyPageTimes, targets);
+  PrintPacing<PtyLine>(33600, Told::kSpeed, 1.0, 3.0, targets);
+  PrintPacing<SocketLine>(33600, Told::kSpeed, 1.0, 3.0, targets);
+  PrintPacing<PtyLine>(33600, Told::kNothingTerminalAnswers, 1.0, 3.0, targets);
   targets.Check(slowestPage >= 450.0);
   std::printf("\nslowest page change: %.1f us of the renderer's CPU\n", slowestPage);
   std::printf("%s\n", targets.Met() ? "targets met" : "TARGET MISSED (marked <-)");

@@ -9,9 +9,12 @@
 //  - tokens: the bytes choose from what terminals send (sequences, Enter
 //    forms, a lone Escape, characters, UTF-8 glyphs), each with the keys it
 //    must give; the decoder must give exactly those, so no piece of a
-//    sequence is ever left over as a key.
+//    sequence is ever left over as a key. Among them what terminals say of
+//    themselves (control strings ended by BEL or ST with any bytes inside,
+//    device answers, cursor reports), which must give no key at all.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fuzz_support.h"
@@ -71,11 +74,27 @@ struct Token {
   std::vector<std::uint8_t> keys;
 };
 
+constexpr int kTokenKinds = 30;
+constexpr int kLoneCr = 20, kLoneEscape = 21;
+
+// Any bytes but the ones that end a control string (BEL, ESC, CAN, SUB).
+std::string StringBody(std::uint8_t seed) {
+  std::string body;
+  std::uint32_t state = seed * 2246822519u + 7;
+  for (int n = seed % 40; n > 0; --n) {
+    state = state * 1103515245u + 12345u;
+    auto b = static_cast<std::uint8_t>(1 + (state >> 16) % 255);
+    if (b == 0x07 || b == 0x1B || b == 0x18 || b == 0x1A) b = 'x';
+    body += static_cast<char>(b);
+  }
+  return body;
+}
+
 // One token the input picks, with the keys it stands for.
 Token Pick(std::uint8_t choice, std::uint8_t arg, Charset charset) {
   using namespace platform::scan;
   auto ext = [](std::uint8_t s) { return std::vector<std::uint8_t>{0, s}; };
-  switch (choice % 24) {
+  switch (choice % kTokenKinds) {
     case 0: return {"\x1b[A", ext(kUp)};
     case 1: return {"\x1b[B", ext(kDown)};
     case 2: return {"\x1b[C", ext(kRight)};
@@ -116,6 +135,12 @@ Token Pick(std::uint8_t choice, std::uint8_t arg, Charset charset) {
       FUZZ_CHECK(back.has_value(), "a glyph of the table does not decode: " + glyph);
       return {glyph, {*back}};
     }
+    // What terminals say of themselves: never a key.
+    case 24: return {"\x1b]" + StringBody(arg) + "\x07", {}};
+    case 25: return {std::string("\x1b") + "P_^X]"[arg % 5] + StringBody(arg) + "\x1b\\", {}};
+    case 26: return {"\x1b[=67;84;101;114;109;" + (arg & 1 ? "1;" : std::string()) + std::to_string(arg) + "c", {}};
+    case 27: return {"\x1b[?" + std::to_string(arg % 70) + ";1;2;22c", {}};
+    case 28: return {"\x1b[" + std::to_string(arg % 26) + ";" + std::to_string(arg) + "R", {}};
     default: {
       std::uint8_t c = static_cast<std::uint8_t>(0x20 + arg % 0x5F);  // printable ASCII
       return {std::string(1, static_cast<char>(c)), {c}};
@@ -129,18 +154,18 @@ void TokenMode(const std::uint8_t* data, std::size_t size, Charset charset) {
   bool loneCrPending = false;
   for (std::size_t i = 0; i + 1 < size; i += 2) {
     Token t;
-    if (data[i] % 24 == 20) {
+    if (data[i] % kTokenKinds == kLoneCr) {
       // Lone CR: the next token must not start with LF or NUL.
       t = {"\r", {13}};
-    } else if (data[i] % 24 == 21) {
-      // Lone Escape: the next byte must not be '[' or 'O' or start a key.
+    } else if (data[i] % kTokenKinds == kLoneEscape) {
+      // Lone Escape: the next byte must not start a sequence with it.
       t = {"\x1b", {0x1b}};
     } else {
       t = Pick(data[i], data[i + 1], charset);
     }
     if (loneCrPending && !t.bytes.empty() && (t.bytes[0] == '\n' || t.bytes[0] == '\0')) continue;
     if (!stream.empty() && stream.back() == '\x1b' && expected.back() == 0x1b &&
-        (t.bytes.empty() || t.bytes[0] == '[' || t.bytes[0] == 'O'))
+        (t.bytes.empty() || std::string_view("[O]P_^X").find(t.bytes[0]) != std::string_view::npos))
       continue;
     loneCrPending = t.bytes == "\r";
     stream += t.bytes;

@@ -184,6 +184,7 @@ void BbsTerminalModel::Sequence(char final) {
   repeatable_.clear();
   // The questions to the terminal draw nothing and may come at any time.
   if (final == 'c' && (params_.empty() || params_ == "<")) return;
+  if (final == 'n' && params_ == "6") return;
   if (!params_.empty() && params_.front() == '<') {
     Fault("CSI < other than the question CSI < c");
     return;

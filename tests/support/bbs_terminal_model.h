@@ -20,7 +20,7 @@
 //   (LineFeed): a BBS terminal keeps it, a host that turns every LF into CR
 //   LF on the way (as some BBS hosts' doors do) brings it to column 1. The
 //   renderer's pictures must come out the same either way;
-// - the questions CSI c and CSI < c draw nothing and may come at any time;
+// - the questions CSI c, CSI < c and CSI 6 n draw nothing and may come at any time;
 // - only where the terminal has them (TerminalCaps): REP (CSI n b) right
 //   after a glyph, under the same rules as writing the glyph n times and
 //   never stopping at column 79 (some terminals would then wrap early), and

@@ -2,7 +2,10 @@
 // A caller on a slow line presses Next ten times, 150 ms apart, on a pty or
 // a socket, and reads the line no faster than its speed through libvterm:
 // whether the door then shows the last page exactly, how long after the last
-// key, and what it sent against painting every page.
+// key, and what it sent against painting every page. The line's speed is
+// given to the door, or not; where it is not, the caller's terminal answers
+// "where is the cursor" once it has read what came before the question, or
+// never answers at all.
 #include <poll.h>
 #include <pty.h>
 #include <sys/socket.h>
@@ -38,6 +41,9 @@ using Clock = std::chrono::steady_clock;
 
 
 inline constexpr int kPresses = 10;
+
+// What the door is told of the line, and what the caller's terminal answers.
+enum class Told { kSpeed, kNothingTerminalAnswers, kNothingTerminalSilent };
 inline constexpr auto kBetweenPresses = std::chrono::milliseconds(150);
 
 // A page of a list: ten rows of text that differ from page to page, and the
@@ -60,9 +66,13 @@ inline ScreenState Page(int n) {
 // has read.
 class SlowCaller {
  public:
-  SlowCaller(int fd, double bytesPerSecond) : fd_(fd), rate_(bytesPerSecond), vt_(vterm_new(kScreenRows, kScreenColumns), vterm_free) {
+  SlowCaller(int fd, double bytesPerSecond, bool answersWhere = false)
+      : fd_(fd), rate_(bytesPerSecond), vt_(vterm_new(kScreenRows, kScreenColumns), vterm_free) {
     screen_ = vterm_obtain_screen(vt_.get());
     vterm_screen_reset(screen_, 1);
+    // libvterm answers the questions as it reads them, so after the bytes
+    // before them; only the cursor reports go back.
+    if (answersWhere) vterm_output_set_callback(vt_.get(), &SlowCaller::Answer, this);
     reader_ = std::thread([this] { Drain(); });
   }
   ~SlowCaller() {
@@ -116,6 +126,11 @@ class SlowCaller {
     }
   }
 
+  static void Answer(const char* bytes, std::size_t length, void* self) {
+    if (length == 0 || bytes[length - 1] != 'R') return;
+    (void)!write(static_cast<SlowCaller*>(self)->fd_, bytes, length);
+  }
+
   std::uint32_t Glyph(int column, int row) const {
     VTermScreenCell cell{};
     vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
@@ -154,6 +169,14 @@ inline std::size_t EveryPageBytes() {
   return bytes;
 }
 
+// One page change, as the renderer sends it: at the line's rate, the least
+// time after which the last page can show.
+inline std::size_t OnePageChangeBytes() {
+  Renderer r(Charset::kCp437);
+  r.Render(Page(kPresses));
+  return r.Render(Page(kPresses + 1)).size();
+}
+
 struct Line {
   const char* name;
   int doorFd, callerFd;  // the door's end, and the caller's
@@ -171,13 +194,14 @@ struct PacedPresses {
 // The door's side on `line`: page 1, then a page further at each 'n', until
 // 'q'; the caller presses Next kPresses times, kBetweenPresses apart, once
 // page 1 has come, and reads the line at `bps`.
-inline PacedPresses RunPresses(Line line, long bps) {
+inline PacedPresses RunPresses(Line line, long bps, Told told = Told::kSpeed) {
   setenv("DIALDEX_CHARSET", "cp437", 1);
-  setenv("DIALDEX_TERMINAL_PROBE", "off", 1);
+  // The terminal is asked only where nothing else tells the pace.
+  if (told == Told::kSpeed) setenv("DIALDEX_TERMINAL_PROBE", "off", 1);
   PacedPresses result;
-  SlowCaller caller(line.callerFd, static_cast<double>(bps) / 10.0);
+  SlowCaller caller(line.callerFd, static_cast<double>(bps) / 10.0, told == Told::kNothingTerminalAnswers);
   Terminal terminal(line.doorFd, line.doorFd);
-  terminal.SetLineSpeed(bps);
+  if (told == Told::kSpeed) terminal.SetLineSpeed(bps);
   terminal.PresentBeforeKeyWait(Page(1));
   std::uint64_t beforeKeys = 0;
   std::thread typist([&] {
@@ -188,7 +212,7 @@ inline PacedPresses RunPresses(Line line, long bps) {
         if (write(line.callerFd, "n", 1) != 1) break;
         lastKey = Clock::now();
       }
-      if (const auto shown = caller.WaitToShow(Page(kPresses + 1), std::chrono::seconds(30))) {
+      if (const auto shown = caller.WaitToShow(Page(kPresses + 1), std::chrono::seconds(60))) {
         result.lastPageShown = true;
         result.secondsAfterLastKey = std::chrono::duration<double>(*shown - lastKey).count();
       } else {

@@ -98,6 +98,87 @@ TEST(KeyDecoder, EnterEscapeAndDelete) {
   }
 }
 
+// What terminals say of themselves, wherever it falls among typed keys and
+// wherever a read splits it: the keys come out as typed, nothing else.
+std::vector<std::string> Answers() {
+  return {
+      "\x1b]11;rgb:0000/0000/0000\x07",          // OSC, ended by BEL
+      "\x1b]11;rgb:ffff/ffff/ffff\x1b\\",        // OSC, ended by ST
+      "\x1b]10;rgb:0000/\x1b\\",                 // OSC with a slash before ST
+      "\x1bP1$r0;1m\x1b\\",                     // DCS (a DECRQSS answer)
+      "\x1bP>|xterm(390)\x1b\\",                // DCS, a version
+      "\x1b_Gi=1;OK\x1b\\",                     // APC
+      "\x1b^private\x1b\\",                     // PM
+      "\x1bXstart of string\x07",               // SOS
+      "\x1b]\x07",                               // an empty one
+      "\x1b]l\xC3\xA9\xE2\x96\x88\x1b\\",          // with UTF-8 text
+      "\x1b[=67;84;101;114;109;1;316c",          // CTerm's device answer
+      "\x1b[?64;1;2;6;22c",                      // a DEC one
+      "\x1b[>41;390;0c",                         // the second device answer
+      "\x1b[24;80R",                             // cursor reports
+      "\x1b[1;1R",
+      "\x1b[;R",
+  };
+}
+
+TEST(KeyDecoder, AnswersAreNoKeysWhereverAReadSplitsThem) {
+  for (Charset charset : {Charset::kCp437, Charset::kUtf8}) {
+    for (const std::string& answer : Answers()) {
+      const std::string input = "AB" + answer + "CD";
+      for (std::size_t split = 0; split <= input.size(); ++split) {
+        EXPECT_EQ(Decode(charset, input, split), "ABCD")
+            << (charset == Charset::kUtf8 ? "utf8 " : "cp437 ") << testing::PrintToString(answer) << " split " << split;
+      }
+      // Two answers back to back, and one right after an Enter.
+      EXPECT_EQ(Decode(charset, "\r" + answer + answer + "x"), "\rx") << testing::PrintToString(answer);
+    }
+  }
+}
+
+TEST(KeyDecoder, AStringEndsWhereItMustAndNeverSwallowsKeysForEver) {
+  const std::string up = Ext(0x48);
+  const std::vector<Case> cases = {
+      {"\x1b]11;rgb\x1b[A", up},       // an ESC that is not ST ends it and starts a key
+      {"\x1b]11;rgb\x1bq", "\x1bq"},    // ... or is the Escape key
+      {"\x1b]11;\x18x", "x"},           // CAN cancels it
+      {"\x1b]11;\x1ax", "x"},           // so does SUB
+      {"\x1b]a\rb\x07" "c", "c"},          // an Enter inside is the string's
+      {"\x1b]11;rgb", ""},              // unended: dropped at the quiet time
+      {"\x1b]11;rgb\x1b", "\x1b"},      // ... its last ESC the Escape key
+      {"\x1bP" + std::string(KeyDecoder::kLongestString, '#') + "xy", "xy"},  // given up after the bound
+  };
+  for (const Case& c : cases) EXPECT_EQ(Decode(Charset::kCp437, c.input), c.keys) << testing::PrintToString(c.input);
+
+  KeyDecoder d(Charset::kCp437);
+  for (char ch : std::string("\x1b]11;rgb:00")) d.Feed(static_cast<std::uint8_t>(ch));
+  EXPECT_TRUE(d.AnswerPending()) << "a string waits out the longer quiet time";
+  d.TimeoutElapsed();
+  for (char ch : std::string("\x1b[1")) d.Feed(static_cast<std::uint8_t>(ch));
+  EXPECT_FALSE(d.AnswerPending()) << "a key's sequence does not";
+  d.Feed(';');
+  d.Feed('5');
+  d.Feed('R');  // F3 with Ctrl, or a cursor report: either way no key
+  EXPECT_EQ(Drain(d), "");
+  EXPECT_TRUE(d.TakeCursorReport());
+  EXPECT_FALSE(d.TakeCursorReport());
+}
+
+TEST(KeyDecoder, CursorReportsAreCountedOnlyInTheirOwnFormAndAFloodIsBounded) {
+  KeyDecoder d(Charset::kCp437);
+  for (const char* junk : {"\x1b[?1;2R", "\x1b[1;2;3R", "\x1b[123456;1R", "\x1b[1 R", "\x1b[1:2R"})
+    for (const char* p = junk; *p; ++p) d.Feed(static_cast<std::uint8_t>(*p));
+  EXPECT_EQ(Drain(d), "");
+  EXPECT_FALSE(d.TakeCursorReport());
+  for (int i = 0; i < 1000; ++i)
+    for (char ch : std::string("\x1b[25;1R")) d.Feed(static_cast<std::uint8_t>(ch));
+  d.Feed('k');
+  EXPECT_EQ(Drain(d), "k");
+  int reports = 0;
+  while (d.TakeCursorReport()) ++reports;
+  EXPECT_GE(reports, 1);
+  EXPECT_LE(reports, 4);
+}
+
 TEST(KeyDecoder, LoneEscapeWaitsForTheQuietTime) {
   KeyDecoder d(Charset::kUtf8);
   d.Feed(0x1B);
@@ -190,8 +271,8 @@ TEST_F(PtyTerminal, KeysTimeOutsAndPresent) {
 
   ScreenState state;
   for (Cell& c : state.grid.cells) c = Cell{'x', 0x1E};
-  const std::string asked = ReadMaster();  // the question to the terminal, at start-up
-  EXPECT_EQ(asked, kDeviceQuestion);
+  const std::string asked = ReadMaster();  // the questions to the terminal, at start-up
+  EXPECT_EQ(asked, std::string(kDeviceQuestion) + std::string(kWhereQuestion));
   terminal.Present(state);
   std::string shown = ReadMaster();
   EXPECT_EQ(terminal.BytesSent(), asked.size() + shown.size());

@@ -1,5 +1,7 @@
 // Pictures paced to a slow line: a caller whose line takes 2400 bps presses
-// Next ten times, 150 ms apart, on a pty and on a socket. The door must show
+// Next ten times, 150 ms apart, on a pty and on a socket whose speed the
+// door was given, and on a pty whose speed nobody gave but whose terminal
+// answers "where is the cursor". The door must show
 // the last page exactly (read back through libvterm) and send far less than
 // painting every page would, the keys all arriving. (How soon it shows is the
 // wire benchmark's to hold.)
@@ -14,9 +16,9 @@ using namespace dialdex::bench;
 namespace {
 
 template <class LineType>
-void ExpectPaced() {
+void ExpectPaced(Told told = Told::kSpeed) {
   LineType line;
-  const PacedPresses run = RunPresses(line.Ends(), 2400);
+  const PacedPresses run = RunPresses(line.Ends(), 2400, told);
   const char* name = line.Ends().name;
   EXPECT_TRUE(run.lastPageShown) << name << "\n" << run.differences;
   EXPECT_EQ(run.pagesReached, kPresses + 1) << name << ": every key arrived";
@@ -28,5 +30,9 @@ void ExpectPaced() {
 TEST(TerminalPacing, SlowPtyShowsTheLastPageAsOneDifference) { ExpectPaced<PtyLine>(); }
 
 TEST(TerminalPacing, SlowSocketShowsTheLastPageAsOneDifference) { ExpectPaced<SocketLine>(); }
+
+TEST(TerminalPacing, SlowPtyWithoutASpeedIsPacedByTheTerminalsAnswers) {
+  ExpectPaced<PtyLine>(Told::kNothingTerminalAnswers);
+}
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/renderer.h"
@@ -24,6 +25,11 @@ constexpr TerminalCaps kLeftErase{.el1 = true, .bs = true};
 constexpr TerminalCaps kVt220{.ech = true, .el1 = true, .bs = true};
 constexpr TerminalCaps kAllButRep{.ech = true, .vpa = true, .cha = true, .el1 = true, .bs = true};
 constexpr TerminalCaps kAll{.rep = true, .ech = true, .vpa = true, .cha = true, .el1 = true, .bs = true};
+// CTerm, by revision: ECH from 1.85, CHA from 1.123, REP, VPA and HPA from 1.254.
+constexpr TerminalCaps kCtermOld{.el1 = true, .bs = true};
+constexpr TerminalCaps kCterm85{.ech = true, .el1 = true, .bs = true};
+constexpr TerminalCaps kCterm123{.ech = true, .cha = true, .el1 = true, .bs = true};
+constexpr TerminalCaps kCterm254{.rep = true, .ech = true, .vpa = true, .cha = true, .el1 = true, .bs = true, .hpa = true};
 
 struct AnswerCase {
   const char* terminal;
@@ -31,12 +37,23 @@ struct AnswerCase {
   TerminalCaps caps;   // what the renderer may then use
 };
 
+std::string Cterm(const char* revision) { return std::string("\x1b[=67;84;101;114;109;") + revision + "c"; }
+
 // Keys typed around an answer come through; the answer itself is no key.
 TEST(DeviceAnswers, EachTerminalGetsWhatItSaysItHas) {
   const AnswerCase cases[] = {
-      {"CTerm 1.213", "\x1b[=67;84;101;114;109;1;213c", kAllButRep},
-      {"CTerm 1.316", "\x1b[=67;84;101;114;109;1;316c", kAll},
-      {"CTerm, one number", "\x1b[=67;84;101;114;109;320c", kAll},
+      {"CTerm 1.254", Cterm("1;254"), kCterm254},
+      {"CTerm 1.253", Cterm("1;253"), kCterm123},
+      {"CTerm 1.316", Cterm("1;316"), kCterm254},
+      {"CTerm 1.123", Cterm("1;123"), kCterm123},
+      {"CTerm 1.122", Cterm("1;122"), kCterm85},
+      {"CTerm 1.85", Cterm("1;85"), kCterm85},
+      {"CTerm 1.84", Cterm("1;84"), kCtermOld},
+      {"CTerm 2.0", Cterm("2;0"), kCterm254},
+      {"CTerm 0.999", Cterm("0;999"), kCtermOld},
+      {"CTerm, one number: 1.316", Cterm("316"), kCterm254},
+      {"CTerm, one number: 1.254", Cterm("254"), kCterm254},
+      {"CTerm, one number: 1.253", Cterm("253"), kCterm123},
       {"xterm (VT420, colour)", "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c", kAll},
       {"xterm as a VT100", "\x1b[?1;2c", kLeftErase},
       {"PuTTY (VT102)", "\x1b[?6c", kLeftErase},
@@ -59,7 +76,9 @@ TEST(DeviceAnswers, EachTerminalGetsWhatItSaysItHas) {
 }
 
 TEST(DeviceAnswers, WhatIsNoAnswerGivesNothing) {
-  for (const char* params : {"=67;84", "=1;2;3;4;5;6", "?", "?;;", "?1;x", "", "64;1"})
+  for (const char* params : {"=67;84", "=1;2;3;4;5;6", "?", "?;;", "?1;x", "", "64;1", "=67;84;101;114;109",
+                             "=67;84;101;114;109;1;316;9", "=67;84;101;114;109;1;x", "=67;84;101;114;109;;316",
+                             "=67;84;101;114;109;1;9999999"})
     EXPECT_FALSE(ParseDeviceAnswer(params)) << params;
   const auto extensions = ParseDeviceAnswer("<0;1;2;3");
   ASSERT_TRUE(extensions);
@@ -102,11 +121,17 @@ ScreenState FrameLine() {
 
 TEST_F(ProbedTerminal, NoAnswerMeansTodaysBytes) {
   Terminal terminal(slave, slave);
-  EXPECT_EQ(Written(), kDeviceQuestion) << "asked once, at start-up";
-  terminal.Present(FrameLine());
+  EXPECT_EQ(Written(), std::string(kDeviceQuestion) + std::string(kWhereQuestion)) << "asked once, at start-up";
+  terminal.PresentBeforeKeyWait(FrameLine());
   Renderer today(Charset::kCp437);
   EXPECT_EQ(Written(), today.Render(FrameLine())) << "the first picture waits for no answer";
   EXPECT_EQ(terminal.NextByte(20), std::nullopt);
+  ScreenState more = FrameLine();
+  more.grid.At(40, 10) = Cell{'x', 0x07};
+  terminal.PresentBeforeKeyWait(more);
+  EXPECT_EQ(Written(), today.Render(more)) << "nothing held for a terminal that never answered, nor asked again";
+  EXPECT_EQ(terminal.NextByte(20), std::nullopt);
+  EXPECT_EQ(Written(), "");
   EXPECT_EQ(terminal.Caps(), kNothing);
 }
 
@@ -119,11 +144,11 @@ TEST_F(ProbedTerminal, ALateCtermAnswerIsTakenAndNeverAKey) {
   Type("\x1b[=67;84;101;");
   Type("114;109;1;316cy");
   EXPECT_EQ(terminal.NextByte(1000), 'y');
-  EXPECT_EQ(terminal.Caps(), kAll);
+  EXPECT_EQ(terminal.Caps(), kCterm254);
   EXPECT_EQ(Written(), kCtermQuestion) << "a CTerm is asked the second question";
   Type("\x1b[<0;1;2;3cz");
   EXPECT_EQ(terminal.NextByte(1000), 'z');
-  EXPECT_EQ(terminal.Caps(), kAll) << "the second answer takes nothing away";
+  EXPECT_EQ(terminal.Caps(), kCterm254) << "the second answer takes nothing away";
 
   terminal.Present(FrameLine());
   const std::string framed = Written();
@@ -153,6 +178,89 @@ TEST_F(ProbedTerminal, TheSettingTurnsTheQuestionOffAndAnswersNobodyAskedForAreN
   Type("\x1b[?64;1;2;22cq");
   EXPECT_EQ(terminal.NextByte(1000), 'q');
   EXPECT_EQ(terminal.Caps(), kNothing);
+}
+
+}  // namespace
+
+namespace {
+
+// Answers a read splits, at every point: the keys typed around them come out
+// as typed.
+TEST_F(ProbedTerminal, AnswersSplitAcrossReadsAtEveryPointAreNoKeys) {
+  Terminal terminal(slave, slave);
+  const std::string answers = "\x1b]11;rgb:0000/0000/0000\x07\x1bP1$r0m\x1b\\\x1b[=67;84;101;114;109;1;316c\x1b[3;9R";
+  for (std::size_t split = 0; split <= answers.size(); ++split) {
+    SCOPED_TRACE(split);
+    Type("A" + answers.substr(0, split));
+    EXPECT_EQ(terminal.NextByte(1000), 'A');
+    EXPECT_EQ(terminal.NextByte(0), std::nullopt);  // the first part read, the rest not yet come
+    Type(answers.substr(split) + "B");
+    EXPECT_EQ(terminal.NextByte(1000), 'B');
+  }
+  EXPECT_EQ(terminal.NextByte(0), std::nullopt);
+}
+
+// A door busy past the quiet time does not tear apart what was waiting on
+// the line meanwhile.
+TEST_F(ProbedTerminal, BytesWaitingOnTheLineAreNoQuietTime) {
+  setenv("DIALDEX_TERMINAL_PROBE", "off", 1);
+  Terminal terminal(slave, slave);
+  Type("\x1b[");
+  EXPECT_EQ(terminal.NextByte(0), std::nullopt);
+  Type("A");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the door elsewhere
+  EXPECT_EQ(terminal.NextByte(0), 0);
+  EXPECT_EQ(terminal.NextByte(0), 0x48);
+}
+
+ScreenState Marked(int column) {
+  ScreenState s = FrameLine();
+  for (int c = column; c < column + 20; ++c) s.grid.At(c, 10) = Cell{'x', 0x07};
+  return s;
+}
+
+// On a pty whose speed nobody gave, the terminal that answers "where is the
+// cursor" paces the pictures: the next waits for the answer, keys are read
+// meanwhile, and what was presented meanwhile goes as one difference.
+TEST_F(ProbedTerminal, ATerminalThatAnswersPacesThePictures) {
+  Terminal terminal(slave, slave);
+  Written();
+  Type("\x1b[1;1R");  // the answer to the start-up question
+  EXPECT_EQ(terminal.NextByte(20), std::nullopt);
+
+  Renderer shadow(Charset::kCp437);
+  terminal.PresentBeforeKeyWait(Marked(5));
+  EXPECT_EQ(Written(), shadow.Render(Marked(5)) + std::string(kWhereQuestion)) << "asked after the picture";
+  terminal.PresentBeforeKeyWait(Marked(30));
+  EXPECT_EQ(Written(), "") << "held until the answer";
+  Type("k");
+  EXPECT_EQ(terminal.NextByte(1000), 'k') << "keys are read the whole time";
+  terminal.PresentBeforeKeyWait(Marked(50));
+  Type("\x1b[?1;2R\x1b[1;2;3R\x1b[1;\x1b[5;1R");  // junk, then the answer
+  EXPECT_EQ(terminal.NextByte(50), std::nullopt) << "none of it a key";
+  EXPECT_EQ(Written(), shadow.Render(Marked(50)) + std::string(kWhereQuestion)) << "the latest picture, one difference";
+
+  // A flood of answers: nothing hangs, no key, pictures still go.
+  std::string flood;
+  for (int i = 0; i < 1000; ++i) flood += "\x1b[25;1R";
+  Type(flood + "z");
+  EXPECT_EQ(terminal.NextByte(1000), 'z');
+  terminal.PresentBeforeKeyWait(Marked(10));
+  EXPECT_EQ(terminal.NextByte(50), std::nullopt);
+  Type("\x1b[25;1R");
+  EXPECT_EQ(terminal.NextByte(50), std::nullopt);
+  EXPECT_NE(Written().find(shadow.Render(Marked(10))), std::string::npos);
+}
+
+// Where the host gave the speed, nobody is asked where the cursor is.
+TEST_F(ProbedTerminal, AGivenSpeedAsksNothing) {
+  Terminal terminal(slave, slave);
+  terminal.SetLineSpeed(115200);
+  Written();
+  Type("\x1b[1;1R");
+  EXPECT_EQ(terminal.NextByte(20), std::nullopt);
+  terminal.PresentBeforeKeyWait(Marked(5));
+  EXPECT_EQ(Written(), Renderer(Charset::kCp437).Render(Marked(5)));
 }
 
 }  // namespace
