@@ -191,7 +191,9 @@ TEST_F(HostLineFeeds, AfterAChildProgramTheNextPictureStartsFromAFullClear) {
     const std::size_t childEnd = output.find("DRIVER WAS HERE  ") + 17;
     const std::size_t clear = output.find("\x1b[2J", childEnd);
     ASSERT_NE(clear, std::string::npos);
-    const std::string before = output.substr(childEnd, clear - childEnd);
+    // The cursor question (pacing) draws nothing and may come first.
+    std::string before = output.substr(childEnd, clear - childEnd);
+    for (std::size_t q; (q = before.find("\x1b[6n")) != std::string::npos;) before.erase(q, 4);
     EXPECT_TRUE(before.empty() || (before.rfind("\x1b[", 0) == 0 && before.find('m') == before.size() - 1 &&
                                    before.find('\x1b', 1) == std::string::npos))
         << "sent before the clear: " << ::testing::PrintToString(before);
