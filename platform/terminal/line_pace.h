@@ -45,6 +45,9 @@ class LinePace {
   // A cursor report while a question is out: the answer to it.
   bool QuestionOut() const { return question_.has_value(); }
   void Answered(Clock::time_point now);
+  // The line goes to a child program, which may take the answer as its own
+  // input: the question out is forgotten, so a later one may be asked.
+  void Abandon() { question_.reset(); }
   // How long until the question out is given up on; zero when none is out,
   // or when it has been given up on.
   std::chrono::milliseconds AnswerDueIn(Clock::time_point now) const;

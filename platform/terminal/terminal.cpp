@@ -252,10 +252,9 @@ struct Terminal::Impl {
     if (!bytes.empty()) WriteAll(line->Wire(bytes));
   }
 
-  // The line is about to be handed to a child or closed: an answer still
-  // on its way is waited for (while its question is not given up on), so
-  // it does not reach the child as its input. The keys read meanwhile stay
-  // for later.
+  // The line is about to be closed: an answer still on its way is waited
+  // for (while its question is not given up on), so it does not reach the
+  // host as keys.
   void AwaitAnswer() {
     using Clock = std::chrono::steady_clock;
     while (!hungUp && !endOfInput && !gSignalled && pace.PacedByAnswers() && pace.QuestionOut()) {
@@ -427,7 +426,10 @@ void Terminal::Invalidate() { impl_->renderer.Invalidate(); }
 
 void Terminal::Suspend() {
   impl_->FlushHeld();
-  impl_->AwaitAnswer();
+  // Not waited for: a transfer's receiver may already own the far end and
+  // take the question itself, and what it sends meanwhile is the child's
+  // input, never keys. A stray answer the child leaves is no key either.
+  impl_->pace.Abandon();
   impl_->RunLaterNow();
   impl_->LeaveRaw();
   impl_->HandlersForChild(true);

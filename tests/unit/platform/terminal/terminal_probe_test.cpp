@@ -252,6 +252,31 @@ TEST_F(ProbedTerminal, ATerminalThatAnswersPacesThePictures) {
   EXPECT_NE(Written().find(shadow.Render(Marked(10))), std::string::npos);
 }
 
+// A transfer's receiver may own the far end before the driver starts, and
+// take the question after the last picture itself: the door hands the line
+// over at once, and reads nothing of what the receiver sends meanwhile (hex
+// digits of its headers would be commands).
+TEST_F(ProbedTerminal, AQuestionOutDoesNotHoldTheLineFromAChild) {
+  Terminal terminal(slave, slave);
+  Written();
+  Type("\x1b[1;1R");
+  EXPECT_EQ(terminal.NextByte(20), std::nullopt);
+  terminal.PresentBeforeKeyWait(Marked(5));
+  ASSERT_NE(Written().find(kWhereQuestion), std::string::npos);
+  Type("**\x18" "B0100000023be50\r\x8a\x11");  // the receiver's greeting, for the child
+  const auto start = std::chrono::steady_clock::now();
+  terminal.Suspend();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+  std::string left(64, '\0');
+  pollfd p{slave, POLLIN, 0};
+  const ssize_t n = poll(&p, 1, 200) == 1 ? read(slave, left.data(), left.size()) : 0;
+  EXPECT_EQ(std::string(left.data(), static_cast<std::size_t>(std::max<ssize_t>(n, 0))).find("B0100"), 3u)
+      << "the child's input is all there";
+  terminal.Resume();
+  terminal.PresentBeforeKeyWait(Marked(30));
+  EXPECT_NE(Written().find(kWhereQuestion), std::string::npos) << "asked again after the child";
+}
+
 // Where the host gave the speed, nobody is asked where the cursor is.
 TEST_F(ProbedTerminal, AGivenSpeedAsksNothing) {
   Terminal terminal(slave, slave);
