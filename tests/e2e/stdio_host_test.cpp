@@ -156,3 +156,29 @@ TEST_F(StdioHost, AHostThatDropsThePtyMidTransferEndsTheDoorAsAHangUp) {
 
 }  // namespace
 }  // namespace dialdex::e2e
+
+namespace dialdex::e2e {
+namespace {
+
+// Ctrl-] while rz waits on a line that has stopped ends the call at once,
+// rz with it; the door takes it as a hang-up.
+TEST_F(StdioHost, CtrlRightBracketEndsTheCallWhileRzRuns) {
+  ASSERT_NO_FATAL_FAILURE(Call({"--stall-in-transfer"}, {{"DIALDEX_CHARSET", "cp437"}}, "ANSI"));
+  ASSERT_NO_FATAL_FAILURE(ListByZipAndZmodem());
+  // The screen is quiet meanwhile: the log is looked at between short waits.
+  for (int i = 0; i < 200 && !fs::exists(inbox_ + "/rz.log"); ++i) C().Pump(100);
+  ASSERT_TRUE(fs::exists(inbox_ + "/rz.log")) << C().Dump();
+  C().Pump(1000);  // rz has what came before the line stopped, and waits
+  ASSERT_EQ(ReadFile(inbox_ + "/rz.log").find("rz exit"), std::string::npos) << "rz should still be waiting";
+  const auto start = std::chrono::steady_clock::now();
+  C().Send("\x1d");
+  EXPECT_TRUE(C().WaitForText("Connection closed", 10000)) << C().Dump();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  EXPECT_NE(ReadFile(inbox_ + "/rz.log").find("rz exit"), std::string::npos) << "rz was ended";
+  // The host hangs the door up once its caller has gone.
+  EXPECT_EQ(host_->WaitExit(20000), 1) << host_->Dump();
+  EXPECT_NE(ReadFile(board_ + "/DIALDEX.LOG").find("DSZ.COM ended: the caller hung up"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace dialdex::e2e

@@ -6,12 +6,14 @@
 //   - with --utf8 (a caller whose terminal takes UTF-8), every byte from
 //     0x80 up is taken for a CP437 character and sent as its UTF-8 form;
 //   - with --hang-up-in-transfer, the pty is closed once a Zmodem transfer
-//     has started and some of it has passed, as a host that drops its door.
+//     has started and some of it has passed, as a host that drops its door;
+//     with --stall-in-transfer, nothing more is passed from it then (the
+//     caller's side stays open: a line that has stopped moving data).
 // Telnet towards the caller: BINARY both ways, WILL ECHO and SGA, every 0xFF
 // doubled (libtelnet). When the program ends, "door exit N" is printed and
 // that is the host's exit status (128 + signal for a signal).
 //
-//   stdio_host [--utf8] [--hang-up-in-transfer] -- PROGRAM [ARG...]
+//   stdio_host [--utf8] [--hang-up-in-transfer | --stall-in-transfer] -- PROGRAM [ARG...]
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -43,6 +45,8 @@ struct Host {
   telnet_t* telnet = nullptr;
   bool utf8 = false;
   bool hangUpInTransfer = false;
+  bool stallInTransfer = false;
+  bool stalled = false;
   std::string seen;         // the program's last bytes, to find the transfer's start
   long afterStart = -1;     // bytes of the program's since the transfer started
   bool callerGone = false;
@@ -105,7 +109,7 @@ std::string Convert(const Host& h, std::string_view in) {
 
 // Watches for the transfer's start; true once the host is to drop the pty.
 bool TimeToHangUp(Host& h, std::string_view in) {
-  if (!h.hangUpInTransfer) return false;
+  if (!h.hangUpInTransfer && !h.stallInTransfer) return false;
   if (h.afterStart < 0) {
     h.seen += in;
     const std::size_t at = h.seen.find(kZmodemStart);
@@ -144,13 +148,14 @@ int main(int argc, char** argv) {
     const std::string_view a = argv[i];
     if (a == "--utf8") h.utf8 = true;
     else if (a == "--hang-up-in-transfer") h.hangUpInTransfer = true;
+    else if (a == "--stall-in-transfer") h.stallInTransfer = true;
     else {
       std::fprintf(stderr, "stdio_host: unknown option %s\n", argv[i]);
       return 64;
     }
   }
   if (i + 1 >= argc) {
-    std::fprintf(stderr, "stdio_host: usage: stdio_host [--utf8] [--hang-up-in-transfer] -- PROGRAM [ARG...]\n");
+    std::fprintf(stderr, "stdio_host: usage: stdio_host [--utf8] [--hang-up-in-transfer | --stall-in-transfer] -- PROGRAM [ARG...]\n");
     return 64;
   }
   ::signal(SIGPIPE, SIG_IGN);
@@ -192,18 +197,22 @@ int main(int argc, char** argv) {
   int status = 0;
   bool reaped = false;
   while (!reaped) {
-    pollfd fds[2] = {{h.master, static_cast<short>(h.master >= 0 ? POLLIN : 0), 0},
+    pollfd fds[2] = {{h.master, static_cast<short>(h.master >= 0 && !h.stalled ? POLLIN : 0), 0},
                      {h.callerGone ? -1 : h.sock, POLLIN, 0}};
     if (::poll(fds, 2, 200) < 0 && errno != EINTR) break;
-    if (h.master >= 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+    if (h.master >= 0 && !h.stalled && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
       const ssize_t n = ::read(h.master, buf, sizeof buf);
       if (n > 0) {
         const std::string_view in(buf, static_cast<std::size_t>(n));
         const std::string out = Convert(h, in);
         telnet_send(h.telnet, out.data(), out.size());
         if (TimeToHangUp(h, in)) {
-          ::close(h.master);  // the door's line drops; the caller's stays
-          h.master = -1;
+          if (h.stallInTransfer) {
+            h.stalled = true;
+          } else {
+            ::close(h.master);  // the door's line drops; the caller's stays
+            h.master = -1;
+          }
         }
       } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
         ::close(h.master);
