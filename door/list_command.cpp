@@ -1,6 +1,7 @@
 #include "door/list_command.h"
 
 #include "door/audit_log.h"
+#include "door/environment_switch.h"
 #include "door/list_dir_check.h"
 #include "door/list_dir_turn.h"
 #include "door/screen_steps.h"
@@ -23,19 +24,28 @@ class PlatformChildRunner : public ChildRunner {
  public:
   explicit PlatformChildRunner(DoorContext& ctx) : ctx_(ctx) {}
   int Run(std::string_view path, std::string_view tail, int workDir) override {
-    const platform::ChildOutcome outcome =
-        platform::RunChildProgram(path, tail, ctx_.terminal, ctx_.host.TimeLimitDeadline(), workDir);
+    return Outcome(platform::RunChildProgram(path, tail, ctx_.terminal, ctx_.host.TimeLimitDeadline(), workDir));
+  }
+  int RunDriver(std::string_view path, std::string_view tail, TransferLine line) override {
+    const std::string escape =
+        std::string(kEscapeControlsVariable) + (line == TransferLine::kEscaped ? "=yes" : "=no");
+    return Outcome(platform::RunChildProgram(path, tail, ctx_.terminal, ctx_.host.TimeLimitDeadline(), -1,
+                                             kDriverQuietBound, {escape}));
+  }
+
+ private:
+  int Outcome(const platform::ChildOutcome& outcome) {
     switch (outcome.end) {
       case platform::ChildEnd::kHangUp: platform::Halt(1);
       case platform::ChildEnd::kTimeLimit:
         ctx_.host.RefreshStatus();  // "Time Limit Exceeded!" and the end, as after a command
         return -1;
+      case platform::ChildEnd::kStalled:  // as a driver that failed
       case platform::ChildEnd::kExited: break;
     }
     return outcome.status;
   }
 
- private:
   DoorContext& ctx_;
 };
 
@@ -56,14 +66,24 @@ void ClearListWindow(platform::Crt& crt) {
 
 // A child writes to the terminal behind the screen model's back: show what
 // the model holds before it starts, repaint all of it afterwards.
-int RunChild(platform::Crt& crt, ChildRunner& runner, const ChildCommand& command) {
+int RunDriver(platform::Crt& crt, ChildRunner& runner, const ChildCommand& command, TransferLine line) {
   crt.Flush();
-  const int status = runner.Run(command.program, command.tail, -1);
+  const int status = runner.RunDriver(command.program, command.tail, line);
   crt.InvalidateTerminal();
   return status;
 }
 
 }  // namespace
+
+TransferLine TransferLineOf(const platform::TerminalHandOver* terminal) {
+  if (SwitchedOn("DIALDEX_LINE_RECODES")) return TransferLine::kRecoded;
+  if ((terminal != nullptr && terminal->EightBitClean()) || SwitchedOn("DIALDEX_CLEAN_LINE"))
+    return TransferLine::kClean;
+  // A UTF-8 terminal behind a pty: whatever is between takes the bytes for
+  // text. The door's own telnet sends a driver's bytes as they are.
+  if (terminal != nullptr && terminal->Utf8Terminal()) return TransferLine::kRecoded;
+  return TransferLine::kEscaped;
+}
 
 toolkit::CommandBarSetup PackingBarSetup() {
   return toolkit::MakeBarSetup("Arj Zip Lha", "Pack_list_using_ARJ Pack_list_using_ZIP Pack_list_using_LHA", 3,
@@ -162,6 +182,15 @@ void SendList(DoorContext& ctx, toolkit::CommandBar& protocolBar, ChildRunner& r
   const int choice = protocolBar.Run();
 
   ClearListWindow(crt);
+  const TransferLine line = TransferLineOf(ctx.terminal);
+  if (line == TransferLine::kRecoded) {
+    crt.TextColor(kWhite);
+    crt.Write(kBinaryLineText);
+    platform::LogEvent("the list was not sent by " + std::string(ProtocolName(choice)) +
+                       ": the caller's line re-encodes bytes (a UTF-8 terminal behind a pty, or the host says so)");
+    crt.ReadKey();
+    return;
+  }
   crt.TextColor(kWhite);
   crt.Write("Begin your ");
   crt.TextColor(kLightGreen);
@@ -178,7 +207,7 @@ void SendList(DoorContext& ctx, toolkit::CommandBar& protocolBar, ChildRunner& r
   // The driver talks to the line itself, so the host steps out of the way.
   ctx.host.ExchangeConsole();
   const auto driver = DriverCommand(choice, ctx.config, archiveExt, toolkit::FileExists);
-  const std::optional<int> status = driver ? std::optional<int>(RunChild(crt, runner, *driver)) : std::nullopt;
+  const std::optional<int> status = driver ? std::optional<int>(RunDriver(crt, runner, *driver, line)) : std::nullopt;
   ctx.host.ExchangeConsole();
   LogDownload(ctx.host.Caller(), ProtocolName(choice), ArchiveName(ctx.config, archiveExt), status);
 }

@@ -4,6 +4,7 @@
 //
 // Command tails are built only from the door's settings and fixed names;
 // nothing a caller typed (record fields included) ever reaches them.
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -16,12 +17,41 @@
 
 namespace dialdex::door {
 
+// What the caller's line does to the transfer driver's bytes, as far as the
+// door can tell.
+enum class TransferLine {
+  kClean,    // every byte arrives as sent: the door's own telnet on the
+             // caller's socket, or the sysop says so (DIALDEX_CLEAN_LINE=yes)
+  kEscaped,  // a pty or pipes, whose other side (a host, telnetd) may act on
+             // control bytes or change line ends: the driver escapes them
+  kRecoded,  // the bytes reach the caller's terminal re-encoded (a UTF-8
+             // terminal, or the host says so: DIALDEX_LINE_RECODES=yes):
+             // no transfer can pass, so none is started
+};
+TransferLine TransferLineOf(const platform::TerminalHandOver* terminal);
+
+// What the driver is told in its environment: "yes" when it is to escape
+// control bytes (lrzsz's -e; the DSZ.COM adapter reads it), else "no".
+inline constexpr const char* kEscapeControlsVariable = "DIALDEX_ESCAPE_CONTROLS";
+
+// A driver that has moved no byte either way for this long is ended with
+// all it started, and the command goes on as after a failed transfer.
+inline constexpr std::chrono::seconds kDriverQuietBound{60};
+
+// Shown on the transfer row, in place of the download message, on a line
+// that re-encodes.
+inline constexpr std::string_view kBinaryLineText = "Downloads need a binary line.  Press Any Key..";
+
 // How the command starts an outside program: the program's DOS path, its
 // command tail and the directory it starts in (an open directory, or -1: the
 // door's own); answers the exit status (-1: not started).
 struct ChildRunner {
   virtual ~ChildRunner() = default;
   virtual int Run(std::string_view path, std::string_view tail, int workDir) = 0;
+  // The transfer driver, in the door's own directory, told how to treat the
+  // line (kEscapeControlsVariable) and ended after kDriverQuietBound without
+  // a byte.
+  virtual int RunDriver(std::string_view path, std::string_view tail, TransferLine) { return Run(path, tail, -1); }
 };
 
 struct ChildCommand {
@@ -63,7 +93,9 @@ std::optional<std::string> PackList(DoorContext& ctx, toolkit::CommandBar& packi
 // Runs the protocol bar, shows the download message, moves the archive into
 // the list directory, finds the driver and runs it on the archive with the
 // host out of the console path. When the archive cannot be put there
-// unchanged, the reason goes to the sysop log and nothing is sent.
+// unchanged, the reason goes to the sysop log and nothing is sent. On a line
+// that re-encodes (TransferLineOf) the caller sees kBinaryLineText on the
+// transfer row instead and nothing is sent.
 void SendList(DoorContext& ctx, toolkit::CommandBar& protocolBar, ChildRunner& runner, std::string_view archiveExt,
               ListFiles& files);
 

@@ -126,6 +126,7 @@ std::string ApplySetting(LauncherSettings& s, const std::string& key, const std:
   if (key == "strict_modes") return ApplyStrictModes(s, value);
   if (key == "ask_address") return ApplyYesNo(s.askAddress, key, value);
   if (key == "offer_syncterm") return ApplyYesNo(s.offerSyncterm, key, value);
+  if (key == "clean_line") return ApplyYesNo(s.cleanLine, key, value);
   return "unknown setting \"" + key + "\"";
 }
 
@@ -244,6 +245,7 @@ int CheckSessionPaths(const LauncherSettings& settings, const std::string& dataD
   if (!settings.boardGroup.empty()) ::setenv("DIALDEX_BOARD_GROUP", settings.boardGroup.c_str(), 1);
   if (!settings.askAddress.empty()) ::setenv("DIALDEX_ASK_ADDRESS", settings.askAddress.c_str(), 1);
   if (!settings.offerSyncterm.empty()) ::setenv("DIALDEX_OFFER_SYNCTERM", settings.offerSyncterm.c_str(), 1);
+  if (!settings.cleanLine.empty()) ::setenv("DIALDEX_CLEAN_LINE", settings.cleanLine.c_str(), 1);
   // The door's settings too, before the host files are written for it.
   if (std::string why = platform::SettingsFileRefusal(dataDir, "DIALDEX.CFG", policy.policy); !why.empty())
     return platform::RefuseUntrusted(why, policy.policy);

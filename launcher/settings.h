@@ -43,6 +43,9 @@ struct LauncherSettings {
   // directory beside the text list (DIALDEX_OFFER_SYNCTERM).
   std::string askAddress;
   std::string offerSyncterm;
+  // "yes": the caller's line carries every byte as sent, so the transfer
+  // driver need not escape control bytes (DIALDEX_CLEAN_LINE).
+  std::string cleanLine;
 };
 
 struct SettingsResult {

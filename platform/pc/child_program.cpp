@@ -41,12 +41,23 @@ std::vector<std::string> SplitAtBlanks(std::string_view tail) {
 
 // The door's environment for the child. A host that clears the environment
 // (telnetd does) leaves no PATH, and children that look for their helpers on
-// it then fail or crash: they get the system's usual one.
-std::vector<std::string> ChildEnvironment() {
-  std::vector<std::string> env;
+// it then fail or crash: they get the system's usual one. The entries given
+// take the place of the program's own of their names.
+std::vector<std::string> ChildEnvironment(const std::vector<std::string>& given) {
+  std::vector<std::string> env = given;
   bool hasPath = false;
+  const auto givenName = [&](std::string_view entry) {
+    for (const std::string& g : given) {
+      const std::size_t eq = g.find('=');
+      if (entry.substr(0, eq + 1) == std::string_view(g).substr(0, eq + 1)) return true;
+    }
+    return false;
+  };
+  for (const std::string& g : given)
+    if (g.starts_with("PATH=") && g.size() > 5) hasPath = true;
   for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
     std::string_view entry(*e);
+    if (givenName(entry)) continue;
     if (entry.starts_with("PATH=")) {
       if (entry.size() == 5) continue;  // an empty PATH is no PATH
       hasPath = true;
@@ -212,11 +223,18 @@ std::string SignalName(int sig) {
   return abbrev != nullptr ? std::string("SIG") + abbrev : std::to_string(sig);
 }
 
-void LogOutcome(const std::string& program, const ChildOutcome& outcome, bool started, int raw) {
+void LogOutcome(const std::string& program, const ChildOutcome& outcome, bool started, int raw,
+                std::optional<std::chrono::milliseconds> quietBound = std::nullopt) {
   std::string line = "child " + program;
   switch (outcome.end) {
     case ChildEnd::kHangUp: line += " ended: the caller hung up"; break;
     case ChildEnd::kTimeLimit: line += " ended: the caller's time ran out"; break;
+    case ChildEnd::kStalled: {
+      const auto ms = quietBound ? quietBound->count() : 0;
+      line += " ended: nothing passed on the caller's line for " +
+              (ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms");
+      break;
+    }
     case ChildEnd::kExited:
       if (!started) line += " could not be started";
       else if (WIFSIGNALED(raw)) line += " killed by " + SignalName(WTERMSIG(raw));
@@ -234,7 +252,15 @@ int RunChildProgram(std::string_view dosPath, std::string_view commandTail, Term
 }
 
 ChildOutcome RunChildProgram(std::string_view dosPath, std::string_view commandTail, TerminalHandOver* terminal,
-                             std::optional<std::chrono::steady_clock::time_point> deadline, int workDir) {
+                             std::optional<std::chrono::steady_clock::time_point> deadline, int workDir,
+                             std::optional<std::chrono::milliseconds> quietBound) {
+  return RunChildProgram(dosPath, commandTail, terminal, deadline, workDir, quietBound, {});
+}
+
+ChildOutcome RunChildProgram(std::string_view dosPath, std::string_view commandTail, TerminalHandOver* terminal,
+                             std::optional<std::chrono::steady_clock::time_point> deadline, int workDir,
+                             std::optional<std::chrono::milliseconds> quietBound,
+                             const std::vector<std::string>& environment) {
   if (dosPath.size() > kMaxPath) dosPath = dosPath.substr(0, kMaxPath);
   if (commandTail.size() > kMaxTail) commandTail = commandTail.substr(0, kMaxTail);
 
@@ -251,7 +277,7 @@ ChildOutcome RunChildProgram(std::string_view dosPath, std::string_view commandT
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
-  std::vector<std::string> env = ChildEnvironment();
+  std::vector<std::string> env = ChildEnvironment(environment);
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
@@ -310,10 +336,15 @@ ChildOutcome RunChildProgram(std::string_view dosPath, std::string_view commandT
       bool reaped = false;
       for (;;) {
         if ((reaped = Reaped(pid, &raw))) break;
-        if (!line->RelayChildLine(kWatchMs)) {
+        const bool lineUp = line->RelayChildLine(kWatchMs);
+        const auto now = std::chrono::steady_clock::now();
+        const auto lastByte = quietBound ? line->LastChildByte() : std::nullopt;
+        if (!lineUp) {
           outcome.end = ChildEnd::kHangUp;
-        } else if (deadline && std::chrono::steady_clock::now() >= *deadline) {
+        } else if (deadline && now >= *deadline) {
           outcome.end = ChildEnd::kTimeLimit;
+        } else if (lastByte && now - *lastByte >= *quietBound) {
+          outcome.end = ChildEnd::kStalled;
         } else {
           continue;
         }
@@ -324,7 +355,7 @@ ChildOutcome RunChildProgram(std::string_view dosPath, std::string_view commandT
     }
   }
   if (terminal) terminal->Resume();
-  LogOutcome(resolved.hostPath, outcome, started, raw);
+  LogOutcome(resolved.hostPath, outcome, started, raw, quietBound);
   return outcome;
 }
 

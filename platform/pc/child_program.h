@@ -2,7 +2,9 @@
 // Child programs: run by DOS path with a command tail, directly (no shell).
 #include <chrono>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace dialdex::platform {
 
@@ -26,6 +28,15 @@ class TerminalHandOver {
   // passes what came between ChildLine() and the caller. False once the
   // caller has hung up.
   virtual bool RelayChildLine(int timeoutMs);
+  // While the child runs on ChildLine(): when a byte last passed between it
+  // and the caller; nothing when that cannot be seen.
+  virtual std::optional<std::chrono::steady_clock::time_point> LastChildByte() const { return std::nullopt; }
+  // Every byte reaches the caller as it was sent (the program's own telnet
+  // on the caller's socket); false for a pty or pipes, whose other side may
+  // take control bytes for its own or change line ends.
+  virtual bool EightBitClean() const { return false; }
+  // The caller's terminal is sent UTF-8, not the bytes of code page 437.
+  virtual bool Utf8Terminal() const { return false; }
 };
 
 // How a child's run came to an end.
@@ -33,6 +44,7 @@ enum class ChildEnd {
   kExited,     // by itself (or it could not be started)
   kHangUp,     // the caller hung up, or the door was told to end
   kTimeLimit,  // the caller's time ran out
+  kStalled,    // no byte passed between the child and the caller for too long
 };
 
 struct ChildOutcome {
@@ -52,9 +64,19 @@ int RunChildProgram(std::string_view dosPath, std::string_view commandTail, Term
 // whole group is ended (SIGHUP, then SIGTERM, then SIGKILL, kChildEndGrace
 // apart) before this returns. Failed and ended children go to the sysop log.
 // With workDir (an open directory) the child starts there; its program is
-// still found from the door's own directory.
+// still found from the door's own directory. With quietBound, a child on a
+// line whose bytes the hand-over sees (LastChildByte) is ended the same way
+// once that long has passed since the last of them.
 inline constexpr std::chrono::milliseconds kChildEndGrace{1500};
 ChildOutcome RunChildProgram(std::string_view dosPath, std::string_view commandTail, TerminalHandOver* terminal,
-                             std::optional<std::chrono::steady_clock::time_point> deadline, int workDir = -1);
+                             std::optional<std::chrono::steady_clock::time_point> deadline, int workDir = -1,
+                             std::optional<std::chrono::milliseconds> quietBound = std::nullopt);
+
+// The same, with NAME=value entries that the child's environment has in
+// place of the program's own of those names.
+ChildOutcome RunChildProgram(std::string_view dosPath, std::string_view commandTail, TerminalHandOver* terminal,
+                             std::optional<std::chrono::steady_clock::time_point> deadline, int workDir,
+                             std::optional<std::chrono::milliseconds> quietBound,
+                             const std::vector<std::string>& environment);
 
 }  // namespace dialdex::platform

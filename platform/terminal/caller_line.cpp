@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -26,6 +27,46 @@ ssize_t StdioLine::Read(std::string& keys) {
   ssize_t n = ::read(inFd_, buffer, sizeof buffer);
   if (n > 0) keys.append(buffer, static_cast<std::size_t>(n));
   return n;
+}
+
+ChildRelay::CallerSide StdioLine::Side() {
+  return {[this](std::string& forChild) {
+            char buffer[4096];
+            ssize_t n = ::read(inFd_, buffer, sizeof buffer);
+            if (n > 0) forChild.append(buffer, static_cast<std::size_t>(n));
+            else if (n == 0 || (errno != EAGAIN && errno != EINTR)) gone_ = true;
+            return !gone_;
+          },
+          [this](std::string_view fromChild) {
+            while (!fromChild.empty() && !gone_) {
+              ssize_t n = ::write(outFd_, fromChild.data(), fromChild.size());
+              if (n > 0) {
+                fromChild.remove_prefix(static_cast<std::size_t>(n));
+              } else if (n < 0 && errno == EAGAIN) {
+                pollfd p{outFd_, POLLOUT, 0};
+                poll(&p, 1, 1000);
+              } else if (n < 0 && errno != EINTR) {
+                gone_ = true;  // EIO, EPIPE: the caller's line has gone
+              }
+            }
+            return !gone_;
+          }};
+}
+
+bool StdioLine::RelayChildLine(int timeoutMs) {
+  if (gone_) return false;
+  if (!child_.IsOpen()) return CallerLine::RelayChildLine(timeoutMs);
+  return child_.Relay(inFd_, timeoutMs, Side());
+}
+
+void StdioLine::EndChildLine() {
+  if (!gone_) child_.Drain(Side());
+  child_.Close();
+}
+
+std::optional<std::chrono::steady_clock::time_point> StdioLine::LastChildByte() const {
+  if (!child_.IsOpen()) return std::nullopt;
+  return child_.LastByte();
 }
 
 std::string StdioLine::TerminalType() const {

@@ -4,9 +4,13 @@
 // host hands one over.
 #include <sys/types.h>
 
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/terminal/child_relay.h"
 
 namespace dialdex::platform {
 
@@ -36,8 +40,18 @@ class CallerLine {
   // The child is done: what it still wrote goes to the caller, and its line
   // is closed.
   virtual void EndChildLine() {}
+  // While the child has a line of its own: when a byte last passed between
+  // it and the caller.
+  virtual std::optional<std::chrono::steady_clock::time_point> LastChildByte() const { return std::nullopt; }
+  // Whether every byte reaches the caller as it was sent (no host or server
+  // between that may take control bytes for its own or change line ends).
+  virtual bool EightBitClean() const { return false; }
 };
 
+// A child gets ptys of its own here too (see ChildRelay), relayed to stdin
+// and stdout as they are: the program keeps its line in raw mode and sees
+// every byte, so it knows when the child has stopped moving data, and a
+// hang-up on the line reaches it at once.
 class StdioLine : public CallerLine {
  public:
   StdioLine(int inFd, int outFd) : inFd_(inFd), outFd_(outFd) {}
@@ -48,9 +62,19 @@ class StdioLine : public CallerLine {
   // TERM, as a telnet server on the pty sets it from the client's answer.
   std::string TerminalType() const override;
 
+  int ChildLine() override { return child_.Open() ? child_.ChildInput() : -1; }
+  int ChildOutput() override { return child_.Open() ? child_.ChildOutput() : -1; }
+  bool RelayChildLine(int timeoutMs) override;
+  void EndChildLine() override;
+  std::optional<std::chrono::steady_clock::time_point> LastChildByte() const override;
+
  private:
+  ChildRelay::CallerSide Side();
+
   int inFd_;
   int outFd_;
+  bool gone_ = false;
+  ChildRelay child_;
 };
 
 // The descriptor a launcher names in DIALDEX_LINE_FD when it is an open

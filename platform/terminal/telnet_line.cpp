@@ -12,47 +12,10 @@
 #include <chrono>
 
 namespace dialdex::platform {
-// A pty for the child, raw (no echo, no line ends changed, no signal keys):
-// the caller's program and the child talk through it as if the child had
-// the socket. The master does not block the relay.
-bool TelnetLine::Pty::Open() {
-  master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (master < 0) return false;
-  char name[128];
-  if (grantpt(master) == 0 && unlockpt(master) == 0 && ptsname_r(master, name, sizeof name) == 0) {
-    slave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-  }
-  if (slave < 0) {
-    Close();
-    return false;
-  }
-  struct termios mode {};
-  if (tcgetattr(slave, &mode) == 0) {
-    cfmakeraw(&mode);
-    tcsetattr(slave, TCSANOW, &mode);
-  }
-  struct winsize size {};
-  size.ws_row = 25;
-  size.ws_col = 80;
-  ioctl(slave, TIOCSWINSZ, &size);
-  ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
-  return true;
-}
-
-void TelnetLine::Pty::CloseSlave() {
-  if (slave >= 0) ::close(slave);
-  slave = -1;
-}
-
-void TelnetLine::Pty::Close() {
-  CloseSlave();
-  if (master >= 0) ::close(master);
-  master = -1;
-}
 
 TelnetLine::TelnetLine(int socketFd) : fd_(socketFd) { Flush(); }
 
-TelnetLine::~TelnetLine() { ClosePtys(); }
+TelnetLine::~TelnetLine() = default;
 
 bool TelnetLine::Flush() {
   std::string wire = codec_.TakeWire();
@@ -114,95 +77,44 @@ std::string TelnetLine::Wire(std::string_view data) {
   return codec_.TakeWire();
 }
 
-bool TelnetLine::OpenPtys() {
-  if (output_.master >= 0) return true;
-  if (!input_.Open() || !output_.Open()) {
-    ClosePtys();
-    return false;
-  }
-  childWriting_ = true;
-  return true;
-}
+int TelnetLine::ChildLine() { return child_.Open() ? child_.ChildInput() : -1; }
 
-int TelnetLine::ChildLine() { return OpenPtys() ? input_.slave : -1; }
+int TelnetLine::ChildOutput() { return child_.Open() ? child_.ChildOutput() : -1; }
 
-int TelnetLine::ChildOutput() { return OpenPtys() ? output_.slave : -1; }
-
-void TelnetLine::ClosePtys() {
-  input_.Close();
-  output_.Close();
-  childWriting_ = false;
-  toChild_.clear();
-}
-
-// The child's output, telnet-encoded, to the caller. False when the caller
-// has gone.
-bool TelnetLine::FromChild() {
-  char buffer[4096];
-  ssize_t n = ::read(output_.master, buffer, sizeof buffer);
-  if (n > 0) {
-    codec_.Send(std::string_view(buffer, static_cast<std::size_t>(n)));
-    return Flush();
-  }
-  // EIO: every process has closed the slave side; nothing more will come.
-  if (n == 0 || (errno != EAGAIN && errno != EINTR)) childWriting_ = false;
-  return true;
-}
-
-bool TelnetLine::FromCaller() {
-  char buffer[4096];
-  ssize_t n = ::read(fd_, buffer, sizeof buffer);
-  if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
-    peerGone_ = true;
-    return false;
-  }
-  if (n > 0) {
-    codec_.Receive(std::string_view(buffer, static_cast<std::size_t>(n)));
-    toChild_ += codec_.TakeData();
-  }
-  return Flush();
-}
-
-void TelnetLine::ToChild() {
-  ssize_t n = ::write(input_.master, toChild_.data(), toChild_.size());
-  if (n > 0) toChild_.erase(0, static_cast<std::size_t>(n));
-  // The child has gone: what it did not read is nobody's.
-  else if (n < 0 && errno != EAGAIN && errno != EINTR) toChild_.clear();
+ChildRelay::CallerSide TelnetLine::Side() {
+  return {[this](std::string& forChild) {
+            char buffer[4096];
+            ssize_t n = ::read(fd_, buffer, sizeof buffer);
+            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
+              peerGone_ = true;
+              return false;
+            }
+            if (n > 0) {
+              codec_.Receive(std::string_view(buffer, static_cast<std::size_t>(n)));
+              forChild += codec_.TakeData();
+            }
+            return Flush();
+          },
+          [this](std::string_view fromChild) {
+            codec_.Send(fromChild);
+            return Flush();
+          }};
 }
 
 bool TelnetLine::RelayChildLine(int timeoutMs) {
   if (peerGone_) return false;
-  if (output_.master < 0) return CallerLine::RelayChildLine(timeoutMs);
-  // The child has its own copies by now; with ours closed, the output
-  // master reports the moment the last of them is.
-  input_.CloseSlave();
-  output_.CloseSlave();
-  // Once the child side is closed a master only reports that: leave it out.
-  pollfd fds[3] = {{fd_, POLLIN, 0},
-                   {childWriting_ ? output_.master : -1, POLLIN, 0},
-                   {toChild_.empty() ? -1 : input_.master, POLLOUT, 0}};
-  if (poll(fds, 3, timeoutMs) <= 0) return true;
-  if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) && !FromCaller()) return false;
-  if ((fds[1].revents & (POLLIN | POLLHUP | POLLERR)) && !FromChild()) return false;
-  if (fds[2].revents & (POLLHUP | POLLERR)) toChild_.clear();  // nobody left to read it
-  else if (fds[2].revents & POLLOUT) ToChild();
-  return true;
+  if (!child_.IsOpen()) return CallerLine::RelayChildLine(timeoutMs);
+  return child_.Relay(fd_, timeoutMs, Side());
 }
 
 void TelnetLine::EndChildLine() {
-  if (output_.master < 0) return;
-  input_.CloseSlave();
-  output_.CloseSlave();
-  // The child's last words may still be on their way through the pty; a
-  // child that left something behind holding the line is not waited for
-  // long.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-  while (childWriting_ && !peerGone_ && std::chrono::steady_clock::now() < deadline) {
-    pollfd p{output_.master, POLLIN, 0};
-    if (poll(&p, 1, 100) <= 0) break;
-    if (!FromChild()) break;
-  }
-  ClosePtys();
+  if (!peerGone_) child_.Drain(Side());
+  child_.Close();
+}
+
+std::optional<std::chrono::steady_clock::time_point> TelnetLine::LastChildByte() const {
+  if (!child_.IsOpen()) return std::nullopt;
+  return child_.LastByte();
 }
 
 }  // namespace dialdex::platform

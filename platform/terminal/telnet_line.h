@@ -1,17 +1,14 @@
 #pragma once
 // The caller's socket as the line, with the door speaking telnet on it. A
-// child program (the transfer driver) gets ptys of its own in raw mode; its
-// bytes go through the same telnet layer both ways, so 0xFF in a binary
-// stream arrives intact.
-//
-// The child reads one pty and writes another: a driver that flushes its
-// terminal as it ends (lrzsz does, right after its last "OO") would
-// otherwise take its own last bytes back before the door has read them.
+// child program (the transfer driver) gets ptys of its own in raw mode (see
+// ChildRelay); its bytes go through the same telnet layer both ways, so 0xFF
+// in a binary stream arrives intact.
 #include <chrono>
 #include <string>
 #include <string_view>
 
 #include "platform/terminal/caller_line.h"
+#include "platform/terminal/child_relay.h"
 #include "platform/terminal/telnet_codec.h"
 
 namespace dialdex::platform {
@@ -38,30 +35,18 @@ class TelnetLine : public CallerLine {
   int ChildOutput() override;  // its stdout and stderr
   bool RelayChildLine(int timeoutMs) override;
   void EndChildLine() override;
+  std::optional<std::chrono::steady_clock::time_point> LastChildByte() const override;
+  // Telnet BINARY both ways: every byte arrives as it was sent.
+  bool EightBitClean() const override { return true; }
 
  private:
-  struct Pty {
-    int master = -1;
-    int slave = -1;
-    bool Open();
-    void CloseSlave();
-    void Close();
-  };
-
-  bool OpenPtys();
   bool Flush();  // the codec's queue to the socket; false once the peer is gone
-  bool FromChild();
-  bool FromCaller();
-  void ToChild();
-  void ClosePtys();
+  ChildRelay::CallerSide Side();
 
   int fd_;
   TelnetCodec codec_;
   bool peerGone_ = false;
-  Pty input_;   // the caller's bytes to the child
-  Pty output_;  // the child's bytes to the caller
-  bool childWriting_ = false;  // the output pty still has a writer
-  std::string toChild_;
+  ChildRelay child_;
 };
 
 }  // namespace dialdex::platform

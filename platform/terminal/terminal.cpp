@@ -431,7 +431,9 @@ void Terminal::Suspend() {
   // input, never keys. A stray answer the child leaves is no key either.
   impl_->pace.Abandon();
   impl_->RunLaterNow();
-  impl_->LeaveRaw();
+  // A child on a line of its own, which the line relays, leaves the caller's
+  // terminal in our raw mode; one that shares it gets it as we found it.
+  if (impl_->line->ChildLine() < 0) impl_->LeaveRaw();
   impl_->HandlersForChild(true);
 }
 
@@ -450,6 +452,12 @@ bool Terminal::RelayChildLine(int timeoutMs) {
   if (gSignalled) return false;
   return impl_->line->RelayChildLine(timeoutMs);
 }
+
+std::optional<std::chrono::steady_clock::time_point> Terminal::LastChildByte() const {
+  return impl_->line->LastChildByte();
+}
+
+bool Terminal::EightBitClean() const { return impl_->line->EightBitClean(); }
 
 Charset Terminal::charset() const { return impl_->charset; }
 

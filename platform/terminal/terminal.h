@@ -55,6 +55,9 @@ class Terminal : public KeySource, public OutputSink, public TerminalHandOver {
   // While a child has the line: false once the caller has hung up (the line
   // dropped, SIGHUP) or the door was told to end (SIGTERM).
   bool RelayChildLine(int timeoutMs) override;
+  std::optional<std::chrono::steady_clock::time_point> LastChildByte() const override;
+  bool EightBitClean() const override;
+  bool Utf8Terminal() const override { return charset() == Charset::kUtf8; }
 
   Charset charset() const;
   // Bytes written to the terminal so far (for benchmarks and tests).

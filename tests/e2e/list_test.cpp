@@ -201,7 +201,8 @@ TEST(Adapters, TranslateTheDoorsTailsForDebiansTools) {
     const char* program;
     const char* words;  // as the door splits its tail
     int status;
-    std::string ran;  // working directory, tool, arguments
+    std::string ran;          // working directory, tool, arguments
+    const char* escape = "";  // what the door says in DIALDEX_ESCAPE_CONTROLS
   } cases[] = {
       {"ARJ.EXE", "A 'C:\\LISTS\\BBSLIST.ARJ' 'c:\\lists\\bbslist.txt'", 0,
        lists + "\narj\na\n-y\n" + lists + "/BBSLIST.ARJ\nBBSLIST.TXT\n"},
@@ -209,11 +210,30 @@ TEST(Adapters, TranslateTheDoorsTailsForDebiansTools) {
        lists + "\nzip\n" + dir + "/Lists/BBSLIST.ZIP\nBBSLIST.TXT\n"},
       {"LHA.EXE", "A 'LISTS\\NEW.LZH' 'LISTS\\BBSLIST.TXT'", 0,
        lists + "\nlha\na\n" + dir + "/Lists/NEW.LZH\nBBSLIST.TXT\n"},
-      {"DSZ.COM", "port 1 speed 38400 handshake both ha on sz -m 'lists\\bbslist.txt'", 0,
+      {"DSZ.COM", "port 1 speed 38400 handshake both ha on sz 'lists\\bbslist.txt'", 0,
        dir + "\nsz\n-b\n-q\n--\nLists/BBSLIST.TXT\n"},
       {"DSZ.COM", "port 2 sx -k 'lists\\bbslist.txt'", 0,
        dir + "\nsx\n-b\n-q\n-k\n--\nLists/BBSLIST.TXT\n"},
       {"DSZ.COM", "port 1 sb 'lists\\bbslist.txt'", 0, dir + "\nsb\n-b\n-q\n--\nLists/BBSLIST.TXT\n"},
+      // lrzsz's own switches, as the sysop writes them (the door passes the
+      // line in small letters): those that cannot reach beyond the transfer.
+      {"DSZ.COM", "port 1 sz -ek -w 4096 -l 1024 --disable-timeouts --bufsize=auto -s +300 'lists\\bbslist.txt'", 0,
+       dir + "\nsz\n-b\n-q\n-e\n-k\n--windowsize=4096\n--framelen=1024\n--disable-timeouts\n--bufsize=auto\n"
+       "--stop-at=+300\n--\nLists/BBSLIST.TXT\n"},
+      // The door's line may act on control bytes: Zmodem escapes them.
+      {"DSZ.COM", "port 1 sz 'lists\\bbslist.txt'", 0, dir + "\nsz\n-b\n-q\n-e\n--\nLists/BBSLIST.TXT\n", "yes"},
+      {"DSZ.COM", "port 1 sz 'lists\\bbslist.txt'", 0, dir + "\nsz\n-b\n-q\n--\nLists/BBSLIST.TXT\n", "no"},
+      {"DSZ.COM", "port 1 sb 'lists\\bbslist.txt'", 0, dir + "\nsb\n-b\n-q\n--\nLists/BBSLIST.TXT\n", "yes"},
+      // Anything that could run a command, name a file, open a connection or
+      // remove what was sent, and anything not known: nothing runs.
+      {"DSZ.COM", "port 1 sz -c 'rm -rf /' 'lists\\bbslist.txt'", 2, ""},
+      {"DSZ.COM", "port 1 sz -i id 'lists\\bbslist.txt'", 2, ""},
+      {"DSZ.COM", "port 1 sz --tcp-client 127.0.0.1:9 'lists\\bbslist.txt'", 2, ""},
+      {"DSZ.COM", "port 1 sz -eu 'lists\\bbslist.txt'", 2, ""},
+      {"DSZ.COM", "port 1 sz -m 'lists\\bbslist.txt'", 2, ""},
+      {"DSZ.COM", "port 1 sz -w 'lists\\bbslist.txt'", 2, ""},
+      {"DSZ.COM", "port 1 sz --escape=yes 'lists\\bbslist.txt'", 2, ""},
+      {"DSZ.COM", "port 1 sz 'lists\\bbslist.txt' -u", 2, ""},
       // Nothing to send, or no way to send it: nothing runs.
       {"DSZ.COM", "port 1 rz 'lists\\bbslist.txt'", 2, ""},
       {"DSZ.COM", "port 1 sz 'lists\\missing.zip'", 2, ""},
@@ -222,7 +242,7 @@ TEST(Adapters, TranslateTheDoorsTailsForDebiansTools) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.program) + " " + c.words);
     fs::remove(dir + "/ran");
-    const std::string command = "cd '" + dir + "' && PATH='" + dir + "/fake':\"$PATH\" DIALDEX_DRIVE_C='" + dir +
+    const std::string command = "cd '" + dir + "' && PATH='" + dir + "/fake':\"$PATH\" DIALDEX_ESCAPE_CONTROLS=" + c.escape + " DIALDEX_DRIVE_C='" + dir +
                                 "' DIALDEX_DOSADAPT='" DIALDEX_BIN_DIR "/dosadapt' '" DIALDEX_SOURCE_DIR
                                 "/adapters/" + c.program + "' " + c.words + " 2>/dev/null";
     EXPECT_EQ(Shell(command), c.status);

@@ -29,13 +29,37 @@ namespace {
 
 constexpr char kLeaveKey = 0x1D;  // Ctrl-], as telnet clients have it
 constexpr int kConnectFailed = 69;
+// How often a withdrawn BINARY is asked for again in one call: enough for a
+// server that withdraws it on every change of its pty's mode, not a loop
+// with one that never wants it.
+constexpr int kBinaryAsks = 16;
 
 struct Call {
   int sock = -1;
   telnet_t* telnet = nullptr;
   std::string terminalType;
   RzHandoff rz;
+  int binaryAsks = 0;
+  bool askWill = false, askDo = false;  // BINARY was refused: ask again
 };
+
+// inetutils telnetd decides on BINARY once, from its pty's mode when its own
+// negotiation ends, and on Linux never hears of a later change: when the
+// program on the pty has not yet made it raw by then (a slow start, a busy
+// machine), it takes BINARY back (WONT) and puts a NUL after every CR for the
+// rest of the call, which breaks any Zmodem stream. Asked again, it makes the
+// pty binary itself and agrees. The asking waits for the board's first bytes
+// after the refusal, by when the program has set its own mode, which
+// telnetd would otherwise overwrite with the copy it read.
+void AskBinaryAgain(Call& c) {
+  if (!c.askWill && !c.askDo) return;
+  if (c.binaryAsks < kBinaryAsks) {
+    ++c.binaryAsks;
+    if (c.askDo) telnet_negotiate(c.telnet, TELNET_DO, TELNET_TELOPT_BINARY);
+    if (c.askWill) telnet_negotiate(c.telnet, TELNET_WILL, TELNET_TELOPT_BINARY);
+  }
+  c.askWill = c.askDo = false;
+}
 
 // The window size the board asked for: the terminal's own, else 80 x 25.
 void SendWindowSize(telnet_t* telnet) {
@@ -51,13 +75,22 @@ void SendWindowSize(telnet_t* telnet) {
 void OnEvent(telnet_t* telnet, telnet_event_t* ev, void* user) {
   auto& c = *static_cast<Call*>(user);
   switch (ev->type) {
-    case TELNET_EV_DATA: c.rz.FromBoard(std::string_view(ev->data.buffer, ev->data.size)); break;
+    case TELNET_EV_DATA:
+      AskBinaryAgain(c);
+      c.rz.FromBoard(std::string_view(ev->data.buffer, ev->data.size));
+      break;
     case TELNET_EV_SEND: WriteAll(c.sock, std::string_view(ev->data.buffer, ev->data.size)); break;
     case TELNET_EV_TTYPE:
       if (ev->ttype.cmd == TELNET_TTYPE_SEND) telnet_ttype_is(telnet, c.terminalType.c_str());
       break;
     case TELNET_EV_DO:
       if (ev->neg.telopt == TELNET_TELOPT_NAWS) SendWindowSize(telnet);
+      break;
+    case TELNET_EV_WONT:
+      if (ev->neg.telopt == TELNET_TELOPT_BINARY) c.askDo = true;
+      break;
+    case TELNET_EV_DONT:
+      if (ev->neg.telopt == TELNET_TELOPT_BINARY) c.askWill = true;
       break;
     default: break;
   }
@@ -103,7 +136,8 @@ class RawKeyboard {
 
 enum class Keys { kMore, kNoMore, kLeave };
 
-// Keys to the board, up to Ctrl-].
+// Keys to the board, up to Ctrl-]. While rz has the line, keys would be
+// taken for its answers: only Ctrl-] counts then.
 Keys FromKeyboard(Call& c) {
   char buf[512];
   const ssize_t n = ::read(0, buf, sizeof buf);
@@ -111,7 +145,7 @@ Keys FromKeyboard(Call& c) {
   if (n <= 0) return Keys::kNoMore;
   const std::string_view keys(buf, static_cast<std::size_t>(n));
   const std::size_t leave = keys.find(kLeaveKey);
-  telnet_send(c.telnet, keys.data(), std::min(keys.size(), leave));
+  if (!c.rz.Running()) telnet_send(c.telnet, keys.data(), std::min(keys.size(), leave));
   return leave == std::string_view::npos ? Keys::kMore : Keys::kLeave;
 }
 
@@ -120,7 +154,7 @@ void RunCall(Call& c) {
   bool keyboard = true;
   for (;;) {
     pollfd fds[3] = {{c.sock, POLLIN, 0},
-                     {keyboard && !c.rz.Running() ? 0 : -1, POLLIN, 0},
+                     {keyboard ? 0 : -1, POLLIN, 0},
                      {c.rz.RzLine(), static_cast<short>(POLLIN | (c.rz.HasDataForRz() ? POLLOUT : 0)), 0}};
     if (::poll(fds, 3, -1) < 0) {
       if (errno == EINTR) continue;
@@ -176,7 +210,7 @@ int main(int argc, char** argv) {
   telnet_negotiate(c.telnet, TELNET_WILL, TELNET_TELOPT_BINARY);
   telnet_negotiate(c.telnet, TELNET_DO, TELNET_TELOPT_BINARY);
   RunCall(c);
-  if (c.rz.Running()) c.rz.End();
+  if (c.rz.Running()) c.rz.Stop();
   telnet_free(c.telnet);
   ::close(c.sock);
   WriteAll(1, "\r\nConnection closed.\r\n");

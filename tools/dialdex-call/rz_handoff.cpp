@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -79,6 +80,18 @@ void RzHandoff::End() {
     std::fprintf(f, "rz exit %d\n", WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
     std::fclose(f);
   }
+}
+
+void RzHandoff::Stop() {
+  // rz cancels the transfer on SIGTERM; one that does not end soon is killed.
+  ::kill(rz_, SIGTERM);
+  for (int i = 0; i < 50; ++i) {
+    siginfo_t info{};
+    if (::waitid(P_PID, static_cast<id_t>(rz_), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0) break;
+    ::poll(nullptr, 0, 20);
+  }
+  ::kill(rz_, SIGKILL);  // not yet reaped: no other process has its number
+  End();
 }
 
 void RzHandoff::SendToRz() {

@@ -29,6 +29,7 @@ class RzHandoff {
   bool HasDataForRz() const { return !toRz_.empty(); }
   void SendToRz();                              // as much as rz takes now
   void End();                                   // rz closed its side: reap it, show the screen
+  void Stop();                                  // the call ends while rz runs: rz is ended
 
  private:
   void Start();

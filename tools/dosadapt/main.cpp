@@ -16,11 +16,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/pc/child_program.h"
 #include "platform/pc/dos_file.h"
 #include "platform/pc/strict_modes.h"
+#include "platform/pc/sysop_log.h"
 #include "toolkit/command_line.h"
 #include "toolkit/text.h"
 
@@ -130,7 +132,112 @@ int Archive(const std::string& tool, const std::vector<std::string>& words) {
   return status;
 }
 
-// DSZ: [port N] [speed N] [handshake X] ... sz|sb|sx [-OPTIONS] FILE...
+// The lrzsz switches a sysop may give after the command word, by the names
+// lrzsz has for them. None names a file, runs a command, opens a connection
+// or removes what it sent; anything else is refused.
+struct SendSwitch {
+  char letter;        // 0: a long name only
+  std::string_view name;
+  enum Value { kNone, kNumber, kBufferSize, kStopAt } value;
+};
+constexpr SendSwitch kSendSwitches[] = {
+    {'+', "append", SendSwitch::kNone},         {'2', "twostop", SendSwitch::kNone},
+    {'4', "try-4k", SendSwitch::kNone},         {0, "start-4k", SendSwitch::kNone},
+    {'8', "try-8k", SendSwitch::kNone},         {0, "start-8k", SendSwitch::kNone},
+    {'b', "binary", SendSwitch::kNone},         {'e', "escape", SendSwitch::kNone},
+    {'E', "rename", SendSwitch::kNone},         {'k', "1k", SendSwitch::kNone},
+    {'n', "newer", SendSwitch::kNone},          {'N', "newer-or-longer", SendSwitch::kNone},
+    {'o', "16-bit-crc", SendSwitch::kNone},     {'O', "disable-timeouts", SendSwitch::kNone},
+    {'p', "protect", SendSwitch::kNone},        {'q', "quiet", SendSwitch::kNone},
+    {'r', "resume", SendSwitch::kNone},         {'R', "restricted", SendSwitch::kNone},
+    {'y', "overwrite", SendSwitch::kNone},      {'Y', "overwrite-or-skip", SendSwitch::kNone},
+    {'B', "bufsize", SendSwitch::kBufferSize},  {'l', "framelen", SendSwitch::kNumber},
+    {'L', "packetlen", SendSwitch::kNumber},    {'m', "min-bps", SendSwitch::kNumber},
+    {'M', "min-bps-time", SendSwitch::kNumber}, {'s', "stop-at", SendSwitch::kStopAt},
+    {'w', "windowsize", SendSwitch::kNumber},
+};
+
+bool Digits(std::string_view s, std::size_t from = 0) {
+  if (s.size() <= from || s.size() - from > 9) return false;
+  for (std::size_t i = from; i < s.size(); ++i)
+    if (s[i] < '0' || s[i] > '9') return false;
+  return true;
+}
+
+bool ValueFits(SendSwitch::Value kind, std::string_view v) {
+  switch (kind) {
+    case SendSwitch::kNone: return false;
+    case SendSwitch::kNumber: return Digits(v);
+    case SendSwitch::kBufferSize: return Digits(v) || v == "auto";
+    case SendSwitch::kStopAt:  // HH:MM or +N
+      return (v.size() > 1 && v[0] == '+' && Digits(v, 1)) ||
+             (v.size() == 5 && v[2] == ':' && Digits(v.substr(0, 2)) && Digits(v.substr(3)));
+  }
+  return false;
+}
+
+const SendSwitch* ShortSwitch(char c) {
+  for (const SendSwitch& s : kSendSwitches)
+    if (s.letter == c) return &s;
+  return nullptr;
+}
+
+const SendSwitch* LongSwitch(std::string_view name) {
+  for (const SendSwitch& s : kSendSwitches)
+    if (s.name == name) return &s;
+  return nullptr;
+}
+
+// The sysop log has it too: a driver's stderr is the caller's line.
+int Refuse(const std::string& why) {
+  dialdex::platform::LogEvent("dsz: " + why);
+  return Fail("dsz: " + why);
+}
+
+// The switches from words[i] on (i is left at the first word that is not
+// one) into args; "" or what is wrong.
+std::string SendSwitches(const std::vector<std::string>& words, std::size_t& i, std::vector<std::string>& args) {
+  const std::string allowed = " is not one of the lrzsz switches passed on (see the adapters' notes)";
+  for (; i < words.size() && words[i].size() > 1 && words[i][0] == '-'; ++i) {
+    const std::string& w = words[i];
+    std::string value;
+    const SendSwitch* sw = nullptr;
+    if (w.starts_with("--")) {
+      const std::size_t eq = w.find('=');
+      sw = LongSwitch(std::string_view(w).substr(2, eq == std::string::npos ? std::string::npos : eq - 2));
+      if (!sw) return "switch " + w + allowed;
+      if (eq != std::string::npos) {
+        if (sw->value == SendSwitch::kNone) return "switch " + w + " takes no value";
+        value = w.substr(eq + 1);
+      }
+      if (sw->value == SendSwitch::kNone) {
+        args.push_back("--" + std::string(sw->name));
+        continue;
+      }
+    } else {
+      // One letter with its value, or letters that take none run together.
+      for (std::size_t k = 1; k < w.size(); ++k) {
+        sw = ShortSwitch(w[k]);
+        if (!sw) return "switch -" + std::string(1, w[k]) + allowed;
+        if (sw->value != SendSwitch::kNone) {
+          if (w.size() != 2) return "switch " + w + ": -" + std::string(1, w[k]) + " takes a value of its own";
+          break;
+        }
+        args.push_back("-" + std::string(1, w[k]));
+      }
+      if (sw->value == SendSwitch::kNone) continue;
+    }
+    if (value.empty()) {
+      if (i + 1 >= words.size()) return "switch " + w + " needs a value";
+      value = words[++i];
+    }
+    if (!ValueFits(sw->value, value)) return "switch " + w + " does not take \"" + value + "\"";
+    args.push_back("--" + std::string(sw->name) + "=" + value);
+  }
+  return "";
+}
+
+// DSZ: [port N] [speed N] [handshake X] ... sz|sb|sx [SWITCHES] FILE...
 int Send(const std::vector<std::string>& words) {
   std::size_t i = 0;
   std::string verb;
@@ -149,13 +256,14 @@ int Send(const std::vector<std::string>& words) {
   if (verb.empty()) return Fail("dsz: no send command (sz, sb or sx) given");
 
   std::vector<std::string> args = {verb, "-b", "-q"};
+  // The door says when its line may act on control bytes (a pty under a
+  // host or a telnet server): Zmodem then escapes them.
+  const char* escape = std::getenv("DIALDEX_ESCAPE_CONTROLS");
+  if (verb == "sz" && escape != nullptr && std::string_view(escape) == "yes") args.push_back("-e");
+  if (std::string why = SendSwitches(words, i, args); !why.empty()) return Refuse(why);
   std::vector<std::string> files;
   for (; i < words.size(); ++i) {
-    const std::string w = LowerCase(words[i]);
-    if (w.size() > 1 && w[0] == '-') {
-      if (verb == "sx" && w == "-k") args.push_back("-k");
-      continue;  // DSZ's other switches differ from lrzsz's
-    }
+    if (words[i].size() > 1 && words[i][0] == '-') return Refuse("switch " + words[i] + " after the file names");
     const auto file = ResolveDosName(words[i]);
     if (file.error != 0) return Fail("dsz: file not found: " + words[i]);
     files.push_back(file.hostPath);

@@ -164,6 +164,8 @@ PtySession::PtySession(const LaunchOptions& options) : crBeforeEveryLf_(options.
   set("DIALDEX_CHARSET", "utf8");
   set("TERM", "xterm");
   set("LANG", "C.UTF-8");
+  // Nothing is between the door and the test's side of the pty.
+  set("DIALDEX_CLEAN_LINE", "yes");
   for (const auto& kv : options.env) set(kv.first, kv.second);
   std::vector<std::string> envStore;
   for (const auto& kv : vars) envStore.push_back(kv.first + "=" + kv.second);

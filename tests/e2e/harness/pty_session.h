@@ -16,7 +16,7 @@ struct LaunchOptions {
   std::vector<std::string> args;
   std::string cwd;                     // working directory of the child
   // Added to or overriding the inherited environment. Defaults set first:
-  // DIALDEX_CHARSET=utf8, TERM=xterm, LANG=C.UTF-8.
+  // DIALDEX_CHARSET=utf8, TERM=xterm, LANG=C.UTF-8, DIALDEX_CLEAN_LINE=yes.
   std::vector<std::pair<std::string, std::string>> env;
   // What a BBS host's stdio door does on the way to the caller: every LF the
   // program sends reaches the screen as CR LF (Output() keeps the bytes as

@@ -320,6 +320,69 @@ TEST_F(ListCommandTest, HostStepsAsideAroundTheDriverOnly) {
   EXPECT_TRUE(console.InPath());
 }
 
+// What the caller's line is, as a test says it.
+struct LineOfKind : platform::TerminalHandOver {
+  LineOfKind(bool clean, bool utf8) : clean_(clean), utf8_(utf8) {}
+  void Suspend() override {}
+  void Resume() override {}
+  bool EightBitClean() const override { return clean_; }
+  bool Utf8Terminal() const override { return utf8_; }
+  bool clean_, utf8_;
+};
+
+void SetOrClear(const char* name, const char* value) {
+  if (value) ::setenv(name, value, 1);
+  else ::unsetenv(name);
+}
+
+TEST(TransferLine, FromTheLineTheTerminalAndWhatSysopAndHostSay) {
+  struct Case {
+    bool clean, utf8, noTerminal;
+    const char* sysopClean;  // DIALDEX_CLEAN_LINE
+    const char* hostRecodes;  // DIALDEX_LINE_RECODES
+    TransferLine line;
+  } cases[] = {
+      {true, false, false, nullptr, nullptr, TransferLine::kClean},   // the door's own telnet
+      {true, true, false, nullptr, nullptr, TransferLine::kClean},    // a UTF-8 screen, the driver's bytes as sent
+      {false, false, false, nullptr, nullptr, TransferLine::kEscaped},  // a pty: a host, telnetd
+      {false, false, true, nullptr, nullptr, TransferLine::kEscaped},
+      {false, false, false, "yes", nullptr, TransferLine::kClean},
+      {false, false, false, "YES", nullptr, TransferLine::kEscaped},  // only "yes" turns it on
+      {false, true, false, nullptr, nullptr, TransferLine::kRecoded},  // a UTF-8 terminal behind a pty
+      {false, true, false, "yes", nullptr, TransferLine::kClean},
+      {false, false, false, nullptr, "yes", TransferLine::kRecoded},
+      {true, false, false, "yes", "yes", TransferLine::kRecoded},     // the host knows what it does
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(&c - cases));
+    SetOrClear("DIALDEX_CLEAN_LINE", c.sysopClean);
+    SetOrClear("DIALDEX_LINE_RECODES", c.hostRecodes);
+    const LineOfKind line(c.clean, c.utf8);
+    EXPECT_EQ(TransferLineOf(c.noTerminal ? nullptr : &line), c.line);
+  }
+  ::unsetenv("DIALDEX_CLEAN_LINE");
+  ::unsetenv("DIALDEX_LINE_RECODES");
+}
+
+// A caller whose line re-encodes is told on the transfer row, once the
+// protocol is chosen; no driver runs, and the sysop log says why.
+TEST_F(ListCommandTest, ARecodingLineIsToldAndNothingIsSent) {
+  const std::string log = temp.Prefix() + "DIALDEX.LOG";
+  ASSERT_EQ(setenv("DIALDEX_LOG", log.c_str(), 1), 0);
+  Touch("DSZ/DSZ.COM");
+  LineOfKind utf8Pty(false, true);
+  ctx.terminal = &utf8Pty;
+  Type("ZZ");  // and no key for the message: the script ends there
+  EXPECT_EQ(ExitCodeOf([&] { RunListCommand(ctx, runner); }), 1);
+  unsetenv("DIALDEX_LOG");
+  ASSERT_EQ(runner.started.size(), 1u) << "the archiver only";
+  EXPECT_EQ(RowTrimmed(23), std::string(kBinaryLineText)) << Dump();
+  EXPECT_NE(testing::ReadFile(log).find("the list was not sent by Zmodem: the caller's line re-encodes bytes"),
+            std::string::npos)
+      << testing::ReadFile(log);
+  ctx.terminal = nullptr;
+}
+
 // The door's own runner over real programs. An archiver that is missing,
 // fails, or makes no archive leaves nothing to send: the caller is told, the
 // stale archive of that name is gone, and no driver runs.

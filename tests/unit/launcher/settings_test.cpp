@@ -42,6 +42,7 @@ TEST(LauncherSettings, EmptyFileGivesTheDefaultsAndEveryKeyIsRead) {
       "board_group = bbs\n"
       "ask_address = yes\n"
       "offer_syncterm = no\n"
+      "clean_line = yes\n"
       "idle_minutes = 0");
   ASSERT_TRUE(all.settings) << all.error;
   const LauncherSettings& s = *all.settings;
@@ -64,6 +65,7 @@ TEST(LauncherSettings, EmptyFileGivesTheDefaultsAndEveryKeyIsRead) {
   EXPECT_EQ(s.boardGroup, "bbs");
   EXPECT_EQ(s.askAddress, "yes");
   EXPECT_EQ(s.offerSyncterm, "no");
+  EXPECT_EQ(s.cleanLine, "yes");
 
   // An empty log_file turns the log off.
   SettingsResult off = ParseLauncherSettings("log_file =\n");
@@ -86,6 +88,7 @@ TEST(LauncherSettings, MistakesAreRefusedWithTheirLine) {
       {"strict_modes = off", "strict_modes must be yes or no"},
       {"ask_address = on", "ask_address must be yes or no"},
       {"offer_syncterm = 1", "offer_syncterm must be yes or no"},
+      {"clean_line = true", "clean_line must be yes or no"},
   };
   for (const auto& [text, expect] : cases) {
     SCOPED_TRACE(text);

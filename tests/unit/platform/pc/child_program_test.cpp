@@ -147,7 +147,23 @@ TEST_F(ChildProgramTest, ChildGetsTheUsualPathWhenTheDoorHasNone) {
   }
 }
 
-// The caller's line as a test plays it: gone after `callsLeft` looks.
+// The given entries take the place of the program's own of their names.
+TEST_F(ChildProgramTest, GivenEnvironmentEntriesReplaceTheProgramsOwn) {
+  const std::string probe = temp.Prefix() + "ENV.EXE";
+  WriteFile(probe, "#!/bin/sh\n/usr/bin/env | /usr/bin/grep -E '^(PATH|DIALDEX_ESCAPE_CONTROLS)=' | sort > '" +
+                       Log() + "'\n");
+  ::chmod(probe.c_str(), 0755);
+  ::setenv("DIALDEX_ESCAPE_CONTROLS", "no", 1);
+  const ChildOutcome outcome = RunChildProgram(probe, "", nullptr, std::nullopt, -1, std::nullopt,
+                                               {"DIALDEX_ESCAPE_CONTROLS=yes"});
+  ::unsetenv("DIALDEX_ESCAPE_CONTROLS");
+  EXPECT_EQ(outcome.status, 0);
+  const std::string path = std::getenv("PATH");
+  EXPECT_EQ(ReadFile(Log()), "DIALDEX_ESCAPE_CONTROLS=yes\nPATH=" + path + "\n");
+}
+
+// The caller's line as a test plays it: gone after `callsLeft` looks; the
+// child's last byte passed when it was made.
 class LineThatDrops : public TerminalHandOver {
  public:
   explicit LineThatDrops(int callsLeft) : callsLeft_(callsLeft) {}
@@ -157,9 +173,11 @@ class LineThatDrops : public TerminalHandOver {
     TerminalHandOver::RelayChildLine(timeoutMs);
     return --callsLeft_ > 0;
   }
+  std::optional<std::chrono::steady_clock::time_point> LastChildByte() const override { return made_; }
 
  private:
   int callsLeft_;
+  std::chrono::steady_clock::time_point made_ = std::chrono::steady_clock::now();
 };
 
 // How each run ends, and the line the sysop log gets for it. The hung child
@@ -190,6 +208,7 @@ TEST_F(ChildProgramTest, EndingsAndTheirLogLines) {
     ChildEnd end;
     int status;
     std::string logged;  // "" for no line
+    std::optional<std::chrono::milliseconds> quiet = std::nullopt;
   } cases[] = {
       {"exit 0", ok, 0, false, ChildEnd::kExited, 0, ""},
       {"exit 3", fails, 0, false, ChildEnd::kExited, 3, "child " + fails + " failed: exit status 3"},
@@ -197,6 +216,10 @@ TEST_F(ChildProgramTest, EndingsAndTheirLogLines) {
       {"no program", temp.Prefix() + "NONE.EXE", 0, false, ChildEnd::kExited, -1, "could not be started"},
       {"hang-up", hung, 10, false, ChildEnd::kHangUp, 128 + SIGKILL, "ended: the caller hung up"},
       {"time limit", hung, 0, true, ChildEnd::kTimeLimit, 128 + SIGKILL, "ended: the caller's time ran out"},
+      {"nothing moves", hung, 0, false, ChildEnd::kStalled, 128 + SIGKILL,
+       "ended: nothing passed on the caller's line for 300 ms", std::chrono::milliseconds(300)},
+      // A bound long enough is no bound: the child ends by itself.
+      {"quiet but done", fails, 0, false, ChildEnd::kExited, 3, "failed: exit status 3", std::chrono::seconds(60)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -206,7 +229,7 @@ TEST_F(ChildProgramTest, EndingsAndTheirLogLines) {
     const auto start = Clock::now();
     std::optional<Clock::time_point> deadline;
     if (c.deadline) deadline = start + std::chrono::milliseconds(300);
-    const ChildOutcome outcome = RunChildProgram(c.program, "", &line, deadline);
+    const ChildOutcome outcome = RunChildProgram(c.program, "", &line, deadline, -1, c.quiet);
     EXPECT_EQ(outcome.end, c.end);
     EXPECT_EQ(outcome.status, c.status);
     if (c.logged.empty()) {

@@ -236,7 +236,9 @@ TEST_F(PtyTerminal, RawModeWhileRunningRestoredAtTheEnd) {
     terminal.Suspend();
     struct termios suspended {};
     tcgetattr(slave, &suspended);
-    EXPECT_EQ(suspended.c_lflag, before.c_lflag) << "a child program gets the terminal as it was found";
+    // The child gets a pty of its own; the caller's stays raw for the relay.
+    EXPECT_GE(terminal.ChildLine(), 0);
+    EXPECT_EQ(suspended.c_lflag & (ICANON | ECHO | ISIG), 0u) << "the relay needs every byte as it comes";
     struct sigaction pipeAction {};
     sigaction(SIGPIPE, nullptr, &pipeAction);
     EXPECT_EQ(pipeAction.sa_handler, SIG_DFL) << "an ignored SIGPIPE would be inherited by the child";
