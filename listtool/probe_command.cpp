@@ -27,11 +27,12 @@ struct Board {
 list::Reachability Record(const std::string& dataDir, const Board& board, const ProbeResult& result) {
   list::ListFileLock lock(dataDir);
   const std::vector<list::BbsRecord> records = list::RecordsOnFile(dataDir);
-  list::ReachabilityBook book = list::LoadReachability(dataDir).book;
-  list::Reachability& r = book[board.name];
+  list::ReachabilityRead read = list::LoadReachability(dataDir);
+  list::Reachability& r = read.book[board.name];
   list::RecordProbe(r, std::time(nullptr), result.up, result.banner);
   const list::Reachability kept = r;
-  list::SaveReachability(dataDir, std::move(book), records);
+  // A file grown past reading meanwhile is not replaced by this one line.
+  if (read.error.empty()) list::SaveReachability(dataDir, std::move(read.book), records);
   return kept;
 }
 
