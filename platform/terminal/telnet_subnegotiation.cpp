@@ -46,7 +46,9 @@ std::string SubnegotiationFilter::Pass(std::string_view wire) {
         passes_ = b == kTerminalType || b == kWindowSize;
         held_.clear();
         Keep(kIac), Keep(kSb), Keep(b);
-        state_ = b == kIac ? State::kSbIac : State::kSb;
+        // The option byte is taken as it is, 255 too, as libtelnet takes it:
+        // read as an IAC it would keep the rest of the line as payload.
+        state_ = State::kSb;
         break;
       case State::kSb:
         Keep(b);

@@ -71,6 +71,7 @@ TEST(TelnetCodec, TakesCommandsAndSubnegotiationsOutOfTheInputHoweverItIsSplit) 
       {"subnegotiation without an end swallows the rest", "a" + IAC + SB + TTYPE + std::string(20000, 'x') + "qy", "a"},
       {"a subnegotiation the door never asked for", IAC + SB + std::string(1, '\x27') + "\0USER" + IAC + SE + "m", "m"},
       {"option 250 is no subnegotiation", IAC + WONT + SB + "k", "k"},
+      {"option 255 of a subnegotiation is its option", IAC + SB + IAC + IAC + SE + "k", "k"},
       {"CR NUL and CR LF left to the key decoder", std::string("1\r\0" "2\r\n", 6), std::string("1\r\0" "2\r\n", 6)},
   };
   for (const Case& c : cases) {
