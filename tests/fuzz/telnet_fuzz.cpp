@@ -144,8 +144,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(Feed(stream, cuts, ask).data == sent, "the data changed with the cuts");
 
   const Received rawWhole = Feed(raw, {}, ask), rawCut = Feed(raw, cuts, ask);
-  FUZZ_CHECK(rawWhole.data == rawCut.data, "the data depends on the cuts");
-  FUZZ_CHECK(rawWhole.wire == rawCut.wire, "the answers depend on the cuts");
+  std::string cutText;
+  for (std::size_t cut : cuts) cutText += std::to_string(cut) + " ";
+  FUZZ_CHECK(rawWhole.data == rawCut.data, "the data depends on the cuts: " + cutText + "\n" + Hex(raw) + "\n" +
+                                               Hex(rawWhole.data) + "\n" + Hex(rawCut.data));
+  FUZZ_CHECK(rawWhole.wire == rawCut.wire, "the answers depend on the cuts: " + cutText + "\n" + Hex(raw) + "\n" +
+                                               Hex(rawWhole.wire) + "\n" + Hex(rawCut.wire));
   FUZZ_CHECK(rawWhole.data.size() <= raw.size());
   // The door's offers and questions (under 32 bytes), then at most one
   // short answer for each three-byte negotiation received.
