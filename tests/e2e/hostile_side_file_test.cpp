@@ -27,7 +27,13 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::uintmax_t kEightGb = 8ull << 30;
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's shadow memory comes on top of what the programs use;
+// either bound is far below what reading the file whole would take.
+constexpr long kResidentLimitKb = 48 * 1024;
+#else
 constexpr long kResidentLimitKb = 16 * 1024;
+#endif
 
 struct ToolRun {
   int code = -1;
