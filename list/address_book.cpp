@@ -67,7 +67,10 @@ std::string AddressBookText(const AddressBook& book) {
 
 AddressBookRead LoadAddressBook(const std::string& dataDir) {
   const std::string file = AddressFileName(dataDir);
-  return ParseAddressBook(ReadSideFile(file), file);
+  SideFileText text = ReadSideFile(file);
+  AddressBookRead read = ParseAddressBook(text.text, file);
+  read.error = std::move(text.error);
+  return read;
 }
 
 void SaveAddressBook(const std::string& dataDir, AddressBook book, const std::vector<BbsRecord>& records) {
@@ -107,7 +110,9 @@ bool WriteAddress(const std::string& dataDir, std::string_view name, std::string
   ListFileLock lock(dataDir);
   const std::vector<BbsRecord> records = RecordsOnFile(dataDir);
   if (!OnList(records, name)) return false;
-  AddressBook book = LoadAddressBook(dataDir).book;
+  AddressBookRead read = LoadAddressBook(dataDir);
+  if (!read.error.empty()) return false;  // never replace what could not be read
+  AddressBook& book = read.book;
   AddressEntry& entry = book[std::string(name)];
   if (newBoard) entry = AddressEntry{};
   entry.address = std::string(address);

@@ -28,6 +28,7 @@ using AddressBook = std::map<std::string, AddressEntry>;  // by CP437 name
 struct AddressBookRead {
   AddressBook book;
   std::vector<std::string> problems;  // "DIALDEX.ADR line 3: ..."; such lines are left out
+  std::string error;  // the file was too large to read: book is empty (ReadSideFile)
 };
 
 std::string AddressFileName(const std::string& dataDir);

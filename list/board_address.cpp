@@ -39,6 +39,8 @@ bool IsDnsName(std::string_view host) {
 }
 
 bool IsAddressOf(int family, const std::string& text) {
+  // inet_pton reads to the first NUL: "[::1<NUL>junk]" would pass as ::1.
+  if (text.find('\0') != std::string::npos) return false;
   std::array<unsigned char, 16> bytes{};
   return inet_pton(family, text.c_str(), bytes.data()) == 1;
 }

@@ -85,7 +85,10 @@ std::string ReachabilityText(const ReachabilityBook& book) {
 
 ReachabilityRead LoadReachability(const std::string& dataDir) {
   const std::string file = ReachabilityFileName(dataDir);
-  return ParseReachability(ReadSideFile(file), file);
+  SideFileText text = ReadSideFile(file);
+  ReachabilityRead read = ParseReachability(text.text, file);
+  read.error = std::move(text.error);
+  return read;
 }
 
 void SaveReachability(const std::string& dataDir, ReachabilityBook book, const std::vector<BbsRecord>& records) {

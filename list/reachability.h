@@ -32,6 +32,7 @@ using ReachabilityBook = std::map<std::string, Reachability>;
 struct ReachabilityRead {
   ReachabilityBook book;
   std::vector<std::string> problems;
+  std::string error;  // the file was too large to read: book is empty (ReadSideFile)
 };
 
 std::string ReachabilityFileName(const std::string& dataDir);

@@ -1,20 +1,29 @@
 #include "list/side_file.h"
 
+#include "platform/pc/bounded_read.h"
 #include "platform/pc/dos_file.h"
 #include "platform/pc/halt.h"
+#include "platform/pc/log_text.h"
+#include "platform/pc/sysop_log.h"
 
 namespace dialdex::list {
 
-std::string ReadSideFile(const std::string& dosName) {
-  std::int64_t size = 0;
-  if (!platform::FindFirstFile(dosName, &size)) return {};
-  platform::DosFile f;
-  if (int e = f.OpenRead(dosName); e != 0) platform::RunError(e, "open", dosName);
-  if (int e = f.Size(&size); e != 0) platform::RunError(e, "read", dosName);
-  std::string text(static_cast<std::size_t>(size), '\0');
-  if (int e = f.ReadExact(text.data(), text.size()); e != 0) platform::RunError(e, "read", dosName);
-  if (int e = f.Close(); e != 0) platform::RunError(e, "close", dosName);
-  return text;
+SideFileText ReadSideFile(const std::string& dosName) {
+  const platform::ResolvedName resolved = platform::ResolveDosName(dosName);
+  if (resolved.error == platform::dos_error::kFileNotFound || resolved.error == platform::dos_error::kPathNotFound)
+    return {};
+  if (resolved.error != 0) platform::RunError(resolved.Result(), "open", dosName);
+  // Bounded as the host's files are: a sparse file of gigabytes costs one
+  // read of the limit, never the memory of its size.
+  platform::BoundedFile read = platform::ReadBoundedFile(resolved.hostPath, kSideFileLimit);
+  if (read.result == platform::dos_error::kFileNotFound) return {};  // replaced away meanwhile
+  if (read.result != 0) platform::RunError(read.result, "read", dosName);
+  if (read.tooLong) {
+    const std::string error = platform::VisibleUtf8(dosName) + ": larger than 1 MiB, more than 120 boards need; not read";
+    platform::LogEvent(error);
+    return {"", error};
+  }
+  return {std::move(read.bytes), ""};
 }
 
 void WriteSideFile(const std::string& dosName, std::string_view text) {
@@ -30,7 +39,8 @@ std::vector<std::string> ReadSideFileRecords(
     ++number;
     if (line.empty()) continue;
     if (std::string why = take(SplitTabs(line)); !why.empty())
-      problems.push_back(std::string(fileName) + " line " + std::to_string(number) + ": " + why);
+      problems.push_back(platform::VisibleUtf8(fileName) + " line " + std::to_string(number) + ": " +
+                         platform::VisibleText(why));
   }
   return problems;
 }

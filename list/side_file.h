@@ -4,6 +4,7 @@
 // board's name as stored, fields separated by tabs, CR LF after each line.
 // They are written whole through the atomic replace while the list lock is
 // held, so a reader without the lock sees the old file or the new one.
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -11,9 +12,20 @@
 
 namespace dialdex::list {
 
-// The whole file; empty when it is not there. Other file errors end the
-// program with their run-time error.
-std::string ReadSideFile(const std::string& dosName);
+// What a side file may hold: a list's 120 boards need a few dozen
+// kilobytes; a file past this is no file these programs wrote.
+inline constexpr std::size_t kSideFileLimit = 1024 * 1024;
+
+struct SideFileText {
+  std::string text;
+  // A file past kSideFileLimit: not read at all (text is empty), and this
+  // one line says so, naming the file. Also in the sysop log.
+  std::string error;
+};
+
+// The whole file, through the bounded read; empty when it is not there.
+// Other file errors end the program with their run-time error.
+SideFileText ReadSideFile(const std::string& dosName);
 // Replaced whole (run-time error on failure, the old file kept).
 void WriteSideFile(const std::string& dosName, std::string_view text);
 
@@ -23,7 +35,8 @@ std::vector<std::string_view> SplitTabs(std::string_view line);
 
 // Each line that is not empty, split at its tabs, to `take`, which answers
 // why the line cannot be read ("" once it is taken). The answers come back
-// in order as "FILE line N: why".
+// in order as "FILE line N: why", control bytes of the file shown
+// (platform::VisibleText), so that printing one is safe.
 std::vector<std::string> ReadSideFileRecords(
     std::string_view text, std::string_view fileName,
     const std::function<std::string(const std::vector<std::string_view>& fields)>& take);

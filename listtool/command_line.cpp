@@ -132,7 +132,8 @@ std::string UsageText() {
          "  -V, --version         show the version and exit\n"
          "\n"
          "Exit status: 0 done; 1 entries refused or cut, or problems found; 64 bad usage;\n"
-         "65 FILE is not valid for its format; a DOS error code when a file fails.\n";
+         "65 FILE is not valid for its format, or a file beside the list is too large\n"
+         "to read; a DOS error code when a file fails.\n";
 }
 
 ParsedCommandLine ParseCommandLine(int argc, char** argv) {

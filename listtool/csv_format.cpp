@@ -11,7 +11,34 @@ namespace {
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-void AppendField(std::string& out, std::string_view text) {
+// A spreadsheet takes a cell starting with one of these as a formula. Such a
+// cell is written after a quote mark, as spreadsheets themselves mark text.
+// So that the quote comes off exactly, a cell that already starts with quote
+// marks before one of them gets one more: a written cell is a run of quote
+// marks and a formula character exactly when it got one, and the reader
+// takes one off just then.
+constexpr std::string_view kFormulaStarts = "=+-@\t\r";
+
+bool FormulaAfterQuotes(std::string_view text) {
+  const std::size_t at = text.find_first_not_of('\'');
+  return at != std::string_view::npos && kFormulaStarts.find(text[at]) != std::string_view::npos;
+}
+
+}  // namespace
+
+std::string FormulaSafeCell(std::string_view cell) {
+  return FormulaAfterQuotes(cell) ? "'" + std::string(cell) : std::string(cell);
+}
+
+std::string CellFromCsv(std::string_view cell) {
+  if (!cell.empty() && cell.front() == '\'' && FormulaAfterQuotes(cell)) cell.remove_prefix(1);
+  return std::string(cell);
+}
+
+namespace {
+
+void AppendField(std::string& out, std::string_view cell) {
+  const std::string text = FormulaSafeCell(cell);
   if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
     out += text;
     return;
@@ -99,8 +126,9 @@ ParsedEntries EntriesFromCsv(std::string_view text) {
     ParsedEntry entry;
     entry.line = row.line;
     for (std::size_t c = 0; c < columns.size(); ++c) {
-      if (columns[c] == list::kRecordFieldCount) entry.address = std::move(row.fields[c]);
-      else entry.texts[columns[c]] = std::move(row.fields[c]);
+      std::string cell = CellFromCsv(row.fields[c]);
+      if (columns[c] == list::kRecordFieldCount) entry.address = std::move(cell);
+      else entry.texts[columns[c]] = std::move(cell);
     }
     result.entries.push_back(std::move(entry));
   }

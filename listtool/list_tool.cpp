@@ -25,6 +25,7 @@
 #include "list/syncterm_format.h"
 #include "platform/pc/dos_file.h"
 #include "platform/pc/halt.h"
+#include "platform/pc/log_text.h"
 #include "platform/pc/strict_modes.h"
 
 namespace dialdex::listtool {
@@ -49,14 +50,18 @@ int Export(const ToolOptions& o, std::ostream& out, std::ostream& err) {
   if (!o.boardNameGiven && (o.format == Format::kText || o.format == Format::kHtml)) {
     BoardNameLookup found = FindBoardName();
     if (!found.problem.empty()) {
-      err << kProgram << ": " << found.problem << "; give the name with --board-name\n";
+      err << kProgram << ": " << platform::VisibleUtf8(found.problem) << "; give the name with --board-name\n";
       return 1;
     }
-    if (!found.note.empty()) err << kProgram << ": " << found.note << "\n";
+    if (!found.note.empty()) err << kProgram << ": " << platform::VisibleUtf8(found.note) << "\n";
     boardName = found.name;
   }
   std::vector<list::BbsRecord> records = ReadList(o.dataDir);
   const list::AddressBookRead book = list::LoadAddressBook(o.dataDir);
+  if (!book.error.empty()) {
+    err << kProgram << ": " << book.error << "; nothing exported\n";
+    return EX_DATAERR;
+  }
   for (const std::string& problem : book.problems) err << kProgram << ": " << problem << '\n';
   const std::vector<std::string> addresses = list::AddressesFor(book.book, records);
   switch (o.format) {
@@ -97,20 +102,20 @@ int Import(const ToolOptions& o, std::istream& in, std::ostream& out, std::ostre
   const std::string text = ReadInput(o.file, in);
   const ParsedEntries parsed = o.format == Format::kCsv ? EntriesFromCsv(text) : EntriesFromJson(text);
   if (!parsed.error.empty()) {
-    err << kProgram << ": " << o.file << ": not " << (o.format == Format::kCsv ? "CSV" : "JSON")
-        << " of the list: " << parsed.error << "; nothing written\n";
+    err << kProgram << ": " << platform::VisibleUtf8(o.file) << ": not " << (o.format == Format::kCsv ? "CSV" : "JSON")
+        << " of the list: " << platform::VisibleUtf8(parsed.error) << "; nothing written\n";
     return EX_DATAERR;
   }
   if (o.update) {
     const UpdateOutcome outcome = UpdateEntries(o.dataDir, parsed.entries);
-    for (const std::string& line : outcome.lines) out << line << '\n';
+    for (const std::string& line : outcome.lines) out << platform::VisibleUtf8(line) << '\n';
     out << UpdateSummary(outcome) << '\n';
     Flush(out);
     return outcome.refused == 0 && outcome.cut == 0 ? 0 : 1;
   }
   const ImportOutcome outcome = ImportEntries(o.dataDir, parsed.entries);
   LogImport(o.dataDir, o.file, outcome);
-  for (const std::string& line : outcome.lines) out << line << '\n';
+  for (const std::string& line : outcome.lines) out << platform::VisibleUtf8(line) << '\n';
   out << ImportSummary(outcome) << '\n';
   Flush(out);
   return outcome.refused == 0 && outcome.cut == 0 ? 0 : 1;
@@ -119,12 +124,28 @@ int Import(const ToolOptions& o, std::istream& in, std::ostream& out, std::ostre
 int Check(const ToolOptions& o, std::ostream& out) {
   std::vector<std::string> problems = CheckListFile(o.dataDir);
   // The files beside the list: lines the tools would pass over.
-  for (const std::string& p : list::LoadAddressBook(o.dataDir).problems) problems.push_back(p);
-  for (const std::string& p : list::LoadReachability(o.dataDir).problems) problems.push_back(p);
+  const list::AddressBookRead addresses = list::LoadAddressBook(o.dataDir);
+  const list::ReachabilityRead reach = list::LoadReachability(o.dataDir);
+  for (const std::string* e : {&addresses.error, &reach.error})
+    if (!e->empty()) problems.push_back(*e);
+  for (const std::string& p : addresses.problems) problems.push_back(p);
+  for (const std::string& p : reach.problems) problems.push_back(p);
   for (const std::string& line : problems) out << line << '\n';
   if (problems.empty()) out << list::ListFileName(o.dataDir) << ": no problems found\n";
   Flush(out);
   return problems.empty() ? 0 : 1;
+}
+
+// The commands that write the side files write them from what they read: one
+// too large to read is refused whole rather than replaced by what is left.
+int RefuseUnreadableSideFiles(const std::string& dataDir, std::ostream& err) {
+  int code = 0;
+  for (const std::string& error : {list::LoadAddressBook(dataDir).error, list::LoadReachability(dataDir).error}) {
+    if (error.empty()) continue;
+    err << kProgram << ": " << error << "; nothing done\n";
+    code = EX_DATAERR;
+  }
+  return code;
 }
 
 }  // namespace
@@ -148,6 +169,8 @@ int RunListTool(int argc, char** argv, std::istream& in, std::ostream& out, std:
   }
   const ToolOptions& o = parsed.options;
   if (int e = platform::EnforceStrictModes({platform::TrustedPrefixDirectory(o.dataDir)}); e != 0) return e;
+  if (o.command == Command::kImport || o.command == Command::kProbe || o.command == Command::kPrune)
+    if (int e = RefuseUnreadableSideFiles(o.dataDir, err); e != 0) return e;
   switch (o.command) {
     case Command::kExport: return Export(o, out, err);
     case Command::kImport: return Import(o, in, out, err);

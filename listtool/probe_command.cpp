@@ -44,9 +44,11 @@ void RecordRun(const std::string& dataDir, const std::vector<Board>& boards, con
   if (results.empty()) return;
   list::ListFileLock lock(dataDir);
   const std::vector<list::BbsRecord> records = list::RecordsOnFile(dataDir);
-  list::ReachabilityBook book = list::LoadReachability(dataDir).book;
-  for (const BoardResult& b : results) Fold(book[boards[b.board].name], b);
-  list::SaveReachability(dataDir, std::move(book), records);
+  list::ReachabilityRead read = list::LoadReachability(dataDir);
+  // A file grown past reading meanwhile is not replaced by this run's lines.
+  if (!read.error.empty()) return;
+  for (const BoardResult& b : results) Fold(read.book[boards[b.board].name], b);
+  list::SaveReachability(dataDir, std::move(read.book), records);
 }
 
 std::string ResultLine(const Board& board, const ProbeResult& result, const list::Reachability& r) {

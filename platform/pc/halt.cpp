@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/pc/dos_file.h"
+#include "platform/pc/log_text.h"
 #include "platform/pc/session_end.h"
 #include "platform/pc/sysop_log.h"
 
@@ -54,8 +55,9 @@ std::string DescribeResult(const DosResult& result) {
 void RunError(const DosResult& error, std::string_view operation, std::string_view file) {
   const int code = error.Code();
   // A name refused under the link rule says why, so the sysop can find it.
+  // A file's name may come from a list someone sent: shown, never acted on.
   const std::string line = "run-time error " + std::to_string(code) + ": " + std::string(operation) + " " +
-                           std::string(file) + ": " + DescribeResult(error);
+                           VisibleUtf8(file) + ": " + VisibleUtf8(DescribeResult(error));
   if (Prelude()) Prelude()();
   std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, line.c_str());
   LogEvent(line);

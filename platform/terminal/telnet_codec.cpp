@@ -60,8 +60,17 @@ TelnetCodec::~TelnetCodec() { telnet_free(impl_->telnet); }
 
 void TelnetCodec::Receive(std::string_view wire) {
   const std::string rest = impl_->subnegotiations.Pass(wire);
-  impl_->terminal.Scan(rest);
-  if (!rest.empty()) telnet_recv(impl_->telnet, rest.data(), rest.size());
+  // libtelnet takes the bytes up to each refusal of the terminal type before
+  // the refusal counts: what came before it is answered in its order,
+  // however the bytes were cut into reads.
+  std::string_view left(rest);
+  while (!left.empty()) {
+    bool refused = false;
+    const std::size_t n = impl_->terminal.Scan(left, &refused);
+    telnet_recv(impl_->telnet, left.data(), n);
+    if (refused) impl_->terminal.NoteRefusal();
+    left.remove_prefix(n);
+  }
 }
 
 void TelnetCodec::Send(std::string_view data) {

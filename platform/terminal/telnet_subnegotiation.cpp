@@ -46,7 +46,9 @@ std::string SubnegotiationFilter::Pass(std::string_view wire) {
         passes_ = b == kTerminalType || b == kWindowSize;
         held_.clear();
         Keep(kIac), Keep(kSb), Keep(b);
-        state_ = b == kIac ? State::kSbIac : State::kSb;
+        // The option byte is taken as it is, 255 too, as libtelnet takes it:
+        // read as an IAC it would keep the rest of the line as payload.
+        state_ = State::kSb;
         break;
       case State::kSb:
         Keep(b);
@@ -54,7 +56,10 @@ std::string SubnegotiationFilter::Pass(std::string_view wire) {
         break;
       case State::kSbIac:
         Keep(b);
-        // IAC SE ends it; IAC IAC is a 255 of its payload, as is anything else.
+        // IAC SE ends it; IAC IAC is a 255 of its payload. Anything else
+        // makes it malformed: read on as payload but never passed, since
+        // libtelnet's recovery from one loses the caller's keys after it.
+        if (b != kSe && b != kIac) passes_ = false, held_.clear();
         state_ = b == kSe ? State::kData : State::kSb;
         if (state_ == State::kData && passes_) out += held_;
         if (state_ == State::kData) held_.clear(), passes_ = false;

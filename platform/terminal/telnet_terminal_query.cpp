@@ -33,24 +33,31 @@ void TelnetTerminalQuery::Ask(telnet_t* telnet) {
   telnet_negotiate(telnet, TELNET_DO, TELNET_TELOPT_NAWS);
 }
 
-void TelnetTerminalQuery::Scan(std::string_view wire) {
+std::size_t TelnetTerminalQuery::Scan(std::string_view wire, bool* refused) {
   constexpr unsigned char kIac = 255, kWontByte = 252, kSb = 250, kSe = 240;
-  for (char ch : wire) {
-    const auto b = static_cast<unsigned char>(ch);
+  *refused = false;
+  for (std::size_t i = 0; i < wire.size(); ++i) {
+    const auto b = static_cast<unsigned char>(wire[i]);
     switch (scan_) {
       case ScanState::kData: if (b == kIac) scan_ = ScanState::kIac; break;
       case ScanState::kIac:
         scan_ = b == kWontByte ? ScanState::kWont : b == kSb ? ScanState::kSub : ScanState::kData;
         break;
       case ScanState::kWont:
-        if (b == TELNET_TELOPT_TTYPE && asked_) answered_ = true;
         scan_ = ScanState::kData;
+        if (b == TELNET_TELOPT_TTYPE && asked_) {
+          *refused = true;
+          return i + 1;
+        }
         break;
       case ScanState::kSub: if (b == kIac) scan_ = ScanState::kSubIac; break;
       case ScanState::kSubIac: scan_ = b == kSe ? ScanState::kData : ScanState::kSub; break;
     }
   }
+  return wire.size();
 }
+
+void TelnetTerminalQuery::NoteRefusal() { answered_ = true; }
 
 void TelnetTerminalQuery::Note(telnet_t* telnet, const telnet_event_t& event) {
   if (!asked_) return;

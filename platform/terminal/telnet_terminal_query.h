@@ -3,6 +3,7 @@
 // size (NAWS, RFC 1073), and taking its answers out of the protocol events.
 // Only what the door asks for counts: an unasked WILL NAWS is still refused.
 #include <cstdint>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,7 +25,12 @@ class TelnetTerminalQuery {
   void Note(telnet_t* telnet, const telnet_event_t& event);
   // The received bytes as they come, before libtelnet: it reports no event
   // for a refusal of what was asked, so WONT TERMINAL-TYPE is found here.
-  void Scan(std::string_view wire);
+  // Answers how many bytes of `wire` come before the first such refusal's
+  // end, all of them without one. The refusal counts only at NoteRefusal,
+  // after libtelnet has had those bytes, so that a WILL before it in the
+  // same read is answered as it would be alone.
+  std::size_t Scan(std::string_view wire, bool* refused);
+  void NoteRefusal();
 
   // The client named its type or will not: nothing more to wait for.
   bool Settled() const { return !asked_ || answered_; }

@@ -16,6 +16,7 @@
 #include "platform/pc/bounded_read.h"
 #include "platform/pc/dos_file.h"
 #include "platform/pc/halt.h"
+#include "platform/pc/log_text.h"
 #include "toolkit/door_config.h"
 #include "toolkit/kill_access.h"
 
@@ -176,14 +177,14 @@ std::vector<std::string> BoardFaults(const LauncherSettings& settings, const std
 int RunBoardCheck(const std::optional<std::string>& settingsPath, const std::string& dataDir) {
   const SettingsResult settings = FindLauncherSettings(settingsPath, dataDir);
   if (!settings.settings) {
-    std::printf("%s: mend the settings file\n", settings.error.c_str());
+    std::printf("%s: mend the settings file\n", platform::VisibleUtf8(settings.error).c_str());
     return 1;
   }
   const char* unit = std::getenv("DIALDEX_SOCKET_UNIT");
   const std::vector<std::string> faults =
       BoardFaults(*settings.settings, dataDir, unit != nullptr && *unit != '\0' ? unit : kSocketUnit);
-  for (const std::string& fault : faults) std::printf("%s\n", fault.c_str());
-  if (faults.empty()) std::printf("%s: ready\n", dataDir.c_str());
+  for (const std::string& fault : faults) std::printf("%s\n", platform::VisibleUtf8(fault).c_str());
+  if (faults.empty()) std::printf("%s: ready\n", platform::VisibleUtf8(dataDir).c_str());
   return faults.empty() ? 0 : 1;
 }
 

@@ -26,6 +26,7 @@
 #include "launcher/session_log.h"
 #include "launcher/settings.h"
 #include "platform/pc/dos_file.h"
+#include "platform/pc/log_text.h"
 #include "platform/pc/strict_modes.h"
 #include "platform/pc/sysop_log.h"
 #include "present_host/host_limits.h"
@@ -58,8 +59,10 @@ const toolkit::CommandLineSpec kCommandLine{
     {"anonymous", "check"}};
 
 [[noreturn]] void Fail(int code, const std::string& line) {
-  std::fprintf(stderr, "dialdex-session: %s\n", line.c_str());
-  platform::LogEvent("refused: " + line);
+  // The line may quote a drop file or settings someone else wrote.
+  const std::string shown = platform::VisibleUtf8(line);
+  std::fprintf(stderr, "dialdex-session: %s\n", shown.c_str());
+  platform::LogEvent("refused: " + shown);
   std::exit(code);
 }
 

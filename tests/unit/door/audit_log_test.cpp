@@ -63,11 +63,30 @@ TEST(AuditLog, AHostileBoardNameWithEscapeAndNewlineStaysOneVisibleLine) {
       << line;
 }
 
-TEST(AuditLog, VisibleTextKeepsPrintableBytesAndCodePage437) {
+TEST(AuditLog, VisibleTextKeepsPrintableBytesAndShowsEveryControlByte) {
   const struct {
     std::string in, out;
-  } cases[] = {{"PLAIN", "PLAIN"}, {"\t", "^I"}, {std::string(1, '\0'), "^@"}, {"^", "^^"}, {"\x82\xB3", "\x82\xB3"}};
+  } cases[] = {{"PLAIN", "PLAIN"},
+               {"\t", "^I"},
+               {std::string(1, '\0'), "^@"},
+               {"^", "^^"},
+               {"\xB3\xDB\xFF", "\xB3\xDB\xFF"},  // CP437 glyphs past the 8-bit controls
+               {"\x9B" "2J\x85\x82", "\\x9B2J\\x85\\x82"},
+               {"\\x9B", "\\\\x9B"},  // typed as text, not the byte
+               {"C:\\BBS\\", "C:\\BBS\\"}};
   for (const auto& c : cases) EXPECT_EQ(platform::VisibleText(c.in), c.out);
+}
+
+TEST(AuditLog, VisibleUtf8KeepsWellFormedCharactersAndShowsControlsAndStrayBytes) {
+  const struct {
+    std::string in, out;
+  } cases[] = {{"CAF\u00C9 \u2591\u263A", "CAF\u00C9 \u2591\u263A"},  // É is C3 89: kept whole
+               {"\x1b]0;title\x07\x1b[31m", "^[]0;title^G^[[31m"},
+               {"\xC2\x9B" "2J", "\\xC2\\x9B2J"},                     // U+009B, the 8-bit CSI
+               {"\x9B\x90 \xC3", "\\x9B\\x90 \\xC3"},                // stray and cut bytes
+               {"\xE0\x80\xAF", "\\xE0\\x80\\xAF"},                  // an overlong form
+               {"^\\x", "^^\\\\x"}};
+  for (const auto& c : cases) EXPECT_EQ(platform::VisibleUtf8(c.in), c.out);
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ TEST(BoardAddress, RefusesWhatIsNoAddress) {
       "telnet://host:23x", "telnet://host:99999999999", "telnet://-host", "telnet://host-", "telnet://a..b",
       "telnet://ho st", "telnet://host/path", "telnet://user@host", "telnet://300.1.1.1", "telnet://1.2.3",
       "telnet://[::1", "telnet://[nonsense]", "telnet://[::1]x", "telnet://" + std::string(64, 'a') + ".org",
-      "telnet://host\r\n", "telnet://h\tst",
+      "telnet://host\r\n", "telnet://h\tst", std::string("ssh://[::1\0junk]:22", 19),
   };
   for (const std::string& text : bad) {
     SCOPED_TRACE(text);

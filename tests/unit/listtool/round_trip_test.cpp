@@ -2,6 +2,7 @@
 // door's own text list.
 #include <gtest/gtest.h>
 
+#include "listtool/csv_format.h"
 #include "support/temp_dir.h"
 #include "unit/door/list_records.h"
 #include "unit/door/record_helpers.h"
@@ -88,6 +89,56 @@ TEST(ListRoundTrip, JsonHasTheFieldNamesInOrderAndUtf8Texts) {
   }
 ]
 )");
+}
+
+// Cells a spreadsheet would run as formulas, and cells that only look like
+// what the export makes of them.
+TEST(ListRoundTrip, CsvCellsThatASpreadsheetWouldRunGetAQuoteMarkThatImportTakesOff) {
+  const struct {
+    std::string cell, written;
+  } cases[] = {{"=HYPERLINK(\"http://x\")", "'=HYPERLINK(\"http://x\")"},
+               {"+CMD|' /C calc'!A0", "'+CMD|' /C calc'!A0"},
+               {"-2+3", "'-2+3"},
+               {"@SUM(A1)", "'@SUM(A1)"},
+               {"\tTAB", "'\tTAB"},
+               {"\rCR", "'\rCR"},
+               {"'=ALREADY MARKED", "''=ALREADY MARKED"},
+               {"''+TWO MARKS", "'''+TWO MARKS"},
+               {"'PLAIN QUOTE", "'PLAIN QUOTE"},
+               {"'", "'"},
+               {"''", "''"},
+               {"O'BRIEN", "O'BRIEN"},
+               {"9-5", "9-5"},
+               {"", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cell);
+    EXPECT_EQ(FormulaSafeCell(c.cell), c.written);
+    EXPECT_EQ(CellFromCsv(c.written), c.cell);
+  }
+  // What another program wrote with a mark is read without it.
+  EXPECT_EQ(CellFromCsv("'=1+1"), "=1+1");
+}
+
+TEST(ListRoundTrip, ACsvExportOfFormulaLikeFieldsImportsAsTheSameFile) {
+  TempDir from;
+  const std::string bytes = door::testing::Bytes({door::testing::Record({{Field::kName, "=HYPERLINK(\"EVIL\")"},
+                                                                         {Field::kPhone, "+1 555 000"},
+                                                                         {Field::kSysop, "'=SYSOP"},
+                                                                         {Field::kHours, "-ALL"},
+                                                                         {Field::kComment1, "@NOTE"},
+                                                                         {Field::kComment2, "''@NOTE"},
+                                                                         {Field::kLocation, "'QUOTED"}})});
+  door::testing::WriteFile(from.Prefix() + "DIALDEX.DAT", bytes);
+  const auto exported = RunTool({"export", "--format", "csv", from.Prefix()});
+  ASSERT_EQ(exported.code, 0) << exported.err;
+  EXPECT_NE(exported.out.find("\r\n\"'=HYPERLINK(\"\"EVIL\"\")\",'+1 555 000,,,''=SYSOP,,'QUOTED,'-ALL,,,'@NOTE,'''@NOTE,"),
+            std::string::npos)
+      << exported.out;
+  TempDir to;
+  door::testing::WriteFile(to.Prefix() + "list.csv", exported.out);
+  const auto imported = RunTool({"import", to.Prefix() + "list.csv", to.Prefix()});
+  EXPECT_EQ(imported.code, 0) << imported.out << imported.err;
+  EXPECT_TRUE(door::testing::ReadFile(to.Prefix() + "DIALDEX.DAT") == bytes) << "the list file differs";
 }
 
 TEST(ListRoundTrip, TextExportIsTheDoorsTextListInFileOrder) {

@@ -71,6 +71,9 @@ TEST(TelnetCodec, TakesCommandsAndSubnegotiationsOutOfTheInputHoweverItIsSplit) 
       {"subnegotiation without an end swallows the rest", "a" + IAC + SB + TTYPE + std::string(20000, 'x') + "qy", "a"},
       {"a subnegotiation the door never asked for", IAC + SB + std::string(1, '\x27') + "\0USER" + IAC + SE + "m", "m"},
       {"option 250 is no subnegotiation", IAC + WONT + SB + "k", "k"},
+      {"option 255 of a subnegotiation is its option", IAC + SB + IAC + IAC + SE + "k", "k"},
+      {"a terminal type holding IAC SB is dropped whole", IAC + SB + TTYPE + "\0V" + IAC + SB + "V" + IAC + SE + "data",
+       "data"},
       {"CR NUL and CR LF left to the key decoder", std::string("1\r\0" "2\r\n", 6), std::string("1\r\0" "2\r\n", 6)},
   };
   for (const Case& c : cases) {
@@ -122,6 +125,9 @@ TEST(TelnetCodec, AsksForTheTerminalTypeAndWindowSize) {
       {"refuses", IAC + WONT + TTYPE, "", true, ""},
       {"agrees but has not named it yet", IAC + WILL + TTYPE, sendType, false, ""},
       {"says nothing", "", "", false, ""},
+      // Answered in order, as when the two come in reads of their own.
+      {"agrees, then refuses in the same read", IAC + WILL + TTYPE + IAC + WONT + TTYPE, sendType + IAC + DONT + TTYPE,
+       true, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
