@@ -10,6 +10,7 @@
 #include "list/board_address.h"
 #include "listtool/cp437_text.h"
 #include "list/reachability.h"
+#include "list/probe_history.h"
 #include "list/records_on_file.h"
 
 namespace dialdex::listtool {
@@ -33,6 +34,12 @@ list::Reachability Record(const std::string& dataDir, const Board& board, const 
   const list::Reachability kept = r;
   list::SaveReachability(dataDir, std::move(book), records);
   return kept;
+}
+
+// The whole run in the day-by-day history, once, against the list as it is now.
+void RecordRunInHistory(const std::string& dataDir, const std::vector<list::RunResult>& run) {
+  list::ListFileLock lock(dataDir);
+  list::SaveRunInHistory(dataDir, run, list::RecordsOnFile(dataDir), std::time(nullptr));
 }
 
 std::string ResultLine(const Board& board, const ProbeResult& result, const list::Reachability& r) {
@@ -62,6 +69,7 @@ int ProbeList(const std::string& dataDir, const ProbeLimits& limits, bool progre
   const std::vector<list::BbsRecord> records = list::RecordsOnFile(dataDir);
   const list::AddressBookRead read = list::LoadAddressBook(dataDir);
   for (const std::string& problem : read.problems) err << "dialdex-list: " << problem << '\n';
+  (void)list::LoadHistory(dataDir);  // a history it could not write refuses the run before any probe
 
   std::vector<Board> boards;
   std::vector<ProbeTarget> targets;
@@ -74,16 +82,19 @@ int ProbeList(const std::string& dataDir, const ProbeLimits& limits, bool progre
   }
 
   std::size_t done = 0, up = 0;
+  std::vector<list::RunResult> run;
   if (progress) DrawBar(out, 0, targets.size());
   RunProbes(targets, limits, [&](std::size_t index, const ProbeResult& result) {
     const list::Reachability r = Record(dataDir, boards[index], result);
     ++done;
     if (result.up) ++up;
+    run.push_back({boards[index].name, result.up});
     if (progress) out << "\r\x1b[K";
     out << ResultLine(boards[index], result, r) << '\n';
     if (progress) DrawBar(out, done, targets.size());
   });
   if (progress) out << "\r\x1b[K";
+  RecordRunInHistory(dataDir, run);
   out << done << (done == 1 ? " board" : " boards") << " probed: " << up << " up, " << done - up << " down";
   if (records.size() > boards.size()) out << "; " << records.size() - boards.size() << " without an address";
   out << '\n';
