@@ -74,13 +74,62 @@ bool Listed(const std::vector<BbsRecord>& records, const std::string& name) {
   return std::any_of(records.begin(), records.end(), [&](const BbsRecord& r) { return r.name.Str() == name; });
 }
 
-// The owner of the host file behind a DOS name; false when it is not there.
-bool OwnerOf(const std::string& dosName, uid_t* owner) {
-  const platform::ResolvedName resolved = platform::ResolveDosName(dosName);
+// The list file's status, when it is there.
+bool ListFileStat(const std::string& dataDir, struct stat* st) {
+  const platform::ResolvedName resolved = platform::ResolveDosName(ListFileName(dataDir));
+  return resolved.error == 0 && ::stat(resolved.hostPath.c_str(), st) == 0;
+}
+
+// Written by whoever may write the list: ours, root's, the list file's
+// owner's, or its group's where the list is writable by its group.
+bool TrustedOwner(const struct stat& st, const std::string& dataDir) {
+  if (st.st_uid == geteuid() || st.st_uid == 0) return true;
+  struct stat listSt {};
+  if (!ListFileStat(dataDir, &listSt)) return false;
+  return st.st_uid == listSt.st_uid || (st.st_gid == listSt.st_gid && (listSt.st_mode & S_IWGRP) != 0);
+}
+
+struct HistoryFileRead {
+  ProbeHistoryRead read;
+  platform::DosResult error;  // 0: read (or not there)
+  std::string operation = "read";
+};
+
+HistoryFileRead ReadHistoryFile(const std::string& dataDir) {
+  HistoryFileRead out;
+  const std::string file = HistoryFileName(dataDir);
+  const platform::ResolvedName resolved = platform::ResolveDosName(file);
+  if (resolved.error == platform::dos_error::kFileNotFound || resolved.error == platform::dos_error::kPathNotFound)
+    return out;
+  platform::DosFile f;
+  if (resolved.error != 0) {
+    out.error = resolved.Result();
+  } else if (platform::DosResult e = f.OpenHostRead(resolved.hostPath); e != 0) {
+    if (e != platform::dos_error::kFileNotFound) out.error = e;
+  }
+  if (out.error != 0 || !f.IsOpen()) {
+    out.operation = "open";
+    return out;
+  }
   struct stat st {};
-  if (resolved.error != 0 || ::stat(resolved.hostPath.c_str(), &st) != 0) return false;
-  *owner = st.st_uid;
-  return true;
+  if (::fstat(f.Fd(), &st) != 0) {
+    out.error = platform::DosErrorOf(errno);
+  } else if (!TrustedOwner(st, dataDir)) {
+    out.error = platform::DosResult(platform::dos_error::kAccessDenied,
+                                    "owned by another account (uid " + std::to_string(st.st_uid) + ")");
+  } else if (st.st_size > static_cast<off_t>(kHistoryFileLimit)) {
+    out.error = platform::DosResult(platform::dos_error::kAccessDenied, "over 1 MiB, more than a history holds");
+  } else {
+    std::string text(static_cast<std::size_t>(st.st_size), '\0');
+    std::size_t got = 0;
+    if (int e = f.Read(text.data(), text.size(), &got); e != 0) {
+      out.error = e;
+    } else {
+      text.resize(got);
+      out.read = ParseHistory(text, file);
+    }
+  }
+  return out;
 }
 
 }  // namespace
@@ -172,30 +221,14 @@ std::string UptimeLine(const BoardFigures& f) {
 }
 
 ProbeHistoryRead LoadHistory(const std::string& dataDir) {
-  const std::string file = HistoryFileName(dataDir);
-  const platform::ResolvedName resolved = platform::ResolveDosName(file);
-  if (resolved.error == platform::dos_error::kFileNotFound || resolved.error == platform::dos_error::kPathNotFound)
-    return {};
-  if (resolved.error != 0) platform::RunError(resolved.Result(), "open", file);
-  platform::DosFile f;
-  if (platform::DosResult e = f.OpenHostRead(resolved.hostPath); e != 0) {
-    if (e == platform::dos_error::kFileNotFound) return {};
-    platform::RunError(e, "open", file);
-  }
-  struct stat st {};
-  if (::fstat(f.Fd(), &st) != 0) platform::RunError(platform::DosErrorOf(errno), "read", file);
-  uid_t listOwner = 0;
-  const bool listThere = OwnerOf(ListFileName(dataDir), &listOwner);
-  if (st.st_uid != geteuid() && st.st_uid != 0 && !(listThere && st.st_uid == listOwner))
-    platform::RunError(platform::dos_error::kAccessDenied, "read", file,
-                       "owned by another account (uid " + std::to_string(st.st_uid) + ")");
-  if (st.st_size > static_cast<off_t>(kHistoryFileLimit))
-    platform::RunError(platform::dos_error::kAccessDenied, "read", file, "over 1 MiB, more than a history holds");
-  std::string text(static_cast<std::size_t>(st.st_size), '\0');
-  std::size_t got = 0;
-  if (int e = f.Read(text.data(), text.size(), &got); e != 0) platform::RunError(e, "read", file);
-  text.resize(got);
-  return ParseHistory(text, file);
+  HistoryFileRead got = ReadHistoryFile(dataDir);
+  if (got.error != 0) platform::RunError(got.error, got.operation, HistoryFileName(dataDir));
+  return std::move(got.read);
+}
+
+ProbeHistory HistoryToShow(const std::string& dataDir) {
+  HistoryFileRead got = ReadHistoryFile(dataDir);
+  return got.error == 0 ? std::move(got.read.history) : ProbeHistory{};
 }
 
 void SaveRunInHistory(const std::string& dataDir, const std::vector<RunResult>& results,

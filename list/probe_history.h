@@ -70,10 +70,14 @@ int UptimePercent(int up, int probed);
 std::string UptimeLine(const BoardFigures& figures);
 
 // Read without the list lock (the file is replaced whole). A file another
-// account owns (not ours, root's or the list file's owner's) or one past
-// kHistoryFileLimit ends the program with a run-time error naming it: its
-// lines would steer what the tools publish.
+// account owns (not ours, root's, the list file's owner's, nor its group's
+// where the list is writable by its group) or one past kHistoryFileLimit
+// ends the program with a run-time error naming it: its lines would steer
+// what the tools publish.
 ProbeHistoryRead LoadHistory(const std::string& dataDir);
+// The same for a screen that only shows it: a file it would refuse, or
+// cannot read, shows as no history.
+ProbeHistory HistoryToShow(const std::string& dataDir);
 // The caller holds the list lock: the history as it is now with the run
 // added, replaced whole once.
 void SaveRunInHistory(const std::string& dataDir, const std::vector<RunResult>& results,
