@@ -13,7 +13,7 @@ namespace {
 
 constexpr int kBoardNameOption = 0x100;
 constexpr int kUpdateOption = 0x101, kJobsOption = 0x102, kTimeoutOption = 0x103, kDownDaysOption = 0x104,
-              kApplyOption = 0x105;
+              kApplyOption = 0x105, kInternetOnlyOption = 0x106;
 
 ParsedCommandLine UsageError(std::string error) {
   ParsedCommandLine p;
@@ -65,7 +65,8 @@ constexpr CountOption kCountOptions[] = {
 }  // namespace
 
 std::string UsageText() {
-  return "Usage: dialdex-list export [--format text|json|csv|html|syncterm] [--board-name NAME] [DATA-PREFIX]\n"
+  return "Usage: dialdex-list export [--format text|json|csv|html|syncterm] [--board-name NAME]\n"
+         "                          [--internet-only] [DATA-PREFIX]\n"
          "       dialdex-list import [--format json|csv] [--update] FILE [DATA-PREFIX]\n"
          "       dialdex-list check [DATA-PREFIX]\n"
          "       dialdex-list probe [--jobs N] [--timeout S] [DATA-PREFIX]\n"
@@ -92,6 +93,8 @@ std::string UsageText() {
          "      --down-days N     prune: boards that have not answered for N days\n"
          "      --apply           prune: remove them (the sysop log tells each removal)\n"
          "      --board-name NAME export: the board's name (default: from the host's CONFIG.SL2)\n"
+         "      --internet-only   export --format syncterm: leave out the boards without an\n"
+         "                        internet address (the Modem entries)\n"
          "  -h, --help            show this text and exit\n"
          "  -V, --version         show the version and exit\n"
          "\n"
@@ -108,6 +111,7 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
       {"timeout", required_argument, nullptr, kTimeoutOption},
       {"down-days", required_argument, nullptr, kDownDaysOption},
       {"apply", no_argument, nullptr, kApplyOption},
+      {"internet-only", no_argument, nullptr, kInternetOnlyOption},
       {"help", no_argument, nullptr, 'h'},
       {"version", no_argument, nullptr, 'V'},
       {nullptr, 0, nullptr, 0},
@@ -124,6 +128,7 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
       case 'f': formatText = optarg; break;
       case kUpdateOption: o.update = true, given.push_back("--update"); break;
       case kApplyOption: o.apply = true, given.push_back("--apply"); break;
+      case kInternetOnlyOption: o.internetOnly = true, given.push_back("--internet-only"); break;
       case kJobsOption:
       case kTimeoutOption:
       case kDownDaysOption: {
@@ -182,7 +187,10 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
   for (const std::string& option : given) {
     const bool fits = (option == "--update" && o.command == Command::kImport) ||
                       ((option == "--jobs" || option == "--timeout") && o.command == Command::kProbe) ||
-                      ((option == "--down-days" || option == "--apply") && o.command == Command::kPrune);
+                      ((option == "--down-days" || option == "--apply") && o.command == Command::kPrune) ||
+                      (option == "--internet-only" && o.command == Command::kExport && o.format == Format::kSyncterm);
+    if (!fits && option == "--internet-only" && o.command == Command::kExport)
+      return UsageError("--internet-only is for --format syncterm");
     if (!fits) return UsageError(option + " is not for " + command);
   }
   if (o.command == Command::kPrune && o.downDays < 0) return UsageError("prune needs --down-days N");

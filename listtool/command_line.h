@@ -19,6 +19,7 @@ struct ToolOptions {
   int timeoutSeconds = 10;  // probe: per board
   int downDays = -1;      // prune: required
   bool apply = false;     // prune: remove, not only list
+  bool internetOnly = false;  // export --format syncterm: no Modem entries
 };
 
 struct ParsedCommandLine {

@@ -3,6 +3,7 @@
 #include <sysexits.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <iostream>
 #include <iterator>
 #include <string>
@@ -10,6 +11,8 @@
 #include "list/bbs_list.h"
 #include "list/text_list.h"
 #include "list/address_book.h"
+#include "list/board_status.h"
+#include "list/probe_history.h"
 #include "listtool/board_name.h"
 #include "listtool/command_line.h"
 #include "listtool/csv_format.h"
@@ -44,6 +47,14 @@ std::vector<list::BbsRecord> ReadList(const std::string& dataDir) {
   return std::vector<list::BbsRecord>(list.entries.begin(), list.entries.end());
 }
 
+// What the probes found of each board with an address, for the formats that
+// show it.
+std::vector<list::BoardStatus> StatusesOf(const std::string& dataDir, const std::vector<list::BbsRecord>& records,
+                                          const std::vector<std::string>& addresses) {
+  return list::StatusesFor(records, addresses, list::LoadReachability(dataDir).book, list::LoadHistory(dataDir).history,
+                           std::time(nullptr));
+}
+
 int Export(const ToolOptions& o, std::ostream& out, std::ostream& err) {
   std::string boardName = o.boardName;
   if (!o.boardNameGiven && (o.format == Format::kText || o.format == Format::kHtml)) {
@@ -61,15 +72,19 @@ int Export(const ToolOptions& o, std::ostream& out, std::ostream& err) {
   const std::vector<std::string> addresses = list::AddressesFor(book.book, records);
   switch (o.format) {
     case Format::kText: out << list::BuildTextList(records, boardName, addresses); break;
-    case Format::kJson: out << ListToJson(records, addresses); break;
+    case Format::kJson: out << ListToJson(records, addresses, StatusesOf(o.dataDir, records, addresses)); break;
     case Format::kCsv: out << ListToCsv(records, addresses); break;
-    case Format::kSyncterm: out << list::ListToSyncterm(records, addresses); break;
+    case Format::kSyncterm:
+      out << list::ListToSyncterm(records, addresses, {o.internetOnly, StatusesOf(o.dataDir, records, addresses)});
+      break;
     case Format::kHtml: {
       // The page shows the list as the door's pages do, sorted by name.
       list::BbsList sorted;
       sorted.entries = records;
       list::Sort(sorted, 1, static_cast<std::uint16_t>(sorted.Count()));
-      out << ListToHtml(sorted.entries, boardName, list::AddressesFor(book.book, sorted.entries));
+      const std::vector<std::string> shown = list::AddressesFor(book.book, sorted.entries);
+      out << ListToHtml(sorted.entries, boardName,
+                        {shown, StatusesOf(o.dataDir, sorted.entries, shown), std::time(nullptr)});
       break;
     }
   }
