@@ -58,7 +58,7 @@ std::vector<list::BoardStatus> StatusesOf(const std::string& dataDir, const std:
 int Export(const ToolOptions& o, std::ostream& out, std::ostream& err) {
   std::string boardName = o.boardName;
   if (!o.boardNameGiven && (o.format == Format::kText || o.format == Format::kHtml)) {
-    BoardNameLookup found = FindBoardName();
+    BoardNameLookup found = FindBoardName(o.dataDir);
     if (!found.problem.empty()) {
       err << kProgram << ": " << found.problem << "; give the name with --board-name\n";
       return 1;
