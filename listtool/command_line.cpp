@@ -13,7 +13,9 @@ namespace {
 
 constexpr int kBoardNameOption = 0x100;
 constexpr int kUpdateOption = 0x101, kJobsOption = 0x102, kTimeoutOption = 0x103, kDownDaysOption = 0x104,
-              kApplyOption = 0x105, kInternetOnlyOption = 0x106;
+              kApplyOption = 0x105, kInternetOnlyOption = 0x106, kSettingsOption = 0x107;
+
+constexpr char kDefaultRefreshSettings[] = "/etc/dialdex/dialdex-list.conf";
 
 ParsedCommandLine UsageError(std::string error) {
   ParsedCommandLine p;
@@ -71,6 +73,7 @@ std::string UsageText() {
          "       dialdex-list check [DATA-PREFIX]\n"
          "       dialdex-list probe [--jobs N] [--timeout S] [DATA-PREFIX]\n"
          "       dialdex-list prune --down-days N [--apply] [DATA-PREFIX]\n"
+         "       dialdex-list refresh [--settings FILE]\n"
          "       dialdex-list --help | --version\n"
          "\n"
          "The list file is DATA-PREFIX followed by DIALDEX.DAT, as the door names it:\n"
@@ -82,6 +85,7 @@ std::string UsageText() {
          "  check       report what is wrong with the list file; change nothing\n"
          "  probe       connect to every board's address and record who answers (DIALDEX.RCH)\n"
          "  prune       list the boards not answering for N days; remove them with --apply\n"
+         "  refresh     probe, prune and write the exports as the settings say (for a timer)\n"
          "\n"
          "  -f, --format FORMAT   export: text (default), json, csv, html or syncterm (a\n"
          "                        SyncTERM dialing directory);\n"
@@ -92,6 +96,7 @@ std::string UsageText() {
          "      --timeout S       probe: seconds per board, 1-3600 (default 10)\n"
          "      --down-days N     prune: boards that have not answered for N days\n"
          "      --apply           prune: remove them (the sysop log tells each removal)\n"
+         "      --settings FILE   refresh: its settings (default /etc/dialdex/dialdex-list.conf)\n"
          "      --board-name NAME export: the board's name (default: from the host's CONFIG.SL2)\n"
          "      --internet-only   export --format syncterm: leave out the boards without an\n"
          "                        internet address (the Modem entries)\n"
@@ -112,6 +117,7 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
       {"down-days", required_argument, nullptr, kDownDaysOption},
       {"apply", no_argument, nullptr, kApplyOption},
       {"internet-only", no_argument, nullptr, kInternetOnlyOption},
+      {"settings", required_argument, nullptr, kSettingsOption},
       {"help", no_argument, nullptr, 'h'},
       {"version", no_argument, nullptr, 'V'},
       {nullptr, 0, nullptr, 0},
@@ -119,6 +125,7 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
   ParsedCommandLine parsed;
   ToolOptions& o = parsed.options;
   std::string formatText;
+  std::string settings = kDefaultRefreshSettings;
   std::vector<std::string> given;  // long options seen, for the check of which command takes them
   optind = 0;  // a fresh scan each call (GNU getopt)
   for (;;) {
@@ -129,6 +136,7 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
       case kUpdateOption: o.update = true, given.push_back("--update"); break;
       case kApplyOption: o.apply = true, given.push_back("--apply"); break;
       case kInternetOnlyOption: o.internetOnly = true, given.push_back("--internet-only"); break;
+      case kSettingsOption: settings = optarg, given.push_back("--settings"); break;
       case kJobsOption:
       case kTimeoutOption:
       case kDownDaysOption: {
@@ -166,12 +174,17 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
   else if (command == "check") o.command = Command::kCheck;
   else if (command == "probe") o.command = Command::kProbe;
   else if (command == "prune") o.command = Command::kPrune;
+  else if (command == "refresh") o.command = Command::kRefresh;
   else return UsageError("unknown command '" + command + "'");
 
   if (o.command == Command::kImport) {
     if (words.empty()) return UsageError("import needs a FILE");
     o.file = words.front();
     words.erase(words.begin());
+  }
+  if (o.command == Command::kRefresh) {
+    if (!words.empty()) return UsageError("refresh takes its board from --settings FILE");
+    o.file = settings;
   }
   if (words.size() > 1) return UsageError("too many arguments");
   if (!words.empty()) o.dataDir = platform::DataPrefix(words.front());
@@ -188,7 +201,8 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
     const bool fits = (option == "--update" && o.command == Command::kImport) ||
                       ((option == "--jobs" || option == "--timeout") && o.command == Command::kProbe) ||
                       ((option == "--down-days" || option == "--apply") && o.command == Command::kPrune) ||
-                      (option == "--internet-only" && o.command == Command::kExport && o.format == Format::kSyncterm);
+                      (option == "--internet-only" && o.command == Command::kExport && o.format == Format::kSyncterm) ||
+                      (option == "--settings" && o.command == Command::kRefresh);
     if (!fits && option == "--internet-only" && o.command == Command::kExport)
       return UsageError("--internet-only is for --format syncterm");
     if (!fits) return UsageError(option + " is not for " + command);

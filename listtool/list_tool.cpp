@@ -13,6 +13,7 @@
 #include "list/address_book.h"
 #include "list/board_status.h"
 #include "list/probe_history.h"
+#include "listtool/board_log.h"
 #include "listtool/board_name.h"
 #include "listtool/command_line.h"
 #include "listtool/csv_format.h"
@@ -24,6 +25,7 @@
 #include "listtool/list_import.h"
 #include "listtool/probe_command.h"
 #include "listtool/prune.h"
+#include "listtool/refresh.h"
 #include "list/reachability.h"
 #include "list/syncterm_format.h"
 #include "platform/pc/dos_file.h"
@@ -55,7 +57,9 @@ std::vector<list::BoardStatus> StatusesOf(const std::string& dataDir, const std:
                            std::time(nullptr));
 }
 
-int Export(const ToolOptions& o, std::ostream& out, std::ostream& err) {
+}  // namespace
+
+int ExportList(const ToolOptions& o, std::ostream& out, std::ostream& err) {
   std::string boardName = o.boardName;
   if (!o.boardNameGiven && (o.format == Format::kText || o.format == Format::kHtml)) {
     BoardNameLookup found = FindBoardName(o.dataDir);
@@ -91,6 +95,8 @@ int Export(const ToolOptions& o, std::ostream& out, std::ostream& err) {
   Flush(out);
   return 0;
 }
+
+namespace {
 
 std::string ReadInput(const std::string& file, std::istream& in) {
   if (file == "-") {
@@ -164,7 +170,12 @@ int RunListTool(int argc, char** argv, std::istream& in, std::ostream& out, std:
   const ToolOptions& o = parsed.options;
   if (int e = platform::EnforceStrictModes({platform::TrustedPrefixDirectory(o.dataDir)}); e != 0) return e;
   switch (o.command) {
-    case Command::kExport: return Export(o, out, err);
+    case Command::kExport: return ExportList(o, out, err);
+    case Command::kRefresh: {
+      const int code = Refresh(o.file, out, err);
+      Flush(out);
+      return code;
+    }
     case Command::kImport: return Import(o, in, out, err);
     case Command::kCheck: return Check(o, out);
     case Command::kProbe: {
@@ -175,6 +186,7 @@ int RunListTool(int argc, char** argv, std::istream& in, std::ostream& out, std:
       return code;
     }
     case Command::kPrune: {
+      if (o.apply) UseBoardLog(o.dataDir, false);  // its removals in the board's log, as an import's
       const int code = Prune(o.dataDir, o.downDays, o.apply, out);
       Flush(out);
       return code;
