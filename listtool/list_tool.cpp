@@ -142,6 +142,7 @@ int Check(const ToolOptions& o, std::ostream& out) {
   // The files beside the list: lines the tools would pass over.
   for (const std::string& p : list::LoadAddressBook(o.dataDir).problems) problems.push_back(p);
   for (const std::string& p : list::LoadReachability(o.dataDir).problems) problems.push_back(p);
+  for (const std::string& p : list::LoadHistory(o.dataDir).problems) problems.push_back(p);
   for (const std::string& line : problems) out << line << '\n';
   if (problems.empty()) out << list::ListFileName(o.dataDir) << ": no problems found\n";
   Flush(out);
