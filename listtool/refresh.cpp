@@ -12,9 +12,9 @@
 #include "listtool/probe_command.h"
 #include "listtool/prune.h"
 #include "platform/pc/bounded_read.h"
-#include "platform/pc/data_prefix.h"
 #include "platform/pc/dos_file.h"
 #include "platform/pc/halt.h"
+#include "platform/pc/strict_modes.h"
 #include "platform/pc/sysop_log.h"
 
 namespace dialdex::listtool {
@@ -122,7 +122,9 @@ SettingsRead ParseRefreshSettings(std::string_view text, std::string_view fileNa
     read.error = std::string(fileName) + ": no board = DIRECTORY (the list's directory)";
     return read;
   }
-  s.dataDir = platform::DataPrefix(board);
+  // A directory, whether or not it is there yet: the list is in it.
+  if (board.back() != '/' && board.back() != '\\') board += '/';
+  s.dataDir = board;
   if (!exportsGiven) s.exports = {Format::kHtml, Format::kJson, Format::kSyncterm};
   if (!s.exports.empty() && s.exportDir.empty()) {
     read.error = std::string(fileName) + ": no export_dir = DIRECTORY for the exports";
@@ -141,6 +143,8 @@ int Refresh(const std::string& settingsFile, std::ostream& out, std::ostream& er
     return EX_CONFIG;
   }
   const RefreshSettings& s = read.settings;
+  // The board's directory is trusted as the other commands trust theirs.
+  if (int e = platform::EnforceStrictModes({platform::TrustedPrefixDirectory(s.dataDir)}); e != 0) return e;
   UseBoardLog(s.dataDir, true);
 
   // A directory the exports cannot go to stops the run before it changes

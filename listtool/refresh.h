@@ -42,8 +42,8 @@ SettingsRead ParseRefreshSettings(std::string_view text, std::string_view fileNa
 // The file named in an export directory for each format.
 std::string ExportFileName(Format format);
 
-// Answers the exit code. `exportList` writes one format's bytes (the list
-// tool's export), `probe` and `prune` run those commands into `out`.
+// Reads the settings once, then probes, prunes and exports as they say; the
+// summary line on `out` and in the log. Answers the exit code.
 int Refresh(const std::string& settingsFile, std::ostream& out, std::ostream& err);
 
 }  // namespace dialdex::listtool

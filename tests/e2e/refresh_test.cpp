@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -28,6 +27,12 @@ const std::string kTool = DIALDEX_BIN_DIR "/dialdex-list";
 const std::string kPackaging = DIALDEX_SOURCE_DIR "/packaging/";
 constexpr uid_t kBoardAccount = 65534;  // nobody: the board's account when the tests run as root
 
+// Every `from` in text replaced.
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) text.replace(at, from.size(), to);
+  return text;
+}
+
 bool Have(const std::string& program) {
   return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
 }
@@ -39,7 +44,7 @@ struct ShellRun {
 
 // sh -c COMMAND, as the board's account when run as root.
 ShellRun Shell(const std::string& command, const std::string& scratch) {
-  const std::string quoted = std::regex_replace(command, std::regex("'"), "'\\''");
+  const std::string quoted = Replaced(command, "'", "'\\''");
   std::string line = "sh -c '" + quoted + "' >'" + scratch + "/out' 2>'" + scratch + "/err'";
   if (geteuid() == 0)
     line = "setpriv --reuid=" + std::to_string(kBoardAccount) + " --regid=" + std::to_string(kBoardAccount) +
@@ -86,8 +91,8 @@ class RefreshCommand : public ::testing::Test {
       for (int i = 0; i < 6; ++i) fields >> skip;  // five times and the account
       std::string command;
       std::getline(fields, command);
-      command = std::regex_replace(command, std::regex("/usr/bin/dialdex-list"), kTool);
-      return std::regex_replace(command, std::regex("/etc/dialdex/dialdex-list.conf"), settings_);
+      command = Replaced(command, "/usr/bin/dialdex-list", kTool);
+      return Replaced(command, "/etc/dialdex/dialdex-list.conf", settings_);
     }
     return "false";
   }
@@ -205,7 +210,7 @@ TEST(RefreshUnits, PassSystemdsChecksAndAreSandboxedAsTheTelnetNode) {
   TempDir units{"units"};
   // verify wants the program it starts to be there: the built one.
   std::string service = ReadFile(kPackaging + "dialdex-list.service");
-  service = std::regex_replace(service, std::regex("/usr/bin/dialdex-list"), kTool);
+  service = Replaced(service, "/usr/bin/dialdex-list", kTool);
   WriteFile(units.Path() + "/dialdex-list.service", service);
   fs::copy_file(kPackaging + "dialdex-list.timer", units.Path() + "/dialdex-list.timer");
   fs::copy_file(DIALDEX_SOURCE_DIR "/examples/dialdex@.service", units.Path() + "/dialdex@1.service");
