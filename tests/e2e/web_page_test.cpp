@@ -210,8 +210,8 @@ std::string AxeScript(std::string* why) {
   const int lock = ::open((dir + "/.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   ::flock(lock, LOCK_EX);
   if (!fs::exists(script)) {
-    const std::string install = "cd '" + dir + "' && timeout 180 npm install --no-audit --no-fund --no-save "
-                                "--loglevel=error axe-core >npm.log 2>&1";
+    const std::string install = "cd '" + dir + "' && timeout 180 npm install --no-audit --no-fund --no-save --fetch-retries=1 "
+                                "--fetch-timeout=30000 --loglevel=error axe-core >npm.log 2>&1";
     if (std::system("command -v npm >/dev/null 2>&1") != 0) *why = "npm is not installed";
     else if (std::system(install.c_str()) != 0) *why = "npm could not install axe-core (see " + dir + "/npm.log)";
   }
