@@ -36,6 +36,21 @@ install(CODE "
        FILES \"${CMAKE_SOURCE_DIR}/examples/telnet-node.conf\")
 ")
 
+# dialdex-list refresh on a timer: the units ship off (the sysop enables the
+# timer), its settings beside the node script's, the cron line for a board
+# without systemd among the examples.
+install(FILES packaging/dialdex-list.service packaging/dialdex-list.timer DESTINATION lib/systemd/system)
+install(FILES packaging/dialdex-list.cron DESTINATION ${DIALDEX_DOC_DIR}/examples)
+install(CODE "
+  if(CMAKE_INSTALL_PREFIX MATCHES \"(^|/)usr/?$\")
+    string(REGEX REPLACE \"usr/?$\" \"etc\" dialdex_etc \"\${CMAKE_INSTALL_PREFIX}\")
+  else()
+    set(dialdex_etc \"\${CMAKE_INSTALL_PREFIX}/etc\")
+  endif()
+  file(INSTALL DESTINATION \"\${dialdex_etc}/dialdex\" TYPE FILE
+       FILES \"${CMAKE_SOURCE_DIR}/packaging/dialdex-list.conf\")
+")
+
 # Man pages and the changelog go in compressed, as Debian has them; they are
 # made with the programs.
 set(DIALDEX_GZ_DIR ${CMAKE_BINARY_DIR}/install-gz)

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "list/board_address.h"
+#include "platform/pc/ascii_case.h"
 
 namespace dialdex::list {
 namespace {
@@ -29,12 +30,28 @@ std::string IniText(std::string_view text) {
   return out;
 }
 
-// Sections must be unique; names on the list are, but cleaning may merge two.
+// The reader splits a section name at '|'.
+std::string SectionText(std::string_view name) {
+  std::string out = IniText(name);
+  for (char& c : out)
+    if (c == '|') c = '!';
+  return out;
+}
+
+// Sections must be unique as the reader compares them, ignoring case; names
+// on the list are unique as stored, but cleaning and case may merge two.
 std::string UniqueSection(std::string name, std::set<std::string>& taken) {
   const std::string base = name;
-  for (int n = 2; taken.contains(name); ++n) name = base + " (" + std::to_string(n) + ")";
-  taken.insert(name);
+  for (int n = 2; taken.contains(platform::LowerCase(name)); ++n) name = base + " (" + std::to_string(n) + ")";
+  taken.insert(platform::LowerCase(name));
   return name;
+}
+
+std::string CommentOf(const BbsRecord& r, const BoardStatus* status) {
+  std::string comment = IniText(r.comment1.Str());
+  const std::string uptime = status != nullptr ? UptimeLine(status->figures) : std::string();
+  if (uptime.empty()) return comment;
+  return comment.empty() ? uptime : comment + " (" + uptime + ")";
 }
 
 void Key(std::string& out, std::string_view key, std::string_view value) {
@@ -46,16 +63,26 @@ void Key(std::string& out, std::string_view key, std::string_view value) {
 
 }  // namespace
 
-std::string ListToSyncterm(const std::vector<BbsRecord>& records, const std::vector<std::string>& addresses) {
+std::string SynctermDate(std::time_t when) {
+  std::tm t{};
+  gmtime_r(&when, &t);
+  char text[32];
+  std::strftime(text, sizeof text, "%b %e %Y %H:%M:%S", &t);
+  return text;
+}
+
+std::string ListToSyncterm(const std::vector<BbsRecord>& records, const std::vector<std::string>& addresses,
+                           const SynctermOptions& options) {
   std::string out;
   std::set<std::string> taken;
   for (std::size_t i = 0; i < records.size(); ++i) {
     const BbsRecord& r = records[i];
     const std::optional<BoardAddress> address =
         i < addresses.size() && !addresses[i].empty() ? ParseAddress(addresses[i]).address : std::nullopt;
-    if (!address && r.phone.Size() == 0) continue;
+    if (!address && (r.phone.Size() == 0 || options.internetOnly)) continue;
+    const BoardStatus* status = address && i < options.statuses.size() ? &options.statuses[i] : nullptr;
     if (!out.empty()) out += kLineEnd;
-    out += "[" + UniqueSection(IniText(r.name.Str()), taken) + "]";
+    out += "[" + UniqueSection(SectionText(r.name.Str()), taken) + "]";
     out += kLineEnd;
     if (address) {
       Key(out, "ConnectionType", ConnectionType(address->scheme));
@@ -65,7 +92,9 @@ std::string ListToSyncterm(const std::vector<BbsRecord>& records, const std::vec
       Key(out, "ConnectionType", "Modem");
       Key(out, "Address", IniText(r.phone.Str()));
     }
-    if (r.comment1.Size() > 0) Key(out, "Comment", IniText(r.comment1.Str()));
+    if (status != nullptr && status->figures.firstSeen >= 0)
+      Key(out, "Added", SynctermDate(static_cast<std::time_t>(status->figures.firstSeen * 24 * 60 * 60)));
+    if (const std::string comment = CommentOf(r, status); !comment.empty()) Key(out, "Comment", comment);
   }
   return out;
 }

@@ -28,9 +28,9 @@ std::string_view Trimmed(std::string_view s) {
 // settings in the current directory (the last one counts, as for the
 // launcher). Read here without the launcher's parser, which the list tool
 // does not reach.
-std::optional<std::string> SessionBoardName() {
+std::optional<std::string> SessionBoardName(const std::string& file) {
   // Typed and bounded as the launcher reads it: whatever sits at the name.
-  std::istringstream in(platform::ReadBoundedFile(kSessionSettingsName, kSessionSettingsLimit).bytes);
+  std::istringstream in(platform::ReadBoundedFile(file, kSessionSettingsLimit).bytes);
   std::optional<std::string> name;
   for (std::string line; std::getline(in, line);) {
     const std::string_view text = Trimmed(line);
@@ -43,7 +43,7 @@ std::optional<std::string> SessionBoardName() {
 
 }  // namespace
 
-BoardNameLookup FindBoardName() {
+BoardNameLookup FindBoardName(const std::string& boardDir) {
   BoardNameLookup result;
   toolkit::DoorConfig config;
   // Without a door configuration the host directory is empty and SLBBS
@@ -58,11 +58,20 @@ BoardNameLookup FindBoardName() {
   if (!where.found) {
     // A board run through the launcher: the name it writes into the host's
     // files for every session.
-    if (std::optional<std::string> session = SessionBoardName()) {
+    if (std::optional<std::string> session = SessionBoardName(kSessionSettingsName)) {
       result.name = *session;
       return result;
     }
+    // Run elsewhere (from cron, or the sysop's home): the board's own settings
+    // beside its list.
+    if (!boardDir.empty()) {
+      if (std::optional<std::string> session = SessionBoardName(boardDir + kSessionSettingsName)) {
+        result.name = *session;
+        return result;
+      }
+    }
     result.note = "no " + name + " found nor a board_name in " + kSessionSettingsName +
+                  (boardDir.empty() ? std::string() : " here or in " + boardDir) +
                   "; the board name is empty (give --board-name)";
     return result;
   }

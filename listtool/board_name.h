@@ -3,7 +3,9 @@
 // CONFIG.SL2, found as the door finds it (the host directory on the first
 // line of dialdex.cfg in the current directory, else SLBBS); without host
 // files, the board_name of the launcher's settings in the current directory,
-// which the launcher writes into the host files the door reads.
+// which the launcher writes into the host files the door reads; else the
+// board_name of the settings beside the list (boardDir, the data prefix),
+// so that a run from elsewhere names the board too.
 #include <string>
 
 namespace dialdex::listtool {
@@ -15,6 +17,6 @@ struct BoardNameLookup {
 };
 
 // Reads only; a file error ends the program with its run-time error.
-BoardNameLookup FindBoardName();
+BoardNameLookup FindBoardName(const std::string& boardDir = "");
 
 }  // namespace dialdex::listtool

@@ -15,7 +15,9 @@ namespace {
 constexpr int kBoardNameOption = 0x100;
 constexpr int kUpdateOption = 0x101, kJobsOption = 0x102, kTimeoutOption = 0x103, kDownDaysOption = 0x104,
               kApplyOption = 0x105, kBannerWaitOption = 0x106, kAllowPrivateOption = 0x107,
-              kDnsServerOption = 0x108;
+              kDnsServerOption = 0x108, kInternetOnlyOption = 0x109, kSettingsOption = 0x10a;
+
+constexpr char kDefaultRefreshSettings[] = "/etc/dialdex/dialdex-list.conf";
 
 ParsedCommandLine UsageError(std::string error) {
   ParsedCommandLine p;
@@ -94,12 +96,14 @@ constexpr CountOption kCountOptions[] = {
 }  // namespace
 
 std::string UsageText() {
-  return "Usage: dialdex-list export [--format text|json|csv|html|syncterm] [--board-name NAME] [DATA-PREFIX]\n"
+  return "Usage: dialdex-list export [--format text|json|csv|html|syncterm] [--board-name NAME]\n"
+         "                          [--internet-only] [DATA-PREFIX]\n"
          "       dialdex-list import [--format json|csv] [--update] FILE [DATA-PREFIX]\n"
          "       dialdex-list check [DATA-PREFIX]\n"
          "       dialdex-list probe [--jobs N] [--timeout S] [--banner-wait S]\n"
          "                          [--allow-private] [DATA-PREFIX]\n"
          "       dialdex-list prune --down-days N [--apply] [DATA-PREFIX]\n"
+         "       dialdex-list refresh [--settings FILE]\n"
          "       dialdex-list --help | --version\n"
          "\n"
          "The list file is DATA-PREFIX followed by DIALDEX.DAT, as the door names it:\n"
@@ -111,6 +115,7 @@ std::string UsageText() {
          "  check       report what is wrong with the list file; change nothing\n"
          "  probe       connect to every board's address and record who answers (DIALDEX.RCH)\n"
          "  prune       list the boards not answering for N days; remove them with --apply\n"
+         "  refresh     probe, prune and write the exports as the settings say (for a timer)\n"
          "\n"
          "  -f, --format FORMAT   export: text (default), json, csv, html or syncterm (a\n"
          "                        SyncTERM dialing directory);\n"
@@ -127,7 +132,10 @@ std::string UsageText() {
          "      --dns-server IP[:PORT]  probe: ask this name server (a test aid)\n"
          "      --down-days N     prune: boards that have not answered for N days\n"
          "      --apply           prune: remove them (the sysop log tells each removal)\n"
+         "      --settings FILE   refresh: its settings (default /etc/dialdex/dialdex-list.conf)\n"
          "      --board-name NAME export: the board's name (default: from the host's CONFIG.SL2)\n"
+         "      --internet-only   export --format syncterm: leave out the boards without an\n"
+         "                        internet address (the Modem entries)\n"
          "  -h, --help            show this text and exit\n"
          "  -V, --version         show the version and exit\n"
          "\n"
@@ -148,6 +156,8 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
       {"banner-wait", required_argument, nullptr, kBannerWaitOption},
       {"allow-private", no_argument, nullptr, kAllowPrivateOption},
       {"dns-server", required_argument, nullptr, kDnsServerOption},
+      {"internet-only", no_argument, nullptr, kInternetOnlyOption},
+      {"settings", required_argument, nullptr, kSettingsOption},
       {"help", no_argument, nullptr, 'h'},
       {"version", no_argument, nullptr, 'V'},
       {nullptr, 0, nullptr, 0},
@@ -155,6 +165,7 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
   ParsedCommandLine parsed;
   ToolOptions& o = parsed.options;
   std::string formatText;
+  std::string settings = kDefaultRefreshSettings;
   std::vector<std::string> given;  // long options seen, for the check of which command takes them
   optind = 0;  // a fresh scan each call (GNU getopt)
   for (;;) {
@@ -174,6 +185,8 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
         if (!ParseDnsServer(optarg, &o.dnsServer)) return UsageError("--dns-server takes an IP address[:port]");
         given.push_back("--dns-server");
         break;
+      case kInternetOnlyOption: o.internetOnly = true, given.push_back("--internet-only"); break;
+      case kSettingsOption: settings = optarg, given.push_back("--settings"); break;
       case kJobsOption:
       case kTimeoutOption:
       case kDownDaysOption: {
@@ -211,12 +224,17 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
   else if (command == "check") o.command = Command::kCheck;
   else if (command == "probe") o.command = Command::kProbe;
   else if (command == "prune") o.command = Command::kPrune;
+  else if (command == "refresh") o.command = Command::kRefresh;
   else return UsageError("unknown command '" + command + "'");
 
   if (o.command == Command::kImport) {
     if (words.empty()) return UsageError("import needs a FILE");
     o.file = words.front();
     words.erase(words.begin());
+  }
+  if (o.command == Command::kRefresh) {
+    if (!words.empty()) return UsageError("refresh takes its board from --settings FILE");
+    o.file = settings;
   }
   if (words.size() > 1) return UsageError("too many arguments");
   if (!words.empty()) o.dataDir = platform::DataPrefix(words.front());
@@ -234,7 +252,11 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
                       ((option == "--jobs" || option == "--timeout" || option == "--banner-wait" ||
                         option == "--allow-private" || option == "--dns-server") &&
                        o.command == Command::kProbe) ||
-                      ((option == "--down-days" || option == "--apply") && o.command == Command::kPrune);
+                      ((option == "--down-days" || option == "--apply") && o.command == Command::kPrune) ||
+                      (option == "--internet-only" && o.command == Command::kExport && o.format == Format::kSyncterm) ||
+                      (option == "--settings" && o.command == Command::kRefresh);
+    if (!fits && option == "--internet-only" && o.command == Command::kExport)
+      return UsageError("--internet-only is for --format syncterm");
     if (!fits) return UsageError(option + " is not for " + command);
   }
   if (o.command == Command::kPrune && o.downDays < 0) return UsageError("prune needs --down-days N");

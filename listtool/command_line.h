@@ -4,7 +4,7 @@
 
 namespace dialdex::listtool {
 
-enum class Command { kExport, kImport, kCheck, kProbe, kPrune };
+enum class Command { kExport, kImport, kCheck, kProbe, kPrune, kRefresh };
 enum class Format { kText, kJson, kCsv, kHtml, kSyncterm };
 
 struct ToolOptions {
@@ -12,7 +12,7 @@ struct ToolOptions {
   Format format = Format::kText;
   bool boardNameGiven = false;
   std::string boardName;  // CP437, converted from the command line's UTF-8
-  std::string file;       // import: the file to read, "-" for standard input
+  std::string file;       // import: the file to read, "-" for standard input; refresh: the settings
   std::string dataDir;    // joined to DIALDEX.DAT as the door joins it
   bool update = false;    // import: entries on file by name take the file's changes
   int jobs = 16;          // probe: connections at once
@@ -22,6 +22,7 @@ struct ToolOptions {
   std::string dnsServer;    // probe: ip[:port] asked for names (a test aid)
   int downDays = -1;      // prune: required
   bool apply = false;     // prune: remove, not only list
+  bool internetOnly = false;  // export --format syncterm: no Modem entries
 };
 
 struct ParsedCommandLine {

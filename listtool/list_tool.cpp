@@ -3,6 +3,7 @@
 #include <sysexits.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <iostream>
 #include <iterator>
 #include <string>
@@ -10,6 +11,9 @@
 #include "list/bbs_list.h"
 #include "list/text_list.h"
 #include "list/address_book.h"
+#include "list/board_status.h"
+#include "list/probe_history.h"
+#include "listtool/board_log.h"
 #include "listtool/board_name.h"
 #include "listtool/command_line.h"
 #include "listtool/csv_format.h"
@@ -21,6 +25,7 @@
 #include "listtool/list_import.h"
 #include "listtool/probe_command.h"
 #include "listtool/prune.h"
+#include "listtool/refresh.h"
 #include "list/reachability.h"
 #include "list/syncterm_format.h"
 #include "platform/pc/dos_file.h"
@@ -45,10 +50,20 @@ std::vector<list::BbsRecord> ReadList(const std::string& dataDir) {
   return std::vector<list::BbsRecord>(list.entries.begin(), list.entries.end());
 }
 
-int Export(const ToolOptions& o, std::ostream& out, std::ostream& err) {
+// What the probes found of each board with an address, for the formats that
+// show it.
+std::vector<list::BoardStatus> StatusesOf(const std::string& dataDir, const std::vector<list::BbsRecord>& records,
+                                          const std::vector<std::string>& addresses) {
+  return list::StatusesFor(records, addresses, list::LoadReachability(dataDir).book, list::LoadHistory(dataDir).history,
+                           std::time(nullptr));
+}
+
+}  // namespace
+
+int ExportList(const ToolOptions& o, std::ostream& out, std::ostream& err) {
   std::string boardName = o.boardName;
   if (!o.boardNameGiven && (o.format == Format::kText || o.format == Format::kHtml)) {
-    BoardNameLookup found = FindBoardName();
+    BoardNameLookup found = FindBoardName(o.dataDir);
     if (!found.problem.empty()) {
       err << kProgram << ": " << platform::VisibleUtf8(found.problem) << "; give the name with --board-name\n";
       return 1;
@@ -66,21 +81,27 @@ int Export(const ToolOptions& o, std::ostream& out, std::ostream& err) {
   const std::vector<std::string> addresses = list::AddressesFor(book.book, records);
   switch (o.format) {
     case Format::kText: out << list::BuildTextList(records, boardName, addresses); break;
-    case Format::kJson: out << ListToJson(records, addresses); break;
+    case Format::kJson: out << ListToJson(records, addresses, StatusesOf(o.dataDir, records, addresses)); break;
     case Format::kCsv: out << ListToCsv(records, addresses); break;
-    case Format::kSyncterm: out << list::ListToSyncterm(records, addresses); break;
+    case Format::kSyncterm:
+      out << list::ListToSyncterm(records, addresses, {o.internetOnly, StatusesOf(o.dataDir, records, addresses)});
+      break;
     case Format::kHtml: {
       // The page shows the list as the door's pages do, sorted by name.
       list::BbsList sorted;
       sorted.entries = records;
       list::Sort(sorted, 1, static_cast<std::uint16_t>(sorted.Count()));
-      out << ListToHtml(sorted.entries, boardName, list::AddressesFor(book.book, sorted.entries));
+      const std::vector<std::string> shown = list::AddressesFor(book.book, sorted.entries);
+      out << ListToHtml(sorted.entries, boardName,
+                        {shown, StatusesOf(o.dataDir, sorted.entries, shown), std::time(nullptr)});
       break;
     }
   }
   Flush(out);
   return 0;
 }
+
+namespace {
 
 std::string ReadInput(const std::string& file, std::istream& in) {
   if (file == "-") {
@@ -130,6 +151,7 @@ int Check(const ToolOptions& o, std::ostream& out) {
     if (!e->empty()) problems.push_back(*e);
   for (const std::string& p : addresses.problems) problems.push_back(p);
   for (const std::string& p : reach.problems) problems.push_back(p);
+  for (const std::string& p : list::LoadHistory(o.dataDir).problems) problems.push_back(p);
   for (const std::string& line : problems) out << line << '\n';
   if (problems.empty()) out << list::ListFileName(o.dataDir) << ": no problems found\n";
   Flush(out);
@@ -172,7 +194,12 @@ int RunListTool(int argc, char** argv, std::istream& in, std::ostream& out, std:
   if (o.command == Command::kImport || o.command == Command::kProbe || o.command == Command::kPrune)
     if (int e = RefuseUnreadableSideFiles(o.dataDir, err); e != 0) return e;
   switch (o.command) {
-    case Command::kExport: return Export(o, out, err);
+    case Command::kExport: return ExportList(o, out, err);
+    case Command::kRefresh: {
+      const int code = Refresh(o.file, out, err);
+      Flush(out);
+      return code;
+    }
     case Command::kImport: return Import(o, in, out, err);
     case Command::kCheck: return Check(o, out);
     case Command::kProbe: {
@@ -189,6 +216,7 @@ int RunListTool(int argc, char** argv, std::istream& in, std::ostream& out, std:
       return code;
     }
     case Command::kPrune: {
+      if (o.apply) UseBoardLog(o.dataDir, false);  // its removals in the board's log, as an import's
       const int code = Prune(o.dataDir, o.downDays, o.apply, out);
       Flush(out);
       return code;

@@ -8,4 +8,8 @@ namespace dialdex::listtool {
 // through platform::Halt, as in the door.
 int RunListTool(int argc, char** argv, std::istream& in, std::ostream& out, std::ostream& err);
 
+struct ToolOptions;
+// export: the list in o.format on `out`, notes and problems on `err`.
+int ExportList(const ToolOptions& o, std::ostream& out, std::ostream& err);
+
 }  // namespace dialdex::listtool

@@ -13,6 +13,7 @@
 #include "list/board_address.h"
 #include "listtool/cp437_text.h"
 #include "list/reachability.h"
+#include "list/probe_history.h"
 #include "list/records_on_file.h"
 
 namespace dialdex::listtool {
@@ -49,6 +50,11 @@ void RecordRun(const std::string& dataDir, const std::vector<Board>& boards, con
   if (!read.error.empty()) return;
   for (const BoardResult& b : results) Fold(read.book[boards[b.board].name], b);
   list::SaveReachability(dataDir, std::move(read.book), records);
+  // The day-by-day history: a refused board was not probed, so it has no day.
+  std::vector<list::RunResult> run;
+  for (const BoardResult& b : results)
+    if (!b.result.refused) run.push_back({boards[b.board].name, b.result.up});
+  list::SaveRunInHistory(dataDir, run, records, results.back().when);
 }
 
 std::string ResultLine(const Board& board, const ProbeResult& result, const list::Reachability& r) {
@@ -110,6 +116,7 @@ int ProbeList(const std::string& dataDir, const ProbeLimits& limits, bool progre
   for (const std::string& problem : read.problems) err << "dialdex-list: " << problem << '\n';
   // What was known before the run, for the lines printed meanwhile.
   const list::ReachabilityBook before = list::LoadReachability(dataDir).book;
+  (void)list::LoadHistory(dataDir);  // a history it could not write refuses the run before any probe
 
   std::vector<Board> boards;
   std::vector<ProbeTarget> targets;

@@ -7,6 +7,7 @@
 #include "list/bbs_list.h"
 #include "list/list_lock.h"
 #include "list/address_book.h"
+#include "list/probe_history.h"
 #include "listtool/cp437_text.h"
 #include "list/records_on_file.h"
 #include "platform/pc/sysop_log.h"
@@ -16,12 +17,14 @@ namespace {
 
 constexpr std::time_t kDay = 24 * 60 * 60;
 
-std::string Describe(const std::string& name, const list::Reachability& r, const std::string& address) {
+std::string Describe(const std::string& name, const list::Reachability& r, const std::string& address,
+                     const std::string& uptime) {
   std::string text = Cp437ToUtf8(name);
   if (!address.empty()) text += "  " + address;
   text += "  not answering since " + list::FormatDate(r.downSince) + " (" + std::to_string(r.failures) +
           (r.failures == 1 ? " failure" : " failures");
   if (r.seenUp != 0) text += ", last seen up " + list::FormatDate(r.seenUp);
+  if (!uptime.empty()) text += "; " + uptime;
   return text + ")";
 }
 
@@ -46,11 +49,15 @@ int Prune(const std::string& dataDir, int downDays, bool apply, std::ostream& ou
   std::vector<list::BbsRecord> records = list::RecordsOnFile(dataDir);
   list::ReachabilityBook reach = list::LoadReachability(dataDir).book;
   list::AddressBook addresses = list::LoadAddressBook(dataDir).book;
+  list::ProbeHistory history = list::LoadHistory(dataDir).history;
   const std::vector<std::string> down = DownFor(records, reach, downDays, now);
 
   int removed = 0;
   for (const std::string& name : down) {
-    const std::string line = Describe(name, reach[name], list::AddressFor(addresses, records, name));
+    const auto days = history.find(name);
+    const std::string uptime =
+        days != history.end() ? list::UptimeLine(list::FiguresOf(days->second, now)) : std::string();
+    const std::string line = Describe(name, reach[name], list::AddressFor(addresses, records, name), uptime);
     if (!apply) {
       out << line << '\n';
       continue;
@@ -70,6 +77,7 @@ int Prune(const std::string& dataDir, int downDays, bool apply, std::ostream& ou
     list::SaveAll(list, dataDir);
     list::SaveAddressBook(dataDir, std::move(addresses), records);
     list::SaveReachability(dataDir, std::move(reach), records);
+    list::SaveHistory(dataDir, std::move(history), records);
   }
   const std::string days = std::to_string(downDays) + (downDays == 1 ? " day" : " days");
   if (apply) {

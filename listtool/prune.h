@@ -17,8 +17,9 @@ namespace dialdex::listtool {
 std::vector<std::string> DownFor(const std::vector<list::BbsRecord>& records, const list::ReachabilityBook& book,
                                  int downDays, std::time_t now);
 
-// Lists them; with `apply` removes them under the list lock (list entry,
-// address and reachability), one sysop log line per removal. The list is
+// Lists them (with their days up when the history has them); with `apply`
+// removes them under the list lock (list entry, address, reachability and
+// history), one sysop log line per removal. The list is
 // never left empty: its last entry stays. Answers the exit code.
 int Prune(const std::string& dataDir, int downDays, bool apply, std::ostream& out);
 

@@ -3,6 +3,7 @@
 // Edit asks for it only when the sysop turns the question on.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <string>
 #include <utility>
 #include <vector>
@@ -74,6 +75,24 @@ TEST_F(DoorAddresses, ZoomShowsTheAddressAndReachabilityOnlyOfABoardThatHasOne) 
     EXPECT_EQ(S().RowText(15), FramedRow({{10, "Bulletin Board Software: "}})) << S().Dump();
     ASSERT_NO_FATAL_FAILURE(Leave());
   }
+}
+
+// With days in the history the row tells them, within the row's room.
+TEST_F(DoorAddresses, ZoomShowsTheDaysUpOfTheHistory) {
+  const std::time_t now = std::time(nullptr);
+  char today[16];
+  std::tm t{};
+  gmtime_r(&now, &t);
+  std::strftime(today, sizeof today, "%Y-%m-%d", &t);
+  WriteFile(dir_ / "DIALDEX.HIS", std::string("ALPHA\t2026-10-01\t") + today + "\tUUU-DDD\r\nGAMMA\t2026-10-01\t" +
+                                      today + "\t" + std::string(29, 'U') + "D\r\n");
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NO_FATAL_FAILURE(Zoom(1));
+  EXPECT_EQ(S().RowText(20), FramedRow({{10, "Up 3 of the last 6 days; not answering since 2026-12-22"}})) << S().Dump();
+  ASSERT_NO_FATAL_FAILURE(Leave());
+  ASSERT_NO_FATAL_FAILURE(Zoom(3));
+  EXPECT_EQ(S().RowText(20), FramedRow({{10, "Up 29 of the last 30 days, last seen up 2026-12-24"}})) << S().Dump();
+  ASSERT_NO_FATAL_FAILURE(Leave());
 }
 
 // The question after the form, asked again for a bad answer; the answer

@@ -78,6 +78,8 @@ const char* const kInstalled[] = {
 void ExpectLaidOut(const std::string& prefix, const std::string& etc) {
   for (const char* file : kInstalled) EXPECT_TRUE(fs::exists(prefix + "/" + file)) << file;
   EXPECT_TRUE(fs::exists(etc + "/dialdex/telnet-node.conf"));
+  EXPECT_TRUE(fs::exists(etc + "/dialdex/dialdex-list.conf"));
+  EXPECT_TRUE(fs::exists(prefix + "/lib/systemd/system/dialdex-list.timer"));
   for (const char* program : {"bin/dialdex", "bin/dialdex-session", "lib/dialdex/adapters/ARJ.EXE",
                               "lib/dialdex/adapters/dosadapt", "lib/dialdex/telnet-node"})
     EXPECT_EQ(::access((prefix + "/" + program).c_str(), X_OK), 0) << program;
@@ -358,7 +360,7 @@ TEST(Install, TheDebianPackageIsHardenedCleanAndKeepsItsSettingsAcrossAnUpgrade)
   for (const char* library : {"libc6 (>=", "libstdc++6 (>="}) EXPECT_NE(depends.find(library), std::string::npos) << depends;
   EXPECT_NE(Capture("dpkg-deb -f '" + deb + "' Maintainer", spool).find("@"), std::string::npos);
   EXPECT_EQ(Capture("dpkg-deb --ctrl-tarfile '" + deb + "' | tar -xOf - ./conffiles", spool),
-            "/etc/dialdex/telnet-node.conf\n");
+            "/etc/dialdex/telnet-node.conf\n/etc/dialdex/dialdex-list.conf\n");
   if (Have("lintian")) {
     const std::string report = Capture("lintian --tag-display-limit 0 '" + deb + "'", spool);
     EXPECT_EQ(report.find("\nE: "), std::string::npos) << report;

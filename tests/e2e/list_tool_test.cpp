@@ -129,6 +129,11 @@ TEST(ListToolBoardName, ComesFromTheHostFilesAsTheDoorFindsThem) {
   EXPECT_EQ(run.code, 0) << run.err;
   EXPECT_EQ(run.out, ThreeBoardsText("THE SESSION BOARD"));
   EXPECT_EQ(run.err, "");
+  // Run from elsewhere with the board's directory: its settings there.
+  const test_support::TempDir elsewhere;
+  run = RunListTool({"export", "--format", "html", dir + "/"}, elsewhere.Path(), noSlbbs);
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_NE(run.out.find("<h1>THE SESSION BOARD BBS</h1>"), std::string::npos) << run.out;
   fs::remove(dir + "/dialdex-session.cfg");
 
   // A host configuration of another version is not guessed at.

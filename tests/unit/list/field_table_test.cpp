@@ -126,7 +126,7 @@ TEST(FieldTable, EveryFieldGoesOutInEachExport) {
     const auto column = std::find(head.begin(), head.end(), field.key) - head.begin();
     ASSERT_LT(column, head.size()) << "no column " << field.key;
     EXPECT_EQ(row[column], Marker(i));
-    EXPECT_NE(html.find("<td>" + Marker(i) + "</td>"), std::string::npos);
+    EXPECT_NE(html.find(">" + Marker(i) + "<"), std::string::npos);
     EXPECT_NE(text.find(std::string(field.textLabel) + Marker(i) + "\r\n"), std::string::npos);
   }
 }

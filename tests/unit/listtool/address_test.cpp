@@ -144,7 +144,7 @@ TEST_F(AddressFile, ExportCarriesAddressesImportTakesThem) {
   const std::string json = RunTool({"export", "--format", "json", dir.Prefix()}).out;
   EXPECT_NE(json.find("\"address\": \"telnet://gamma.example:2323\""), std::string::npos) << json;
   const std::string html = RunTool({"export", "--format", "html", "--board-name", "X", dir.Prefix()}).out;
-  EXPECT_NE(html.find("<th>Address</th>"), std::string::npos);
+  EXPECT_NE(html.find("<a href=\"telnet://gamma.example:2323\">"), std::string::npos) << html;
 
   // The CSV round trip into another board keeps the address.
   TempDir other;

@@ -2,6 +2,10 @@
 // door's own text list.
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <nlohmann/json.hpp>
+
+#include "list/reachability.h"
 #include "listtool/csv_format.h"
 #include "support/temp_dir.h"
 #include "unit/door/list_records.h"
@@ -149,6 +153,63 @@ TEST(ListRoundTrip, TextExportIsTheDoorsTextListInFileOrder) {
   const auto run = RunTool({"export", "--board-name", "TEST BOARD", dir.Prefix()});
   EXPECT_EQ(run.code, 0) << run.err;
   EXPECT_EQ(run.out, door::testing::Fixture("three.txt"));
+}
+
+}  // namespace
+}  // namespace dialdex::listtool
+
+namespace dialdex::listtool {
+namespace {
+
+// The feed: each board with an address carries what the probes found, after
+// its old keys; an import of the feed takes the entries and passes the
+// status over.
+TEST(JsonFeed, CarriesStatusLastSeenAndUptimeAndImportsBack) {
+  TempDir dir;
+  door::testing::WriteFile(dir.Prefix() + "DIALDEX.DAT",
+                           door::testing::Bytes({door::testing::Named("UP", "1"), door::testing::Named("DOWN", "2"),
+                                                 door::testing::Named("NEW", "3"), door::testing::Named("MODEM", "4")}));
+  door::testing::WriteFile(dir.Prefix() + "DIALDEX.ADR",
+                           "UP\ttelnet://up.example\r\nDOWN\tssh://down.example\r\nNEW\trlogin://new.example\r\n");
+  const std::time_t now = std::time(nullptr);
+  const std::string stamp = list::FormatUtc(now), today = list::FormatDate(now);
+  door::testing::WriteFile(dir.Prefix() + "DIALDEX.RCH", "UP\t" + stamp + "\t" + stamp + "\t-\t0\t\r\nDOWN\t" + stamp +
+                                                             "\t2026-01-01T00:00:00Z\t" + stamp + "\t1\t\r\n");
+  door::testing::WriteFile(dir.Prefix() + "DIALDEX.HIS",
+                           "UP\t2026-01-02\t" + today + "\tDUUUUUUUUU\r\nDOWN\t2026-01-01\t" + today + "\tUUD\r\n");
+  const auto run = RunTool({"export", "--format", "json", dir.Prefix()});
+  ASSERT_EQ(run.code, 0) << run.err;
+  const nlohmann::ordered_json feed = nlohmann::ordered_json::parse(run.out);
+  ASSERT_EQ(feed.size(), 4u);
+  const nlohmann::ordered_json& up = feed[0];
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : up.items()) keys.push_back(key);
+  ASSERT_EQ(keys.size(), 21u);
+  EXPECT_EQ(keys[0], "name");
+  EXPECT_EQ(keys[13], "address");
+  EXPECT_EQ(std::vector<std::string>(keys.begin() + 14, keys.end()),
+            (std::vector<std::string>{"status", "lastSeen", "lastChecked", "uptime7", "uptime30", "daysUpInARow",
+                                      "firstSeen"}));
+  EXPECT_EQ(up["status"], "up");
+  EXPECT_EQ(up["lastSeen"], stamp);
+  EXPECT_EQ(up["uptime7"], 100);
+  EXPECT_EQ(up["uptime30"], 90);
+  EXPECT_EQ(up["daysUpInARow"], 9);
+  EXPECT_EQ(up["firstSeen"], "2026-01-02");
+  EXPECT_EQ(feed[1]["status"], "down");
+  EXPECT_EQ(feed[1]["lastSeen"], "2026-01-01T00:00:00Z");
+  EXPECT_EQ(feed[1]["uptime30"], 67);
+  EXPECT_EQ(feed[1]["daysUpInARow"], 0);
+  EXPECT_EQ(feed[2]["status"], "unknown");
+  EXPECT_TRUE(feed[2]["lastSeen"].is_null());
+  EXPECT_TRUE(feed[2]["uptime7"].is_null());
+  EXPECT_FALSE(feed[3].contains("status")) << "a board without an address exports as it always has";
+
+  TempDir other;
+  door::testing::WriteFile(other.Prefix() + "DIALDEX.DAT", door::testing::Bytes({door::testing::Named("OLD", "9")}));
+  const auto imported = RunTool({"import", "-", other.Prefix()}, run.out);
+  EXPECT_EQ(imported.code, 0) << imported.out << imported.err;
+  EXPECT_NE(imported.out.find("4 entries read: 4 added"), std::string::npos) << imported.out;
 }
 
 }  // namespace
