@@ -56,6 +56,14 @@ std::string LastLine(const std::string& text) {
   return nl == std::string::npos ? t : t.substr(nl + 1);
 }
 
+ProbeLimits ProbeLimitsOf(const RefreshSettings& s) {
+  ProbeLimits limits;
+  limits.jobs = s.jobs;
+  limits.timeout = std::chrono::seconds(s.timeoutSeconds);
+  limits.allowPrivate = s.allowPrivate;
+  return limits;
+}
+
 }  // namespace
 
 std::string ExportFileName(Format format) {
@@ -109,6 +117,9 @@ SettingsRead ParseRefreshSettings(std::string_view text, std::string_view fileNa
       s.pruneDownDays = -1;
       if (!value.empty() && !Number(value, 1, 36500, &s.pruneDownDays))
         return fail("prune_down_days takes a number from 1 to 36500, or nothing");
+    } else if (key == "allow_private") {
+      if (value != "yes" && value != "no") return fail("allow_private is yes or no");
+      s.allowPrivate = value == "yes";
     } else if (key == "jobs") {
       if (!Number(value, 1, 1024, &s.jobs)) return fail("jobs takes a number from 1 to 1024");
     } else if (key == "timeout") {
@@ -158,7 +169,7 @@ int Refresh(const std::string& settingsFile, std::ostream& out, std::ostream& er
 
   std::ostringstream probed;
   const int probeCode =
-      ProbeList(s.dataDir, {s.jobs, std::chrono::seconds(s.timeoutSeconds)}, false, probed, err);
+      ProbeList(s.dataDir, ProbeLimitsOf(s), false, probed, err);
   std::string summary = LastLine(probed.str());
 
   if (s.pruneDownDays > 0) {

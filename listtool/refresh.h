@@ -21,6 +21,7 @@ namespace dialdex::listtool {
 //   syncterm_internet_only = yes      no Modem entries in the SyncTERM list
 //   prune_down_days = 60              prune --apply; none: no prune
 //   jobs = 16, timeout = 10           the probe's
+//   allow_private = no                probe boards on the local network too
 struct RefreshSettings {
   std::string dataDir;
   std::string exportDir;
@@ -30,6 +31,7 @@ struct RefreshSettings {
   int pruneDownDays = -1;
   int jobs = 16;
   int timeoutSeconds = 10;
+  bool allowPrivate = false;
 };
 
 struct SettingsRead {

@@ -361,8 +361,9 @@ TEST(ProbeTool, AHundredAndTwentyBoardsWithinTheirFiguresWrittenOnce) {
   }
   const int renames = calls["rename"] + calls["renameat"] + calls["renameat2"];
   std::cout << "one run's renames: " << renames << ", fsyncs: " << calls["fsync"] << "\n";
-  EXPECT_EQ(renames, 1) << ReadFile(trace);
-  EXPECT_LE(calls["fsync"], 2) << ReadFile(trace);
+  // One replace of each side file the run writes: DIALDEX.RCH and DIALDEX.HIS.
+  EXPECT_EQ(renames, 2) << ReadFile(trace);
+  EXPECT_LE(calls["fsync"], 4) << ReadFile(trace);
 }
 
 // Stopped by ^C at its terminal or by SIGTERM, the probe writes what was

@@ -79,7 +79,7 @@ class RefreshCommand : public ::testing::Test {
   }
   void Settings(const std::string& more) {
     WriteFile(settings_, "# the test board\nboard = " + board_ + "\nexport_dir = " + board_ +
-                             "/www\njobs = 4\ntimeout = 1\n" + more);
+                             "/www\njobs = 4\ntimeout = 1\nallow_private = yes\n" + more);
   }
   // The cron line of the package, with the built tool and these settings.
   std::string CronCommand() const {
@@ -200,7 +200,7 @@ TEST_F(RefreshCommand, BadSettingsAreNamedByLine) {
   Settings("exports = html pdf\n");
   const ShellRun run = RefreshRun();
   EXPECT_EQ(run.code, 78);
-  EXPECT_NE(run.err.find(settings_ + " line 6: exports: unknown format 'pdf'"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find(settings_ + " line 7: exports: unknown format 'pdf'"), std::string::npos) << run.err;
 }
 
 // systemd's own checks of the units, the service's sandbox rated no worse
