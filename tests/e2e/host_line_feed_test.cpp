@@ -52,6 +52,10 @@ std::string ScreenDifferences(PtySession& a, PtySession& b) {
   for (int r = 1; r <= 25; ++r) {
     for (int c = 1; c <= 80; ++c) {
       const ScreenCell x = a.Cell(c, r), y = b.Cell(c, r);
+      // A blank's foreground and blink show nowhere: the renderer may leave
+      // either as it finds cheapest, and pages typed ahead merge differently.
+      const bool blank = (x.text == " " || x.text.empty()) && (y.text == " " || y.text.empty());
+      if (blank && x.bg == y.bg) continue;
       if (x.text == y.text && x.fg == y.fg && x.bg == y.bg && x.blink == y.blink) continue;
       if (listed++ < 5)
         out += "cell " + std::to_string(c) + "," + std::to_string(r) + ": \"" + x.text + "\" fg " +
