@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace dialdex::launcher {
 
@@ -43,6 +44,10 @@ struct LauncherSettings {
   // directory beside the text list (DIALDEX_OFFER_SYNCTERM).
   std::string askAddress;
   std::string offerSyncterm;
+  // The lists this board follows (dialdex-list import --all-sources): each
+  // `source = NAME LOCATION [FORMAT] [match TEXT]` line as written; the list
+  // tool reads them.
+  std::vector<std::string> sources;
 };
 
 struct SettingsResult {
