@@ -106,7 +106,7 @@ UpdateOutcome UpdateEntries(const std::string& dataDir, const std::vector<Parsed
       continue;
     }
     int at = sameName.empty() ? -1 : sameName.front();
-    const int dup = at < 0 ? list::FindDuplicate(records, records.size(), p.record) : 0;
+    const int dup = at < 0 ? FindImportDuplicate(records, p.record) : 0;
     if (at < 0 && dup != 0 && named) {
       // The source renamed its entry: the phone number is the one of ours
       // that the file no longer names.
@@ -191,6 +191,9 @@ UpdateOutcome UpdateEntries(const std::string& dataDir, const std::vector<Parsed
     for (std::size_t i = records.size(); i-- > 0;) {
       const std::string nameOnFile = records[i].name.Str();
       if (!ours(nameOnFile) || listed.contains(list::NormalName(nameOnFile))) continue;
+      if (options.dueRemovalsOnly &&
+          (!sources.boards.contains(nameOnFile) || sources.boards[nameOnFile].goneSince == 0))
+        continue;  // still listed, as far as anyone knows
       list::SourceMark& m = sources.boards[nameOnFile];
       m.source = options.source;
       const std::string label = "\"" + Cp437ToUtf8(nameOnFile) + "\"";
@@ -210,7 +213,7 @@ UpdateOutcome UpdateEntries(const std::string& dataDir, const std::vector<Parsed
       listChanged = true;
       note(label + ": removed, gone from source " + options.source + " since " + list::FormatDate(m.goneSince));
     }
-    if (options.fetched) sources.sources[options.source] = *options.fetched;
+    if (options.fetched && !options.dueRemovalsOnly) sources.sources[options.source] = *options.fetched;
   }
 
   if (listChanged) {

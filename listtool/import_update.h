@@ -27,6 +27,9 @@ struct UpdateOptions {
   std::time_t now = 0;  // 0: the clock
   // What the fetch learnt, kept for the next one (with a named source).
   std::optional<list::SourceState> fetched;
+  // The source has not changed since its last read (entries is empty): only
+  // its entries gone long enough are removed.
+  bool dueRemovalsOnly = false;
 };
 
 struct UpdateOutcome {

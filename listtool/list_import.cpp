@@ -61,6 +61,19 @@ std::string EntryLabel(const ParsedEntry& entry, int number) {
   return label;
 }
 
+int FindImportDuplicate(const std::vector<list::BbsRecord>& records, const list::BbsRecord& candidate,
+                        std::optional<list::Field>* shared) {
+  if (candidate.phone.Size() > 0) return list::FindDuplicate(records, records.size(), candidate, shared);
+  const std::string name = list::NormalName(candidate.name.Str());
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (list::NormalName(records[i].name.Str()) != name) continue;
+    if (shared != nullptr) *shared = list::Field::kName;
+    return static_cast<int>(i + 1);
+  }
+  if (shared != nullptr) shared->reset();
+  return 0;
+}
+
 bool MatchesChoice(const ParsedEntry& entry, std::string_view match) {
   if (match.empty()) return true;
   const auto upper = [](std::string_view text) {
@@ -105,7 +118,7 @@ ImportOutcome ImportEntries(const std::string& dataDir, const std::vector<Parsed
         ++outcome.notMatching;
         continue;
       }
-      if (int at = list::FindDuplicate(list.entries, list.entries.size(), p.record, &shared); at != 0) {
+      if (int at = FindImportDuplicate(list.entries, p.record, &shared); at != 0) {
         refusal = DuplicateRefusal(*shared, list.Entry(at));
       } else if (list.Full()) {
         ++outcome.leftOut;

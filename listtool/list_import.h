@@ -1,6 +1,7 @@
 #pragma once
 // Entries from an exported file added after the list's own, by the rules the
 // door's Add and Edit keep.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,12 @@ struct ImportOptions {
   std::string source;  // the entries' source, "" for none named
   std::string match;   // see MatchesChoice
 };
+
+// The door's duplicate check for an entry from outside, save that an empty
+// phone number is no number: boards reached over the internet often have
+// none, and they are not one board for it. An entry number from 1, 0 for none.
+int FindImportDuplicate(const std::vector<list::BbsRecord>& records, const list::BbsRecord& candidate,
+                        std::optional<list::Field>* shared = nullptr);
 
 // Whether the entry's name, location or software holds `match` (ASCII letter
 // case aside); an empty `match` holds for every entry.

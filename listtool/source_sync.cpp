@@ -7,6 +7,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "list/address_book.h"
 #include "list/source_book.h"
 #include "listtool/csv_format.h"
 #include "listtool/feed_fetch.h"
@@ -56,6 +57,17 @@ std::string ReadStream(std::istream& in) {
   std::string text(std::istreambuf_iterator<char>(in), {});
   if (in.bad()) platform::RunError(platform::dos_error::kReadPastEnd, "read", "standard input");
   return text;
+}
+
+// Whether any of the source's entries has been gone for `goneDays`, as the
+// file says without the lock (the update checks again under it).
+bool RemovalsDue(const std::string& dataDir, const list::SourceBook& book, const std::string& source, int goneDays) {
+  const std::time_t limit = std::time(nullptr) - static_cast<std::time_t>(goneDays) * 24 * 60 * 60;
+  const list::AddressBook addresses = list::LoadAddressBook(dataDir).book;
+  return std::any_of(book.boards.begin(), book.boards.end(), [&](const auto& b) {
+    return b.second.source == source && b.second.goneSince != 0 && b.second.goneSince <= limit &&
+           list::EntrySource(addresses, book, b.first) == source;
+  });
 }
 
 }  // namespace
@@ -147,6 +159,15 @@ int UpdateFromSource(const std::string& dataDir, const SourceSetting& source, in
     }
     if (fetched.kind == FetchResult::Kind::kNotModified) {
       out << who << ": not changed since the last fetch\n";
+      if (!RemovalsDue(dataDir, onFile, source.name, goneDays)) return 0;
+      // What it stopped listing before may have stayed away long enough now.
+      UpdateOptions options;
+      options.source = source.name;
+      options.goneDays = goneDays;
+      options.dueRemovalsOnly = true;
+      const UpdateOutcome outcome = UpdateEntries(dataDir, {}, options);
+      if (outcome.removed > 0) LogUpdate(dataDir, source.name, source.location, outcome);
+      for (const std::string& line : outcome.lines) out << line << '\n';
       return 0;
     }
     text = std::move(fetched.body);
