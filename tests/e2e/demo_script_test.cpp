@@ -1,6 +1,6 @@
 // scripts/demo as a newcomer's first command, run unattended: it builds the
 // programs in a new tree where the test-only packages cannot be found (GTest
-// disabled, pkg-config seeing libtelnet alone, so neither libvterm nor
+// disabled, pkg-config seeing libtelnet and libcurl alone, so neither libvterm nor
 // ncurses), installs nothing when every package it needs is there, and
 // brings the demo board's welcome screen up on an 80 x 25 pty; Q, then Y,
 // leaves the door.
@@ -47,6 +47,9 @@ TEST(DemoScript, BuildsWithoutTheTestPackagesAndReachesTheWelcomeScreen) {
   ASSERT_TRUE(fs::exists(telnetPc)) << "pkg-config does not know libtelnet";
   fs::create_directory(work / "pkgconfig");
   fs::create_symlink(telnetPc, work / "pkgconfig/libtelnet.pc");
+  const std::string curlPc = PkgConfigFile("libcurl");
+  ASSERT_TRUE(fs::exists(curlPc)) << "pkg-config does not know libcurl";
+  fs::create_symlink(curlPc, work / "pkgconfig/libcurl.pc");
   PutInstallerStubs(work / "stubs", work / "installer.log");
   const char* path = std::getenv("PATH");
 
