@@ -108,16 +108,7 @@ int Import(const ToolOptions& o, const SourceSettingsReader& readSources, std::i
       err << kProgram << ": " << settings.error << '\n';
       return settings.code != 0 ? settings.code : EX_CONFIG;
     }
-    std::vector<SourceSetting> sources;
-    for (const std::string& value : settings.values) {
-      SourceSettingParse p = ParseSourceSetting(value);
-      if (!p.setting) {
-        err << kProgram << ": dialdex-session.cfg: " << p.error << '\n';
-        return EX_CONFIG;
-      }
-      sources.push_back(std::move(*p.setting));
-    }
-    const int code = UpdateFromAllSources(o.dataDir, sources, o.goneDays, out, err);
+    const int code = UpdateFromSourceSettings(o.dataDir, settings.values, o.goneDays, out, err);
     Flush(out);
     return code;
   }

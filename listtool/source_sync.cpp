@@ -206,4 +206,18 @@ int UpdateFromAllSources(const std::string& dataDir, const std::vector<SourceSet
   return worst;
 }
 
+int UpdateFromSourceSettings(const std::string& dataDir, const std::vector<std::string>& values, int goneDays,
+                             std::ostream& out, std::ostream& err) {
+  std::vector<SourceSetting> sources;
+  for (const std::string& value : values) {
+    SourceSettingParse p = ParseSourceSetting(value);
+    if (!p.setting) {
+      err << kProgram << ": dialdex-session.cfg: " << p.error << '\n';
+      return EX_CONFIG;
+    }
+    sources.push_back(std::move(*p.setting));
+  }
+  return UpdateFromAllSources(dataDir, sources, goneDays, out, err);
+}
+
 }  // namespace dialdex::listtool

@@ -52,4 +52,10 @@ int UpdateFromSource(const std::string& dataDir, const SourceSetting& source, in
 int UpdateFromAllSources(const std::string& dataDir, const std::vector<SourceSetting>& sources, int goneDays,
                          std::ostream& out, std::ostream& err);
 
+// The same from the `source = ...` values of the board's settings as written
+// (SourceSettingsRead::values): a value that cannot be read stops the run
+// before anything is fetched, with one line on `err` and exit 78.
+int UpdateFromSourceSettings(const std::string& dataDir, const std::vector<std::string>& values, int goneDays,
+                             std::ostream& out, std::ostream& err);
+
 }  // namespace dialdex::listtool
