@@ -127,6 +127,11 @@ std::string ApplySetting(LauncherSettings& s, const std::string& key, const std:
   if (key == "ask_address") return ApplyYesNo(s.askAddress, key, value);
   if (key == "offer_syncterm") return ApplyYesNo(s.offerSyncterm, key, value);
   if (key == "clean_line") return ApplyYesNo(s.cleanLine, key, value);
+  if (key == "source") {
+    if (value.empty()) return "source takes NAME LOCATION";
+    s.sources.push_back(value);
+    return "";
+  }
   return "unknown setting \"" + key + "\"";
 }
 

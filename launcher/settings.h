@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace dialdex::launcher {
 
@@ -46,6 +47,10 @@ struct LauncherSettings {
   // "yes": the caller's line carries every byte as sent, so the transfer
   // driver need not escape control bytes (DIALDEX_CLEAN_LINE).
   std::string cleanLine;
+  // The lists this board follows (dialdex-list import --all-sources): each
+  // `source = NAME LOCATION [FORMAT] [match TEXT]` line as written; the list
+  // tool reads them.
+  std::vector<std::string> sources;
 };
 
 struct SettingsResult {

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "listtool/import_update.h"
 #include "listtool/list_import.h"
 
 namespace dialdex::listtool {
@@ -14,6 +15,14 @@ std::string ImportEvent(std::string_view file, const ImportOutcome& outcome, std
 
 // To DIALDEX_LOG; without it to DIALDEX.LOG beside the list when the board
 // keeps one there. Nothing otherwise.
-void LogImport(const std::string& dataDir, std::string_view file, const ImportOutcome& outcome);
+// `source` names the entries' source, "" for none.
+void LogImport(const std::string& dataDir, std::string_view file, const ImportOutcome& outcome,
+               std::string_view source = {});
+
+// An update: one line with the source, where it was read and the counts,
+// then one per change (each field changed, each entry added, marked gone or
+// removed). `source` "" for the source with no name.
+void LogUpdate(const std::string& dataDir, std::string_view source, std::string_view location,
+               const UpdateOutcome& outcome);
 
 }  // namespace dialdex::listtool

@@ -71,7 +71,7 @@ class ListChecker {
     } else {
       Twice(names_, r.name.Str(), number, "name");
     }
-    Twice(phones_, r.phone.Str(), number, "phone");
+    if (r.phone.Size() > 0) Twice(phones_, r.phone.Str(), number, "phone");  // no number is no clash
   }
 
   void Twice(std::map<std::string, int>& seen, const std::string& key, int number, std::string_view what) {

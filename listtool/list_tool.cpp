@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <ctime>
+#include <algorithm>
 #include <iostream>
 #include <iterator>
 #include <string>
@@ -26,8 +27,13 @@
 #include "listtool/probe_command.h"
 #include "listtool/prune.h"
 #include "listtool/refresh.h"
+#include "listtool/feed_fetch.h"
+#include "listtool/source_sync.h"
 #include "list/reachability.h"
 #include "list/syncterm_format.h"
+#include "list/records_on_file.h"
+#include "list/source_book.h"
+#include "listtool/cp437_text.h"
 #include "platform/pc/dos_file.h"
 #include "platform/pc/halt.h"
 #include "platform/pc/log_text.h"
@@ -86,6 +92,7 @@ int ExportList(const ToolOptions& o, std::ostream& out, std::ostream& err) {
     case Format::kSyncterm:
       out << list::ListToSyncterm(records, addresses, {o.internetOnly, StatusesOf(o.dataDir, records, addresses)});
       break;
+    case Format::kGuide: break;  // refused by the command line
     case Format::kHtml: {
       // The page shows the list as the door's pages do, sorted by name.
       list::BbsList sorted;
@@ -119,27 +126,77 @@ std::string ReadInput(const std::string& file, std::istream& in) {
   return text;
 }
 
-int Import(const ToolOptions& o, std::istream& in, std::ostream& out, std::ostream& err) {
-  const std::string text = ReadInput(o.file, in);
-  const ParsedEntries parsed = o.format == Format::kCsv ? EntriesFromCsv(text) : EntriesFromJson(text);
+int Import(const ToolOptions& o, const SourceSettingsReader& readSources, std::istream& in, std::ostream& out,
+           std::ostream& err) {
+  if (o.allSources) {
+    const SourceSettingsRead settings = readSources(o.dataDir);
+    if (!settings.error.empty()) {
+      err << kProgram << ": " << settings.error << '\n';
+      return settings.code != 0 ? settings.code : EX_CONFIG;
+    }
+    const int code = UpdateFromSourceSettings(o.dataDir, settings.values, o.goneDays, out, err);
+    Flush(out);
+    return code;
+  }
+  if (o.update && !o.source.empty()) {
+    const int code = UpdateFromSource(o.dataDir, {o.source, o.file, o.format, o.match}, o.goneDays, in, out, err);
+    Flush(out);
+    return code;
+  }
+  std::string text;
+  if (IsFeedUrl(o.file)) {
+    // A plain import from a URL: fetched whole, unconditionally.
+    FetchRequest request;
+    request.url = o.file;
+    FetchResult fetched = FetchFeed(request);
+    if (fetched.kind != FetchResult::Kind::kBody) {
+      err << kProgram << ": source " << o.source << ": " << o.file << ": " << fetched.error << "; nothing written\n";
+      return EX_UNAVAILABLE;
+    }
+    text = std::move(fetched.body);
+  } else {
+    text = ReadInput(o.file, in);
+  }
+  const ParsedEntries parsed = EntriesIn(o.format, text);
   if (!parsed.error.empty()) {
-    err << kProgram << ": " << platform::VisibleUtf8(o.file) << ": not " << (o.format == Format::kCsv ? "CSV" : "JSON")
+    err << kProgram << ": " << platform::VisibleUtf8(o.file) << ": not " << FormatName(o.format)
         << " of the list: " << platform::VisibleUtf8(parsed.error) << "; nothing written\n";
     return EX_DATAERR;
   }
   if (o.update) {
-    const UpdateOutcome outcome = UpdateEntries(o.dataDir, parsed.entries);
+    UpdateOptions options;
+    options.match = o.match;
+    const UpdateOutcome outcome = UpdateEntries(o.dataDir, parsed.entries, options);
+    LogUpdate(o.dataDir, "", o.file, outcome);
     for (const std::string& line : outcome.lines) out << platform::VisibleUtf8(line) << '\n';
     out << UpdateSummary(outcome) << '\n';
     Flush(out);
-    return outcome.refused == 0 && outcome.cut == 0 ? 0 : 1;
+    return outcome.refused == 0 && outcome.cut == 0 && outcome.leftOut == 0 ? 0 : 1;
   }
-  const ImportOutcome outcome = ImportEntries(o.dataDir, parsed.entries);
-  LogImport(o.dataDir, o.file, outcome);
+  const ImportOutcome outcome = ImportEntries(o.dataDir, parsed.entries, {o.source, o.match});
+  LogImport(o.dataDir, o.file, outcome, o.source);
   for (const std::string& line : outcome.lines) out << platform::VisibleUtf8(line) << '\n';
   out << ImportSummary(outcome) << '\n';
   Flush(out);
-  return outcome.refused == 0 && outcome.cut == 0 ? 0 : 1;
+  return outcome.refused == 0 && outcome.cut == 0 && outcome.leftOut == 0 ? 0 : 1;
+}
+
+// The entries their source no longer lists, in list order.
+std::vector<std::string> GoneEntries(const std::string& dataDir, const list::SourceBook& sources) {
+  std::vector<std::string> lines;
+  std::int64_t size = 0;
+  if (std::none_of(sources.boards.begin(), sources.boards.end(), [](const auto& b) { return b.second.goneSince != 0; }) ||
+      !platform::FindFirstFile(list::ListFileName(dataDir), &size))
+    return lines;
+  const list::AddressBook addresses = list::LoadAddressBook(dataDir).book;
+  for (const list::BbsRecord& r : list::ReadList(dataDir).records) {  // a torn tail is check's to report
+    const auto mark = sources.boards.find(r.name.Str());
+    if (mark == sources.boards.end() || mark->second.goneSince == 0 || !list::EntrySource(addresses, sources, r.name.Str()))
+      continue;
+    lines.push_back("\"" + Cp437ToUtf8(r.name.Str()) + "\": gone from source " + mark->second.source + " since " +
+                    list::FormatDate(mark->second.goneSince));
+  }
+  return lines;
 }
 
 int Check(const ToolOptions& o, std::ostream& out) {
@@ -152,8 +209,12 @@ int Check(const ToolOptions& o, std::ostream& out) {
   for (const std::string& p : addresses.problems) problems.push_back(p);
   for (const std::string& p : reach.problems) problems.push_back(p);
   for (const std::string& p : list::LoadHistory(o.dataDir).problems) problems.push_back(p);
+  const list::SourceBookRead sources = list::LoadSourceBook(o.dataDir);
+  for (const std::string& p : sources.problems) problems.push_back(p);
   for (const std::string& line : problems) out << line << '\n';
   if (problems.empty()) out << list::ListFileName(o.dataDir) << ": no problems found\n";
+  // Not a fault of the files: entries on their way out, told meanwhile.
+  for (const std::string& line : GoneEntries(o.dataDir, sources.book)) out << line << '\n';
   Flush(out);
   return problems.empty() ? 0 : 1;
 }
@@ -172,7 +233,8 @@ int RefuseUnreadableSideFiles(const std::string& dataDir, std::ostream& err) {
 
 }  // namespace
 
-int RunListTool(int argc, char** argv, std::istream& in, std::ostream& out, std::ostream& err) {
+int RunListTool(int argc, char** argv, std::istream& in, std::ostream& out, std::ostream& err,
+                const SourceSettingsReader& readSources) {
   const ParsedCommandLine parsed = ParseCommandLine(argc, argv);
   switch (parsed.action) {
     case ParsedCommandLine::Action::kHelp:
@@ -200,7 +262,7 @@ int RunListTool(int argc, char** argv, std::istream& in, std::ostream& out, std:
       Flush(out);
       return code;
     }
-    case Command::kImport: return Import(o, in, out, err);
+    case Command::kImport: return Import(o, readSources, in, out, err);
     case Command::kCheck: return Check(o, out);
     case Command::kProbe: {
       // The bar only where a person watches: never in a pipe or a log.

@@ -238,7 +238,12 @@ TEST(ListToolImport, WhileDoorNodesAddAndKillNothingIsLostAndNeverPast120) {
         importFailures.push_back("import exit " + std::to_string(run.code) + ": " + run.err);
         continue;
       }
-      const std::set<std::string> refused = RefusedAsFull(run, importFailures);
+      std::set<std::string> refused = RefusedAsFull(run, importFailures);
+      // Past the list's room the rest of the file is left out, in its order.
+      if (const auto at = run.out.find(" left out"); at != std::string::npos) {
+        const int leftOut = std::stoi(run.out.substr(run.out.rfind(", ", at) + 2));
+        for (int i = kPerImport - leftOut; i < kPerImport; ++i) refused.insert(names[static_cast<std::size_t>(i)]);
+      }
       if ((run.code == 1) != !refused.empty()) importFailures.push_back("import exit 1 without a refusal: " + run.out);
       for (const std::string& n : names)
         if (!refused.contains(n)) imported.insert(n);

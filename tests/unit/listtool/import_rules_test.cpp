@@ -76,7 +76,7 @@ TEST(Import, KeepsTheListsRules) {
        "entry 1: refused: it has no name\n1 entry read: 0 added, 1 refused\n", base},
       {"the 120th goes in, the 121st does not", full, "json",
        R"([{"name":"new 120","phone":"120"},{"name":"new 121","phone":"121"}])", 1,
-       "entry 2 \"new 121\": refused: the list is full (120 entries)\n2 entries read: 1 added, 1 refused\n",
+       "2 entries read: 1 added, 0 refused, 1 left out (the list holds 120)\n",
        fullAfter},
       {"malformed JSON", base, "json", R"([{"name":"OK","phone":"1"},{"name":)", 65, "dialdex-list: ", base},
       {"JSON of another shape", base, "json", R"([{"name":"OK","phone":1}])", 65, "dialdex-list: ", base},
