@@ -87,7 +87,10 @@ std::string SourceBookText(const SourceBook& book) {
 
 SourceBookRead LoadSourceBook(const std::string& dataDir) {
   const std::string file = SourceFileName(dataDir);
-  return ParseSourceBook(ReadSideFile(file), file);
+  SideFileText text = ReadSideFile(file);
+  SourceBookRead read = ParseSourceBook(text.text, file);
+  read.error = std::move(text.error);
+  return read;
 }
 
 void SaveSourceBook(const std::string& dataDir, SourceBook book, const AddressBook& addresses,

@@ -49,6 +49,7 @@ struct SourceBook {
 struct SourceBookRead {
   SourceBook book;
   std::vector<std::string> problems;  // "DIALDEX.SRC line 3: ..."; such lines are left out
+  std::string error;  // too large to read: not read at all (see SideFileText)
 };
 
 // 1 to 32 letters, digits, '.', '_' or '-': it names a source in lines and

@@ -210,6 +210,7 @@ int Check(const ToolOptions& o, std::ostream& out) {
   for (const std::string& p : reach.problems) problems.push_back(p);
   for (const std::string& p : list::LoadHistory(o.dataDir).problems) problems.push_back(p);
   const list::SourceBookRead sources = list::LoadSourceBook(o.dataDir);
+  if (!sources.error.empty()) problems.push_back(sources.error);
   for (const std::string& p : sources.problems) problems.push_back(p);
   for (const std::string& line : problems) out << line << '\n';
   if (problems.empty()) out << list::ListFileName(o.dataDir) << ": no problems found\n";
@@ -223,7 +224,8 @@ int Check(const ToolOptions& o, std::ostream& out) {
 // too large to read is refused whole rather than replaced by what is left.
 int RefuseUnreadableSideFiles(const std::string& dataDir, std::ostream& err) {
   int code = 0;
-  for (const std::string& error : {list::LoadAddressBook(dataDir).error, list::LoadReachability(dataDir).error}) {
+  for (const std::string& error : {list::LoadAddressBook(dataDir).error, list::LoadReachability(dataDir).error,
+                                    list::LoadSourceBook(dataDir).error}) {
     if (error.empty()) continue;
     err << kProgram << ": " << error << "; nothing done\n";
     code = EX_DATAERR;
@@ -258,7 +260,7 @@ int RunListTool(int argc, char** argv, std::istream& in, std::ostream& out, std:
   switch (o.command) {
     case Command::kExport: return ExportList(o, out, err);
     case Command::kRefresh: {
-      const int code = Refresh(o.file, out, err);
+      const int code = Refresh(o.file, readSources, out, err);
       Flush(out);
       return code;
     }

@@ -196,6 +196,22 @@ TEST_F(RefreshCommand, ARunThatCannotWriteSaysSoLeavesTheFilesWholeAndFails) {
     EXPECT_EQ(entry.path().extension() != ".tmp", true) << "left behind: " << entry.path();
 }
 
+// A board that follows another's list takes its changes in the same run,
+// before the probe and the exports, and the log line says so.
+TEST_F(RefreshCommand, TheBoardsSourcesAreUpdatedFirst) {
+  const std::string feed = dir_ / "peer.json";
+  WriteFile(feed, R"([{"name": "PEER BOARD", "phone": "555-0100", "sysop": "PAT"}])");
+  Own(feed);
+  WriteFile(board_ + "/dialdex-session.cfg", "board_name = THE TEST BOARD\nsource = peer " + feed + " json\n");
+  Own(board_ + "/dialdex-session.cfg");
+  const ShellRun run = RefreshRun();
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_NE(ReadFile(board_ + "/www/bbslist.json").find("PEER BOARD"), std::string::npos);
+  const std::string lines = LogLines(" dialdex-list: refresh: ");
+  EXPECT_NE(lines.find("refresh: sources: "), std::string::npos) << lines;
+  EXPECT_NE(lines.find("2 boards probed: "), std::string::npos) << lines;
+}
+
 TEST_F(RefreshCommand, BadSettingsAreNamedByLine) {
   Settings("exports = html pdf\n");
   const ShellRun run = RefreshRun();
