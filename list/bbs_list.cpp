@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "list/record_fields.h"
 #include "platform/pc/dos_file.h"
 #include "platform/pc/halt.h"
 #include "platform/pc/sysop_log.h"
@@ -115,6 +116,18 @@ void RefuseOversizeList(const std::string& name, std::int64_t bytes) {
   platform::Halt(1);
 }
 
+void RefuseForeignRecords(const std::string& name, const std::vector<BbsRecord>& records) {
+  for (std::size_t k = 0; k < records.size(); ++k) {
+    const RecordField* field = FieldPastCapacity(records[k]);
+    if (field == nullptr) continue;
+    const auto length = reinterpret_cast<const unsigned char*>(&records[k])[field->offset];
+    platform::RunError(platform::dos_error::kReadPastEnd, "read", name,
+                       "record " + std::to_string(k + 1) + ": " + std::string(field->key) + " says " +
+                           std::to_string(length) + " characters of " + std::to_string(field->capacity) +
+                           "; not a list of " + std::to_string(kBbsRecordSize) + "-byte records");
+  }
+}
+
 void Load(BbsList& list, const std::string& dataDir) {
   const std::string name = ListFileName(dataDir);
   if (FromLastRead(list, name)) return;
@@ -140,6 +153,7 @@ void Load(BbsList& list, const std::string& dataDir) {
     BbsRecord tail;
     if (int e = file.ReadExact(&tail, kBbsRecordSize); e != 0) platform::RunError(e, "read", name);
   }
+  RefuseForeignRecords(name, list.entries);
   KeepLastRead(list, name, file.Fd());
   if (int e = file.Close(); e != 0) platform::RunError(e, "close", name);
 }
