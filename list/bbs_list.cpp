@@ -63,6 +63,11 @@ struct LastRead {
   Signature signature;
   std::vector<BbsRecord> entries;
   bool valid = false;
+  // The same reading in the page's order, once a page has sorted it; a new
+  // reading (a new generation) goes without it until then.
+  std::uint64_t generation = 0;
+  std::vector<BbsRecord> sorted;
+  bool sortedValid = false;
 };
 
 LastRead& TheLastRead() {
@@ -70,33 +75,103 @@ LastRead& TheLastRead() {
   return last;
 }
 
-// The list from the last reading when the name still resolves, under the
-// same checks as an open, to the very file that was read.
-bool FromLastRead(BbsList& list, const std::string& name) {
-  LastRead& last = TheLastRead();
-  std::lock_guard lock(last.mutex);
+// The last reading still stands when the name still resolves, under the same
+// checks as an open, to the very file that was read, unchanged. The caller
+// holds the mutex.
+bool LastReadStands(const LastRead& last, const std::string& name) {
   if (!last.valid) return false;
   const platform::ResolvedName r = platform::ResolveDosName(name);
   if (r.error != 0 || r.hostPath != last.hostPath) return false;
   platform::WritableName found;
-  if (platform::CheckWritableName(r.hostPath, &found, r.seen ? &*r.seen : nullptr) != 0 || !found.exists || !(SignatureOf(found.st) == last.signature))
-    return false;
+  return platform::CheckWritableName(r.hostPath, &found, r.seen ? &*r.seen : nullptr) == 0 && found.exists &&
+         SignatureOf(found.st) == last.signature;
+}
+
+// The list from the last reading, in file order, when it still stands; its
+// generation, for the sorted order to be kept with it.
+bool FromLastRead(BbsList& list, const std::string& name, std::uint64_t* generation) {
+  LastRead& last = TheLastRead();
+  std::lock_guard lock(last.mutex);
+  if (!LastReadStands(last, name)) return false;
   list.entries = last.entries;
+  *generation = last.generation;
   return true;
 }
 
-void KeepLastRead(const BbsList& list, const std::string& name, int fd) {
+bool SameBytes(const std::vector<BbsRecord>& a, const std::vector<BbsRecord>& b) {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * kBbsRecordSize) == 0);
+}
+
+// The page's order of the last reading when it still stands and was sorted
+// before. A list that holds it already (the page before was of the same
+// reading) is left as it is; one changed in memory since is given it again.
+bool SortedFromLastRead(BbsList& list, const std::string& name) {
+  LastRead& last = TheLastRead();
+  std::lock_guard lock(last.mutex);
+  if (!last.sortedValid || !LastReadStands(last, name)) return false;
+  if (!SameBytes(list.entries, last.sorted)) list.entries = last.sorted;
+  return true;
+}
+
+void KeepSorted(const BbsList& list, std::uint64_t generation) {
+  LastRead& last = TheLastRead();
+  std::lock_guard lock(last.mutex);
+  if (!last.valid || generation == 0 || last.generation != generation) return;
+  last.sorted = list.entries;
+  last.sortedValid = true;
+}
+
+// Keeps the reading of `fd`, unless the file may still change unseen; its
+// generation, 0 when it is not kept.
+std::uint64_t KeepLastRead(const BbsList& list, const std::string& name, int fd) {
   LastRead& last = TheLastRead();
   std::lock_guard lock(last.mutex);
   last.valid = false;
+  last.sortedValid = false;
   struct stat st;
   timespec now{};
   const platform::ResolvedName r = platform::ResolveDosName(name);
-  if (r.error != 0 || fstat(fd, &st) != 0 || clock_gettime(CLOCK_REALTIME, &now) != 0 || !SettledBefore(st, now)) return;
+  if (r.error != 0 || fstat(fd, &st) != 0 || clock_gettime(CLOCK_REALTIME, &now) != 0 || !SettledBefore(st, now))
+    return 0;
   last.hostPath = r.hostPath;
   last.signature = SignatureOf(st);
   last.entries = list.entries;
   last.valid = true;
+  return ++last.generation;
+}
+
+// Load, answering the generation of the reading the list now holds (0: not
+// kept).
+std::uint64_t LoadReading(BbsList& list, const std::string& dataDir) {
+  const std::string name = ListFileName(dataDir);
+  std::uint64_t generation = 0;
+  if (FromLastRead(list, name, &generation)) return generation;
+  platform::DosFile file;
+  if (auto e = file.Open(name); e != 0) platform::RunError(e, "open", name);
+  std::int64_t size = 0;
+  if (int e = file.Size(&size); e != 0) platform::RunError(e, "read", name);
+  RefuseOversizeList(name, size);
+  const auto recordSize = static_cast<std::int64_t>(kBbsRecordSize);
+
+  list.entries.clear();
+  // Read the whole records first; a torn tail record then fails as its read does.
+  std::int64_t whole = size / recordSize;
+  list.entries.resize(static_cast<std::size_t>(whole));
+  if (whole > 0) {
+    std::size_t got = 0;
+    if (int e = file.Read(list.entries.data(), static_cast<std::size_t>(whole) * kBbsRecordSize, &got); e != 0)
+      platform::RunError(e, "read", name);
+    // The file can only have shrunk if someone truncated it in place.
+    list.entries.resize(got / kBbsRecordSize);
+  }
+  if (size % recordSize != 0) {
+    BbsRecord tail;
+    if (int e = file.ReadExact(&tail, kBbsRecordSize); e != 0) platform::RunError(e, "read", name);
+  }
+  RefuseForeignRecords(name, list.entries);
+  generation = KeepLastRead(list, name, file.Fd());
+  if (int e = file.Close(); e != 0) platform::RunError(e, "close", name);
+  return generation;
 }
 
 }  // namespace
@@ -128,34 +203,13 @@ void RefuseForeignRecords(const std::string& name, const std::vector<BbsRecord>&
   }
 }
 
-void Load(BbsList& list, const std::string& dataDir) {
-  const std::string name = ListFileName(dataDir);
-  if (FromLastRead(list, name)) return;
-  platform::DosFile file;
-  if (auto e = file.Open(name); e != 0) platform::RunError(e, "open", name);
-  std::int64_t size = 0;
-  if (int e = file.Size(&size); e != 0) platform::RunError(e, "read", name);
-  RefuseOversizeList(name, size);
-  const auto recordSize = static_cast<std::int64_t>(kBbsRecordSize);
+void Load(BbsList& list, const std::string& dataDir) { LoadReading(list, dataDir); }
 
-  list.entries.clear();
-  // Read the whole records first; a torn tail record then fails as its read does.
-  std::int64_t whole = size / recordSize;
-  list.entries.resize(static_cast<std::size_t>(whole));
-  if (whole > 0) {
-    std::size_t got = 0;
-    if (int e = file.Read(list.entries.data(), static_cast<std::size_t>(whole) * kBbsRecordSize, &got); e != 0)
-      platform::RunError(e, "read", name);
-    // The file can only have shrunk if someone truncated it in place.
-    list.entries.resize(got / kBbsRecordSize);
-  }
-  if (size % recordSize != 0) {
-    BbsRecord tail;
-    if (int e = file.ReadExact(&tail, kBbsRecordSize); e != 0) platform::RunError(e, "read", name);
-  }
-  RefuseForeignRecords(name, list.entries);
-  KeepLastRead(list, name, file.Fd());
-  if (int e = file.Close(); e != 0) platform::RunError(e, "close", name);
+void LoadSorted(BbsList& list, const std::string& dataDir) {
+  if (SortedFromLastRead(list, ListFileName(dataDir))) return;
+  const std::uint64_t generation = LoadReading(list, dataDir);
+  if (list.Count() > 1) Sort(list, 1, static_cast<std::uint16_t>(list.Count()));
+  KeepSorted(list, generation);
 }
 
 void Sort(BbsList& list, std::uint16_t lo, std::uint16_t hi) {

@@ -26,6 +26,11 @@ struct BbsList {
 // Reads prefix + "DIALDEX.DAT" into the list in file order (file errors end
 // the program with the run-time error).
 void Load(BbsList& list, const std::string& dataDir);
+// Load, then Sort over the whole list: the list as the page display shows it.
+// The sorted order is kept with the reading it came from, so while the file
+// stands unchanged a list that holds that order already is left as it is,
+// neither copied nor sorted again.
+void LoadSorted(BbsList& list, const std::string& dataDir);
 // What Load does with a list file of that many bytes holding more entries
 // than the list takes: the refusal on stderr and in the log, exit code 1.
 void RefuseOversizeList(const std::string& name, std::int64_t bytes);
