@@ -115,12 +115,12 @@ TEST_F(AuditTrail, EachChangeRefusalAndDownloadIsOneLineWithTheCallerAndAddress)
   };
   ASSERT_GE(events.size(), expected.size() + 2) << Log();
   for (std::size_t k = 0; k < expected.size(); ++k) EXPECT_EQ(events[k], expected[k]) << Log();
-  std::string download;
-  for (const std::string& e : events)
-    if (e.rfind("download ", 0) == 0) download = e;
-  EXPECT_EQ(download.rfind("download \"BBSLIST.ARJ\" (", 0), 0u) << Log();
-  EXPECT_NE(download.find(" bytes) with Zmodem " + kBy + ": driver exit code 3"), std::string::npos) << download;
-  EXPECT_EQ(download.find("(0 bytes)"), std::string::npos) << download;
+  // A failed download is one line in words: no second line from the driver's end.
+  EXPECT_EQ(events[expected.size()],
+            "download of BBSLIST.ARJ by Zmodem failed: the transfer program ended with status 3 (its log may say "
+            "why); asked " + kBy)
+      << Log();
+  EXPECT_EQ(Log().find("child "), std::string::npos) << Log();
   EXPECT_EQ(events.back().rfind("session end: exit code 0, 0 minutes used, quit " + kBy, 0), 0u) << Log();
 }
 
