@@ -96,6 +96,7 @@ UpdateOutcome UpdateEntries(const std::string& dataDir, const std::vector<Parsed
         records.push_back(p.record);
         lines.NewBoard(name);
         book[name] = list::AddressEntry{p.address, true};
+        outcome.changes.push_back({true, {}, p.record, "", p.address});
         ++outcome.added;
         changed = true;
         outcome.lines.push_back(label + ": added");
@@ -128,6 +129,7 @@ UpdateOutcome UpdateEntries(const std::string& dataDir, const std::vector<Parsed
              Cp437ToUtf8(records[static_cast<std::size_t>(other)].name.Str()) + ")");
       continue;
     }
+    outcome.changes.push_back({false, records[static_cast<std::size_t>(at)], merged, addressOnFile, mergedAddress});
     records[static_cast<std::size_t>(at)] = merged;
     lines.Renamed(nameOnFile, name, records);  // a name on file not yet in its normal form
     book[name].address = mergedAddress;

@@ -4,12 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "listtool/list_import.h"
 #include "listtool/parsed_entries.h"
 
 namespace dialdex::listtool {
 
 struct UpdateOutcome {
   std::vector<std::string> lines;  // each change field by field, each refusal, each own entry kept
+  std::vector<EntryChange> changes;  // in file order
   int read = 0;
   int added = 0;
   int updated = 0;

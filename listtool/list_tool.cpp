@@ -103,6 +103,7 @@ int Import(const ToolOptions& o, std::istream& in, std::ostream& out, std::ostre
   }
   if (o.update) {
     const UpdateOutcome outcome = UpdateEntries(o.dataDir, parsed.entries);
+    LogUpdate(o.dataDir, o.file, outcome);
     for (const std::string& line : outcome.lines) out << line << '\n';
     out << UpdateSummary(outcome) << '\n';
     Flush(out);
