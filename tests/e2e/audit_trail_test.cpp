@@ -216,6 +216,42 @@ TEST_F(AuditTrail, TheLogNamesEveryChangeFieldByField) {
       << update[1];
 }
 
+// Edit refuses what Add refuses: another entry's name or phone. The list the
+// door leaves passes the tool's check.
+TEST_F(AuditTrail, EditRefusesAnotherEntrysNameOrPhoneAndTheListPassesTheCheck) {
+  const std::string form = std::string(10, '\r');
+  Call();
+  ASSERT_NO_FATAL_FAILURE(ToCommands());
+  ASSERT_NO_FATAL_FAILURE(Key("A", 20, "Enter Bulletin Board Name"));
+  ASSERT_NO_FATAL_FAILURE(Key("alpha\r111\r" + form, 23, "Save Entry?"));
+  ASSERT_NO_FATAL_FAILURE(Key("Y", 23, "Add another BBS?"));
+  ASSERT_NO_FATAL_FAILURE(Key("N", 23, "Command:"));
+  const struct {
+    const char* what;
+    std::string keys;  // the name and phone fields
+    std::string why;
+  } cases[] = {
+      {"phone", "\r\b\b\b010-0009\r", "the phone of \"ZULU BOARD\" ((555)010-0009)"},
+      {"name", "\b\b\b\b\bzulu  board\r\r", "the name of \"ZULU BOARD\" ((555)010-0009)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(Key("E", 23, "Enter number to edit [1-2], 0 to Quit:"));
+    ASSERT_NO_FATAL_FAILURE(Key("1\r", 3, "Edit Entry Mode"));
+    ASSERT_NO_FATAL_FAILURE(Key(c.keys + form, 23, "That BBS is already on file.  Press Any Key.."));
+    ASSERT_NO_FATAL_FAILURE(Key(" ", 23, "Command:"));
+    EXPECT_NE(Log().find("refused edit of \"ALPHA\" ((555)111) " + kBy + ": already on file (" + c.why + ")"),
+              std::string::npos)
+        << Log();
+  }
+  ASSERT_NO_FATAL_FAILURE(Key("Q", 23, "Are you sure you want to quit?"));
+  S().Send("Y");
+  ASSERT_EQ(S().WaitExit(), 0) << S().Dump();
+  EXPECT_EQ(LinesWith(Log(), "dialdex: edit ").size(), 0u) << Log();
+  const std::string check = "'" DIALDEX_BIN_DIR "/dialdex-list' check '" + dir_ + "/' >/dev/null 2>&1";
+  EXPECT_EQ(std::system(check.c_str()), 0);
+}
+
 // Each way out of a session, told apart in words.
 TEST_F(AuditTrail, TheSessionEndSaysWhy) {
   struct WayOut {
