@@ -10,6 +10,7 @@
 #include "list/bbs_list.h"
 #include "list/text_list.h"
 #include "list/address_book.h"
+#include "listtool/board_account.h"
 #include "listtool/board_name.h"
 #include "listtool/command_line.h"
 #include "listtool/csv_format.h"
@@ -148,7 +149,13 @@ int RunListTool(int argc, char** argv, std::istream& in, std::ostream& out, std:
     case ParsedCommandLine::Action::kRun: break;
   }
   const ToolOptions& o = parsed.options;
-  if (int e = platform::EnforceStrictModes({platform::TrustedPrefixDirectory(o.dataDir)}); e != 0) return e;
+  const platform::TrustedPath board = platform::TrustedPrefixDirectory(o.dataDir);
+  // Before anything is read or written, whatever the strict-modes policy:
+  // root would leave files the board's account could not take over.
+  const bool strict = platform::StrictPolicyFromEnvironment().policy.enabled;
+  if (const std::string why = ForeignBoardRefusal(board.path, strict, argc, argv); !why.empty())
+    return platform::RefuseUntrusted(why);
+  if (int e = platform::EnforceStrictModes({board}); e != 0) return e;
   switch (o.command) {
     case Command::kExport: return Export(o, out, err);
     case Command::kImport: return Import(o, in, out, err);
