@@ -31,13 +31,18 @@ int CheckTrustedPaths(const std::string& dataPrefix, DoorConfigRead& config) {
   // A configuration that cannot be read names no directories; the door
   // reports the failure itself, later in its main flow.
   if (config.error == 0) {
-    const toolkit::DoorConfig& values = config.values;
-    for (const std::string& dir :
-         {HostDirectory(values), values.archivedListPath, values.archiverPath, values.protocolPath}) {
-      if (!dir.empty()) paths.push_back(TrustedPrefixDirectory(dir));
-    }
+    for (platform::TrustedPath& p : ConfigTrustedPaths(config.values)) paths.push_back(std::move(p));
   }
   return platform::EnforceStrictModes(paths);
+}
+
+std::vector<platform::TrustedPath> ConfigTrustedPaths(const toolkit::DoorConfig& values) {
+  std::vector<platform::TrustedPath> paths;
+  for (const std::string& dir :
+       {HostDirectory(values), values.archivedListPath, values.archiverPath, values.protocolPath}) {
+    if (!dir.empty()) paths.push_back(TrustedPrefixDirectory(dir));
+  }
+  return paths;
 }
 
 }  // namespace dialdex::door

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/pc/strict_modes.h"
+
 namespace dialdex::launcher {
 
 enum class CallerNameSource { kAlias, kRealName };
@@ -74,6 +76,16 @@ SettingsResult ReadLauncherSettings(const std::string& path, bool required);
 // directory, else the defaults. The name matches without regard to case, as
 // the door's names do; two spellings of it in one directory are refused.
 SettingsResult FindLauncherSettings(const std::optional<std::string>& named, const std::string& dataDir);
+
+// The strict-modes policy of a session: the settings' strict_modes and
+// board_group over the environment's.
+platform::PolicyResult SessionPolicy(const LauncherSettings& settings);
+
+// The directories a session trusts besides DIALDEX.CFG: the data directory,
+// the host and monitor directories, the door's directory and the log's
+// (`logDir`, "" for none).
+std::vector<platform::TrustedPath> SessionTrustedPaths(const LauncherSettings& settings, const std::string& dataDir,
+                                                       const std::string& logDir);
 
 // Strict modes for the launcher: DIALDEX.CFG (in one spelling, whatever the
 // policy), the data directory, the host and monitor directories, the door's

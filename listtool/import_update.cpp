@@ -126,6 +126,7 @@ UpdateOutcome UpdateEntries(const std::string& dataDir, const std::vector<Parsed
         lines.NewBoard(name);
         book[name] = list::AddressEntry{p.address, true};
         if (named) sources.boards[name] = list::SourceMark{options.source, now, 0};
+        outcome.entryChanges.push_back({true, {}, p.record, "", p.address});
         ++outcome.added;
         listChanged = true;
         note(label + ": added");
@@ -172,13 +173,15 @@ UpdateOutcome UpdateEntries(const std::string& dataDir, const std::vector<Parsed
              Cp437ToUtf8(records[static_cast<std::size_t>(other)].name.Str()) + ")");
       continue;
     }
+    outcome.entryChanges.push_back({false, records[static_cast<std::size_t>(at)], merged, addressOnFile, mergedAddress});
     records[static_cast<std::size_t>(at)] = merged;
     lines.Renamed(nameOnFile, merged.name.Str(), records);  // a new name, or one on file not yet in its normal form
     book[merged.name.Str()].address = mergedAddress;
     if (named) sources.boards[merged.name.Str()] = list::SourceMark{options.source, now, 0};
     ++outcome.updated;
     listChanged = true;
-    for (const FieldChange& c : changes) note(label + ": " + ChangeText(c));
+    // The log takes the edit whole from entryChanges.
+    for (const FieldChange& c : changes) outcome.lines.push_back(label + ": " + ChangeText(c));
     if (back) note(label + ": listed again, no longer marked gone");
     if (!p.cuts.empty()) ++outcome.cut, outcome.lines.push_back(label + ": cut: " + p.cuts);
   }

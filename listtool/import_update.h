@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "list/source_book.h"
+#include "listtool/list_import.h"
 #include "listtool/parsed_entries.h"
 
 namespace dialdex::listtool {
@@ -34,7 +35,8 @@ struct UpdateOptions {
 
 struct UpdateOutcome {
   std::vector<std::string> lines;    // each change field by field, each refusal, each own entry kept
-  std::vector<std::string> changes;  // what was changed (added, field changes, gone, removed): for the log
+  std::vector<std::string> changes;  // what else was changed (added, gone, removed, back): for the log
+  std::vector<EntryChange> entryChanges;  // each entry added or edited, in file order: for the log
   int read = 0;
   int added = 0;
   int updated = 0;

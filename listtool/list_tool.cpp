@@ -15,6 +15,7 @@
 #include "list/board_status.h"
 #include "list/probe_history.h"
 #include "listtool/board_log.h"
+#include "listtool/board_account.h"
 #include "listtool/board_name.h"
 #include "listtool/command_line.h"
 #include "listtool/csv_format.h"
@@ -254,7 +255,13 @@ int RunListTool(int argc, char** argv, std::istream& in, std::ostream& out, std:
     case ParsedCommandLine::Action::kRun: break;
   }
   const ToolOptions& o = parsed.options;
-  if (int e = platform::EnforceStrictModes({platform::TrustedPrefixDirectory(o.dataDir)}); e != 0) return e;
+  const platform::TrustedPath board = platform::TrustedPrefixDirectory(o.dataDir);
+  // Before anything is read or written, whatever the strict-modes policy:
+  // root would leave files the board's account could not take over.
+  const bool strict = platform::StrictPolicyFromEnvironment().policy.enabled;
+  if (const std::string why = ForeignBoardRefusal(board.path, strict, argc, argv); !why.empty())
+    return platform::RefuseUntrusted(why);
+  if (int e = platform::EnforceStrictModes({board}); e != 0) return e;
   if (o.command == Command::kImport || o.command == Command::kProbe || o.command == Command::kPrune)
     if (int e = RefuseUnreadableSideFiles(o.dataDir, err); e != 0) return e;
   switch (o.command) {

@@ -211,9 +211,9 @@ TEST_F(ChildProgramTest, EndingsAndTheirLogLines) {
     std::optional<std::chrono::milliseconds> quiet = std::nullopt;
   } cases[] = {
       {"exit 0", ok, 0, false, ChildEnd::kExited, 0, ""},
-      {"exit 3", fails, 0, false, ChildEnd::kExited, 3, "child " + fails + " failed: exit status 3"},
+      {"exit 3", fails, 0, false, ChildEnd::kExited, 3, ""},  // the caller's line tells it
       {"signal", killed, 0, false, ChildEnd::kExited, 128 + SIGTERM, "killed by SIGTERM"},
-      {"no program", temp.Prefix() + "NONE.EXE", 0, false, ChildEnd::kExited, -1, "could not be started"},
+      {"no program", temp.Prefix() + "NONE.EXE", 0, false, ChildEnd::kExited, -1, ""},
       {"hang-up", hung, 10, false, ChildEnd::kHangUp, 128 + SIGKILL, "ended: the caller hung up"},
       {"time limit", hung, 0, true, ChildEnd::kTimeLimit, 128 + SIGKILL, "ended: the caller's time ran out"},
       {"nothing moves", hung, 0, false, ChildEnd::kStalled, 128 + SIGKILL,
