@@ -205,13 +205,13 @@ TEST_F(AuditTrail, TheLogNamesEveryChangeFieldByField) {
   const std::vector<std::string> update = LinesWith(Log(), "dialdex-list: import --update");
   ASSERT_EQ(update.size(), 2u) << Log();
   const std::string head = "dialdex-list: import --update \"" + dir_ + "/two.json\": ";
-  EXPECT_NE(update[0].find(head + "edit \"IMPORTED\" ((555)010-4444) " + by +
-                           ": hours \"\" -> \"24 HOURS\", address \"telnet://old.example\" -> "
-                           "\"telnet://new.example:24\""),
+  EXPECT_NE(update[0].find(head + "1 read, 0 added, 1 updated, 0 unchanged, 0 this board's own (not changed), 0 "
+                           "marked gone, 0 removed, 0 refused, 0 clashes, 0 left out, 0 cut, " + by),
             std::string::npos)
       << update[0];
-  EXPECT_NE(update[1].find(head + "1 read, 0 added, 1 updated, 0 unchanged, 0 this board's own (not changed), 0 "
-                           "refused, 0 cut, " + by),
+  EXPECT_NE(update[1].find(head + "edit \"IMPORTED\" ((555)010-4444) " + by +
+                           ": hours \"\" -> \"24 HOURS\", address \"telnet://old.example\" -> "
+                           "\"telnet://new.example:24\""),
             std::string::npos)
       << update[1];
 }

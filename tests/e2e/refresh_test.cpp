@@ -150,7 +150,7 @@ TEST_F(RefreshCommand, PruneRunsOnlyWhenTheSettingsAskAndLogsEachRemoval) {
   const ShellRun run = RefreshRun();
   ASSERT_EQ(run.code, 0) << run.err;
   EXPECT_EQ(ReadFile(board_ + "/DIALDEX.DAT").find("ALPHA"), std::string::npos);
-  EXPECT_NE(LogLines(" dialdex-list: prune removed ALPHA  telnet://127.0.0.1:1"), "") << ReadFile(board_ + "/DIALDEX.LOG");
+  EXPECT_NE(LogLines(" dialdex-list: prune removed \"ALPHA\" (555-0001) by "), "") << ReadFile(board_ + "/DIALDEX.LOG");
   EXPECT_NE(LogLines("1 entry removed, not answering for 30 days"), "") << ReadFile(board_ + "/DIALDEX.LOG");
 }
 

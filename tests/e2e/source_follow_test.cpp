@@ -270,7 +270,8 @@ TEST_F(SourceFollowing, TwoBoardsFeedsFollowedEachSourceOnlyItsOwnEntries) {
   const std::string src = ReadFile(C("DIALDEX.SRC"));
   EXPECT_TRUE(Has(src, "board\tALPHA TWO\talpha\t")) << src;
   EXPECT_TRUE(Has(src, "board\tBETA ONE\tbeta\t")) << src;
-  EXPECT_TRUE(Has(ReadFile(C("DIALDEX.LOG")), "source alpha: entry 1 \"ALPHA ONE\": added"));
+  EXPECT_TRUE(Has(ReadFile(C("DIALDEX.LOG")), "import --update source alpha \"" + server.Url("http", "alpha.json") +
+                                                  "\": entry 1 \"ALPHA ONE\": added"));
 
   // Nothing new at either: two 304s, and not a byte written anywhere.
   std::string before = Files();
@@ -297,8 +298,9 @@ TEST_F(SourceFollowing, TwoBoardsFeedsFollowedEachSourceOnlyItsOwnEntries) {
   EXPECT_NE(Find(records, "ALPHA TWO"), nullptr);  // not yet
   EXPECT_EQ(ReadFile(C("DIALDEX.DAT")).substr(0, local_.size()), local_);
   const std::string log = ReadFile(C("DIALDEX.LOG"));
-  EXPECT_TRUE(Has(log, "source alpha: entry 1 \"ALPHA ONE\": sysop: \"AL\" -> \"NEW SYSOP\"")) << log;
-  EXPECT_TRUE(Has(log, "source alpha: \"ALPHA TWO\": no longer in source alpha")) << log;
+  EXPECT_TRUE(Has(log, ": edit \"ALPHA ONE\" ((555)100-1001) by \"")) << log;
+  EXPECT_TRUE(Has(log, ": sysop \"AL\" -> \"NEW SYSOP\"")) << log;
+  EXPECT_TRUE(Has(log, "alpha.json\": \"ALPHA TWO\": no longer in source alpha")) << log;
   run = ListTool({"check"}, temp_ / "c");
   EXPECT_EQ(run.code, 0) << run.out;
   EXPECT_TRUE(Has(run.out, "\"ALPHA TWO\": gone from source alpha since ")) << run.out;

@@ -219,7 +219,7 @@ TEST_F(ChildProgramTest, EndingsAndTheirLogLines) {
       {"nothing moves", hung, 0, false, ChildEnd::kStalled, 128 + SIGKILL,
        "ended: nothing passed on the caller's line for 300 ms", std::chrono::milliseconds(300)},
       // A bound long enough is no bound: the child ends by itself.
-      {"quiet but done", fails, 0, false, ChildEnd::kExited, 3, "failed: exit status 3", std::chrono::seconds(60)},
+      {"quiet but done", fails, 0, false, ChildEnd::kExited, 3, "", std::chrono::seconds(60)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
