@@ -47,7 +47,8 @@ PreparedEntry PrepareEntry(const ParsedEntry& entry) {
   }
   if (p.record.name.Size() == 0) p.refusal = "it has no name";
   if (!entry.address.empty() && p.refusal.empty()) {
-    if (const list::AddressParse a = list::ParseAddress(entry.address); a.address) p.address = entry.address;
+    // Stored as the door stores a typed one, so a bare host[:port] is telnet here too.
+    if (const list::AddressParse a = list::ReadAddress(entry.address); a.address) p.address = list::FormatAddress(*a.address);
     else p.refusal = "the address " + entry.address + " is not valid: " + a.error;
   }
   return p;
