@@ -21,6 +21,7 @@
 #include "listtool/csv_format.h"
 #include "listtool/html_page.h"
 #include "listtool/import_update.h"
+#include "listtool/import_input.h"
 #include "listtool/import_log.h"
 #include "listtool/json_format.h"
 #include "listtool/list_check.h"
@@ -111,22 +112,6 @@ int ExportList(const ToolOptions& o, std::ostream& out, std::ostream& err) {
 
 namespace {
 
-std::string ReadInput(const std::string& file, std::istream& in) {
-  if (file == "-") {
-    std::string text(std::istreambuf_iterator<char>(in), {});
-    if (in.bad()) platform::RunError(platform::dos_error::kReadPastEnd, "read", "standard input");
-    return text;
-  }
-  platform::DosFile f;
-  if (int e = f.OpenRead(file); e != 0) platform::RunError(e, "open", file);
-  std::int64_t size = 0;
-  if (int e = f.Size(&size); e != 0) platform::RunError(e, "read", file);
-  std::string text(static_cast<std::size_t>(size), '\0');
-  if (int e = f.ReadExact(text.data(), text.size()); e != 0) platform::RunError(e, "read", file);
-  if (int e = f.Close(); e != 0) platform::RunError(e, "close", file);
-  return text;
-}
-
 int Import(const ToolOptions& o, const SourceSettingsReader& readSources, std::istream& in, std::ostream& out,
            std::ostream& err) {
   if (o.allSources) {
@@ -156,7 +141,12 @@ int Import(const ToolOptions& o, const SourceSettingsReader& readSources, std::i
     }
     text = std::move(fetched.body);
   } else {
-    text = ReadInput(o.file, in);
+    ImportInput input = ReadImportInput(o.file, in);
+    if (!input.error.empty()) {
+      err << kProgram << ": " << platform::VisibleUtf8(o.file) << ": " << input.error << "; nothing written\n";
+      return EX_DATAERR;
+    }
+    text = std::move(input.text);
   }
   const ParsedEntries parsed = EntriesIn(o.format, text);
   if (!parsed.error.empty()) {

@@ -12,6 +12,7 @@
 #include "listtool/csv_format.h"
 #include "listtool/feed_fetch.h"
 #include "listtool/guide_csv.h"
+#include "listtool/import_input.h"
 #include "listtool/import_log.h"
 #include "listtool/import_update.h"
 #include "listtool/json_format.h"
@@ -40,23 +41,6 @@ bool EndsWithCsvName(std::string_view location) {
   std::string tail(location.substr(location.size() < 4 ? 0 : location.size() - 4));
   for (char& c : tail) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
   return tail == ".csv";
-}
-
-std::string ReadWholeFile(const std::string& file) {
-  platform::DosFile f;
-  if (int e = f.OpenRead(file); e != 0) platform::RunError(e, "open", file);
-  std::int64_t size = 0;
-  if (int e = f.Size(&size); e != 0) platform::RunError(e, "read", file);
-  std::string text(static_cast<std::size_t>(size), '\0');
-  if (int e = f.ReadExact(text.data(), text.size()); e != 0) platform::RunError(e, "read", file);
-  if (int e = f.Close(); e != 0) platform::RunError(e, "close", file);
-  return text;
-}
-
-std::string ReadStream(std::istream& in) {
-  std::string text(std::istreambuf_iterator<char>(in), {});
-  if (in.bad()) platform::RunError(platform::dos_error::kReadPastEnd, "read", "standard input");
-  return text;
 }
 
 // Whether any of the source's entries has been gone for `goneDays`, as the
@@ -174,7 +158,12 @@ int UpdateFromSource(const std::string& dataDir, const SourceSetting& source, in
     state.etag = std::move(fetched.etag);
     state.lastModified = std::move(fetched.lastModified);
   } else {
-    text = source.location == "-" ? ReadStream(in) : ReadWholeFile(source.location);
+    ImportInput input = ReadImportInput(source.location, in);
+    if (!input.error.empty()) {
+      err << kProgram << ": " << who << ": " << source.location << ": " << input.error << "; nothing changed\n";
+      return EX_DATAERR;
+    }
+    text = std::move(input.text);
   }
   const ParsedEntries parsed = EntriesIn(source.format, text);
   if (!parsed.error.empty()) {

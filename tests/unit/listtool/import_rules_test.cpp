@@ -1,6 +1,7 @@
 // Import keeps the list's rules: the door's upper-casing and field lengths,
 // no board twice, never past 120, and nothing written from a broken file.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "support/temp_dir.h"
 #include "unit/door/list_records.h"
@@ -123,6 +124,24 @@ TEST(Import, ReadsStandardInputAndCreatesAMissingList) {
   const auto run = RunTool({"import", "--format", "csv", "-", dir.Prefix()}, "name,phone\nONE,1\n");
   EXPECT_EQ(run.code, 0) << run.err;
   EXPECT_EQ(door::testing::ReadFile(dir.Prefix() + "DIALDEX.DAT"), door::testing::Bytes({Named("ONE", "1")}));
+}
+
+// A file far past any list (sparse: 9 GB it says, nothing on disk) is
+// refused in one line before it is read; so is standard input past the bound.
+TEST(Import, AFileFarPastAnyListIsRefusedUnread) {
+  TempDir dir;
+  const std::string list = dir.Prefix() + "DIALDEX.DAT";
+  door::testing::WriteFile(list, door::testing::Bytes({Named("ONE", "1")}));
+  const std::string file = dir.Prefix() + "huge.json";
+  door::testing::WriteFile(file, "[");
+  ASSERT_EQ(::truncate(file.c_str(), 9LL << 30), 0);
+  const auto run = RunTool({"import", file, dir.Prefix()});
+  EXPECT_EQ(run.code, 65) << run.err;
+  EXPECT_EQ(run.err, "dialdex-list: " + file + ": larger than 8 MiB; nothing written\n");
+  const auto piped = RunTool({"import", "--format", "csv", "-", dir.Prefix()}, std::string(9 << 20, 'x'));
+  EXPECT_EQ(piped.code, 65) << piped.err;
+  EXPECT_NE(piped.err.find("larger than 8 MiB; nothing written"), std::string::npos) << piped.err;
+  EXPECT_EQ(door::testing::ReadFile(list), door::testing::Bytes({Named("ONE", "1")}));
 }
 
 }  // namespace
