@@ -11,7 +11,6 @@
 namespace dialdex::listtool {
 namespace {
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 enum Column { kName, kSysop, kTelnetHost, kTelnetPort, kSshPort, kLocation, kModem, kSoftware, kColumnCount };
 constexpr std::array<std::string_view, kColumnCount> kHeads = {
@@ -62,18 +61,9 @@ bool IsPhoneNumber(std::string_view text) {
 
 ParsedEntries EntriesFromGuideCsv(std::string_view text) {
   ParsedEntries result;
-  if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
-  if (auto bad = FirstBadUtf8(text)) {
-    result.error = "not UTF-8 (byte " + std::to_string(*bad + 1) + ")";
-    return result;
-  }
-  CsvParse csv = ParseCsv(text);
+  CsvParse csv = ParseCsvFile(text);
   if (!csv.error.empty()) {
     result.error = csv.error;
-    return result;
-  }
-  if (csv.rows.empty()) {
-    result.error = "no header line";
     return result;
   }
   std::array<std::size_t, kColumnCount> at;
