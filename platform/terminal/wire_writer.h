@@ -68,8 +68,11 @@ class WireWriter {
   // The same glyph written again straight after itself: on a terminal with
   // REP the copies after the first become one CSI n b where that is shorter.
   struct Run {
-    std::string glyph, tail;  // the first glyph, and what stands for the copies
-    std::size_t end = 0;      // where the run ends in out_ (0: no run)
+    char glyph[4] = {};        // the first glyph (UTF-8 of CP437 is 3 bytes at most)
+    std::size_t glyphSize = 0;
+    std::size_t tailSize = 0;  // bytes of what stands for the copies
+    bool tailIsRep = false;    // a CSI n b, or the copies written out
+    std::size_t end = 0;       // where the run ends in out_ (0: no run)
     int copies = 0;
   };
   void Glyph(std::uint8_t ch);
