@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <span>
 #include <vector>
 
 #include "platform/terminal/cursor_moves.h"
@@ -70,7 +71,7 @@ void WriteChangesAfter(WireWriter& w, const ScreenGrid& target, int row) {
 }
 
 // Draws, in screen order, those of `cells` that still differ.
-void DrawPass(WireWriter& w, const ScreenGrid& target, const std::vector<Place>& cells) {
+void DrawPass(WireWriter& w, const ScreenGrid& target, std::span<const Place> cells) {
   for (const Place& p : cells) {
     const Cell& cell = target.At(p.column, p.row);
     if (LooksSame(w.Shown().At(p.column, p.row), cell)) continue;
@@ -87,6 +88,7 @@ bool EraseRows(WireWriter& w, const ScreenGrid& target) {
     RowErase at;
   };
   std::vector<Erase> erases;
+  erases.reserve(kScreenRows);
   for (int r = 1; r <= kScreenRows; ++r)
     if (RowErase e = BestRowErase(w, target, r); e.from) erases.push_back(Erase{r, e});
   // One background after the other, starting with the pen's.
@@ -97,47 +99,74 @@ bool EraseRows(WireWriter& w, const ScreenGrid& target) {
   return !erases.empty();
 }
 
-void DrawPasses(WireWriter& w, const ScreenGrid& target) {
-  // The cells still to draw: glyphs by attribute, blanks by background.
-  std::array<std::vector<Place>, 256> glyphs;
-  std::array<std::vector<Place>, 8> blanks;
-  for (int r = 1; r <= kScreenRows; ++r) {
-    for (int c = 1; c <= kScreenColumns; ++c) {
-      const Cell& cell = target.At(c, r);
-      if (IsLastCell(c, r) || LooksSame(w.Shown().At(c, r), cell)) continue;
-      if (IsBlank(cell)) {
-        blanks[static_cast<std::size_t>(Background(cell.attr))].push_back(Place{c, r});
-      } else {
-        glyphs[cell.attr].push_back(Place{c, r});
+// The cells still to draw, in screen order within each group: glyphs by
+// attribute (groups 0-255), blanks by background (256-263). One array sorted
+// by group, not a vector a group: a change draws a few hundred cells.
+class Groups {
+ public:
+  static constexpr int kBlanks = 256;
+
+  Groups(const WireWriter& w, const ScreenGrid& target) {
+    std::array<std::uint16_t, kScreenColumns * kScreenRows> group;
+    std::size_t n = 0;
+    for (int r = 1; r <= kScreenRows; ++r) {
+      if (RowsEqual(w.Shown(), target, r)) continue;
+      for (int c = 1; c <= kScreenColumns; ++c) {
+        const Cell& cell = target.At(c, r);
+        if (IsLastCell(c, r) || LooksSame(w.Shown().At(c, r), cell)) continue;
+        const int g = IsBlank(cell) ? kBlanks + Background(cell.attr) : cell.attr;
+        group[n] = static_cast<std::uint16_t>(g);
+        queued_[n++] = Place{c, r};
+        ++size_[static_cast<std::size_t>(g)];
       }
     }
+    std::size_t at = 0;
+    for (std::size_t g = 0; g < kCount; ++g) {
+      start_[g] = at;
+      at += size_[g];
+    }
+    std::array<std::size_t, kCount> next = start_;
+    for (std::size_t k = 0; k < n; ++k) places_[next[group[k]]++] = queued_[k];
   }
+  std::size_t Size(int g) const { return size_[static_cast<std::size_t>(g)]; }
+  std::span<const Place> Cells(int g) const {
+    return {places_.data() + start_[static_cast<std::size_t>(g)], size_[static_cast<std::size_t>(g)]};
+  }
+  void Drop(int g) { size_[static_cast<std::size_t>(g)] = 0; }
+
+ private:
+  static constexpr std::size_t kCount = kBlanks + 8;
+  std::array<std::size_t, kCount> size_{}, start_{};
+  std::array<Place, kScreenColumns * kScreenRows> queued_, places_;
+};
+
+void DrawPasses(WireWriter& w, const ScreenGrid& target) {
+  Groups groups(w, target);
 
   // Glyph passes: next the one whose colour change is cheapest, the larger on a tie.
   for (;;) {
     int next = -1;
     std::size_t nextCost = 0;
     for (int a = 0; a < 256; ++a) {
-      const auto& cells = glyphs[static_cast<std::size_t>(a)];
-      if (cells.empty()) continue;
+      const std::size_t size = groups.Size(a);
+      if (size == 0) continue;
       std::size_t cost = SgrSize(w.Pen(), static_cast<std::uint8_t>(a));
-      if (next < 0 || cost < nextCost ||
-          (cost == nextCost && cells.size() > glyphs[static_cast<std::size_t>(next)].size())) {
+      if (next < 0 || cost < nextCost || (cost == nextCost && size > groups.Size(next))) {
         next = a;
         nextCost = cost;
       }
     }
     if (next < 0) break;
     w.SetPen(static_cast<std::uint8_t>(next));
-    DrawPass(w, target, glyphs[static_cast<std::size_t>(next)]);
-    glyphs[static_cast<std::size_t>(next)].clear();
+    DrawPass(w, target, groups.Cells(next));
+    groups.Drop(next);
   }
 
   // Blanks no glyph pass went over, the pen's background first.
   const int firstBg = w.Pen() ? Background(*w.Pen()) : 0;
   for (int i = 0; i < 8; ++i) {
     const int bg = (firstBg + i) % 8;
-    auto& cells = blanks[static_cast<std::size_t>(bg)];
+    const std::span<const Place> cells = groups.Cells(Groups::kBlanks + bg);
     bool any = std::any_of(cells.begin(), cells.end(), [&](const Place& p) {
       return !LooksSame(w.Shown().At(p.column, p.row), target.At(p.column, p.row));
     });

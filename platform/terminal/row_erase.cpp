@@ -22,6 +22,8 @@ struct Tail {
 }  // namespace
 
 RowErase BestRowErase(const WireWriter& w, const ScreenGrid& target, int row) {
+  // Nothing to write without the erase: it cannot save.
+  if (RowsEqual(w.Shown(), target, row)) return {};
   // Erase in the background most of the row's blanks are to have.
   std::array<int, 8> uses{};
   for (int c = 1; c <= kScreenColumns; ++c)

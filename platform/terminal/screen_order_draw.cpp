@@ -60,6 +60,7 @@ void DrawRow(WireWriter& w, const ScreenGrid& target, int row, RowErase erase) {
 }
 
 bool RowChanged(const WireWriter& w, const ScreenGrid& target, int row) {
+  if (RowsEqual(w.Shown(), target, row)) return false;
   for (int c = 1; c <= kScreenColumns; ++c)
     if (!LooksSame(w.Shown().At(c, row), target.At(c, row))) return true;
   return false;
