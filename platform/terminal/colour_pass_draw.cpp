@@ -82,7 +82,7 @@ void DrawPass(WireWriter& w, const ScreenGrid& target, std::span<const Place> ce
 }
 
 // Erases rows where that saves; false when no row gains by it.
-bool EraseRows(WireWriter& w, const ScreenGrid& target) {
+bool EraseRows(WireWriter& w, const RowErases& rowErases) {
   struct Erase {
     int row;
     RowErase at;
@@ -90,7 +90,7 @@ bool EraseRows(WireWriter& w, const ScreenGrid& target) {
   std::vector<Erase> erases;
   erases.reserve(kScreenRows);
   for (int r = 1; r <= kScreenRows; ++r)
-    if (RowErase e = BestRowErase(w, target, r); e.from) erases.push_back(Erase{r, e});
+    if (const RowErase e = rowErases[static_cast<std::size_t>(r)]; e.from) erases.push_back(Erase{r, e});
   // One background after the other, starting with the pen's.
   const int penBg = w.Pen() ? Background(*w.Pen()) : -1;
   auto key = [penBg](const Erase& e) { return e.at.bg == penBg ? -1 : e.at.bg; };
@@ -183,9 +183,9 @@ void DrawPasses(WireWriter& w, const ScreenGrid& target) {
 
 // Erasing a row also takes away its cells of other colours, which must then
 // be drawn again: the passes are also tried without the erases.
-void DrawInColourPasses(WireWriter& w, const ScreenGrid& target) {
+void DrawInColourPasses(WireWriter& w, const ScreenGrid& target, const RowErases& erases) {
   WireWriter unerased = w;
-  const bool erased = EraseRows(w, target);
+  const bool erased = EraseRows(w, erases);
   DrawPasses(w, target);
   if (!erased) return;
   DrawPasses(unerased, target);

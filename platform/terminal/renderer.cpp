@@ -41,7 +41,7 @@ Clearing ClearingFor(const ScreenGrid& grid) {
   return {attr, grid.cells.size() - static_cast<std::size_t>(blanks[static_cast<std::size_t>(bg)])};
 }
 
-using DrawOrder = void (*)(WireWriter&, const ScreenGrid&);
+using DrawOrder = void (*)(WireWriter&, const ScreenGrid&, const RowErases&);
 constexpr DrawOrder kOrders[] = {DrawInScreenOrder, DrawInColourPasses};
 
 }  // namespace
@@ -69,21 +69,25 @@ bool Renderer::ShowsAlready(const ScreenState& state) const {
 std::string Renderer::Render(const ScreenState& state) {
   if (ShowsAlready(state)) return {};
   std::optional<WireWriter> best;
-  auto consider = [&](WireWriter from, DrawOrder draw) {
-    draw(from, state.grid);
+  auto consider = [&](WireWriter from, const RowErases& erases, DrawOrder draw) {
+    draw(from, state.grid, erases);
     from.MoveTo(state.cursorColumn, state.cursorRow);
     if (!best || from.Out().size() < best->Out().size()) best = std::move(from);
   };
   wire_.TakeOut();
-  if (wire_.Known())
-    for (DrawOrder draw : kOrders) consider(wire_, draw);
+  if (wire_.Known()) {
+    const RowErases erases = BestRowErases(wire_, state.grid);
+    for (DrawOrder draw : kOrders) consider(wire_, erases, draw);
+  }
   const Clearing clearing = ClearingFor(state.grid);
   WireWriter cleared = wire_;
   cleared.Clear(clearing.attr);
   // A repaint sends every cell the clear does not show, a byte each at least.
   const std::size_t atLeast = cleared.Out().size() + clearing.wrong;
-  if (!best || atLeast < best->Out().size())
-    for (DrawOrder draw : kOrders) consider(cleared, draw);
+  if (!best || atLeast < best->Out().size()) {
+    const RowErases erases = BestRowErases(cleared, state.grid);
+    for (DrawOrder draw : kOrders) consider(cleared, erases, draw);
+  }
   wire_ = std::move(*best);
   return wire_.TakeOut();
 }

@@ -53,4 +53,10 @@ RowErase BestRowErase(const WireWriter& w, const ScreenGrid& target, int row) {
   return best;
 }
 
+RowErases BestRowErases(const WireWriter& w, const ScreenGrid& target) {
+  RowErases erases{};
+  for (int r = 1; r <= kScreenRows; ++r) erases[static_cast<std::size_t>(r)] = BestRowErase(w, target, r);
+  return erases;
+}
+
 }  // namespace dialdex::platform

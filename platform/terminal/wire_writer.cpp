@@ -10,7 +10,8 @@ void WireWriter::Clear(std::uint8_t attr) {
   // says where it goes.
   // A terminal that answered is trusted to keep its colours across the
   // clear; to one that did not they are said again in full.
-  out_ += Sgr(Answered(caps_) ? pen_ : std::nullopt, attr) + "\x1b[2J";
+  AppendSgr(out_, Answered(caps_) ? pen_ : std::nullopt, attr);
+  out_ += "\x1b[2J";
   pen_ = attr;
   column_ = row_ = 0;
   known_ = true;
@@ -40,7 +41,7 @@ void WireWriter::MoveTo(int column, int row) {
 }
 
 void WireWriter::SetPen(std::uint8_t attr) {
-  out_ += Sgr(pen_, attr);
+  AppendSgr(out_, pen_, attr);
   pen_ = attr;
 }
 
