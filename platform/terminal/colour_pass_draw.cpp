@@ -38,9 +38,10 @@ void BridgeIfCheaper(WireWriter& w, const ScreenGrid& target, int c, int row) {
     if (!PenShows(*w.Pen(), cell) && right) return;
     bridge += w.GlyphBytes(cell);
     if (!right && PenShows(*w.Pen(), cell)) ++saved;
-    if (bridge > move + saved + kScreenColumns) return;
+    // Each cell adds a byte at least to the bridge and one at most to what
+    // it saves: once over, it stays over.
+    if (bridge > move + saved) return;
   }
-  if (bridge > move + saved) return;
   for (int g = w.Column(); g < c; ++g) {
     const Cell& cell = target.At(g, row);
     w.Put(PenShows(*w.Pen(), cell) ? cell : Cell{cell.ch, *w.Pen()});
