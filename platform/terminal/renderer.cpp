@@ -58,8 +58,11 @@ void Renderer::SetCaps(TerminalCaps caps) {
 bool Renderer::ShowsAlready(const ScreenState& state) const {
   if (!wire_.Known() || wire_.Column() != state.cursorColumn || wire_.Row() != state.cursorRow) return false;
   if (std::memcmp(wire_.Shown().cells.data(), state.grid.cells.data(), sizeof state.grid.cells) == 0) return true;
-  for (std::size_t i = 0; i < state.grid.cells.size(); ++i)
-    if (!platform::LooksSame(wire_.Shown().cells[i], state.grid.cells[i])) return false;
+  for (int r = 1; r <= kScreenRows; ++r) {
+    if (RowsEqual(wire_.Shown(), state.grid, r)) continue;
+    for (int c = 1; c <= kScreenColumns; ++c)
+      if (!platform::LooksSame(wire_.Shown().At(c, r), state.grid.At(c, r))) return false;
+  }
   return true;
 }
 
