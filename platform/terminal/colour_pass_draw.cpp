@@ -59,7 +59,9 @@ void WriteChangesAfter(WireWriter& w, const ScreenGrid& target, int row) {
     const Cell& cell = target.At(c, row);
     if (!PenShows(*w.Pen(), cell)) break;
     if (LooksSame(w.Shown().At(c, row), cell)) {
-      ++unchanged;
+      // Too many unchanged cells before any changed blank: none after them
+      // can be worth it either.
+      if (++unchanged > kUnchangedWorthIt && last == 0) return;
     } else if (IsBlank(cell)) {
       last = c;
       unchangedBefore = unchanged;

@@ -41,6 +41,7 @@ void WireWriter::MoveTo(int column, int row) {
 }
 
 void WireWriter::SetPen(std::uint8_t attr) {
+  if (pen_ == attr) return;  // asked for every cell written
   AppendSgr(out_, pen_, attr);
   pen_ = attr;
 }
@@ -65,6 +66,10 @@ std::size_t Digits(int n) {
 
 void WireWriter::Glyph(std::uint8_t ch) {
   const char byte = static_cast<char>(Cp437WireByte(ch));
+  if (!caps_.rep && charset_ != Charset::kUtf8) {
+    out_ += byte;
+    return;
+  }
   const std::string_view glyph = charset_ == Charset::kUtf8 ? Cp437Glyph(ch) : std::string_view(&byte, 1);
   if (!caps_.rep) {
     out_ += glyph;
