@@ -11,8 +11,11 @@
 namespace dialdex::platform {
 namespace {
 
+// A cell's place as its index in the grid: a pass holds a few hundred.
 struct Place {
-  int column, row;
+  std::uint16_t index;
+  int Column() const { return index % kScreenColumns + 1; }
+  int Row() const { return index / kScreenColumns + 1; }
 };
 
 // What a pass may write with the pen as it is: its own cells, and any cell
@@ -75,12 +78,13 @@ void WriteChangesAfter(WireWriter& w, const ScreenGrid& target, int row) {
 
 // Draws, in screen order, those of `cells` that still differ.
 void DrawPass(WireWriter& w, const ScreenGrid& target, std::span<const Place> cells) {
-  for (const Place& p : cells) {
-    const Cell& cell = target.At(p.column, p.row);
-    if (LooksSame(w.Shown().At(p.column, p.row), cell)) continue;
-    BridgeIfCheaper(w, target, p.column, p.row);
-    w.PutAt(p.column, p.row, cell);
-    WriteChangesAfter(w, target, p.row);
+  for (const Place p : cells) {
+    const Cell& cell = target.cells[p.index];
+    if (LooksSame(w.Shown().cells[p.index], cell)) continue;
+    const int column = p.Column(), row = p.Row();
+    BridgeIfCheaper(w, target, column, row);
+    w.PutAt(column, row, cell);
+    WriteChangesAfter(w, target, row);
   }
 }
 
@@ -119,7 +123,7 @@ class Groups {
         if (IsLastCell(c, r) || LooksSame(w.Shown().At(c, r), cell)) continue;
         const int g = IsBlank(cell) ? kBlanks + Background(cell.attr) : cell.attr;
         group[n] = static_cast<std::uint16_t>(g);
-        queued_[n++] = Place{c, r};
+        queued_[n++] = Place{static_cast<std::uint16_t>((r - 1) * kScreenColumns + (c - 1))};
         ++size_[static_cast<std::size_t>(g)];
       }
     }
@@ -128,6 +132,8 @@ class Groups {
       start_[g] = at;
       at += size_[g];
     }
+    for (int a = 0; a < kBlanks; ++a)
+      if (size_[static_cast<std::size_t>(a)] != 0) glyphGroups_[glyphGroupCount_++] = static_cast<std::uint8_t>(a);
     std::array<std::size_t, kCount> next = start_;
     for (std::size_t k = 0; k < n; ++k) places_[next[group[k]]++] = queued_[k];
   }
@@ -136,11 +142,15 @@ class Groups {
     return {places_.data() + start_[static_cast<std::size_t>(g)], size_[static_cast<std::size_t>(g)]};
   }
   void Drop(int g) { size_[static_cast<std::size_t>(g)] = 0; }
+  // The glyph groups that had cells, in ascending order.
+  std::span<const std::uint8_t> GlyphGroups() const { return {glyphGroups_.data(), glyphGroupCount_}; }
 
  private:
   static constexpr std::size_t kCount = kBlanks + 8;
   std::array<std::size_t, kCount> size_{}, start_{};
   std::array<Place, kScreenColumns * kScreenRows> queued_, places_;
+  std::array<std::uint8_t, kBlanks> glyphGroups_;
+  std::size_t glyphGroupCount_ = 0;
 };
 
 void DrawPasses(WireWriter& w, const ScreenGrid& target) {
@@ -150,7 +160,7 @@ void DrawPasses(WireWriter& w, const ScreenGrid& target) {
   for (;;) {
     int next = -1;
     std::size_t nextCost = 0;
-    for (int a = 0; a < 256; ++a) {
+    for (const int a : groups.GlyphGroups()) {
       const std::size_t size = groups.Size(a);
       if (size == 0) continue;
       std::size_t cost = SgrSize(w.Pen(), static_cast<std::uint8_t>(a));
@@ -170,8 +180,8 @@ void DrawPasses(WireWriter& w, const ScreenGrid& target) {
   for (int i = 0; i < 8; ++i) {
     const int bg = (firstBg + i) % 8;
     const std::span<const Place> cells = groups.Cells(Groups::kBlanks + bg);
-    bool any = std::any_of(cells.begin(), cells.end(), [&](const Place& p) {
-      return !LooksSame(w.Shown().At(p.column, p.row), target.At(p.column, p.row));
+    bool any = std::any_of(cells.begin(), cells.end(), [&](const Place p) {
+      return !LooksSame(w.Shown().cells[p.index], target.cells[p.index]);
     });
     if (!any) continue;
     w.SetBackground(bg);
