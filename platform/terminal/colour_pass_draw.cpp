@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <span>
 #include <vector>
 
 #include "platform/terminal/cursor_moves.h"
@@ -10,8 +11,11 @@
 namespace dialdex::platform {
 namespace {
 
+// A cell's place as its index in the grid: a pass holds a few hundred.
 struct Place {
-  int column, row;
+  std::uint16_t index;
+  int Column() const { return index % kScreenColumns + 1; }
+  int Row() const { return index / kScreenColumns + 1; }
 };
 
 // What a pass may write with the pen as it is: its own cells, and any cell
@@ -37,9 +41,10 @@ void BridgeIfCheaper(WireWriter& w, const ScreenGrid& target, int c, int row) {
     if (!PenShows(*w.Pen(), cell) && right) return;
     bridge += w.GlyphBytes(cell);
     if (!right && PenShows(*w.Pen(), cell)) ++saved;
-    if (bridge > move + saved + kScreenColumns) return;
+    // Each cell adds a byte at least to the bridge and one at most to what
+    // it saves: once over, it stays over.
+    if (bridge > move + saved) return;
   }
-  if (bridge > move + saved) return;
   for (int g = w.Column(); g < c; ++g) {
     const Cell& cell = target.At(g, row);
     w.Put(PenShows(*w.Pen(), cell) ? cell : Cell{cell.ch, *w.Pen()});
@@ -57,7 +62,9 @@ void WriteChangesAfter(WireWriter& w, const ScreenGrid& target, int row) {
     const Cell& cell = target.At(c, row);
     if (!PenShows(*w.Pen(), cell)) break;
     if (LooksSame(w.Shown().At(c, row), cell)) {
-      ++unchanged;
+      // Too many unchanged cells before any changed blank: none after them
+      // can be worth it either.
+      if (++unchanged > kUnchangedWorthIt && last == 0) return;
     } else if (IsBlank(cell)) {
       last = c;
       unchangedBefore = unchanged;
@@ -70,25 +77,27 @@ void WriteChangesAfter(WireWriter& w, const ScreenGrid& target, int row) {
 }
 
 // Draws, in screen order, those of `cells` that still differ.
-void DrawPass(WireWriter& w, const ScreenGrid& target, const std::vector<Place>& cells) {
-  for (const Place& p : cells) {
-    const Cell& cell = target.At(p.column, p.row);
-    if (LooksSame(w.Shown().At(p.column, p.row), cell)) continue;
-    BridgeIfCheaper(w, target, p.column, p.row);
-    w.PutAt(p.column, p.row, cell);
-    WriteChangesAfter(w, target, p.row);
+void DrawPass(WireWriter& w, const ScreenGrid& target, std::span<const Place> cells) {
+  for (const Place p : cells) {
+    const Cell& cell = target.cells[p.index];
+    if (LooksSame(w.Shown().cells[p.index], cell)) continue;
+    const int column = p.Column(), row = p.Row();
+    BridgeIfCheaper(w, target, column, row);
+    w.PutAt(column, row, cell);
+    WriteChangesAfter(w, target, row);
   }
 }
 
 // Erases rows where that saves; false when no row gains by it.
-bool EraseRows(WireWriter& w, const ScreenGrid& target) {
+bool EraseRows(WireWriter& w, const RowErases& rowErases) {
   struct Erase {
     int row;
     RowErase at;
   };
   std::vector<Erase> erases;
+  erases.reserve(kScreenRows);
   for (int r = 1; r <= kScreenRows; ++r)
-    if (RowErase e = BestRowErase(w, target, r); e.from) erases.push_back(Erase{r, e});
+    if (const RowErase e = rowErases[static_cast<std::size_t>(r)]; e.from) erases.push_back(Erase{r, e});
   // One background after the other, starting with the pen's.
   const int penBg = w.Pen() ? Background(*w.Pen()) : -1;
   auto key = [penBg](const Erase& e) { return e.at.bg == penBg ? -1 : e.at.bg; };
@@ -97,49 +106,82 @@ bool EraseRows(WireWriter& w, const ScreenGrid& target) {
   return !erases.empty();
 }
 
-void DrawPasses(WireWriter& w, const ScreenGrid& target) {
-  // The cells still to draw: glyphs by attribute, blanks by background.
-  std::array<std::vector<Place>, 256> glyphs;
-  std::array<std::vector<Place>, 8> blanks;
-  for (int r = 1; r <= kScreenRows; ++r) {
-    for (int c = 1; c <= kScreenColumns; ++c) {
-      const Cell& cell = target.At(c, r);
-      if (IsLastCell(c, r) || LooksSame(w.Shown().At(c, r), cell)) continue;
-      if (IsBlank(cell)) {
-        blanks[static_cast<std::size_t>(Background(cell.attr))].push_back(Place{c, r});
-      } else {
-        glyphs[cell.attr].push_back(Place{c, r});
+// The cells still to draw, in screen order within each group: glyphs by
+// attribute (groups 0-255), blanks by background (256-263). One array sorted
+// by group, not a vector a group: a change draws a few hundred cells.
+class Groups {
+ public:
+  static constexpr int kBlanks = 256;
+
+  Groups(const WireWriter& w, const ScreenGrid& target) {
+    std::array<std::uint16_t, kScreenColumns * kScreenRows> group;
+    std::size_t n = 0;
+    for (int r = 1; r <= kScreenRows; ++r) {
+      if (RowsEqual(w.Shown(), target, r)) continue;
+      for (int c = 1; c <= kScreenColumns; ++c) {
+        const Cell& cell = target.At(c, r);
+        if (IsLastCell(c, r) || LooksSame(w.Shown().At(c, r), cell)) continue;
+        const int g = IsBlank(cell) ? kBlanks + Background(cell.attr) : cell.attr;
+        group[n] = static_cast<std::uint16_t>(g);
+        queued_[n++] = Place{static_cast<std::uint16_t>((r - 1) * kScreenColumns + (c - 1))};
+        ++size_[static_cast<std::size_t>(g)];
       }
     }
+    std::size_t at = 0;
+    for (std::size_t g = 0; g < kCount; ++g) {
+      start_[g] = at;
+      at += size_[g];
+    }
+    for (int a = 0; a < kBlanks; ++a)
+      if (size_[static_cast<std::size_t>(a)] != 0) glyphGroups_[glyphGroupCount_++] = static_cast<std::uint8_t>(a);
+    std::array<std::size_t, kCount> next = start_;
+    for (std::size_t k = 0; k < n; ++k) places_[next[group[k]]++] = queued_[k];
   }
+  std::size_t Size(int g) const { return size_[static_cast<std::size_t>(g)]; }
+  std::span<const Place> Cells(int g) const {
+    return {places_.data() + start_[static_cast<std::size_t>(g)], size_[static_cast<std::size_t>(g)]};
+  }
+  void Drop(int g) { size_[static_cast<std::size_t>(g)] = 0; }
+  // The glyph groups that had cells, in ascending order.
+  std::span<const std::uint8_t> GlyphGroups() const { return {glyphGroups_.data(), glyphGroupCount_}; }
+
+ private:
+  static constexpr std::size_t kCount = kBlanks + 8;
+  std::array<std::size_t, kCount> size_{}, start_{};
+  std::array<Place, kScreenColumns * kScreenRows> queued_, places_;
+  std::array<std::uint8_t, kBlanks> glyphGroups_;
+  std::size_t glyphGroupCount_ = 0;
+};
+
+void DrawPasses(WireWriter& w, const ScreenGrid& target) {
+  Groups groups(w, target);
 
   // Glyph passes: next the one whose colour change is cheapest, the larger on a tie.
   for (;;) {
     int next = -1;
     std::size_t nextCost = 0;
-    for (int a = 0; a < 256; ++a) {
-      const auto& cells = glyphs[static_cast<std::size_t>(a)];
-      if (cells.empty()) continue;
+    for (const int a : groups.GlyphGroups()) {
+      const std::size_t size = groups.Size(a);
+      if (size == 0) continue;
       std::size_t cost = SgrSize(w.Pen(), static_cast<std::uint8_t>(a));
-      if (next < 0 || cost < nextCost ||
-          (cost == nextCost && cells.size() > glyphs[static_cast<std::size_t>(next)].size())) {
+      if (next < 0 || cost < nextCost || (cost == nextCost && size > groups.Size(next))) {
         next = a;
         nextCost = cost;
       }
     }
     if (next < 0) break;
     w.SetPen(static_cast<std::uint8_t>(next));
-    DrawPass(w, target, glyphs[static_cast<std::size_t>(next)]);
-    glyphs[static_cast<std::size_t>(next)].clear();
+    DrawPass(w, target, groups.Cells(next));
+    groups.Drop(next);
   }
 
   // Blanks no glyph pass went over, the pen's background first.
   const int firstBg = w.Pen() ? Background(*w.Pen()) : 0;
   for (int i = 0; i < 8; ++i) {
     const int bg = (firstBg + i) % 8;
-    auto& cells = blanks[static_cast<std::size_t>(bg)];
-    bool any = std::any_of(cells.begin(), cells.end(), [&](const Place& p) {
-      return !LooksSame(w.Shown().At(p.column, p.row), target.At(p.column, p.row));
+    const std::span<const Place> cells = groups.Cells(Groups::kBlanks + bg);
+    bool any = std::any_of(cells.begin(), cells.end(), [&](const Place p) {
+      return !LooksSame(w.Shown().cells[p.index], target.cells[p.index]);
     });
     if (!any) continue;
     w.SetBackground(bg);
@@ -154,9 +196,9 @@ void DrawPasses(WireWriter& w, const ScreenGrid& target) {
 
 // Erasing a row also takes away its cells of other colours, which must then
 // be drawn again: the passes are also tried without the erases.
-void DrawInColourPasses(WireWriter& w, const ScreenGrid& target) {
+void DrawInColourPasses(WireWriter& w, const ScreenGrid& target, const RowErases& erases) {
   WireWriter unerased = w;
-  const bool erased = EraseRows(w, target);
+  const bool erased = EraseRows(w, erases);
   DrawPasses(w, target);
   if (!erased) return;
   DrawPasses(unerased, target);

@@ -44,10 +44,12 @@ void Crt::PutCell(int column, int row, Cell cell) {
 }
 
 void Crt::Fill(int column, int row, int toColumn) {
+  const RouteOnce once(*this);
   for (int c = column; c <= toColumn; ++c) PutCell(c, row, Cell{' ', attr_});
 }
 
 void Crt::ClrScr() {
+  const RouteOnce once(*this);
   for (int row = top_; row <= bottom_; ++row) Fill(left_, row, right_);
   cursorColumn_ = left_;
   cursorRow_ = top_;
@@ -96,6 +98,7 @@ void Crt::WriteChar(std::uint8_t ch) {
 }
 
 void Crt::Write(std::string_view text) {
+  const RouteOnce once(*this);
   for (char c : text) WriteChar(static_cast<std::uint8_t>(c));
 }
 
@@ -106,6 +109,7 @@ void Crt::WriteLn(std::string_view text) {
 }
 
 void Crt::WriteData(std::string_view text) {
+  const RouteOnce once(*this);
   for (char c : text) PutGlyph(static_cast<std::uint8_t>(c));
 }
 

@@ -117,7 +117,23 @@ class Crt {
   void LineFeed();
   void ScrollUp();
   void Fill(int column, int row, int toColumn);
-  bool ToCaller() const { return hostRouting_ && hostRouting_(); }
+  bool ToCaller() const { return route_ ? *route_ : hostRouting_ && hostRouting_(); }
+  // The host's routing asked once for a whole write, not once a cell.
+  class RouteOnce {
+   public:
+    explicit RouteOnce(Crt& crt) : crt_(crt), outer_(!crt.route_) {
+      if (outer_) crt.route_ = crt.hostRouting_ && crt.hostRouting_();
+    }
+    ~RouteOnce() {
+      if (outer_) crt_.route_.reset();
+    }
+    RouteOnce(const RouteOnce&) = delete;
+    RouteOnce& operator=(const RouteOnce&) = delete;
+
+   private:
+    Crt& crt_;
+    bool outer_;
+  };
 
   KeySource* keys_;
   OutputSink* sink_;
@@ -129,6 +145,7 @@ class Crt {
   int cursorColumn_ = 1, cursorRow_ = 1;
   std::uint8_t attr_ = 0x07;
   std::optional<std::uint8_t> pending_;
+  std::optional<bool> route_;  // while a RouteOnce stands
   int bells_ = 0;
 };
 

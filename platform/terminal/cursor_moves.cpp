@@ -31,6 +31,7 @@ class Seq {
   }
   std::size_t Size() const { return size_; }
   std::string Str() const { return std::string(bytes_, size_); }
+  void AppendTo(std::string& out) const { out.append(bytes_, size_); }
   friend Seq operator+(Seq a, const Seq& b) {
     a.Add(b);
     return a;
@@ -85,10 +86,6 @@ Seq DownFromColumnOne(int from, int to) {
   return down;
 }
 
-void KeepShorter(Seq& best, const Seq& candidate) {
-  if (candidate.Size() < best.Size()) best = candidate;
-}
-
 Seq Absolute(int column, int row) {
   Seq s;
   s.Add('\x1b');
@@ -102,24 +99,87 @@ Seq Absolute(int column, int row) {
   return s;
 }
 
-Seq BestMove(int fromColumn, int fromRow, int column, int row, const TerminalCaps& caps) {
+// The sizes of the same moves, reckoned without building them: most moves
+// asked about are only weighed against other ways of drawing.
+std::size_t Digits(int n) {
+  std::size_t d = 1;
+  for (; n >= 10; n /= 10) ++d;
+  return d;
+}
+
+std::size_t RelativeSize(int n) { return 3 + (n != 1 ? Digits(n) : 0); }
+
+std::size_t HorizontalSize(int from, int to, const TerminalCaps& caps) {
+  if (to == from) return 0;
+  if (to > from) return RelativeSize(to - from);
+  const std::size_t back = RelativeSize(from - to);
+  if (caps.bs && from - to < static_cast<int>(back)) return static_cast<std::size_t>(from - to);
+  return back;
+}
+
+std::size_t VerticalSize(int from, int to) { return to == from ? 0 : RelativeSize(to < from ? from - to : to - from); }
+
+std::size_t DownFromColumnOneSize(int from, int to) {
+  if (to <= from) return VerticalSize(from, to);
+  const std::size_t down = RelativeSize(to - from);
+  return to - from < static_cast<int>(down) ? static_cast<std::size_t>(to - from) : down;
+}
+
+std::size_t AbsoluteSize(int column, int row) {
+  return 3 + (row != 1 || column != 1 ? Digits(row) : 0) + (column != 1 ? 1 + Digits(column) : 0);
+}
+
+// The ways of moving, in the order they are weighed; the first of the
+// shortest is taken.
+enum class Way { kNone, kAbsolute, kRelative, kReturn, kChaVertical, kChaDown, kVpa };
+
+struct Plan {
+  Way way = Way::kNone;
+  std::size_t size = 0;
+  void KeepShorter(Way candidate, std::size_t candidateSize) {
+    if (candidateSize < size) {
+      way = candidate;
+      size = candidateSize;
+    }
+  }
+};
+
+Plan BestPlan(int fromColumn, int fromRow, int column, int row, const TerminalCaps& caps) {
   const bool known = fromColumn >= 1 && fromColumn <= kScreenColumns && fromRow >= 1 && fromRow <= kScreenRows;
   if (known && fromColumn == column && fromRow == row) return {};
-  Seq best = Absolute(column, row);
+  Plan best{Way::kAbsolute, AbsoluteSize(column, row)};
   if (!known) return best;
   // Never a bare LF away from column 1: what it does to the column differs
   // between a terminal and a host on the way (see DownFromColumnOne).
-  KeepShorter(best, (fromColumn == 1 ? DownFromColumnOne(fromRow, row) : Vertical(fromRow, row)) +
-                        Horizontal(fromColumn, column, caps));
-  if (fromColumn != 1) KeepShorter(best, Seq('\r') + DownFromColumnOne(fromRow, row) + Horizontal(1, column, caps));
+  best.KeepShorter(Way::kRelative,
+                   (fromColumn == 1 ? DownFromColumnOneSize(fromRow, row) : VerticalSize(fromRow, row)) +
+                       HorizontalSize(fromColumn, column, caps));
+  if (fromColumn != 1)
+    best.KeepShorter(Way::kReturn, 1 + DownFromColumnOneSize(fromRow, row) + HorizontalSize(1, column, caps));
   // Where the terminal has them, a column or a row told outright, the other
   // half of the move relative. A column told outright makes LF safe anywhere.
   if (caps.cha && column != fromColumn) {
-    KeepShorter(best, Vertical(fromRow, row) + Relative(column, 'G'));
-    KeepShorter(best, DownFromColumnOne(fromRow, row) + Relative(column, 'G'));
+    best.KeepShorter(Way::kChaVertical, VerticalSize(fromRow, row) + RelativeSize(column));
+    best.KeepShorter(Way::kChaDown, DownFromColumnOneSize(fromRow, row) + RelativeSize(column));
   }
-  if (caps.vpa) KeepShorter(best, (row == fromRow ? Seq() : Relative(row, 'd')) + Horizontal(fromColumn, column, caps));
+  if (caps.vpa)
+    best.KeepShorter(Way::kVpa, (row == fromRow ? 0 : RelativeSize(row)) + HorizontalSize(fromColumn, column, caps));
   return best;
+}
+
+Seq BestMove(int fromColumn, int fromRow, int column, int row, const TerminalCaps& caps) {
+  switch (BestPlan(fromColumn, fromRow, column, row, caps).way) {
+    case Way::kNone: return {};
+    case Way::kAbsolute: return Absolute(column, row);
+    case Way::kRelative:
+      return (fromColumn == 1 ? DownFromColumnOne(fromRow, row) : Vertical(fromRow, row)) +
+             Horizontal(fromColumn, column, caps);
+    case Way::kReturn: return Seq('\r') + DownFromColumnOne(fromRow, row) + Horizontal(1, column, caps);
+    case Way::kChaVertical: return Vertical(fromRow, row) + Relative(column, 'G');
+    case Way::kChaDown: return DownFromColumnOne(fromRow, row) + Relative(column, 'G');
+    case Way::kVpa: return (row == fromRow ? Seq() : Relative(row, 'd')) + Horizontal(fromColumn, column, caps);
+  }
+  return {};
 }
 
 }  // namespace
@@ -131,7 +191,11 @@ std::string CursorMove(int fromColumn, int fromRow, int column, int row, const T
 }
 
 std::size_t CursorMoveBytes(int fromColumn, int fromRow, int column, int row, const TerminalCaps& caps) {
-  return BestMove(fromColumn, fromRow, column, row, caps).Size();
+  return BestPlan(fromColumn, fromRow, column, row, caps).size;
+}
+
+void AppendCursorMove(std::string& out, int fromColumn, int fromRow, int column, int row, const TerminalCaps& caps) {
+  BestMove(fromColumn, fromRow, column, row, caps).AppendTo(out);
 }
 
 }  // namespace dialdex::platform

@@ -24,5 +24,7 @@ std::string AbsoluteMove(int column, int row);
 std::string CursorMove(int fromColumn, int fromRow, int column, int row, const TerminalCaps& caps = {});
 // How many bytes that move takes.
 std::size_t CursorMoveBytes(int fromColumn, int fromRow, int column, int row, const TerminalCaps& caps = {});
+// The same move appended to `out`.
+void AppendCursorMove(std::string& out, int fromColumn, int fromRow, int column, int row, const TerminalCaps& caps);
 
 }  // namespace dialdex::platform

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "platform/terminal/draw_orders.h"
 #include "platform/terminal/sgr.h"
@@ -11,19 +12,36 @@ namespace {
 
 // Clear in the background most of the screen uses, so it needs no more, with
 // the pen of the text most written on it: the clear's colour change is then
-// the first pass's as well.
-std::uint8_t ClearingAttr(const ScreenGrid& grid) {
-  std::array<int, 8> backgrounds{};
-  for (const Cell& c : grid.cells) ++backgrounds[static_cast<std::size_t>(Background(c.attr))];
-  const int bg = static_cast<int>(std::max_element(backgrounds.begin(), backgrounds.end()) - backgrounds.begin());
+// the first pass's as well. Also how many cells that clear leaves wrong (all
+// but the blanks of its background), counted in the same pass.
+struct Clearing {
+  std::uint8_t attr;
+  std::size_t wrong;
+};
+
+Clearing ClearingFor(const ScreenGrid& grid) {
+  std::array<int, 8> backgrounds{}, blanks{};
   std::array<int, 256> pens{};
-  for (const Cell& c : grid.cells)
-    if (!IsBlank(c) && Background(c.attr) == bg) ++pens[c.attr];
-  const auto most = std::max_element(pens.begin(), pens.end());
-  return *most ? static_cast<std::uint8_t>(most - pens.begin()) : static_cast<std::uint8_t>(0x07 | (bg << 4));
+  for (const Cell& c : grid.cells) {
+    ++backgrounds[static_cast<std::size_t>(Background(c.attr))];
+    if (IsBlank(c)) {
+      ++blanks[static_cast<std::size_t>(Background(c.attr))];
+    } else {
+      ++pens[c.attr];
+    }
+  }
+  const int bg = static_cast<int>(std::max_element(backgrounds.begin(), backgrounds.end()) - backgrounds.begin());
+  // The first of the most used pens on that background.
+  int most = -1;
+  for (int a = 0; a < 256; ++a)
+    if (Background(static_cast<std::uint8_t>(a)) == bg && pens[static_cast<std::size_t>(a)] > 0 &&
+        (most < 0 || pens[static_cast<std::size_t>(a)] > pens[static_cast<std::size_t>(most)]))
+      most = a;
+  const std::uint8_t attr = most >= 0 ? static_cast<std::uint8_t>(most) : static_cast<std::uint8_t>(0x07 | (bg << 4));
+  return {attr, grid.cells.size() - static_cast<std::size_t>(blanks[static_cast<std::size_t>(bg)])};
 }
 
-using DrawOrder = void (*)(WireWriter&, const ScreenGrid&);
+using DrawOrder = void (*)(WireWriter&, const ScreenGrid&, const RowErases&);
 constexpr DrawOrder kOrders[] = {DrawInScreenOrder, DrawInColourPasses};
 
 }  // namespace
@@ -39,8 +57,12 @@ void Renderer::SetCaps(TerminalCaps caps) {
 
 bool Renderer::ShowsAlready(const ScreenState& state) const {
   if (!wire_.Known() || wire_.Column() != state.cursorColumn || wire_.Row() != state.cursorRow) return false;
-  for (std::size_t i = 0; i < state.grid.cells.size(); ++i)
-    if (!platform::LooksSame(wire_.Shown().cells[i], state.grid.cells[i])) return false;
+  if (std::memcmp(wire_.Shown().cells.data(), state.grid.cells.data(), sizeof state.grid.cells) == 0) return true;
+  for (int r = 1; r <= kScreenRows; ++r) {
+    if (RowsEqual(wire_.Shown(), state.grid, r)) continue;
+    for (int c = 1; c <= kScreenColumns; ++c)
+      if (!platform::LooksSame(wire_.Shown().At(c, r), state.grid.At(c, r))) return false;
+  }
   return true;
 }
 
@@ -50,22 +72,25 @@ bool Renderer::ShowsAlready(const ScreenState& state) const {
 std::string Renderer::Render(const ScreenState& state) {
   if (ShowsAlready(state)) return {};
   std::optional<WireWriter> best;
-  auto consider = [&](WireWriter from, DrawOrder draw) {
-    draw(from, state.grid);
+  auto consider = [&](WireWriter from, const RowErases& erases, DrawOrder draw) {
+    draw(from, state.grid, erases);
     from.MoveTo(state.cursorColumn, state.cursorRow);
     if (!best || from.Out().size() < best->Out().size()) best = std::move(from);
   };
   wire_.TakeOut();
-  if (wire_.Known())
-    for (DrawOrder draw : kOrders) consider(wire_, draw);
+  if (wire_.Known()) {
+    const RowErases erases = BestRowErases(wire_, state.grid);
+    for (DrawOrder draw : kOrders) consider(wire_, erases, draw);
+  }
+  const Clearing clearing = ClearingFor(state.grid);
   WireWriter cleared = wire_;
-  cleared.Clear(ClearingAttr(state.grid));
+  cleared.Clear(clearing.attr);
   // A repaint sends every cell the clear does not show, a byte each at least.
-  std::size_t atLeast = cleared.Out().size();
-  for (std::size_t i = 0; i < state.grid.cells.size(); ++i)
-    atLeast += platform::LooksSame(cleared.Shown().cells[i], state.grid.cells[i]) ? 0 : 1;
-  if (!best || atLeast < best->Out().size())
-    for (DrawOrder draw : kOrders) consider(cleared, draw);
+  const std::size_t atLeast = cleared.Out().size() + clearing.wrong;
+  if (!best || atLeast < best->Out().size()) {
+    const RowErases erases = BestRowErases(cleared, state.grid);
+    for (DrawOrder draw : kOrders) consider(cleared, erases, draw);
+  }
   wire_ = std::move(*best);
   return wire_.TakeOut();
 }
@@ -82,6 +107,7 @@ std::string Renderer::RenderPart(const ScreenState& state, std::optional<std::si
   std::array<std::size_t, kScreenRows + 1> changed{};
   std::size_t total = 0;
   for (int r = 1; r <= kScreenRows; ++r) {
+    if (wire_.Known() && RowsEqual(wire_.Shown(), state.grid, r)) continue;
     for (int c = 1; c <= kScreenColumns; ++c)
       if (!wire_.Known() || !platform::LooksSame(wire_.Shown().At(c, r), state.grid.At(c, r))) ++changed[r];
     total += changed[r];

@@ -22,6 +22,8 @@ struct Tail {
 }  // namespace
 
 RowErase BestRowErase(const WireWriter& w, const ScreenGrid& target, int row) {
+  // Nothing to write without the erase: it cannot save.
+  if (RowsEqual(w.Shown(), target, row)) return {};
   // Erase in the background most of the row's blanks are to have.
   std::array<int, 8> uses{};
   for (int c = 1; c <= kScreenColumns; ++c)
@@ -49,6 +51,12 @@ RowErase BestRowErase(const WireWriter& w, const ScreenGrid& target, int row) {
     }
   }
   return best;
+}
+
+RowErases BestRowErases(const WireWriter& w, const ScreenGrid& target) {
+  RowErases erases{};
+  for (int r = 1; r <= kScreenRows; ++r) erases[static_cast<std::size_t>(r)] = BestRowErase(w, target, r);
+  return erases;
 }
 
 }  // namespace dialdex::platform

@@ -60,6 +60,7 @@ void DrawRow(WireWriter& w, const ScreenGrid& target, int row, RowErase erase) {
 }
 
 bool RowChanged(const WireWriter& w, const ScreenGrid& target, int row) {
+  if (RowsEqual(w.Shown(), target, row)) return false;
   for (int c = 1; c <= kScreenColumns; ++c)
     if (!LooksSame(w.Shown().At(c, row), target.At(c, row))) return true;
   return false;
@@ -67,13 +68,13 @@ bool RowChanged(const WireWriter& w, const ScreenGrid& target, int row) {
 
 }  // namespace
 
-void DrawInScreenOrder(WireWriter& w, const ScreenGrid& target) {
+void DrawInScreenOrder(WireWriter& w, const ScreenGrid& target, const RowErases& erases) {
   std::string out = w.TakeOut();
   for (int r = 1; r <= kScreenRows; ++r) {
     if (!RowChanged(w, target, r)) continue;
     // A row no erase could shorten is drawn in place; one that could is drawn
     // both ways, and the shorter kept.
-    if (RowErase at = BestRowErase(w, target, r); at.from) {
+    if (const RowErase at = erases[static_cast<std::size_t>(r)]; at.from) {
       WireWriter erase = w;
       DrawRow(erase, target, r, at);
       DrawRow(w, target, r, RowErase{});

@@ -23,7 +23,17 @@ class SgrBytes {
     Add(static_cast<char>('0' + AnsiColour(pc)));
   }
   std::size_t Size() const { return size_ == 0 ? 0 : size_ + 2; }  // ESC before, m after
-  std::string Str() const { return size_ == 0 ? std::string() : "\x1b" + std::string(bytes_, size_) + "m"; }
+  std::string Str() const {
+    std::string s;
+    AppendTo(s);
+    return s;
+  }
+  void AppendTo(std::string& out) const {
+    if (size_ == 0) return;
+    out += '\x1b';
+    out.append(bytes_, size_);
+    out += 'm';
+  }
 
  private:
   char bytes_[20];  // "[0;1;5;3n;4n" at the longest
@@ -52,6 +62,8 @@ SgrBytes Build(std::optional<std::uint8_t> from, std::uint8_t to) {
 }  // namespace
 
 std::string Sgr(std::optional<std::uint8_t> from, std::uint8_t to) { return Build(from, to).Str(); }
+
+void AppendSgr(std::string& out, std::optional<std::uint8_t> from, std::uint8_t to) { Build(from, to).AppendTo(out); }
 
 std::size_t SgrSize(std::optional<std::uint8_t> from, std::uint8_t to) { return Build(from, to).Size(); }
 

@@ -14,6 +14,8 @@ inline int Background(std::uint8_t attr) { return (attr >> 4) & 7; }
 // The SGR that turns the terminal's pen from `from` (nothing: not known) into
 // `to`, naming only what changes; empty when nothing does.
 std::string Sgr(std::optional<std::uint8_t> from, std::uint8_t to);
+// The same SGR appended to `out`.
+void AppendSgr(std::string& out, std::optional<std::uint8_t> from, std::uint8_t to);
 // How many bytes that SGR takes.
 std::size_t SgrSize(std::optional<std::uint8_t> from, std::uint8_t to);
 

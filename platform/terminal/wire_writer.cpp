@@ -10,7 +10,8 @@ void WireWriter::Clear(std::uint8_t attr) {
   // says where it goes.
   // A terminal that answered is trusted to keep its colours across the
   // clear; to one that did not they are said again in full.
-  out_ += Sgr(Answered(caps_) ? pen_ : std::nullopt, attr) + "\x1b[2J";
+  AppendSgr(out_, Answered(caps_) ? pen_ : std::nullopt, attr);
+  out_ += "\x1b[2J";
   pen_ = attr;
   column_ = row_ = 0;
   known_ = true;
@@ -34,13 +35,14 @@ std::size_t WireWriter::MoveBytes(int column, int row) const {
 }
 
 void WireWriter::MoveTo(int column, int row) {
-  out_ += CursorMove(column_, row_, column, row, caps_);
+  AppendCursorMove(out_, column_, row_, column, row, caps_);
   column_ = column;
   row_ = row;
 }
 
 void WireWriter::SetPen(std::uint8_t attr) {
-  out_ += Sgr(pen_, attr);
+  if (pen_ == attr) return;  // asked for every cell written
+  AppendSgr(out_, pen_, attr);
   pen_ = attr;
 }
 
@@ -51,11 +53,23 @@ void WireWriter::SetBackground(int bg) {
 
 // The run is only carried on while nothing else has been written since.
 bool WireWriter::ExtendsRun(std::string_view glyph) const {
-  return run_.end != 0 && run_.end == out_.size() && run_.glyph == glyph;
+  return run_.end != 0 && run_.end == out_.size() && std::string_view(run_.glyph, run_.glyphSize) == glyph;
 }
+
+namespace {
+std::size_t Digits(int n) {
+  std::size_t d = 1;
+  for (; n >= 10; n /= 10) ++d;
+  return d;
+}
+}  // namespace
 
 void WireWriter::Glyph(std::uint8_t ch) {
   const char byte = static_cast<char>(Cp437WireByte(ch));
+  if (!caps_.rep && charset_ != Charset::kUtf8) {
+    out_ += byte;
+    return;
+  }
   const std::string_view glyph = charset_ == Charset::kUtf8 ? Cp437Glyph(ch) : std::string_view(&byte, 1);
   if (!caps_.rep) {
     out_ += glyph;
@@ -63,19 +77,35 @@ void WireWriter::Glyph(std::uint8_t ch) {
   }
   if (!ExtendsRun(glyph)) {
     out_ += glyph;
-    run_ = Run{std::string(glyph), {}, out_.size(), 0};
+    run_ = Run{};
+    if (glyph.size() <= sizeof run_.glyph) {
+      glyph.copy(run_.glyph, glyph.size());
+      run_.glyphSize = glyph.size();
+      run_.end = out_.size();
+    }
     return;
   }
-  out_.resize(out_.size() - run_.tail.size());
   ++run_.copies;
-  std::string copies;
-  for (int i = 0; i < run_.copies; ++i) copies += run_.glyph;
-  std::string rep = "\x1b[" + (run_.copies == 1 ? std::string() : std::to_string(run_.copies)) + "b";
+  const std::size_t copiesSize = run_.glyphSize * static_cast<std::size_t>(run_.copies);
+  const std::size_t repSize = 3 + (run_.copies == 1 ? 0 : Digits(run_.copies));
   // Some terminals take a REP that stops short of the last column by one as
   // having reached it, and wrap on the next glyph: that one goes as copies.
   const bool repStopsWell = column_ != kScreenColumns - 1;
-  run_.tail = repStopsWell && rep.size() < copies.size() ? std::move(rep) : std::move(copies);
-  out_ += run_.tail;
+  const bool rep = repStopsWell && repSize < copiesSize;
+  if (!rep && !run_.tailIsRep) {
+    out_.append(run_.glyph, run_.glyphSize);  // the copies so far stay, one more after them
+  } else {
+    out_.resize(out_.size() - run_.tailSize);
+    if (rep) {
+      out_ += "\x1b[";
+      if (run_.copies != 1) out_ += std::to_string(run_.copies);
+      out_ += 'b';
+    } else {
+      for (int i = 0; i < run_.copies; ++i) out_.append(run_.glyph, run_.glyphSize);
+    }
+  }
+  run_.tailSize = rep ? repSize : copiesSize;
+  run_.tailIsRep = rep;
   run_.end = out_.size();
 }
 

@@ -3,6 +3,7 @@
 // its cursor) and the writes that change it, each appended to one output.
 // A value type: a way of drawing can be tried on a copy and thrown away.
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,13 @@ inline bool IsBlank(const Cell& c) { return c.ch == ' ' || c.ch == 0; }
 inline bool LooksSame(const Cell& a, const Cell& b) {
   if (IsBlank(a) && IsBlank(b)) return ((a.attr ^ b.attr) & 0x70) == 0;
   return a == b;
+}
+
+// A row the same in both grids byte for byte: most rows of a change are, and
+// this is far cheaper than LooksSame cell by cell (which still decides for a
+// row that differs only in the pen of a blank).
+inline bool RowsEqual(const ScreenGrid& a, const ScreenGrid& b, int row) {
+  return std::memcmp(&a.At(1, row), &b.At(1, row), kScreenColumns * sizeof(Cell)) == 0;
 }
 
 class WireWriter {
@@ -68,8 +76,11 @@ class WireWriter {
   // The same glyph written again straight after itself: on a terminal with
   // REP the copies after the first become one CSI n b where that is shorter.
   struct Run {
-    std::string glyph, tail;  // the first glyph, and what stands for the copies
-    std::size_t end = 0;      // where the run ends in out_ (0: no run)
+    char glyph[4] = {};        // the first glyph (UTF-8 of CP437 is 3 bytes at most)
+    std::size_t glyphSize = 0;
+    std::size_t tailSize = 0;  // bytes of what stands for the copies
+    bool tailIsRep = false;    // a CSI n b, or the copies written out
+    std::size_t end = 0;       // where the run ends in out_ (0: no run)
     int copies = 0;
   };
   void Glyph(std::uint8_t ch);

@@ -63,4 +63,34 @@ TEST(CursorMove, ALineFeedAwayFromColumnOneOnlyBeforeAColumnToldOutright) {
   EXPECT_EQ(CursorMove(50, 3, 50, 4, cha), "\x1b[B");
 }
 
+// The size a move is weighed by is reckoned apart from the move itself: the
+// two must agree whatever the terminal has, between places on both sides of
+// every change in the number of digits, the screen's edges and an unknown
+// position (0) included.
+TEST(CursorMove, ItsSizeIsTheSizeOfItsBytes) {
+  const int columns[] = {0, 1, 2, 3, 4, 5, 9, 10, 11, 12, 40, 78, 79, 80};
+  const int rows[] = {0, 1, 2, 3, 4, 5, 9, 10, 11, 12, 23, 24, 25};
+  int wrong = 0;
+  for (int m = 0; m < 8; ++m) {
+    TerminalCaps caps;
+    caps.bs = (m & 1) != 0;
+    caps.cha = (m & 2) != 0;
+    caps.vpa = (m & 4) != 0;
+    for (int fromRow : rows)
+      for (int fromColumn : columns)
+        for (int row : rows)
+          for (int column : columns) {
+            if (row == 0 || column == 0) continue;
+            const std::string bytes = CursorMove(fromColumn, fromRow, column, row, caps);
+            std::string appended = "x";
+            AppendCursorMove(appended, fromColumn, fromRow, column, row, caps);
+            if (CursorMoveBytes(fromColumn, fromRow, column, row, caps) == bytes.size() && appended == "x" + bytes)
+              continue;
+            ADD_FAILURE() << "from " << fromColumn << "," << fromRow << " to " << column << "," << row << ", caps "
+                          << m;
+            if (++wrong > 5) return;
+          }
+  }
+}
+
 }  // namespace
