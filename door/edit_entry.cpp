@@ -15,7 +15,7 @@ std::string EditEntry(DoorContext& ctx, int n) {
   EditEntryFields(ctx.crt, FormKind::kEdit, texts);
   StoreTexts(entry, texts);
   entry.enteredBy.Assign(EntererName(ctx.host.Caller()));
-  return AskAddress(ctx.crt, address, ctx.host.Caller().sufficientAccess);
+  return AskAddress(ctx.crt, address, ctx.host.Caller().sufficientAccess, ctx.switches.askAddress);
 }
 
 }  // namespace dialdex::door

@@ -1,6 +1,5 @@
 #include "door/trusted_paths.h"
 
-#include <cstdlib>
 #include <vector>
 
 #include "platform/pc/strict_modes.h"
@@ -14,16 +13,15 @@ using platform::TrustedPrefixDirectory;
 
 // The host's directory as the door looks for it: the setting, else SLBBS
 // (a directory either way, separator or not).
-std::string HostDirectory(const toolkit::DoorConfig& config) {
-  const char* slbbs = std::getenv("SLBBS");
-  std::string dir = !config.hostPath.empty() ? config.hostPath : (slbbs != nullptr ? slbbs : "");
+std::string HostDirectory(const toolkit::DoorConfig& config, const std::string& slbbs) {
+  std::string dir = !config.hostPath.empty() ? config.hostPath : slbbs;
   if (!dir.empty() && dir.back() != '\\' && dir.back() != '/' && dir.back() != ':') dir += '\\';
   return dir;
 }
 
 }  // namespace
 
-int CheckTrustedPaths(const std::string& dataPrefix, DoorConfigRead& config) {
+int CheckTrustedPaths(const std::string& dataPrefix, DoorConfigRead& config, const std::string& slbbs) {
   if (int e = platform::CheckSettingsFile(".", kDoorConfigName); e != 0) return e;
   config = ReadStartUpConfig();
   std::vector<platform::TrustedPath> paths = {TrustedPrefixDirectory(dataPrefix),
@@ -33,7 +31,7 @@ int CheckTrustedPaths(const std::string& dataPrefix, DoorConfigRead& config) {
   if (config.error == 0) {
     const toolkit::DoorConfig& values = config.values;
     for (const std::string& dir :
-         {HostDirectory(values), values.archivedListPath, values.archiverPath, values.protocolPath}) {
+         {HostDirectory(values, slbbs), values.archivedListPath, values.archiverPath, values.protocolPath}) {
       if (!dir.empty()) paths.push_back(TrustedPrefixDirectory(dir));
     }
   }

@@ -14,6 +14,6 @@ namespace dialdex::door {
 // read, and the directories it names after: `config` receives that reading,
 // the door's only one, whatever its outcome (none after a refusal of the
 // file itself).
-[[nodiscard]] int CheckTrustedPaths(const std::string& dataPrefix, DoorConfigRead& config);
+[[nodiscard]] int CheckTrustedPaths(const std::string& dataPrefix, DoorConfigRead& config, const std::string& slbbs);
 
 }  // namespace dialdex::door

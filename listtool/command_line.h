@@ -23,6 +23,7 @@ struct ToolOptions {
   int downDays = -1;      // prune: required
   bool apply = false;     // prune: remove, not only list
   bool internetOnly = false;  // export --format syncterm: no Modem entries
+  std::string slbbs;      // the host's directory from SLBBS, as the door finds it
 };
 
 struct ParsedCommandLine {

@@ -1,5 +1,7 @@
 #include "listtool/import_log.h"
 
+#include "platform/pc/pc_settings.h"
+
 #include <pwd.h>
 #include <unistd.h>
 
@@ -30,12 +32,11 @@ std::string ImportEvent(std::string_view file, const ImportOutcome& outcome, std
 }
 
 void LogImport(const std::string& dataDir, std::string_view file, const ImportOutcome& outcome) {
-  const char* set = std::getenv("DIALDEX_LOG");
-  if (set == nullptr || *set == '\0') {
+  if (platform::SysopLogFile().empty()) {
     const std::string beside = dataDir + "DIALDEX.LOG";
     std::error_code ec;
     if (!std::filesystem::is_regular_file(beside, ec)) return;
-    ::setenv("DIALDEX_LOG", beside.c_str(), 1);
+    platform::SetSysopLog(beside, platform::InstalledPcSettings().node);
   }
   platform::LogEvent(ImportEvent(file, outcome, AccountName(), platform::CallerAddress()));
 }

@@ -63,7 +63,7 @@ std::vector<list::BoardStatus> StatusesOf(const std::string& dataDir, const std:
 int ExportList(const ToolOptions& o, std::ostream& out, std::ostream& err) {
   std::string boardName = o.boardName;
   if (!o.boardNameGiven && (o.format == Format::kText || o.format == Format::kHtml)) {
-    BoardNameLookup found = FindBoardName(o.dataDir);
+    BoardNameLookup found = FindBoardName(o.dataDir, o.slbbs);
     if (!found.problem.empty()) {
       err << kProgram << ": " << platform::VisibleUtf8(found.problem) << "; give the name with --board-name\n";
       return 1;
@@ -172,8 +172,10 @@ int RefuseUnreadableSideFiles(const std::string& dataDir, std::ostream& err) {
 
 }  // namespace
 
-int RunListTool(int argc, char** argv, std::istream& in, std::ostream& out, std::ostream& err) {
-  const ParsedCommandLine parsed = ParseCommandLine(argc, argv);
+int RunListTool(int argc, char** argv, std::istream& in, std::ostream& out, std::ostream& err,
+                const std::string& slbbs) {
+  ParsedCommandLine parsed = ParseCommandLine(argc, argv);
+  parsed.options.slbbs = slbbs;
   switch (parsed.action) {
     case ParsedCommandLine::Action::kHelp:
       out << UsageText();

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "support/temp_dir.h"
+#include "support/program_settings.h"
 
 namespace dialdex::door {
 namespace {
@@ -19,6 +20,7 @@ TEST(KillAccessSetting, AnythingButALevelGivesNoLevelAndOneWarning) {
   test_support::TempDir temp{"unit"};
   const std::string log = temp / "DIALDEX.LOG";
   ASSERT_EQ(setenv("DIALDEX_LOG", log.c_str(), 1), 0);
+  dialdex::test_support::ReloadPcSettings();
   const struct {
     const char* setting;
     std::optional<std::int16_t> level;
@@ -39,6 +41,7 @@ TEST(KillAccessSetting, AnythingButALevelGivesNoLevelAndOneWarning) {
     EXPECT_EQ(text.find('\n'), text.size() - 1) << "one line";
   }
   unsetenv("DIALDEX_LOG");
+  dialdex::test_support::ReloadPcSettings();
 }
 
 }  // namespace
