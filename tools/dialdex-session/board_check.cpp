@@ -174,15 +174,15 @@ std::vector<std::string> BoardFaults(const LauncherSettings& settings, const std
   return faults;
 }
 
-int RunBoardCheck(const std::optional<std::string>& settingsPath, const std::string& dataDir) {
+int RunBoardCheck(const std::optional<std::string>& settingsPath, const std::string& dataDir,
+                  const std::string& socketUnit) {
   const SettingsResult settings = FindLauncherSettings(settingsPath, dataDir);
   if (!settings.settings) {
     std::printf("%s: mend the settings file\n", platform::VisibleUtf8(settings.error).c_str());
     return 1;
   }
-  const char* unit = std::getenv("DIALDEX_SOCKET_UNIT");
   const std::vector<std::string> faults =
-      BoardFaults(*settings.settings, dataDir, unit != nullptr && *unit != '\0' ? unit : kSocketUnit);
+      BoardFaults(*settings.settings, dataDir, !socketUnit.empty() ? socketUnit : std::string(kSocketUnit));
   for (const std::string& fault : faults) std::printf("%s\n", platform::VisibleUtf8(fault).c_str());
   if (faults.empty()) std::printf("%s: ready\n", platform::VisibleUtf8(dataDir).c_str());
   return faults.empty() ? 0 : 1;

@@ -193,7 +193,11 @@ launcher::WrittenSession WriteHostFiles(const launcher::LauncherSettings& settin
 
 int main(int argc, char** argv) {
   const SessionArguments args = ParseArguments(argc, argv);
-  if (args.check) return launcher::RunBoardCheck(args.settingsPath, args.dataDir);
+  if (args.check) {
+    // The sysop's own check, from a shell: the one variable it reads.
+    const char* unit = std::getenv("DIALDEX_SOCKET_UNIT");
+    return launcher::RunBoardCheck(args.settingsPath, args.dataDir, unit != nullptr ? unit : "");
+  }
   const launcher::LauncherSettings settings = ReadSettings(args);
   if (int refused = launcher::CheckSessionPaths(settings, args.dataDir); refused != 0) return refused;
   const launcher::DropFile drop = ReadDropFile(args.dropFile);
