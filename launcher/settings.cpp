@@ -1,5 +1,6 @@
 #include "launcher/settings.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <filesystem>
@@ -109,6 +110,8 @@ std::string ApplyYesNo(std::string& field, const std::string& key, const std::st
 }
 
 std::string ApplySetting(LauncherSettings& s, const std::string& key, const std::string& value) {
+  if (std::find(kSettingKeys.begin(), kSettingKeys.end(), key) == kSettingKeys.end())
+    return "unknown setting \"" + key + "\"";
   for (const NumberKey& n : kNumberKeys) {
     if (key != n.key) continue;
     std::optional<int> v = Number(value, n.lo, n.hi);

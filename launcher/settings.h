@@ -1,6 +1,7 @@
 #pragma once
 // The session launcher's settings: one small key = value file. Every key has
 // a default, so the file may be missing altogether.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -52,6 +53,13 @@ struct LauncherSettings {
   // beside them, else PATH's.
   std::string dosadapt;
 };
+
+// Every key the file may hold (docs/settings.md lists them); any other is
+// refused.
+inline constexpr std::array<std::string_view, 21> kSettingKeys = {
+    "board_name",   "node_count",   "status_fg",      "status_bg",  "wait_method",  "flags",       "caller_name",
+    "second_level", "host_dir",     "monitor_dir",    "dialdex",    "line_charset", "log_file",    "idle_minutes",
+    "strict_modes", "board_group",  "ask_address",    "offer_syncterm", "clean_line", "line_recodes", "dosadapt"};
 
 struct SettingsResult {
   std::optional<LauncherSettings> settings;
