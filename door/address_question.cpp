@@ -14,7 +14,24 @@ namespace dialdex::door {
 namespace {
 
 constexpr std::string_view kQuestion = "Internet Address (telnet://host:port):";
-constexpr int kAnswerWidth = 80 - static_cast<int>(kQuestion.size()) - 2;
+// The field starts a column after the question and takes its width and two
+// columns, and its close writes one column further: all of it left of
+// column 80, since writing column 80 puts the cursor on row 24.
+constexpr int kAnswerColumn = static_cast<int>(kQuestion.size()) + 2;
+constexpr int kAnswerWidth = 79 - kAnswerColumn - 2;
+
+std::string_view FaultText(list::AddressFault fault) {
+  switch (fault) {
+    case list::AddressFault::kScheme: return "it must begin telnet://, ssh:// or rlogin://";
+    case list::AddressFault::kNoHost: return "it names no host";
+    case list::AddressFault::kHostName: return "a host name is letters, digits, - and dots";
+    case list::AddressFault::kIpv4: return "the IPv4 address is not one";
+    case list::AddressFault::kIpv6: return "the IPv6 address in brackets is not one";
+    case list::AddressFault::kPort: return "the port is not a number from 1 to 65535";
+    case list::AddressFault::kNone: break;
+  }
+  return "it is no host[:port]";
+}
 
 // No address to give and none to take away: a board without addresses keeps
 // no address file.
@@ -26,12 +43,11 @@ bool NothingToWrite(const std::string& dataDir, std::string_view name, const std
 
 
 AddressAnswer ReadAddressAnswer(std::string_view typed) {
-  std::string text = toolkit::LowerCase(toolkit::TrimBlanks(typed));
+  const std::string text(toolkit::TrimBlanks(typed));
   if (text.empty()) return {};
-  if (text.find("://") == std::string::npos) text = "telnet://" + text;
-  const list::AddressParse parsed = list::ParseAddress(text);
-  if (!parsed.address) return {"", parsed.error, ""};
-  AddressAnswer answer{list::FormatAddress(*parsed.address), "", ""};
+  const list::AddressParse parsed = list::ReadAddress(text);
+  if (!parsed.address) return {"", parsed.error, "", parsed.fault};
+  AddressAnswer answer{list::FormatAddress(*parsed.address), "", "", list::AddressFault::kNone};
   // A name is judged by the probe after its lookup; these need none.
   if (const auto kind = list::KindOfHost(parsed.address->host); kind && *kind != list::AddressKind::kPublic)
     answer.notPublic = list::KindName(*kind);
@@ -39,8 +55,9 @@ AddressAnswer ReadAddressAnswer(std::string_view typed) {
 }
 
 std::string AnswerRefusal(const AddressAnswer& answer, std::string_view current, bool sysop) {
-  // Each fits row 23 with room to spare: at most 79 columns, so the row never wraps.
-  if (!answer.error.empty()) return ("Not an address: " + answer.error).substr(0, 60) + ".  Press Any Key..";
+  // Each is whole in at most 79 columns, so row 23 never wraps; the typed
+  // text stays out of them, as it could fill the row alone.
+  if (!answer.error.empty()) return "Not an address: " + std::string(FaultText(answer.fault)) + ".  Press Any Key..";
   if (!answer.notPublic.empty() && !sysop && answer.address != current)
     return "Not a public address (" + answer.notPublic + ").  Press Any Key..";
   return {};
@@ -53,7 +70,7 @@ std::string AskAddress(platform::Crt& crt, std::string_view current, bool sysop,
     PrepareBarRow(crt);
     crt.Write(kQuestion);
     const std::string initial = typed;
-    toolkit::EditText(crt, kAnswerWidth, typed, initial, kFieldStyle, crt.WhereX() + 1, crt.WhereY());
+    toolkit::EditText(crt, kAnswerWidth, typed, initial, kFieldStyle, kAnswerColumn, crt.WhereY());
     crt.TextBackground(kBlack);
     const AddressAnswer answer = ReadAddressAnswer(typed);
     const std::string refusal = AnswerRefusal(answer, current, sysop);

@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "list/bbs_record.h"
+#include "list/board_address.h"
 #include "platform/terminal/crt.h"
 
 namespace dialdex::door {
 
-// The typed text as an address: lower case (the field editor types capitals),
-// telnet:// when no scheme is given. Both empty for a blank answer; the
+// The typed text as an address, read as every way in reads one (a bare
+// host[:port] is telnet; the field editor types capitals). Both empty for a blank answer; the
 // reason in error when it is no address. An address whose host is a literal
 // address or a name of this machine that no public board can have (loopback,
 // private, link-local, ...) has the kind of it in notPublic.
@@ -22,6 +23,7 @@ struct AddressAnswer {
   std::string address;
   std::string error;
   std::string notPublic;  // "loopback", "private", ...; empty for a public or looked-up host
+  list::AddressFault fault = list::AddressFault::kNone;  // what is wrong, with error
 };
 AddressAnswer ReadAddressAnswer(std::string_view typed);
 

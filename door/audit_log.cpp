@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "list/record_fields.h"
 #include "platform/pc/caller_address.h"
 #include "platform/pc/log_text.h"
 #include "platform/pc/sysop_log.h"
@@ -22,26 +21,17 @@ std::string CallerText(const host::CallerSession& caller, std::string_view addre
   return text;
 }
 
-std::string EntryText(const list::BbsRecord& entry) { return Quoted(entry.name.Str()) + " (" + platform::VisibleText(entry.phone.Str()) + ")"; }
-
-std::string EntryChanges(const list::BbsRecord& before, const list::BbsRecord& after) {
-  std::string changes;
-  for (const list::RecordField& field : list::RecordFields()) {
-    const std::string old = field.get(before), now = field.get(after);
-    if (old == now) continue;
-    if (!changes.empty()) changes += ", ";
-    changes += std::string(field.key) + " " + Quoted(old) + " -> " + Quoted(now);
-  }
-  return changes;
-}
-
-std::string AddedEvent(const host::CallerSession& caller, const list::BbsRecord& entry, std::string_view address) {
-  return "add " + EntryText(entry) + " " + CallerText(caller, address);
+std::string AddedEvent(const host::CallerSession& caller, const list::BbsRecord& entry, std::string_view boardAddress,
+                       std::string_view address) {
+  std::string event = "add " + EntryText(entry) + " " + CallerText(caller, address);
+  if (!boardAddress.empty()) event += ": address " + Quoted(boardAddress);
+  return event;
 }
 
 std::string EditedEvent(const host::CallerSession& caller, const list::BbsRecord& before, const list::BbsRecord& after,
+                        std::string_view boardAddressBefore, std::string_view boardAddressAfter,
                         std::string_view address) {
-  const std::string changes = EntryChanges(before, after);
+  const std::string changes = EntryChanges(before, after, boardAddressBefore, boardAddressAfter);
   return "edit " + EntryText(before) + " " + CallerText(caller, address) + ": " +
          (changes.empty() ? std::string("nothing changed") : changes);
 }
@@ -58,10 +48,19 @@ std::string RefusedEvent(const host::CallerSession& caller, std::string_view cha
 
 std::string DownloadEvent(const host::CallerSession& caller, std::string_view protocol, std::string_view archive,
                           long long size, std::optional<int> driverStatus, std::string_view address) {
+  if (!driverStatus || *driverStatus != 0) {
+    const std::size_t cut = archive.find_last_of("\\/");
+    const std::string why =
+        !driverStatus       ? "no transfer program (DSZ.COM, DSZ.EXE or GSZ.EXE) where DIALDEX.CFG line 2 says"
+        : *driverStatus < 0 ? "the transfer program could not be run"
+                            : "the transfer program ended with status " + std::to_string(*driverStatus) +
+                                  " (its log may say why)";
+    return "download of " + platform::VisibleText(cut == std::string_view::npos ? archive : archive.substr(cut + 1)) +
+           " by " + std::string(protocol) + " failed: " + why + "; asked " + CallerText(caller, address);
+  }
   std::string event = "download " + Quoted(archive) + " (" + std::to_string(size) + " bytes) with " +
                       std::string(protocol) + " " + CallerText(caller, address) + ": ";
-  event += driverStatus ? "driver exit code " + std::to_string(*driverStatus) : std::string("no driver found");
-  return event;
+  return event + "driver exit code 0";
 }
 
 void LogDownload(const host::CallerSession& caller, std::string_view protocol, std::string_view archive,
@@ -72,12 +71,14 @@ void LogDownload(const host::CallerSession& caller, std::string_view protocol, s
                                    platform::CallerAddress()));
 }
 
-void LogAdded(const host::CallerSession& caller, const list::BbsRecord& entry) {
-  platform::LogEvent(AddedEvent(caller, entry, platform::CallerAddress()));
+void LogAdded(const host::CallerSession& caller, const list::BbsRecord& entry, std::string_view boardAddress) {
+  platform::LogEvent(AddedEvent(caller, entry, boardAddress, platform::CallerAddress()));
 }
 
-void LogEdited(const host::CallerSession& caller, const list::BbsRecord& before, const list::BbsRecord& after) {
-  platform::LogEvent(EditedEvent(caller, before, after, platform::CallerAddress()));
+void LogEdited(const host::CallerSession& caller, const list::BbsRecord& before, const list::BbsRecord& after,
+               std::string_view boardAddressBefore, std::string_view boardAddressAfter) {
+  platform::LogEvent(
+      EditedEvent(caller, before, after, boardAddressBefore, boardAddressAfter, platform::CallerAddress()));
 }
 
 void LogKilled(const host::CallerSession& caller, const list::BbsRecord& entry) {

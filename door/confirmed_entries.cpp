@@ -21,8 +21,10 @@ ConfirmedEntries::ConfirmedEntries(const std::string& dataDir, const list::BbsLi
 void ConfirmedEntries::Written(int appended) {
   const std::vector<list::BbsRecord> entries = Entries();
   confirmed_ = 0;
-  for (int k = 0; k < appended && k < static_cast<int>(entries.size()); ++k)
-    LogAdded(caller_, entries[static_cast<std::size_t>(k)]);
+  for (int k = 0; k < appended && k < static_cast<int>(entries.size()); ++k) {
+    const auto at = static_cast<std::size_t>(k);
+    LogAdded(caller_, entries[at], addresses_ != nullptr && at < addresses_->size() ? (*addresses_)[at] : "");
+  }
 }
 
 void ConfirmedEntries::TakeSlots() { confirmed_ = list_.Count() - before_; }

@@ -57,6 +57,24 @@ void RunAddCommand(DoorContext& ctx) {
   Redraw(ctx);
 }
 
+// Only the edited entry is written over the file as it is now, and only
+// while it still holds the entry as this caller saw it.
+void SaveEdit(DoorContext& ctx, const list::BbsList& shown, int n, const EditedEntry& edited) {
+  platform::Crt& crt = ctx.crt;
+  crt.Flush();  // the list lock may wait for another node: the answer shows meanwhile
+  if (list::ReplaceMatching(ctx.dataDir, shown.Entry(n), ctx.list.Entry(n), shown, nullptr, SavingNotice(crt))) {
+    LogEdited(ctx.host.Caller(), shown.Entry(n), ctx.list.Entry(n), edited.addressBefore, edited.address);
+    GiveAddress(ctx.dataDir, ctx.list.Entry(n).name.Str(), edited.address);
+    crt.WriteChar(0);
+    ClearBarRow(crt);
+    crt.Write("Changes Saved.");
+    crt.Delay(450);
+  } else {
+    LogRefused(ctx.host.Caller(), "edit", shown.Entry(n), kChangedMeanwhile);
+    Refuse(crt, kNotSavedText);
+  }
+}
+
 void RunEditCommand(DoorContext& ctx) {
   platform::Crt& crt = ctx.crt;
   PrepareBarRow(crt);
@@ -64,23 +82,16 @@ void RunEditCommand(DoorContext& ctx) {
   if (n == 0) return;
   if (MayChange(ctx.list.Entry(n), ctx.host.Caller())) {
     const list::BbsList shown = ctx.list;
-    const std::string address = EditEntry(ctx, n);
-    PrepareBarRow(crt);
-    if (toolkit::AskYesNo(crt, "Save changes? ") == 1) {
-      // Only the edited entry is written over the file as it is now, and only
-      // while it still holds the entry as this caller saw it.
-      crt.Flush();  // the list lock may wait for another node: the answer shows meanwhile
-      if (list::ReplaceMatching(ctx.dataDir, shown.Entry(n), ctx.list.Entry(n), shown, nullptr, SavingNotice(crt))) {
-        LogEdited(ctx.host.Caller(), shown.Entry(n), ctx.list.Entry(n));
-        GiveAddress(ctx.dataDir, ctx.list.Entry(n).name.Str(), address);
-        crt.WriteChar(0);
-        ClearBarRow(crt);
-        crt.Write("Changes Saved.");
-        crt.Delay(450);
-      } else {
-        LogRefused(ctx.host.Caller(), "edit", shown.Entry(n), kChangedMeanwhile);
-        Refuse(crt, kNotSavedText);
-      }
+    const EditedEntry edited = EditEntry(ctx, n);
+    if (edited.duplicateOf != 0) {
+      const list::BbsRecord& other = ctx.list.Entry(edited.duplicateOf);
+      LogRefused(ctx.host.Caller(), "edit", shown.Entry(n),
+                 "already on file (the " + std::string(list::FieldOf(*edited.shared).key) + " of " +
+                     EntryText(other) + ")");
+      Refuse(crt, kAlreadyOnFileText);
+    } else {
+      PrepareBarRow(crt);
+      if (toolkit::AskYesNo(crt, "Save changes? ") == 1) SaveEdit(ctx, shown, n, edited);
     }
   } else {
     LogRefused(ctx.host.Caller(), "edit", ctx.list.Entry(n), kNotPermitted);

@@ -4,14 +4,10 @@
 // says so once in the sysop log.
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
 
 namespace dialdex::door {
 
 std::optional<std::int16_t> KillAccessFromSetting(std::string_view text);
-
-// The warning line for a setting that is no level (for tests).
-std::string KillAccessWarning(std::string_view text);
 
 }  // namespace dialdex::door

@@ -1,5 +1,7 @@
 #include "door/list_command.h"
 
+#include <chrono>
+
 #include "door/audit_log.h"
 #include "door/list_dir_check.h"
 #include "door/list_dir_turn.h"
@@ -17,6 +19,20 @@
 namespace dialdex::door {
 namespace {
 
+// What the caller's receiver still sends once the driver has ended (a
+// header it retries, a cancel) belongs to the transfer, never to the
+// commands (the hex digits of a header would choose Add, Edit or Find), and
+// a receiver still running would swallow the repaint: both wait until the
+// line has been quiet a moment.
+constexpr int kLeftoverQuietMs = 500;
+constexpr std::chrono::seconds kLeftoverBound{5};
+
+void DropTransferLeftovers(platform::Crt& crt) {
+  const auto until = std::chrono::steady_clock::now() + kLeftoverBound;
+  while (std::chrono::steady_clock::now() < until && crt.Keys().NextByte(kLeftoverQuietMs)) {
+  }
+}
+
 // Runs children for real, handing the caller's terminal over while they run.
 // A child outlives neither the caller's line nor the caller's time.
 class PlatformChildRunner : public ChildRunner {
@@ -31,8 +47,10 @@ class PlatformChildRunner : public ChildRunner {
         std::string(kEscapeControlsVariable) + (line == TransferLine::kEscaped ? "=yes" : "=no");
     std::vector<std::string> env = ctx_.childEnvironment;
     env.push_back(escape);
-    return Outcome(platform::RunChildProgram(path, tail, ctx_.terminal, ctx_.host.TimeLimitDeadline(), -1,
-                                             kDriverQuietBound, env));
+    const int status = Outcome(platform::RunChildProgram(path, tail, ctx_.terminal, ctx_.host.TimeLimitDeadline(),
+                                                         -1, kDriverQuietBound, env));
+    DropTransferLeftovers(ctx_.crt);
+    return status;
   }
 
  private:

@@ -59,8 +59,7 @@ void DrawFooter(DoorContext& ctx) {
 
 void LoadShownList(DoorContext& ctx) {
   list::BbsList& list = ctx.list;
-  list::Load(list, ctx.dataDir);
-  if (list.Count() > 1) list::Sort(list, 1, static_cast<std::uint16_t>(list.Count()));
+  list::LoadSorted(list, ctx.dataDir);
   ctx.page.Recount(list);
 }
 

@@ -29,13 +29,18 @@ int CheckTrustedPaths(const std::string& dataPrefix, DoorConfigRead& config, con
   // A configuration that cannot be read names no directories; the door
   // reports the failure itself, later in its main flow.
   if (config.error == 0) {
-    const toolkit::DoorConfig& values = config.values;
-    for (const std::string& dir :
-         {HostDirectory(values, slbbs), values.archivedListPath, values.archiverPath, values.protocolPath}) {
-      if (!dir.empty()) paths.push_back(TrustedPrefixDirectory(dir));
-    }
+    for (platform::TrustedPath& p : ConfigTrustedPaths(config.values, slbbs)) paths.push_back(std::move(p));
   }
   return platform::EnforceStrictModes(paths);
+}
+
+std::vector<platform::TrustedPath> ConfigTrustedPaths(const toolkit::DoorConfig& values, const std::string& slbbs) {
+  std::vector<platform::TrustedPath> paths;
+  for (const std::string& dir :
+       {HostDirectory(values, slbbs), values.archivedListPath, values.archiverPath, values.protocolPath}) {
+    if (!dir.empty()) paths.push_back(TrustedPrefixDirectory(dir));
+  }
+  return paths;
 }
 
 }  // namespace dialdex::door

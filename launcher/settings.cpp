@@ -132,6 +132,11 @@ std::string ApplySetting(LauncherSettings& s, const std::string& key, const std:
   if (key == "offer_syncterm") return ApplyYesNo(s.offerSyncterm, key, value);
   if (key == "clean_line") return ApplyYesNo(s.cleanLine, key, value);
   if (key == "line_recodes") return ApplyYesNo(s.lineRecodes, key, value);
+  if (key == "source") {
+    if (value.empty()) return "source takes NAME LOCATION";
+    s.sources.push_back(value);
+    return "";
+  }
   return "unknown setting \"" + key + "\"";
 }
 
@@ -188,12 +193,6 @@ SettingsResult FindIn(const std::string& dir, const platform::StrictPolicy& poli
   return {};
 }
 
-platform::PolicyResult SessionPolicy(const LauncherSettings& settings) {
-  const std::string& m = settings.strictModes;
-  const std::string& g = settings.boardGroup;
-  return platform::ParseStrictPolicy(m.c_str(), g.c_str());
-}
-
 std::string SelfDirectory() {
   std::error_code ec;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
@@ -207,6 +206,24 @@ std::string Within(const std::string& dataDir, const std::string& path, const st
 }
 
 }  // namespace
+
+platform::PolicyResult SessionPolicy(const LauncherSettings& settings) {
+  const std::string& m = settings.strictModes;
+  const std::string& g = settings.boardGroup;
+  return platform::ParseStrictPolicy(m.c_str(), g.c_str());
+}
+
+std::vector<platform::TrustedPath> SessionTrustedPaths(const LauncherSettings& settings, const std::string& dataDir,
+                                                       const std::string& logDir) {
+  const std::string hostDir = Within(dataDir, settings.hostDir, dataDir + "/HOST");
+  const std::string door = Within(dataDir, settings.dialdex, SelfDirectory() + "/dialdex");
+  using platform::Trusted;
+  return {{dataDir, Trusted::kDirectory},
+          {hostDir, Trusted::kDirectory},
+          {Within(dataDir, settings.monitorDir, hostDir), Trusted::kDirectory},
+          {std::filesystem::path(door).parent_path().string(), Trusted::kDirectory},
+          {logDir, Trusted::kDirectory}};
+}
 
 SettingsResult ReadLauncherSettings(const std::string& path, bool required) {
   const platform::PolicyResult env = platform::ProgramStrictPolicy();
@@ -247,14 +264,7 @@ int CheckSessionPaths(const LauncherSettings& settings, const std::string& dataD
   // The door's settings too, before the host files are written for it.
   if (std::string why = platform::SettingsFileRefusal(dataDir, "DIALDEX.CFG", policy.policy); !why.empty())
     return platform::RefuseUntrusted(why, policy.policy);
-  const std::string hostDir = Within(dataDir, settings.hostDir, dataDir + "/HOST");
-  const std::string door = Within(dataDir, settings.dialdex, SelfDirectory() + "/dialdex");
-  using platform::Trusted;
-  return platform::EnforceStrictModes({{dataDir, Trusted::kDirectory},
-                                       {hostDir, Trusted::kDirectory},
-                                       {Within(dataDir, settings.monitorDir, hostDir), Trusted::kDirectory},
-                                       {std::filesystem::path(door).parent_path().string(), Trusted::kDirectory},
-                                       {platform::SysopLogDirectory(), Trusted::kDirectory}},
+  return platform::EnforceStrictModes(SessionTrustedPaths(settings, dataDir, platform::SysopLogDirectory()),
                                       policy.policy);
 }
 

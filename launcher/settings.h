@@ -6,6 +6,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/pc/strict_modes.h"
 
 namespace dialdex::launcher {
 
@@ -52,14 +55,19 @@ struct LauncherSettings {
   // The dosadapt the adapter scripts run (DIALDEX_DOSADAPT); empty: the one
   // beside them, else PATH's.
   std::string dosadapt;
+  // The lists this board follows (dialdex-list import --all-sources): each
+  // `source = NAME LOCATION [FORMAT] [match TEXT]` line as written; the list
+  // tool reads them.
+  std::vector<std::string> sources;
 };
 
 // Every key the file may hold (docs/settings.md lists them); any other is
 // refused.
-inline constexpr std::array<std::string_view, 21> kSettingKeys = {
+inline constexpr std::array<std::string_view, 22> kSettingKeys = {
     "board_name",   "node_count",   "status_fg",      "status_bg",  "wait_method",  "flags",       "caller_name",
     "second_level", "host_dir",     "monitor_dir",    "dialdex",    "line_charset", "log_file",    "idle_minutes",
-    "strict_modes", "board_group",  "ask_address",    "offer_syncterm", "clean_line", "line_recodes", "dosadapt"};
+    "strict_modes", "board_group",  "ask_address",    "offer_syncterm", "clean_line", "line_recodes", "dosadapt",
+    "source"};
 
 struct SettingsResult {
   std::optional<LauncherSettings> settings;
@@ -82,6 +90,16 @@ SettingsResult ReadLauncherSettings(const std::string& path, bool required);
 // directory, else the defaults. The name matches without regard to case, as
 // the door's names do; two spellings of it in one directory are refused.
 SettingsResult FindLauncherSettings(const std::optional<std::string>& named, const std::string& dataDir);
+
+// The strict-modes policy of a session: the settings' strict_modes and
+// board_group alone (the launcher's environment decides nothing).
+platform::PolicyResult SessionPolicy(const LauncherSettings& settings);
+
+// The directories a session trusts besides DIALDEX.CFG: the data directory,
+// the host and monitor directories, the door's directory and the log's
+// (`logDir`, "" for none).
+std::vector<platform::TrustedPath> SessionTrustedPaths(const LauncherSettings& settings, const std::string& dataDir,
+                                                       const std::string& logDir);
 
 // Strict modes for the launcher: DIALDEX.CFG (in one spelling, whatever the
 // policy), the data directory, the host and monitor directories, the door's

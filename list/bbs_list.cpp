@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "list/record_fields.h"
 #include "platform/pc/dos_file.h"
 #include "platform/pc/halt.h"
 #include "platform/pc/sysop_log.h"
@@ -62,6 +63,11 @@ struct LastRead {
   Signature signature;
   std::vector<BbsRecord> entries;
   bool valid = false;
+  // The same reading in the page's order, once a page has sorted it; a new
+  // reading (a new generation) goes without it until then.
+  std::uint64_t generation = 0;
+  std::vector<BbsRecord> sorted;
+  bool sortedValid = false;
 };
 
 LastRead& TheLastRead() {
@@ -69,55 +75,77 @@ LastRead& TheLastRead() {
   return last;
 }
 
-// The list from the last reading when the name still resolves, under the
-// same checks as an open, to the very file that was read.
-bool FromLastRead(BbsList& list, const std::string& name) {
-  LastRead& last = TheLastRead();
-  std::lock_guard lock(last.mutex);
+// The last reading still stands when the name still resolves, under the same
+// checks as an open, to the very file that was read, unchanged. The caller
+// holds the mutex.
+bool LastReadStands(const LastRead& last, const std::string& name) {
   if (!last.valid) return false;
   const platform::ResolvedName r = platform::ResolveDosName(name);
   if (r.error != 0 || r.hostPath != last.hostPath) return false;
   platform::WritableName found;
-  if (platform::CheckWritableName(r.hostPath, &found, r.seen ? &*r.seen : nullptr) != 0 || !found.exists || !(SignatureOf(found.st) == last.signature))
-    return false;
+  return platform::CheckWritableName(r.hostPath, &found, r.seen ? &*r.seen : nullptr) == 0 && found.exists &&
+         SignatureOf(found.st) == last.signature;
+}
+
+// The list from the last reading, in file order, when it still stands; its
+// generation, for the sorted order to be kept with it.
+bool FromLastRead(BbsList& list, const std::string& name, std::uint64_t* generation) {
+  LastRead& last = TheLastRead();
+  std::lock_guard lock(last.mutex);
+  if (!LastReadStands(last, name)) return false;
   list.entries = last.entries;
+  *generation = last.generation;
   return true;
 }
 
-void KeepLastRead(const BbsList& list, const std::string& name, int fd) {
+bool SameBytes(const std::vector<BbsRecord>& a, const std::vector<BbsRecord>& b) {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * kBbsRecordSize) == 0);
+}
+
+// The page's order of the last reading when it still stands and was sorted
+// before. A list that holds it already (the page before was of the same
+// reading) is left as it is; one changed in memory since is given it again.
+bool SortedFromLastRead(BbsList& list, const std::string& name) {
+  LastRead& last = TheLastRead();
+  std::lock_guard lock(last.mutex);
+  if (!last.sortedValid || !LastReadStands(last, name)) return false;
+  if (!SameBytes(list.entries, last.sorted)) list.entries = last.sorted;
+  return true;
+}
+
+void KeepSorted(const BbsList& list, std::uint64_t generation) {
+  LastRead& last = TheLastRead();
+  std::lock_guard lock(last.mutex);
+  if (!last.valid || generation == 0 || last.generation != generation) return;
+  last.sorted = list.entries;
+  last.sortedValid = true;
+}
+
+// Keeps the reading of `fd`, unless the file may still change unseen; its
+// generation, 0 when it is not kept.
+std::uint64_t KeepLastRead(const BbsList& list, const std::string& name, int fd) {
   LastRead& last = TheLastRead();
   std::lock_guard lock(last.mutex);
   last.valid = false;
+  last.sortedValid = false;
   struct stat st;
   timespec now{};
   const platform::ResolvedName r = platform::ResolveDosName(name);
-  if (r.error != 0 || fstat(fd, &st) != 0 || clock_gettime(CLOCK_REALTIME, &now) != 0 || !SettledBefore(st, now)) return;
+  if (r.error != 0 || fstat(fd, &st) != 0 || clock_gettime(CLOCK_REALTIME, &now) != 0 || !SettledBefore(st, now))
+    return 0;
   last.hostPath = r.hostPath;
   last.signature = SignatureOf(st);
   last.entries = list.entries;
   last.valid = true;
+  return ++last.generation;
 }
 
-}  // namespace
-
-std::string ListFileName(const std::string& dataDir) { return dataDir + "DIALDEX.DAT"; }
-
-// A list made outside the door may be longer than the table. Reading only the
-// first 120 would make the next rewrite drop the rest without a word, so the
-// door refuses such a file before it writes anything.
-void RefuseOversizeList(const std::string& name, std::int64_t bytes) {
-  const auto recordSize = static_cast<std::int64_t>(kBbsRecordSize);
-  if (bytes <= recordSize * kMaxEntries) return;
-  const std::string line = name + " holds " + std::to_string((bytes + recordSize - 1) / recordSize) +
-                           " entries; the list takes at most " + std::to_string(kMaxEntries);
-  std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, line.c_str());
-  platform::LogEvent("refused: " + line);
-  platform::Halt(1);
-}
-
-void Load(BbsList& list, const std::string& dataDir) {
+// Load, answering the generation of the reading the list now holds (0: not
+// kept).
+std::uint64_t LoadReading(BbsList& list, const std::string& dataDir) {
   const std::string name = ListFileName(dataDir);
-  if (FromLastRead(list, name)) return;
+  std::uint64_t generation = 0;
+  if (FromLastRead(list, name, &generation)) return generation;
   platform::DosFile file;
   if (auto e = file.Open(name); e != 0) platform::RunError(e, "open", name);
   std::int64_t size = 0;
@@ -140,8 +168,48 @@ void Load(BbsList& list, const std::string& dataDir) {
     BbsRecord tail;
     if (int e = file.ReadExact(&tail, kBbsRecordSize); e != 0) platform::RunError(e, "read", name);
   }
-  KeepLastRead(list, name, file.Fd());
+  RefuseForeignRecords(name, list.entries);
+  generation = KeepLastRead(list, name, file.Fd());
   if (int e = file.Close(); e != 0) platform::RunError(e, "close", name);
+  return generation;
+}
+
+}  // namespace
+
+std::string ListFileName(const std::string& dataDir) { return dataDir + "DIALDEX.DAT"; }
+
+// A list made outside the door may be longer than the table. Reading only the
+// first 120 would make the next rewrite drop the rest without a word, so the
+// door refuses such a file before it writes anything.
+void RefuseOversizeList(const std::string& name, std::int64_t bytes) {
+  const auto recordSize = static_cast<std::int64_t>(kBbsRecordSize);
+  if (bytes <= recordSize * kMaxEntries) return;
+  const std::string line = name + " holds " + std::to_string((bytes + recordSize - 1) / recordSize) +
+                           " entries; the list takes at most " + std::to_string(kMaxEntries);
+  std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, line.c_str());
+  platform::LogEvent("refused: " + line);
+  platform::Halt(1);
+}
+
+void RefuseForeignRecords(const std::string& name, const std::vector<BbsRecord>& records) {
+  for (std::size_t k = 0; k < records.size(); ++k) {
+    const RecordField* field = FieldPastCapacity(records[k]);
+    if (field == nullptr) continue;
+    const auto length = reinterpret_cast<const unsigned char*>(&records[k])[field->offset];
+    platform::RunError(platform::dos_error::kReadPastEnd, "read", name,
+                       "record " + std::to_string(k + 1) + ": " + std::string(field->key) + " says " +
+                           std::to_string(length) + " characters of " + std::to_string(field->capacity) +
+                           "; not a list of " + std::to_string(kBbsRecordSize) + "-byte records");
+  }
+}
+
+void Load(BbsList& list, const std::string& dataDir) { LoadReading(list, dataDir); }
+
+void LoadSorted(BbsList& list, const std::string& dataDir) {
+  if (SortedFromLastRead(list, ListFileName(dataDir))) return;
+  const std::uint64_t generation = LoadReading(list, dataDir);
+  if (list.Count() > 1) Sort(list, 1, static_cast<std::uint16_t>(list.Count()));
+  KeepSorted(list, generation);
 }
 
 void Sort(BbsList& list, std::uint16_t lo, std::uint16_t hi) {

@@ -26,9 +26,19 @@ struct BbsList {
 // Reads prefix + "DIALDEX.DAT" into the list in file order (file errors end
 // the program with the run-time error).
 void Load(BbsList& list, const std::string& dataDir);
+// Load, then Sort over the whole list: the list as the page display shows it.
+// The sorted order is kept with the reading it came from, so while the file
+// stands unchanged a list that holds that order already is left as it is,
+// neither copied nor sorted again.
+void LoadSorted(BbsList& list, const std::string& dataDir);
 // What Load does with a list file of that many bytes holding more entries
 // than the list takes: the refusal on stderr and in the log, exit code 1.
 void RefuseOversizeList(const std::string& name, std::int64_t bytes);
+// What Load does with records whose texts are not text (a length byte past
+// its field's capacity): the file is torn, or holds records of another size
+// that happen to fill whole records of this one; it ends the program with the
+// read error a torn file gives (100), naming the record and the field.
+void RefuseForeignRecords(const std::string& name, const std::vector<BbsRecord>& records);
 // Quicksort by name, byte order, over entries lo..hi (16-bit unsigned indices).
 void Sort(BbsList& list, std::uint16_t lo, std::uint16_t hi);
 // Pages of ten for a number of entries; 0 for a count outside 1..120.

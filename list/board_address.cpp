@@ -48,9 +48,10 @@ bool IsAddressOf(int family, const std::string& text) {
 // All digits and dots: meant as IPv4, so it must be one.
 bool LooksNumeric(std::string_view host) { return host.find_first_not_of("0123456789.") == std::string_view::npos; }
 
-AddressParse Fail(std::string error) {
+AddressParse Fail(AddressFault fault, std::string error) {
   AddressParse p;
   p.error = std::move(error);
+  p.fault = fault;
   return p;
 }
 
@@ -70,24 +71,24 @@ std::uint16_t DefaultPort(Scheme scheme) {
 
 AddressParse ParseAddress(std::string_view text) {
   const std::size_t mark = text.find("://");
-  if (mark == std::string_view::npos) return Fail("not telnet://, ssh:// or rlogin://host[:port]");
+  if (mark == std::string_view::npos) return Fail(AddressFault::kScheme, "not telnet://, ssh:// or rlogin://host[:port]");
   const std::string_view schemeText = text.substr(0, mark);
   BoardAddress a;
   bool known = false;
   for (const SchemeRow& row : kSchemes)
     if (row.name == schemeText) a.scheme = row.scheme, a.port = row.port, known = true;
-  if (!known) return Fail("the scheme '" + std::string(schemeText) + "' is not telnet, ssh or rlogin");
+  if (!known) return Fail(AddressFault::kScheme, "the scheme '" + std::string(schemeText) + "' is not telnet, ssh or rlogin");
 
   std::string_view rest = text.substr(mark + 3);
   std::string_view portText;
   bool bracketed = false;
   if (!rest.empty() && rest.front() == '[') {
     const std::size_t close = rest.find(']');
-    if (close == std::string_view::npos) return Fail("the IPv6 address has no closing ']'");
+    if (close == std::string_view::npos) return Fail(AddressFault::kIpv6, "the IPv6 address has no closing ']'");
     a.host = std::string(rest.substr(1, close - 1));
     rest.remove_prefix(close + 1);
     bracketed = true;
-    if (!rest.empty() && rest.front() != ':') return Fail("text after the address");
+    if (!rest.empty() && rest.front() != ':') return Fail(AddressFault::kIpv6, "text after the address");
   } else {
     const std::size_t colon = rest.find(':');
     a.host = std::string(rest.substr(0, colon));
@@ -99,21 +100,30 @@ AddressParse ParseAddress(std::string_view text) {
     const auto [end, ec] = std::from_chars(portText.data(), portText.data() + portText.size(), value);
     if (portText.empty() || ec != std::errc{} || end != portText.data() + portText.size() || value < 1 ||
         value > 65535 || portText.front() == '+')
-      return Fail("the port '" + std::string(portText) + "' is not a number from 1 to 65535");
+      return Fail(AddressFault::kPort, "the port '" + std::string(portText) + "' is not a number from 1 to 65535");
     a.port = static_cast<std::uint16_t>(value);
     a.portGiven = true;
   }
-  if (a.host.empty()) return Fail("no host");
+  if (a.host.empty()) return Fail(AddressFault::kNoHost, "no host");
   if (bracketed) {
-    if (!IsAddressOf(AF_INET6, a.host)) return Fail("'" + a.host + "' is not an IPv6 address");
+    if (!IsAddressOf(AF_INET6, a.host)) return Fail(AddressFault::kIpv6, "'" + a.host + "' is not an IPv6 address");
   } else if (LooksNumeric(a.host)) {
-    if (!IsAddressOf(AF_INET, a.host)) return Fail("'" + a.host + "' is not an IPv4 address");
+    if (!IsAddressOf(AF_INET, a.host)) return Fail(AddressFault::kIpv4, "'" + a.host + "' is not an IPv4 address");
   } else if (!IsDnsName(a.host)) {
-    return Fail("'" + a.host + "' is not a host name");
+    return Fail(AddressFault::kHostName, "'" + a.host + "' is not a host name");
   }
   AddressParse p;
   p.address = std::move(a);
   return p;
+}
+
+AddressParse ReadAddress(std::string_view text) {
+  // Only ASCII can make an address, so a byte-wise lower case loses nothing.
+  std::string lowered(text);
+  for (char& c : lowered)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  if (lowered.find("://") == std::string::npos) lowered.insert(0, "telnet://");
+  return ParseAddress(lowered);
 }
 
 std::string FormatAddress(const BoardAddress& a) {

@@ -19,15 +19,27 @@ struct BoardAddress {
   friend bool operator==(const BoardAddress&, const BoardAddress&) = default;
 };
 
+// What is wrong with a text that is no address, for a caller who cannot be
+// shown the whole reason (the door's one row).
+enum class AddressFault { kNone, kScheme, kNoHost, kHostName, kIpv4, kIpv6, kPort };
+
 struct AddressParse {
   std::optional<BoardAddress> address;
   std::string error;  // why the text is no address, when there is none
+  AddressFault fault = AddressFault::kNone;
 };
 
 // Strict: a known scheme in lower case, a host of letters, digits, '-' and
 // '.' (labels of 1-63, no '-' at either end, 253 at most) or a literal
 // address, an optional port 1-65535, nothing after it.
+// This is the form stored and exported.
 AddressParse ParseAddress(std::string_view text);
+
+// An address as a person gives one (typed in Add or Edit, or in a file to
+// import): a bare host[:port] is a telnet address, and the scheme and host
+// may be in capitals. Keep FormatAddress of it, so every way in stores the
+// same text.
+AddressParse ReadAddress(std::string_view text);
 
 std::string FormatAddress(const BoardAddress& address);
 std::string_view SchemeName(Scheme scheme);

@@ -1,5 +1,5 @@
 #pragma once
-// Each board's lines in the side files (DIALDEX.ADR, DIALDEX.RCH) kept with
+// Each board's lines in the side files (DIALDEX.ADR, DIALDEX.RCH, DIALDEX.SRC) kept with
 // the board itself, not with its name: whatever writes the list writes these
 // after it, under the same list lock, so a killed board's lines go with it, a
 // renamed board's lines move with it, and a board new to the list starts with
@@ -11,6 +11,7 @@
 #include "list/address_book.h"
 #include "list/bbs_record.h"
 #include "list/reachability.h"
+#include "list/source_book.h"
 
 namespace dialdex::list {
 
@@ -20,6 +21,7 @@ class BoardLines {
   explicit BoardLines(std::string dataDir);
 
   AddressBook& Addresses() { return addresses_; }
+  SourceBook& Sources() { return sources_; }
 
   // A board of `records` (the list as written) renamed from `from` to `to`:
   // its lines move, over any line left at `to`. While another board on the
@@ -38,6 +40,7 @@ class BoardLines {
   std::string dataDir_;
   AddressBook addresses_, addressesRead_;
   ReachabilityBook reachability_, reachabilityRead_;
+  SourceBook sources_, sourcesRead_;
 };
 
 }  // namespace dialdex::list

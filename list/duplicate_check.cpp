@@ -31,4 +31,18 @@ int FindDuplicate(const std::vector<BbsRecord>& records, std::size_t upTo, const
   return 0;
 }
 
+int FindEditDuplicate(const std::vector<BbsRecord>& records, int self, const BbsRecord& before,
+                      const BbsRecord& after, std::optional<Field>* shared) {
+  if (shared != nullptr) shared->reset();
+  for (const RecordField& field : RecordFields()) {
+    if (field.comparison != Comparison::kUnique || SameText(field, before, after)) continue;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      if (static_cast<int>(i + 1) == self || !SameText(field, records[i], after)) continue;
+      if (shared != nullptr) *shared = field.id;
+      return static_cast<int>(i + 1);
+    }
+  }
+  return 0;
+}
+
 }  // namespace dialdex::list

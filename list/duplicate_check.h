@@ -21,4 +21,12 @@ std::optional<Field> CompareForDuplicate(const BbsRecord& onFile, const BbsRecor
 int FindDuplicate(const std::vector<BbsRecord>& records, std::size_t upTo, const BbsRecord& candidate,
                   std::optional<Field>* shared = nullptr);
 
+// Edit: the first entry of `records` other than entry `self` (from 1) that
+// `after` shares a unique field with, among the fields the edit changed from
+// `before`, as an entry number from 1; 0 when there is none. A field left as
+// it was is not held against the entry, so an entry that shared it already
+// (a list made elsewhere) can still be edited.
+int FindEditDuplicate(const std::vector<BbsRecord>& records, int self, const BbsRecord& before,
+                      const BbsRecord& after, std::optional<Field>* shared = nullptr);
+
 }  // namespace dialdex::list

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "list/board_lines.h"
+#include "list/duplicate_check.h"
 #include "platform/pc/halt.h"
 #include "platform/pc/sysop_log.h"
 
@@ -94,7 +95,7 @@ bool ReplaceMatching(const std::string& dataDir, const BbsRecord& before, const 
   Load(current, dataDir);
   BbsList ordered = InShownOrder(std::move(current), shown);
   int at = FindRecord(ordered, before);
-  if (at == 0) return false;
+  if (at == 0 || FindEditDuplicate(ordered.entries, at, before, after) != 0) return false;
   ordered.Entry(at) = after;
   SaveAll(ordered, dataDir);
   BoardLines lines(dataDir);

@@ -62,7 +62,9 @@ class ListFileLock {
 // Edit's save: replaces the record equal to `before` (the entry as shown
 // before editing) with `after`, in the shown order while the file still holds
 // the shown entries, else in the current records sorted by name. False, with
-// nothing written, when no record equals `before` any more.
+// nothing written, when no record equals `before` any more, or when the edit
+// gave it another entry's name or phone (FindEditDuplicate: another node
+// added or edited that entry meanwhile).
 [[nodiscard]] bool ReplaceMatching(const std::string& dataDir, const BbsRecord& before, const BbsRecord& after,
                                    const BbsList& shown, BbsList* written = nullptr,
                                    const LockWaitNotice& notice = {});

@@ -61,6 +61,13 @@ std::size_t FieldIndex(std::string_view key) {
   return kRecordFieldCount;
 }
 
+const RecordField* FieldPastCapacity(const BbsRecord& record) {
+  const auto* raw = reinterpret_cast<const unsigned char*>(&record);
+  for (const RecordField& f : kFields)
+    if (raw[f.offset] > f.capacity) return &f;
+  return nullptr;
+}
+
 FieldTexts TextsOf(const BbsRecord& record) {
   FieldTexts texts;
   for (std::size_t i = 0; i < kFields.size(); ++i) texts[i] = kFields[i].get(record);

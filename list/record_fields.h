@@ -57,6 +57,11 @@ inline constexpr std::size_t kRecordFieldCount = 13;
 const std::array<RecordField, kRecordFieldCount>& RecordFields();
 const RecordField& FieldOf(Field id);
 
+// The first field of `record` whose length byte is past the field's capacity,
+// or nullptr when there is none. Such a record holds no texts of this layout:
+// the file is torn, or was written with records of another size.
+const RecordField* FieldPastCapacity(const BbsRecord& record);
+
 // Index into RecordFields() of a key, or kRecordFieldCount when unknown.
 std::size_t FieldIndex(std::string_view key);
 

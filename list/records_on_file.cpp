@@ -50,6 +50,7 @@ ListReading ReadList(const std::string& dataDir) {
 void RefuseWhatLoadRefuses(const ListReading& reading) {
   RefuseOversizeList(reading.listName, reading.fileSize);
   if (reading.tailError != 0) platform::RunError(reading.tailError, "read", reading.listName);
+  RefuseForeignRecords(reading.listName, reading.records);
 }
 
 }  // namespace dialdex::list

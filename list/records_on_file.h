@@ -29,7 +29,8 @@ struct ListReading {
 ListReading ReadList(const std::string& dataDir);
 
 // What Load refuses of a list file, refused of this reading as Load refuses
-// it: more entries than the list takes, then a torn last record.
+// it: more entries than the list takes, a torn last record, then records
+// whose texts are not text.
 void RefuseWhatLoadRefuses(const ListReading& reading);
 
 }  // namespace dialdex::list

@@ -2,11 +2,14 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
 #include "list/board_address.h"
+#include "list/source_book.h"
 #include "listtool/cp437_text.h"
+#include "listtool/feed_fetch.h"
 #include "platform/pc/data_prefix.h"
 
 namespace dialdex::listtool {
@@ -15,7 +18,8 @@ namespace {
 constexpr int kBoardNameOption = 0x100;
 constexpr int kUpdateOption = 0x101, kJobsOption = 0x102, kTimeoutOption = 0x103, kDownDaysOption = 0x104,
               kApplyOption = 0x105, kBannerWaitOption = 0x106, kAllowPrivateOption = 0x107,
-              kDnsServerOption = 0x108, kInternetOnlyOption = 0x109, kSettingsOption = 0x10a;
+              kDnsServerOption = 0x108, kInternetOnlyOption = 0x109, kSettingsOption = 0x10a,
+              kSourceOption = 0x10b, kGoneDaysOption = 0x10c, kMatchOption = 0x10d, kAllSourcesOption = 0x10e;
 
 constexpr char kDefaultRefreshSettings[] = "/etc/dialdex/dialdex-list.conf";
 
@@ -32,6 +36,7 @@ bool ParseFormat(std::string_view text, Format* format) {
   else if (text == "csv") *format = Format::kCsv;
   else if (text == "html") *format = Format::kHtml;
   else if (text == "syncterm") *format = Format::kSyncterm;
+  else if (text == "tbg") *format = Format::kGuide;
   else return false;
   return true;
 }
@@ -91,6 +96,7 @@ constexpr CountOption kCountOptions[] = {
     {kJobsOption, "--jobs", 1, 1024, &ToolOptions::jobs},
     {kTimeoutOption, "--timeout", 1, 3600, &ToolOptions::timeoutSeconds},
     {kDownDaysOption, "--down-days", 0, 36500, &ToolOptions::downDays},
+    {kGoneDaysOption, "--gone-days", 0, 36500, &ToolOptions::goneDays},
 };
 
 }  // namespace
@@ -98,7 +104,9 @@ constexpr CountOption kCountOptions[] = {
 std::string UsageText() {
   return "Usage: dialdex-list export [--format text|json|csv|html|syncterm] [--board-name NAME]\n"
          "                          [--internet-only] [DATA-PREFIX]\n"
-         "       dialdex-list import [--format json|csv] [--update] FILE [DATA-PREFIX]\n"
+         "       dialdex-list import [--format json|csv|tbg] [--update] [--source NAME] [--gone-days N]\n"
+         "                           [--match TEXT] FILE|URL [DATA-PREFIX]\n"
+         "       dialdex-list import --all-sources [--gone-days N] [DATA-PREFIX]\n"
          "       dialdex-list check [DATA-PREFIX]\n"
          "       dialdex-list probe [--jobs N] [--timeout S] [--banner-wait S]\n"
          "                          [--allow-private] [DATA-PREFIX]\n"
@@ -119,9 +127,17 @@ std::string UsageText() {
          "\n"
          "  -f, --format FORMAT   export: text (default), json, csv, html or syncterm (a\n"
          "                        SyncTERM dialing directory);\n"
-         "                        import: json or csv (default: csv for a FILE ending in .csv)\n"
+         "                        import: json, csv (default for a FILE ending in .csv) or\n"
+         "                        tbg (the public telnet BBS guide's bbslist.csv)\n"
          "      --update          import: entries on file by name take the file's changes\n"
          "                        (entries entered on this board are never changed)\n"
+         "      --source NAME     import: the entries are this source's; with --update only\n"
+         "                        its entries change, and those it no longer lists go\n"
+         "      --gone-days N     import: remove a source's entry N days after it left the\n"
+         "                        source (default 14)\n"
+         "      --match TEXT      import: add only entries whose name, location or software\n"
+         "                        hold TEXT\n"
+         "      --all-sources     import: update from every source of dialdex-session.cfg\n"
          "      --jobs N          probe: connections at once, 1-1024 (default 16)\n"
          "      --timeout S       probe: seconds per board for its name and connection,\n"
          "                        1-3600 (default 10)\n"
@@ -158,6 +174,10 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
       {"dns-server", required_argument, nullptr, kDnsServerOption},
       {"internet-only", no_argument, nullptr, kInternetOnlyOption},
       {"settings", required_argument, nullptr, kSettingsOption},
+      {"source", required_argument, nullptr, kSourceOption},
+      {"gone-days", required_argument, nullptr, kGoneDaysOption},
+      {"match", required_argument, nullptr, kMatchOption},
+      {"all-sources", no_argument, nullptr, kAllSourcesOption},
       {"help", no_argument, nullptr, 'h'},
       {"version", no_argument, nullptr, 'V'},
       {nullptr, 0, nullptr, 0},
@@ -187,9 +207,22 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
         break;
       case kInternetOnlyOption: o.internetOnly = true, given.push_back("--internet-only"); break;
       case kSettingsOption: settings = optarg, given.push_back("--settings"); break;
+      case kAllSourcesOption: o.allSources = true, given.push_back("--all-sources"); break;
+      case kSourceOption:
+        if (!list::ValidSourceName(optarg))
+          return UsageError("a source name is 1 to 32 letters, digits, '.', '_' or '-'");
+        o.source = optarg;
+        given.push_back("--source");
+        break;
+      case kMatchOption:
+        if (FirstBadUtf8(optarg) || *optarg == '\0') return UsageError("--match takes a text in UTF-8");
+        o.match = optarg;
+        given.push_back("--match");
+        break;
       case kJobsOption:
       case kTimeoutOption:
-      case kDownDaysOption: {
+      case kDownDaysOption:
+      case kGoneDaysOption: {
         for (const CountOption& count : kCountOptions) {
           if (count.id != c) continue;
           if (!ParseCount(optarg, count.lo, count.hi, &(o.*count.member)))
@@ -227,7 +260,7 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
   else if (command == "refresh") o.command = Command::kRefresh;
   else return UsageError("unknown command '" + command + "'");
 
-  if (o.command == Command::kImport) {
+  if (o.command == Command::kImport && !o.allSources) {
     if (words.empty()) return UsageError("import needs a FILE");
     o.file = words.front();
     words.erase(words.begin());
@@ -254,7 +287,9 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
                        o.command == Command::kProbe) ||
                       ((option == "--down-days" || option == "--apply") && o.command == Command::kPrune) ||
                       (option == "--internet-only" && o.command == Command::kExport && o.format == Format::kSyncterm) ||
-                      (option == "--settings" && o.command == Command::kRefresh);
+                      (option == "--settings" && o.command == Command::kRefresh) ||
+                      ((option == "--source" || option == "--gone-days" || option == "--match" ||
+                        option == "--all-sources") && o.command == Command::kImport);
     if (!fits && option == "--internet-only" && o.command == Command::kExport)
       return UsageError("--internet-only is for --format syncterm");
     if (!fits) return UsageError(option + " is not for " + command);
@@ -262,7 +297,14 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
   if (o.command == Command::kPrune && o.downDays < 0) return UsageError("prune needs --down-days N");
   if (o.command == Command::kImport && (o.format == Format::kText || o.format == Format::kHtml ||
                                         o.format == Format::kSyncterm))
-    return UsageError("import reads json or csv");
+    return UsageError("import reads json, csv or tbg");
+  if (o.command == Command::kExport && o.format == Format::kGuide) return UsageError("export writes no tbg");
+  const auto has = [&](const char* option) { return std::find(given.begin(), given.end(), option) != given.end(); };
+  if (o.allSources && (has("--source") || has("--match") || has("--update") || !formatText.empty()))
+    return UsageError("--all-sources takes each source's settings from dialdex-session.cfg");
+  if (has("--gone-days") && !o.allSources && !(o.update && has("--source")))
+    return UsageError("--gone-days is for import --update --source or --all-sources");
+  if (IsFeedUrl(o.file) && o.source.empty()) return UsageError("a URL is read as a source: give it --source NAME");
   parsed.action = ParsedCommandLine::Action::kRun;
   return parsed;
 }

@@ -5,7 +5,7 @@
 namespace dialdex::listtool {
 
 enum class Command { kExport, kImport, kCheck, kProbe, kPrune, kRefresh };
-enum class Format { kText, kJson, kCsv, kHtml, kSyncterm };
+enum class Format { kText, kJson, kCsv, kHtml, kSyncterm, kGuide };
 
 struct ToolOptions {
   Command command = Command::kCheck;
@@ -24,6 +24,10 @@ struct ToolOptions {
   bool apply = false;     // prune: remove, not only list
   bool internetOnly = false;  // export --format syncterm: no Modem entries
   std::string slbbs;      // the host's directory from SLBBS, as the door finds it
+  std::string source;     // import: the source the entries come from (a name the sysop gives)
+  int goneDays = 14;      // import --update --source: entries the source no longer lists go after N days
+  std::string match;      // import: only entries whose name, location or software hold it are added
+  bool allSources = false;  // import --all-sources: every source of the board's settings
 };
 
 struct ParsedCommandLine {

@@ -9,7 +9,6 @@ namespace dialdex::listtool {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // A spreadsheet takes a cell starting with one of these as a formula. Such a
 // cell is written after a quote mark, as spreadsheets themselves mark text.
@@ -79,18 +78,9 @@ std::string ListToCsv(const std::vector<list::BbsRecord>& records, const std::ve
 
 ParsedEntries EntriesFromCsv(std::string_view text) {
   ParsedEntries result;
-  if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
-  if (auto bad = FirstBadUtf8(text)) {
-    result.error = "not UTF-8 (byte " + std::to_string(*bad + 1) + ")";
-    return result;
-  }
-  CsvParse csv = ParseCsv(text);
+  CsvParse csv = ParseCsvFile(text);
   if (!csv.error.empty()) {
     result.error = csv.error;
-    return result;
-  }
-  if (csv.rows.empty()) {
-    result.error = "no header line";
     return result;
   }
 

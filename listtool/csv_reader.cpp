@@ -1,5 +1,7 @@
 #include "listtool/csv_reader.h"
 
+#include "listtool/cp437_text.h"
+
 namespace dialdex::listtool {
 namespace {
 
@@ -105,5 +107,18 @@ class CsvScanner {
 }  // namespace
 
 CsvParse ParseCsv(std::string_view text) { return CsvScanner(text).Run(); }
+
+CsvParse ParseCsvFile(std::string_view text) {
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
+  CsvParse csv;
+  if (auto bad = FirstBadUtf8(text)) {
+    csv.error = "not UTF-8 (byte " + std::to_string(*bad + 1) + ")";
+    return csv;
+  }
+  csv = ParseCsv(text);
+  if (csv.error.empty() && csv.rows.empty()) csv.error = "no header line";
+  return csv;
+}
 
 }  // namespace dialdex::listtool

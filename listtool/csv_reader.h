@@ -24,4 +24,9 @@ struct CsvParse {
 // A line end after the last record is optional; nothing follows it.
 CsvParse ParseCsv(std::string_view text);
 
+// A whole CSV file as the importers take it: a UTF-8 byte order mark taken
+// off, then refused unless it is UTF-8 ("not UTF-8 (byte N)") and has a
+// header line ("no header line"); rows.front() is the header.
+CsvParse ParseCsvFile(std::string_view text);
+
 }  // namespace dialdex::listtool

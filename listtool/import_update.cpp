@@ -1,6 +1,9 @@
 #include "listtool/import_update.h"
 
+#include <set>
+
 #include "list/bbs_list.h"
+#include "list/reachability.h"
 #include "list/duplicate_check.h"
 #include "list/list_lock.h"
 #include "list/address_book.h"
@@ -55,17 +58,33 @@ int PhoneTakenBy(const std::vector<list::BbsRecord>& records, const list::BbsRec
 
 }  // namespace
 
-UpdateOutcome UpdateEntries(const std::string& dataDir, const std::vector<ParsedEntry>& entries) {
+UpdateOutcome UpdateEntries(const std::string& dataDir, const std::vector<ParsedEntry>& entries,
+                            const UpdateOptions& options) {
   UpdateOutcome outcome;
   outcome.read = static_cast<int>(entries.size());
+  const std::time_t now = options.now != 0 ? options.now : std::time(nullptr);
+  const bool named = !options.source.empty();
   std::vector<PreparedEntry> prepared;
-  for (const ParsedEntry& e : entries) prepared.push_back(PrepareEntry(e));
+  std::set<std::string> listed;  // every name the file gives, refused or not: none of them is gone
+  for (const ParsedEntry& e : entries) {
+    prepared.push_back(PrepareEntry(e));
+    if (prepared.back().record.name.Size() > 0) listed.insert(prepared.back().record.name.Str());
+  }
 
   list::ListFileLock lock(dataDir);
   std::vector<list::BbsRecord> records = list::RecordsOnFile(dataDir);
   list::BoardLines lines(dataDir);
   list::AddressBook& book = lines.Addresses();
-  bool changed = false;
+  list::SourceBook& sources = lines.Sources();
+  const auto ours = [&](const std::string& nameOnFile) {
+    const std::optional<std::string> owner = list::EntrySource(book, sources, nameOnFile);
+    return owner && *owner == options.source;
+  };
+  const auto note = [&](const std::string& line) {
+    outcome.lines.push_back(line);
+    outcome.changes.push_back(line);
+  };
+  bool listChanged = false;
 
   for (std::size_t n = 0; n < prepared.size(); ++n) {
     const PreparedEntry& p = prepared[n];
@@ -79,48 +98,74 @@ UpdateOutcome UpdateEntries(const std::string& dataDir, const std::vector<Parsed
       continue;
     }
     const std::string name = p.record.name.Str();
-    const std::vector<int> named = FindByName(records, name);
-    if (named.size() > 1) {
+    const std::vector<int> sameName = FindByName(records, name);
+    if (sameName.size() > 1) {
       // A mark names a board by its name: with two boards of that name it
       // cannot say which one came in by an import.
-      refuse(std::to_string(named.size()) + " entries on file have that name");
+      refuse(std::to_string(sameName.size()) + " entries on file have that name");
       continue;
     }
-    if (named.empty()) {
-      if (records.size() >= static_cast<std::size_t>(list::kMaxEntries)) {
-        refuse("the list is full (" + std::to_string(list::kMaxEntries) + " entries)");
-      } else if (int dup = list::FindDuplicate(records, records.size(), p.record); dup != 0) {
+    int at = sameName.empty() ? -1 : sameName.front();
+    const int dup = at < 0 ? FindImportDuplicate(records, p.record) : 0;
+    if (at < 0 && dup != 0 && named) {
+      // The source renamed its entry: the phone number is the one of ours
+      // that the file no longer names.
+      const std::string dupName = records[static_cast<std::size_t>(dup - 1)].name.Str();
+      if (ours(dupName) && !listed.contains(list::NormalName(dupName))) at = dup - 1;
+    }
+    if (at < 0) {
+      if (!MatchesChoice(entries[n], options.match)) {
+        ++outcome.notMatching;
+      } else if (dup != 0) {
         refuse("the phone number " + Cp437ToUtf8(p.record.phone.Str()) + " is on file already (" +
                Cp437ToUtf8(records[static_cast<std::size_t>(dup - 1)].name.Str()) + ")");
+      } else if (records.size() >= static_cast<std::size_t>(list::kMaxEntries)) {
+        ++outcome.leftOut;
       } else {
         records.push_back(p.record);
         lines.NewBoard(name);
         book[name] = list::AddressEntry{p.address, true};
+        if (named) sources.boards[name] = list::SourceMark{options.source, now, 0};
+        outcome.entryChanges.push_back({true, {}, p.record, "", p.address});
         ++outcome.added;
-        changed = true;
-        outcome.lines.push_back(label + ": added");
+        listChanged = true;
+        note(label + ": added");
         if (!p.cuts.empty()) ++outcome.cut, outcome.lines.push_back(label + ": cut: " + p.cuts);
       }
       continue;
     }
 
-    const int at = named.front();
     const std::string nameOnFile = records[static_cast<std::size_t>(at)].name.Str();
+    const std::optional<std::string> owner = list::EntrySource(book, sources, nameOnFile);
     const auto mark = book.find(nameOnFile);
-    const bool own = mark == book.end() || !mark->second.imported;
     const std::string addressOnFile = mark == book.end() ? std::string() : mark->second.address;
     list::BbsRecord merged;
     std::string mergedAddress;
     const std::vector<FieldChange> changes =
         Changes(records[static_cast<std::size_t>(at)], addressOnFile, p, &merged, &mergedAddress);
-    if (changes.empty()) {
-      ++outcome.unchanged;
-      continue;
-    }
-    if (own) {
+    if (!owner) {
+      if (changes.empty()) {
+        ++outcome.unchanged;
+        continue;
+      }
       ++outcome.ownKept;
       for (const FieldChange& c : changes)
         outcome.lines.push_back(label + ": this board's own entry, not changed: " + ChangeText(c));
+      continue;
+    }
+    if (*owner != options.source) {
+      ++outcome.clashes;
+      outcome.lines.push_back(label + ": " +
+                              (owner->empty() ? std::string("an entry imported without a source name")
+                                              : "source " + *owner + "'s entry") +
+                              ", not changed");
+      continue;
+    }
+    const bool back = named && sources.boards.contains(nameOnFile) && sources.boards[nameOnFile].goneSince != 0;
+    if (changes.empty()) {
+      ++outcome.unchanged;
+      if (named) sources.boards[nameOnFile] = list::SourceMark{options.source, now, 0};
+      if (back) note(label + ": listed again, no longer marked gone");
       continue;
     }
     if (int other = PhoneTakenBy(records, merged, at); other >= 0) {
@@ -128,21 +173,59 @@ UpdateOutcome UpdateEntries(const std::string& dataDir, const std::vector<Parsed
              Cp437ToUtf8(records[static_cast<std::size_t>(other)].name.Str()) + ")");
       continue;
     }
+    outcome.entryChanges.push_back({false, records[static_cast<std::size_t>(at)], merged, addressOnFile, mergedAddress});
     records[static_cast<std::size_t>(at)] = merged;
-    lines.Renamed(nameOnFile, name, records);  // a name on file not yet in its normal form
-    book[name].address = mergedAddress;
+    lines.Renamed(nameOnFile, merged.name.Str(), records);  // a new name, or one on file not yet in its normal form
+    book[merged.name.Str()].address = mergedAddress;
+    if (named) sources.boards[merged.name.Str()] = list::SourceMark{options.source, now, 0};
     ++outcome.updated;
-    changed = true;
+    listChanged = true;
+    // The log takes the edit whole from entryChanges.
     for (const FieldChange& c : changes) outcome.lines.push_back(label + ": " + ChangeText(c));
+    if (back) note(label + ": listed again, no longer marked gone");
     if (!p.cuts.empty()) ++outcome.cut, outcome.lines.push_back(label + ": cut: " + p.cuts);
   }
 
-  if (changed) {
+  if (named) {
+    // What the source no longer lists: marked the first time, removed once
+    // it has stayed away long enough. Another source's and this board's own
+    // entries never come here.
+    const std::time_t limit = now - static_cast<std::time_t>(options.goneDays) * 24 * 60 * 60;
+    for (std::size_t i = records.size(); i-- > 0;) {
+      const std::string nameOnFile = records[i].name.Str();
+      if (!ours(nameOnFile) || listed.contains(list::NormalName(nameOnFile))) continue;
+      if (options.dueRemovalsOnly &&
+          (!sources.boards.contains(nameOnFile) || sources.boards[nameOnFile].goneSince == 0))
+        continue;  // still listed, as far as anyone knows
+      list::SourceMark& m = sources.boards[nameOnFile];
+      m.source = options.source;
+      const std::string label = "\"" + Cp437ToUtf8(nameOnFile) + "\"";
+      if (m.goneSince == 0) {
+        m.goneSince = now;
+        ++outcome.markedGone;
+        note(label + ": no longer in source " + options.source + ": marked gone, removed after " +
+             std::to_string(options.goneDays) + (options.goneDays == 1 ? " day" : " days"));
+      }
+      if (m.goneSince > limit) continue;
+      if (records.size() <= 1) {
+        outcome.lines.push_back(label + ": gone from source " + options.source + ", kept: the list is never left empty");
+        continue;
+      }
+      records.erase(records.begin() + static_cast<std::ptrdiff_t>(i));
+      ++outcome.removed;
+      listChanged = true;
+      note(label + ": removed, gone from source " + options.source + " since " + list::FormatDate(m.goneSince));
+    }
+    if (options.fetched && !options.dueRemovalsOnly) sources.sources[options.source] = *options.fetched;
+  }
+
+  if (listChanged) {
     list::BbsList list;
     list.entries = records;
     list::SaveAll(list, dataDir);
-    lines.Save(records);
   }
+  lines.Save(records);  // each side file only when its lines changed
+  outcome.written = listChanged;
   return outcome;
 }
 
@@ -152,6 +235,10 @@ std::string UpdateSummary(const UpdateOutcome& o) {
   if (o.cut > 0) text += " (" + std::to_string(o.cut) + " of them cut)";
   text += ", " + std::to_string(o.unchanged) + " unchanged, " + std::to_string(o.ownKept) +
           " this board's own (not changed), " + std::to_string(o.refused) + " refused";
+  if (o.clashes > 0) text += ", " + std::to_string(o.clashes) + " another source's (not changed)";
+  text += LeftOutText(o.leftOut, o.notMatching);
+  if (o.markedGone > 0) text += ", " + std::to_string(o.markedGone) + " marked gone";
+  if (o.removed > 0) text += ", " + std::to_string(o.removed) + " removed";
   return text;
 }
 

@@ -66,12 +66,10 @@ class ListChecker {
         break;  // one line per text is enough to find it
       }
     }
-    if (r.name.Size() == 0) {
-      Report(where + ": empty name");  // said once; every empty name is "the same" as the first
-    } else {
-      Twice(names_, r.name.Str(), number, "name");
-    }
-    Twice(phones_, r.phone.Str(), number, "phone");
+    // An empty name is one the door's Add takes (no field is required), so
+    // only a second one is a fault, as for any name.
+    Twice(names_, r.name.Str(), number, "name");
+    if (r.phone.Size() > 0) Twice(phones_, r.phone.Str(), number, "phone");  // no number is no clash
   }
 
   void Twice(std::map<std::string, int>& seen, const std::string& key, int number, std::string_view what) {

@@ -9,8 +9,8 @@ namespace dialdex::listtool {
 
 // One line per problem, each starting with `fileName`: a size that is not
 // whole records, no records, more than 120, a length byte past its field, a
-// control byte in a text, a name or phone that an earlier record has, an
-// empty name. Empty when the file is sound.
+// control byte in a text, a name or phone that an earlier record has (an
+// empty one too). Empty when the file is sound.
 std::vector<std::string> CheckListBytes(std::string_view bytes, std::string_view fileName);
 
 // Reads prefix + DIALDEX.DAT without changing it (a file error ends the

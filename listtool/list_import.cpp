@@ -1,5 +1,6 @@
 #include "listtool/list_import.h"
 
+#include <ctime>
 #include <optional>
 
 #include "list/bbs_list.h"
@@ -46,7 +47,8 @@ PreparedEntry PrepareEntry(const ParsedEntry& entry) {
   }
   if (p.record.name.Size() == 0) p.refusal = "it has no name";
   if (!entry.address.empty() && p.refusal.empty()) {
-    if (const list::AddressParse a = list::ParseAddress(entry.address); a.address) p.address = entry.address;
+    // Stored as the door stores a typed one, so a bare host[:port] is telnet here too.
+    if (const list::AddressParse a = list::ReadAddress(entry.address); a.address) p.address = list::FormatAddress(*a.address);
     else p.refusal = "the address " + entry.address + " is not valid: " + a.error;
   }
   return p;
@@ -60,7 +62,42 @@ std::string EntryLabel(const ParsedEntry& entry, int number) {
   return label;
 }
 
-ImportOutcome ImportEntries(const std::string& dataDir, const std::vector<ParsedEntry>& entries) {
+int FindImportDuplicate(const std::vector<list::BbsRecord>& records, const list::BbsRecord& candidate,
+                        std::optional<list::Field>* shared) {
+  if (candidate.phone.Size() > 0) return list::FindDuplicate(records, records.size(), candidate, shared);
+  const std::string name = list::NormalName(candidate.name.Str());
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (list::NormalName(records[i].name.Str()) != name) continue;
+    if (shared != nullptr) *shared = list::Field::kName;
+    return static_cast<int>(i + 1);
+  }
+  if (shared != nullptr) shared->reset();
+  return 0;
+}
+
+bool MatchesChoice(const ParsedEntry& entry, std::string_view match) {
+  if (match.empty()) return true;
+  const auto upper = [](std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    return out;
+  };
+  const std::string wanted = upper(match);
+  for (const char* key : {"name", "location", "software"})
+    if (upper(entry.texts[list::FieldIndex(key)]).find(wanted) != std::string::npos) return true;
+  return false;
+}
+
+std::string LeftOutText(int leftOut, int notMatching) {
+  std::string text;
+  if (leftOut > 0)
+    text += ", " + std::to_string(leftOut) + " left out (the list holds " + std::to_string(list::kMaxEntries) + ")";
+  if (notMatching > 0) text += ", " + std::to_string(notMatching) + " not matching";
+  return text;
+}
+
+ImportOutcome ImportEntries(const std::string& dataDir, const std::vector<ParsedEntry>& entries,
+                            const ImportOptions& options) {
   ImportOutcome outcome;
   std::vector<PreparedEntry> prepared;
   prepared.reserve(entries.size());
@@ -78,10 +115,15 @@ ImportOutcome ImportEntries(const std::string& dataDir, const std::vector<Parsed
     std::string refusal = p.refusal;
     if (refusal.empty()) {
       std::optional<list::Field> shared;
-      if (list.Full()) {
-        refusal = "the list is full (" + std::to_string(list::kMaxEntries) + " entries)";
-      } else if (int at = list::FindDuplicate(list.entries, list.entries.size(), p.record, &shared); at != 0) {
+      if (!MatchesChoice(entries[n], options.match)) {
+        ++outcome.notMatching;
+        continue;
+      }
+      if (int at = FindImportDuplicate(list.entries, p.record, &shared); at != 0) {
         refusal = DuplicateRefusal(*shared, list.Entry(at));
+      } else if (list.Full()) {
+        ++outcome.leftOut;
+        continue;
       }
     }
     const std::string label = EntryLabel(entries[n], static_cast<int>(n + 1));
@@ -91,9 +133,12 @@ ImportOutcome ImportEntries(const std::string& dataDir, const std::vector<Parsed
       continue;
     }
     list.entries.push_back(p.record);
+    outcome.changes.push_back({true, {}, p.record, "", p.address});
     ++outcome.added;
     lines.NewBoard(p.record.name.View());
     lines.Addresses()[p.record.name.Str()] = list::AddressEntry{p.address, true};
+    if (!options.source.empty())
+      lines.Sources().boards[p.record.name.Str()] = list::SourceMark{options.source, std::time(nullptr), 0};
     if (!p.cuts.empty()) {
       ++outcome.cut;
       outcome.lines.push_back(label + ": cut: " + p.cuts);
@@ -112,7 +157,7 @@ std::string ImportSummary(const ImportOutcome& o) {
                      std::to_string(o.added) + " added";
   if (o.cut > 0) text += " (" + std::to_string(o.cut) + " of them cut)";
   text += ", " + std::to_string(o.refused) + " refused";
-  return text;
+  return text + LeftOutText(o.leftOut, o.notMatching);
 }
 
 }  // namespace dialdex::listtool

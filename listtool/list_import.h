@@ -1,6 +1,7 @@
 #pragma once
 // Entries from an exported file added after the list's own, by the rules the
 // door's Add and Edit keep.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,13 +10,41 @@
 
 namespace dialdex::listtool {
 
+// One entry an import added or changed, for the sysop log: the entry as it
+// was (nothing for one added) and as it is now, with its addresses.
+struct EntryChange {
+  bool added = false;
+  list::BbsRecord before, after;
+  std::string addressBefore, addressAfter;
+};
+
 struct ImportOutcome {
   std::vector<std::string> lines;  // one per entry refused or cut, in file order
+  std::vector<EntryChange> changes;  // the entries added, in file order
   int read = 0;
   int added = 0;    // cut ones included
   int refused = 0;
   int cut = 0;
+  int leftOut = 0;      // past the list's room: counted, not one line each
+  int notMatching = 0;  // passed over by the choice
 };
+
+struct ImportOptions {
+  std::string source;  // the entries' source, "" for none named
+  std::string match;   // see MatchesChoice
+};
+
+// The door's duplicate check for an entry from outside, save that an empty
+// phone number is no number: boards reached over the internet often have
+// none, and they are not one board for it. An entry number from 1, 0 for none.
+int FindImportDuplicate(const std::vector<list::BbsRecord>& records, const list::BbsRecord& candidate,
+                        std::optional<list::Field>* shared = nullptr);
+
+// Whether the entry's name, location or software holds `match` (ASCII letter
+// case aside); an empty `match` holds for every entry.
+bool MatchesChoice(const ParsedEntry& entry, std::string_view match);
+// ", 1080 left out (the list holds 120)" and ", 3 not matching", or "".
+std::string LeftOutText(int leftOut, int notMatching);
 
 // An entry made ready for the list: its texts as the form stores them.
 struct PreparedEntry {
@@ -38,7 +67,10 @@ std::string EntryLabel(const ParsedEntry& entry, int number);
 // added are marked imported in DIALDEX.ADR, with their addresses. A missing
 // list file counts as an empty list. File errors end the program with their
 // run-time error.
-ImportOutcome ImportEntries(const std::string& dataDir, const std::vector<ParsedEntry>& entries);
+// Entries past the list's room are left out, and so are entries that do not
+// match the choice; with a source named, the entries added are its own.
+ImportOutcome ImportEntries(const std::string& dataDir, const std::vector<ParsedEntry>& entries,
+                            const ImportOptions& options = {});
 
 // "12 entries read: 10 added (1 of them cut), 2 refused"
 std::string ImportSummary(const ImportOutcome& outcome);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <ctime>
+#include <algorithm>
 #include <iostream>
 #include <iterator>
 #include <string>
@@ -14,11 +15,13 @@
 #include "list/board_status.h"
 #include "list/probe_history.h"
 #include "listtool/board_log.h"
+#include "listtool/board_account.h"
 #include "listtool/board_name.h"
 #include "listtool/command_line.h"
 #include "listtool/csv_format.h"
 #include "listtool/html_page.h"
 #include "listtool/import_update.h"
+#include "listtool/import_input.h"
 #include "listtool/import_log.h"
 #include "listtool/json_format.h"
 #include "listtool/list_check.h"
@@ -26,8 +29,13 @@
 #include "listtool/probe_command.h"
 #include "listtool/prune.h"
 #include "listtool/refresh.h"
+#include "listtool/feed_fetch.h"
+#include "listtool/source_sync.h"
 #include "list/reachability.h"
 #include "list/syncterm_format.h"
+#include "list/records_on_file.h"
+#include "list/source_book.h"
+#include "listtool/cp437_text.h"
 #include "platform/pc/dos_file.h"
 #include "platform/pc/halt.h"
 #include "platform/pc/log_text.h"
@@ -86,6 +94,7 @@ int ExportList(const ToolOptions& o, std::ostream& out, std::ostream& err) {
     case Format::kSyncterm:
       out << list::ListToSyncterm(records, addresses, {o.internetOnly, StatusesOf(o.dataDir, records, addresses)});
       break;
+    case Format::kGuide: break;  // refused by the command line
     case Format::kHtml: {
       // The page shows the list as the door's pages do, sorted by name.
       list::BbsList sorted;
@@ -103,43 +112,82 @@ int ExportList(const ToolOptions& o, std::ostream& out, std::ostream& err) {
 
 namespace {
 
-std::string ReadInput(const std::string& file, std::istream& in) {
-  if (file == "-") {
-    std::string text(std::istreambuf_iterator<char>(in), {});
-    if (in.bad()) platform::RunError(platform::dos_error::kReadPastEnd, "read", "standard input");
-    return text;
+int Import(const ToolOptions& o, const SourceSettingsReader& readSources, std::istream& in, std::ostream& out,
+           std::ostream& err) {
+  if (o.allSources) {
+    const SourceSettingsRead settings = readSources(o.dataDir);
+    if (!settings.error.empty()) {
+      err << kProgram << ": " << settings.error << '\n';
+      return settings.code != 0 ? settings.code : EX_CONFIG;
+    }
+    const int code = UpdateFromSourceSettings(o.dataDir, settings.values, o.goneDays, out, err);
+    Flush(out);
+    return code;
   }
-  platform::DosFile f;
-  if (int e = f.OpenRead(file); e != 0) platform::RunError(e, "open", file);
-  std::int64_t size = 0;
-  if (int e = f.Size(&size); e != 0) platform::RunError(e, "read", file);
-  std::string text(static_cast<std::size_t>(size), '\0');
-  if (int e = f.ReadExact(text.data(), text.size()); e != 0) platform::RunError(e, "read", file);
-  if (int e = f.Close(); e != 0) platform::RunError(e, "close", file);
-  return text;
-}
-
-int Import(const ToolOptions& o, std::istream& in, std::ostream& out, std::ostream& err) {
-  const std::string text = ReadInput(o.file, in);
-  const ParsedEntries parsed = o.format == Format::kCsv ? EntriesFromCsv(text) : EntriesFromJson(text);
+  if (o.update && !o.source.empty()) {
+    const int code = UpdateFromSource(o.dataDir, {o.source, o.file, o.format, o.match}, o.goneDays, in, out, err);
+    Flush(out);
+    return code;
+  }
+  std::string text;
+  if (IsFeedUrl(o.file)) {
+    // A plain import from a URL: fetched whole, unconditionally.
+    FetchRequest request;
+    request.url = o.file;
+    FetchResult fetched = FetchFeed(request);
+    if (fetched.kind != FetchResult::Kind::kBody) {
+      err << kProgram << ": source " << o.source << ": " << o.file << ": " << fetched.error << "; nothing written\n";
+      return EX_UNAVAILABLE;
+    }
+    text = std::move(fetched.body);
+  } else {
+    ImportInput input = ReadImportInput(o.file, in);
+    if (!input.error.empty()) {
+      err << kProgram << ": " << platform::VisibleUtf8(o.file) << ": " << input.error << "; nothing written\n";
+      return EX_DATAERR;
+    }
+    text = std::move(input.text);
+  }
+  const ParsedEntries parsed = EntriesIn(o.format, text);
   if (!parsed.error.empty()) {
-    err << kProgram << ": " << platform::VisibleUtf8(o.file) << ": not " << (o.format == Format::kCsv ? "CSV" : "JSON")
+    err << kProgram << ": " << platform::VisibleUtf8(o.file) << ": not " << FormatName(o.format)
         << " of the list: " << platform::VisibleUtf8(parsed.error) << "; nothing written\n";
     return EX_DATAERR;
   }
   if (o.update) {
-    const UpdateOutcome outcome = UpdateEntries(o.dataDir, parsed.entries);
+    UpdateOptions options;
+    options.match = o.match;
+    const UpdateOutcome outcome = UpdateEntries(o.dataDir, parsed.entries, options);
+    LogUpdate(o.dataDir, "", o.file, outcome);
     for (const std::string& line : outcome.lines) out << platform::VisibleUtf8(line) << '\n';
     out << UpdateSummary(outcome) << '\n';
     Flush(out);
-    return outcome.refused == 0 && outcome.cut == 0 ? 0 : 1;
+    return outcome.refused == 0 && outcome.cut == 0 && outcome.leftOut == 0 ? 0 : 1;
   }
-  const ImportOutcome outcome = ImportEntries(o.dataDir, parsed.entries);
-  LogImport(o.dataDir, o.file, outcome);
+  const ImportOutcome outcome = ImportEntries(o.dataDir, parsed.entries, {o.source, o.match});
+  LogImport(o.dataDir, o.file, outcome, o.source);
   for (const std::string& line : outcome.lines) out << platform::VisibleUtf8(line) << '\n';
   out << ImportSummary(outcome) << '\n';
   Flush(out);
-  return outcome.refused == 0 && outcome.cut == 0 ? 0 : 1;
+  return outcome.refused == 0 && outcome.cut == 0 && outcome.leftOut == 0 ? 0 : 1;
+}
+
+// The entries their source no longer lists, in list order.
+std::vector<std::string> GoneEntries(const std::string& dataDir, const list::SourceBook& sources) {
+  std::vector<std::string> lines;
+  std::int64_t size = 0;
+  if (std::none_of(sources.boards.begin(), sources.boards.end(), [](const auto& b) { return b.second.goneSince != 0; }) ||
+      !platform::FindFirstFile(list::ListFileName(dataDir), &size))
+    return lines;
+  const list::AddressBook addresses = list::LoadAddressBook(dataDir).book;
+  for (const list::BbsRecord& r : list::ReadList(dataDir).records) {  // a torn tail is check's to report
+    const auto mark = sources.boards.find(r.name.Str());
+    if (mark == sources.boards.end() || mark->second.goneSince == 0 || !list::EntrySource(addresses, sources, r.name.Str()))
+      continue;
+    lines.push_back("\"" + Cp437ToUtf8(r.name.Str()) + "\": gone from source " + mark->second.source + " since " +
+                    list::FormatDate(mark->second.goneSince));
+  }
+  return lines;
 }
 
 int Check(const ToolOptions& o, std::ostream& out) {
@@ -152,8 +200,13 @@ int Check(const ToolOptions& o, std::ostream& out) {
   for (const std::string& p : addresses.problems) problems.push_back(p);
   for (const std::string& p : reach.problems) problems.push_back(p);
   for (const std::string& p : list::LoadHistory(o.dataDir).problems) problems.push_back(p);
+  const list::SourceBookRead sources = list::LoadSourceBook(o.dataDir);
+  if (!sources.error.empty()) problems.push_back(sources.error);
+  for (const std::string& p : sources.problems) problems.push_back(p);
   for (const std::string& line : problems) out << line << '\n';
   if (problems.empty()) out << list::ListFileName(o.dataDir) << ": no problems found\n";
+  // Not a fault of the files: entries on their way out, told meanwhile.
+  for (const std::string& line : GoneEntries(o.dataDir, sources.book)) out << line << '\n';
   Flush(out);
   return problems.empty() ? 0 : 1;
 }
@@ -162,7 +215,8 @@ int Check(const ToolOptions& o, std::ostream& out) {
 // too large to read is refused whole rather than replaced by what is left.
 int RefuseUnreadableSideFiles(const std::string& dataDir, std::ostream& err) {
   int code = 0;
-  for (const std::string& error : {list::LoadAddressBook(dataDir).error, list::LoadReachability(dataDir).error}) {
+  for (const std::string& error : {list::LoadAddressBook(dataDir).error, list::LoadReachability(dataDir).error,
+                                    list::LoadSourceBook(dataDir).error}) {
     if (error.empty()) continue;
     err << kProgram << ": " << error << "; nothing done\n";
     code = EX_DATAERR;
@@ -173,7 +227,7 @@ int RefuseUnreadableSideFiles(const std::string& dataDir, std::ostream& err) {
 }  // namespace
 
 int RunListTool(int argc, char** argv, std::istream& in, std::ostream& out, std::ostream& err,
-                const std::string& slbbs) {
+                const SourceSettingsReader& readSources, const std::string& slbbs) {
   ParsedCommandLine parsed = ParseCommandLine(argc, argv);
   parsed.options.slbbs = slbbs;
   switch (parsed.action) {
@@ -192,17 +246,23 @@ int RunListTool(int argc, char** argv, std::istream& in, std::ostream& out, std:
     case ParsedCommandLine::Action::kRun: break;
   }
   const ToolOptions& o = parsed.options;
-  if (int e = platform::EnforceStrictModes({platform::TrustedPrefixDirectory(o.dataDir)}); e != 0) return e;
+  const platform::TrustedPath board = platform::TrustedPrefixDirectory(o.dataDir);
+  // Before anything is read or written, whatever the strict-modes policy:
+  // root would leave files the board's account could not take over.
+  const bool strict = platform::ProgramStrictPolicy().policy.enabled;
+  if (const std::string why = ForeignBoardRefusal(board.path, strict, argc, argv); !why.empty())
+    return platform::RefuseUntrusted(why);
+  if (int e = platform::EnforceStrictModes({board}); e != 0) return e;
   if (o.command == Command::kImport || o.command == Command::kProbe || o.command == Command::kPrune)
     if (int e = RefuseUnreadableSideFiles(o.dataDir, err); e != 0) return e;
   switch (o.command) {
     case Command::kExport: return ExportList(o, out, err);
     case Command::kRefresh: {
-      const int code = Refresh(o.file, out, err);
+      const int code = Refresh(o.file, readSources, out, err);
       Flush(out);
       return code;
     }
-    case Command::kImport: return Import(o, in, out, err);
+    case Command::kImport: return Import(o, readSources, in, out, err);
     case Command::kCheck: return Check(o, out);
     case Command::kProbe: {
       // The bar only where a person watches: never in a pipe or a log.

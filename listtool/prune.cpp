@@ -9,23 +9,29 @@
 #include "list/address_book.h"
 #include "list/probe_history.h"
 #include "listtool/cp437_text.h"
+#include "listtool/import_log.h"
 #include "list/records_on_file.h"
-#include "platform/pc/sysop_log.h"
 
 namespace dialdex::listtool {
 namespace {
 
 constexpr std::time_t kDay = 24 * 60 * 60;
 
+// "not answering since 2026-11-20 (35 failures, last seen up 2026-11-19; up 2
+// of the last 30 days)"
+std::string DownText(const list::Reachability& r, const std::string& uptime) {
+  std::string text = "not answering since " + list::FormatDate(r.downSince) + " (" + std::to_string(r.failures) +
+                     (r.failures == 1 ? " failure" : " failures");
+  if (r.seenUp != 0) text += ", last seen up " + list::FormatDate(r.seenUp);
+  if (!uptime.empty()) text += "; " + uptime;
+  return text + ")";
+}
+
 std::string Describe(const std::string& name, const list::Reachability& r, const std::string& address,
                      const std::string& uptime) {
   std::string text = Cp437ToUtf8(name);
   if (!address.empty()) text += "  " + address;
-  text += "  not answering since " + list::FormatDate(r.downSince) + " (" + std::to_string(r.failures) +
-          (r.failures == 1 ? " failure" : " failures");
-  if (r.seenUp != 0) text += ", last seen up " + list::FormatDate(r.seenUp);
-  if (!uptime.empty()) text += "; " + uptime;
-  return text + ")";
+  return text + "  " + DownText(r, uptime);
 }
 
 }  // namespace
@@ -66,10 +72,12 @@ int Prune(const std::string& dataDir, int downDays, bool apply, std::ostream& ou
       out << "kept " << line << ": the list is never left empty\n";
       continue;
     }
+    const auto gone = std::find_if(records.begin(), records.end(),
+                                   [&](const list::BbsRecord& r) { return r.name.Str() == name; });
+    LogPruned(dataDir, *gone, list::AddressFor(addresses, records, name), DownText(reach[name], uptime));
     std::erase_if(records, [&](const list::BbsRecord& r) { return r.name.Str() == name; });
     ++removed;
     out << "removed " << line << '\n';
-    platform::LogEvent("prune removed " + line);
   }
   if (removed > 0) {
     list::BbsList list;

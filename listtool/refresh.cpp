@@ -9,7 +9,9 @@
 #include "listtool/board_log.h"
 #include "listtool/cp437_text.h"
 #include "listtool/list_tool.h"
+#include "listtool/import_update.h"
 #include "listtool/probe_command.h"
+#include "listtool/source_sync.h"
 #include "listtool/prune.h"
 #include "platform/pc/bounded_read.h"
 #include "platform/pc/dos_file.h"
@@ -36,13 +38,13 @@ bool Number(std::string_view text, int lo, int hi, int* value) {
   return true;
 }
 
-struct FormatName {
+struct ExportFormat {
   std::string_view name;
   Format format;
   std::string_view file;
 };
 
-constexpr FormatName kFormats[] = {
+constexpr ExportFormat kFormats[] = {
     {"html", Format::kHtml, "bbslist.html"},   {"json", Format::kJson, "bbslist.json"},
     {"syncterm", Format::kSyncterm, "bbslist.lst"}, {"csv", Format::kCsv, "bbslist.csv"},
     {"text", Format::kText, "bbslist.txt"},
@@ -67,7 +69,7 @@ ProbeLimits ProbeLimitsOf(const RefreshSettings& s) {
 }  // namespace
 
 std::string ExportFileName(Format format) {
-  for (const FormatName& f : kFormats)
+  for (const ExportFormat& f : kFormats)
     if (f.format == format) return std::string(f.file);
   return "bbslist";
 }
@@ -101,7 +103,7 @@ SettingsRead ParseRefreshSettings(std::string_view text, std::string_view fileNa
       std::istringstream words{std::string(value)};
       for (std::string word; words >> word;) {
         bool known = false;
-        for (const FormatName& f : kFormats)
+        for (const ExportFormat& f : kFormats)
           if (f.name == word) s.exports.push_back(f.format), known = true;
         if (!known) return fail("exports: unknown format '" + word + "' (html, json, syncterm, csv, text)");
       }
@@ -144,7 +146,8 @@ SettingsRead ParseRefreshSettings(std::string_view text, std::string_view fileNa
   return read;
 }
 
-int Refresh(const std::string& settingsFile, std::ostream& out, std::ostream& err) {
+int Refresh(const std::string& settingsFile, const SourceSettingsReader& readSources, std::ostream& out,
+            std::ostream& err) {
   // Read once; the run goes by what it said at the start.
   const platform::BoundedFile file = platform::ReadBoundedFile(settingsFile, kSettingsLimit);
   if (file.result != 0) platform::RunError(file.result, "read", settingsFile);
@@ -167,10 +170,22 @@ int Refresh(const std::string& settingsFile, std::ostream& out, std::ostream& er
       platform::RunError(platform::DosErrorOf(errno), "write", s.exportDir + "/", "the exports' directory");
   }
 
+  std::string summary;
+  int sourcesCode = 0;
+  if (const SourceSettingsRead sources = readSources(s.dataDir); !sources.error.empty()) {
+    err << "dialdex-list: " << sources.error << '\n';
+    sourcesCode = sources.code != 0 ? sources.code : EX_CONFIG;
+    summary = "sources not read; ";
+  } else if (!sources.values.empty()) {
+    std::ostringstream updated;
+    sourcesCode = UpdateFromSourceSettings(s.dataDir, sources.values, kDefaultGoneDays, updated, err);
+    summary = "sources: " + LastLine(updated.str()) + "; ";
+  }
+
   std::ostringstream probed;
   const int probeCode =
       ProbeList(s.dataDir, ProbeLimitsOf(s), false, probed, err);
-  std::string summary = LastLine(probed.str());
+  summary += LastLine(probed.str());
 
   if (s.pruneDownDays > 0) {
     std::ostringstream pruned;
@@ -201,7 +216,7 @@ int Refresh(const std::string& settingsFile, std::ostream& out, std::ostream& er
   if (!files.empty()) summary += "; wrote" + written + " in " + s.exportDir;
   platform::LogEvent("refresh: " + summary);
   out << summary << '\n';
-  return probeCode;
+  return probeCode != 0 ? probeCode : sourcesCode;
 }
 
 }  // namespace dialdex::listtool

@@ -1,6 +1,6 @@
 #pragma once
 // dialdex-list refresh: what a timer or cron runs for the board, in one
-// command: probe every board, prune the long dead when the settings ask,
+// command: update from the lists the board follows, probe every board, prune the long dead when the settings ask,
 // and write the exports the settings name into their directory. Each run
 // writes one line to the board's sysop log, and prune one per removal.
 #include <iosfwd>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "listtool/command_line.h"
+#include "listtool/list_tool.h"
 
 namespace dialdex::listtool {
 
@@ -46,6 +47,9 @@ std::string ExportFileName(Format format);
 
 // Reads the settings once, then probes, prunes and exports as they say; the
 // summary line on `out` and in the log. Answers the exit code.
-int Refresh(const std::string& settingsFile, std::ostream& out, std::ostream& err);
+// The lists the board follows (its `source = ...` settings, found by
+// `readSources`) are updated first, so the probe and the exports see them.
+int Refresh(const std::string& settingsFile, const SourceSettingsReader& readSources, std::ostream& out,
+            std::ostream& err);
 
 }  // namespace dialdex::listtool

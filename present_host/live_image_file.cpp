@@ -6,11 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
+#include <cstdio>  // renameat2
 #include <utility>
 
-#include "platform/pc/dos_file.h"
+#include "platform/pc/replace_file.h"
 
 namespace dialdex::present_host {
 namespace {
@@ -37,21 +36,11 @@ bool WriteWhole(int fd, std::string_view bytes) {
   return true;
 }
 
-// The whole path's way, for a directory that could not be held: a new
-// temporary each time, renamed over the name. A sysop's link goes the
-// careful way, which keeps the link.
+// The whole path's way, for a directory that could not be held and for a
+// name the sysop made a link (which it keeps): the one replace of every
+// program, without waiting for the disk.
 bool ReplaceByPath(const std::string& path, std::string_view bytes) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return platform::ReplaceHostFile(path, bytes) == 0;
-  std::string temp = path + ".XXXXXX";
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);  // a new file of its own, never a planted one
-  if (fd < 0) return false;
-  const bool written = ::fchmod(fd, 0644) == 0 && WriteWhole(fd, bytes);
-  if (::close(fd) != 0 || !written || std::rename(temp.c_str(), path.c_str()) != 0) {
-    ::unlink(temp.c_str());
-    return false;
-  }
-  return true;
+  return platform::ReplaceHostFile(path, bytes, platform::Durability::kLive) == 0;
 }
 
 // A new file of its own at `name` in `dirFd`: one left there (a crash, or
@@ -102,7 +91,7 @@ bool LiveImageFile::Replace(std::string_view bytes) {
 bool LiveImageFile::ReplaceInDirectory(std::string_view bytes) {
   struct stat st {};
   const bool named = ::fstatat(dirFd_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-  if (named && !S_ISREG(st.st_mode)) return platform::ReplaceHostFile(path_, bytes) == 0;
+  if (named && !S_ISREG(st.st_mode)) return ReplaceByPath(path_, bytes);
   // A name that no longer holds our picture (removed, or written by someone
   // else) has nothing of ours to take turns with.
   if (!named || st.st_dev != shown_.dev || st.st_ino != shown_.ino) Close(shown_);

@@ -9,7 +9,8 @@
 // reader that opened the name just before the swap); otherwise it is dropped
 // and a new file made. The monitor's directory is held open, so nothing walks
 // the path again; one that cannot be held (a link, gone) falls back to the
-// whole path at each write, as does a name the sysop made a link.
+// programs' one whole-file replace at each write (without its flush to disk),
+// as does a name the sysop made a link.
 #include <sys/types.h>
 
 #include <cstddef>

@@ -220,10 +220,10 @@ void LogOutcome(const std::string& program, const ChildOutcome& outcome, bool st
       break;
     }
     case ChildEnd::kExited:
-      if (!started) line += " could not be started";
-      else if (WIFSIGNALED(raw)) line += " killed by " + SignalName(WTERMSIG(raw));
-      else if (outcome.status != 0) line += " failed: exit status " + std::to_string(outcome.status);
-      else return;
+      // An exit status, or none for a child not started, is the caller's to
+      // tell in its own words (what failed, and what it meant): one line.
+      if (!started || !WIFSIGNALED(raw)) return;
+      line += " killed by " + SignalName(WTERMSIG(raw));
       break;
   }
   LogEvent(line);

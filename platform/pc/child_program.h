@@ -62,7 +62,8 @@ int RunChildProgram(std::string_view dosPath, std::string_view commandTail, Term
 // The same with the caller's line watched and an optional deadline. The child
 // runs in a process group of its own; on a hang-up or at the deadline that
 // whole group is ended (SIGHUP, then SIGTERM, then SIGKILL, kChildEndGrace
-// apart) before this returns. Failed and ended children go to the sysop log.
+// apart) before this returns. Children killed by a signal or ended go to the
+// sysop log; an exit status (or a child not started) is the caller's to log.
 // With workDir (an open directory) the child starts there; its program is
 // still found from the door's own directory. With quietBound, a child on a
 // line whose bytes the hand-over sees (LastChildByte) is ended the same way

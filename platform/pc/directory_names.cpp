@@ -27,4 +27,10 @@ std::vector<std::string> NamesIn(const std::string& dir, const std::function<boo
   return names;
 }
 
+std::string JoinPath(const std::string& dir, std::string_view name) {
+  if (dir.empty()) return std::string(name);
+  if (dir.back() == '/') return dir + std::string(name);
+  return dir + "/" + std::string(name);
+}
+
 }  // namespace dialdex::platform

@@ -3,6 +3,7 @@
 #include "platform/pc/pc_settings.h"
 
 #include <grp.h>
+#include <pwd.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,24 +37,42 @@ std::string Octal(mode_t mode) {
 
 bool OursOrRoot(uid_t uid) { return uid == 0 || uid == ::geteuid(); }
 
-// What is wrong with who may write to an entry, or "". `above`: a directory
-// on the way to a trusted one, where a sticky bit keeps others' hands off
-// our entries.
-std::string WhoMayWrite(const struct stat& st, const StrictPolicy& policy, bool above) {
-  const bool sticky = S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX) != 0;
-  if (!OursOrRoot(st.st_uid)) return "owned by another account (uid " + std::to_string(st.st_uid) + ")";
-  if ((st.st_mode & S_IWOTH) != 0 && !(above && sticky))
-    return "writable by every account (mode " + Octal(st.st_mode) + ")";
-  if ((st.st_mode & S_IWGRP) != 0 && !(above && sticky) && !(policy.boardGroup && st.st_gid == *policy.boardGroup))
-    return "writable by group " + std::to_string(st.st_gid) + ", which is not the board's (mode " +
-           Octal(st.st_mode) + ")";
-  return "";
+StrictFault Fault(const std::string& at, StrictFaultKind kind, std::string why, const struct stat* st = nullptr) {
+  StrictFault f{at, kind, std::move(why)};
+  if (st != nullptr) {
+    f.owner = st->st_uid;
+    f.group = st->st_gid;
+    f.mode = st->st_mode;
+  }
+  return f;
 }
 
-std::string KindMismatch(const struct stat& st, Trusted kind) {
-  if (kind == Trusted::kDirectory && !S_ISDIR(st.st_mode)) return "not a directory";
-  if (kind == Trusted::kFile && !S_ISREG(st.st_mode)) return "not a regular file";
-  return "";
+// What is wrong with who may write to an entry. `above`: a directory on the
+// way to a trusted one, where a sticky bit keeps others' hands off our
+// entries.
+std::optional<StrictFault> WhoMayWrite(const std::string& at, const struct stat& st, const StrictPolicy& policy,
+                                       bool above) {
+  const bool sticky = S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX) != 0;
+  if (!OursOrRoot(st.st_uid))
+    return Fault(at, StrictFaultKind::kOtherOwner,
+                 "owned by another account, " + AccountNameOf(st.st_uid) + " (uid " + std::to_string(st.st_uid) + ")",
+                 &st);
+  if ((st.st_mode & S_IWOTH) != 0 && !(above && sticky))
+    return Fault(at, StrictFaultKind::kEveryone, "writable by every account (mode " + Octal(st.st_mode) + ")", &st);
+  if ((st.st_mode & S_IWGRP) != 0 && !(above && sticky) && !(policy.boardGroup && st.st_gid == *policy.boardGroup))
+    return Fault(at, StrictFaultKind::kGroup,
+                 "writable by group " + GroupNameOf(st.st_gid) + " (" + std::to_string(st.st_gid) +
+                     "), which is not the board's (mode " + Octal(st.st_mode) + ")",
+                 &st);
+  return std::nullopt;
+}
+
+std::optional<StrictFault> KindMismatch(const std::string& at, const struct stat& st, Trusted kind) {
+  if (kind == Trusted::kDirectory && !S_ISDIR(st.st_mode))
+    return Fault(at, StrictFaultKind::kNotDirectory, "not a directory", &st);
+  if (kind == Trusted::kFile && !S_ISREG(st.st_mode))
+    return Fault(at, StrictFaultKind::kNotFile, "not a regular file", &st);
+  return std::nullopt;
 }
 
 std::string Absolute(const std::string& path) {
@@ -62,71 +81,71 @@ std::string Absolute(const std::string& path) {
   return (ec ? fs::path(path) : p).lexically_normal().string();
 }
 
+using Found = std::optional<StrictFault>;
+
 struct Walk {
   const StrictPolicy& policy;
   int links = 0;
 
-  std::string Line(const std::string& at, const std::string& why) const { return at + ": " + why; }
+  static Found Other(const std::string& at, const std::string& why) { return Fault(at, StrictFaultKind::kOther, why); }
 
   // Checks `path` (absolute, normal) from / down; its last component is of
   // `kind`, the rest are directories above it. `lastAbove`: the path is
   // itself on the way to a trusted one (a link's target on the way).
-  std::string Check(const std::string& path, Trusted kind, bool lastAbove = false) {
+  Found Check(const std::string& path, Trusted kind, bool lastAbove = false) {
     const fs::path p(path);
     std::vector<std::string> parts;
     for (const fs::path& part : p.relative_path()) {
       if (!part.empty()) parts.push_back(part.string());
     }
     std::string at = "/";
-    if (std::string why = CheckEntry(at, parts.empty() ? kind : Trusted::kDirectory, !parts.empty() || lastAbove);
-        !why.empty())
-      return why;
+    if (Found why = CheckEntry(at, parts.empty() ? kind : Trusted::kDirectory, !parts.empty() || lastAbove)) return why;
     for (std::size_t k = 0; k < parts.size(); ++k) {
       const bool last = k + 1 == parts.size();
       const Trusted want = last ? kind : Trusted::kDirectory;
       std::string next = (at == "/" ? at : at + "/") + parts[k];
       struct stat st;
       if (::lstat(next.c_str(), &st) != 0) {
-        if (errno != ENOENT) return Line(next, std::strerror(errno));
+        if (errno != ENOENT) return Other(next, std::strerror(errno));
         // Whoever may add names where it would be made could make it: that
         // directory must pass as a trusted one itself, sticky or not.
         return CheckEntry(at, Trusted::kDirectory, false);
       }
       if (S_ISLNK(st.st_mode)) {
-        if (!OursOrRoot(st.st_uid)) return Line(next, "a link owned by another account");
+        if (!OursOrRoot(st.st_uid))
+          return Fault(next, StrictFaultKind::kLinkOwner, "a link owned by another account", &st);
         std::string target;
-        if (std::string why = Follow(next, &target); !why.empty()) return why;
-        if (std::string why = Check(target, want, !last || lastAbove); !why.empty()) return why;
+        if (Found why = Follow(next, &target)) return why;
+        if (Found why = Check(target, want, !last || lastAbove)) return why;
         at = target;
         continue;
       }
-      if (std::string why = CheckStat(next, st, want, !last || lastAbove); !why.empty()) return why;
+      if (Found why = CheckStat(next, st, want, !last || lastAbove)) return why;
       at = next;
     }
-    return "";
+    return std::nullopt;
   }
 
-  std::string Follow(const std::string& link, std::string* target) {
-    if (++links > kMaxLinks) return Line(link, "too many links");
+  Found Follow(const std::string& link, std::string* target) {
+    if (++links > kMaxLinks) return Other(link, "too many links");
     char buffer[PATH_MAX];
     ssize_t n = ::readlink(link.c_str(), buffer, sizeof buffer - 1);
-    if (n < 0) return Line(link, std::strerror(errno));
+    if (n < 0) return Other(link, std::strerror(errno));
     std::string to(buffer, static_cast<std::size_t>(n));
     fs::path base = fs::path(link).parent_path();
     *target = (fs::path(to).is_absolute() ? fs::path(to) : base / to).lexically_normal().string();
-    return "";
+    return std::nullopt;
   }
 
-  std::string CheckEntry(const std::string& at, Trusted want, bool above) {
+  Found CheckEntry(const std::string& at, Trusted want, bool above) {
     struct stat st;
-    if (::lstat(at.c_str(), &st) != 0) return Line(at, std::strerror(errno));
+    if (::lstat(at.c_str(), &st) != 0) return Other(at, std::strerror(errno));
     return CheckStat(at, st, want, above);
   }
 
-  std::string CheckStat(const std::string& at, const struct stat& st, Trusted want, bool above) const {
-    if (std::string why = KindMismatch(st, want); !why.empty()) return Line(at, why);
-    if (std::string why = WhoMayWrite(st, policy, above); !why.empty()) return Line(at, why);
-    return "";
+  Found CheckStat(const std::string& at, const struct stat& st, Trusted want, bool above) const {
+    if (Found why = KindMismatch(at, st, want)) return why;
+    return WhoMayWrite(at, st, policy, above);
   }
 };
 
@@ -163,9 +182,32 @@ PolicyResult ProgramStrictPolicy() {
   return ParseStrictPolicy(s.strictModes.c_str(), s.boardGroup.c_str());
 }
 
-std::string CheckTrustedPath(const TrustedPath& trusted, const StrictPolicy& policy) {
+std::string AccountNameOf(uid_t uid) {
+  std::vector<char> buffer(16384);
+  struct passwd entry;
+  struct passwd* found = nullptr;
+  if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr)
+    return "uid " + std::to_string(uid);
+  return found->pw_name;
+}
+
+std::string GroupNameOf(gid_t gid) {
+  std::vector<char> buffer(16384);
+  struct group entry;
+  struct group* found = nullptr;
+  if (::getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr)
+    return "gid " + std::to_string(gid);
+  return found->gr_name;
+}
+
+std::optional<StrictFault> FindStrictFault(const TrustedPath& trusted, const StrictPolicy& policy) {
   Walk walk{policy};
   return walk.Check(Absolute(trusted.path), trusted.kind);
+}
+
+std::string CheckTrustedPath(const TrustedPath& trusted, const StrictPolicy& policy) {
+  const std::optional<StrictFault> fault = FindStrictFault(trusted, policy);
+  return fault ? fault->Line() : "";
 }
 
 std::string CheckOneSpelling(const std::string& dir, std::string_view name) {
@@ -220,16 +262,26 @@ std::string SysopLogDirectory() {
   return log.empty() ? "" : DirectoryOf(log);
 }
 
-std::string SettingsFileRefusal(const std::string& dir, std::string_view name, const StrictPolicy& policy) {
-  if (std::string why = CheckOneSpelling(dir, name); !why.empty()) return why;
-  if (!policy.enabled) return "";
+std::optional<StrictFault> SettingsFileFault(const std::string& dir, std::string_view name,
+                                             const StrictPolicy& policy) {
+  if (std::string why = CheckOneSpelling(dir, name); !why.empty()) {
+    // The line names both spellings itself.
+    const std::size_t colon = why.rfind(": ");
+    return StrictFault{why.substr(0, colon), StrictFaultKind::kSpelling, why.substr(colon + 2)};
+  }
+  if (!policy.enabled) return std::nullopt;
   const std::string at = dir.empty() ? "." : dir;
   // The file as the programs find it: its one spelling, whatever the case.
   // None at all: nothing will be read from there.
   ResolvedName r = ResolveDosName((fs::path(at) / std::string(name)).string());
-  if (r.error == dos_error::kFileNotFound) return "";
-  if (std::string why = CheckTrustedPath({at, Trusted::kDirectory}, policy); !why.empty()) return why;
-  return r.error == 0 ? CheckTrustedPath({r.hostPath, Trusted::kFile}, policy) : "";
+  if (r.error == dos_error::kFileNotFound) return std::nullopt;
+  if (std::optional<StrictFault> fault = FindStrictFault({at, Trusted::kDirectory}, policy)) return fault;
+  return r.error == 0 ? FindStrictFault({r.hostPath, Trusted::kFile}, policy) : std::nullopt;
+}
+
+std::string SettingsFileRefusal(const std::string& dir, std::string_view name, const StrictPolicy& policy) {
+  const std::optional<StrictFault> fault = SettingsFileFault(dir, name, policy);
+  return fault ? fault->Line() : "";
 }
 
 int CheckSettingsFile(const std::string& dir, std::string_view name) {

@@ -45,6 +45,36 @@ struct TrustedPath {
   Trusted kind;
 };
 
+// What keeps a path from being trusted, as the refusal says it and as a
+// check that suggests the mend needs it.
+enum class StrictFaultKind {
+  kOtherOwner,    // owned by another account than the program's user or root
+  kEveryone,      // writable by every account
+  kGroup,         // writable by a group that is not the board's
+  kLinkOwner,     // a link another account owns
+  kNotDirectory,
+  kNotFile,
+  kSpelling,      // a settings file in more than one spelling
+  kOther,         // it cannot be looked at (the reason is the system's)
+};
+
+struct StrictFault {
+  std::string path;  // where on the way the fault is: the path or a directory above it
+  StrictFaultKind kind = StrictFaultKind::kOther;
+  std::string why;   // "writable by group bbs (995), which is not the board's (mode 0775)"
+  uid_t owner = 0;
+  gid_t group = 0;
+  mode_t mode = 0;
+  std::string Line() const { return path + ": " + why; }
+};
+
+// The name of an account or a group ("uid 999", "gid 995" without one).
+std::string AccountNameOf(uid_t uid);
+std::string GroupNameOf(gid_t gid);
+
+// The first fault on the way to the path, none when it passes.
+std::optional<StrictFault> FindStrictFault(const TrustedPath& trusted, const StrictPolicy& policy);
+
 // "" when the path and the directories above it pass, else one line naming
 // the path that does not and why. A path that does not exist passes once the
 // part of it that does has, its last directory under the rule of a trusted
@@ -83,6 +113,8 @@ std::string SysopLogDirectory();
 // unless it and its directory pass (none there passes: nothing is read). The
 // refusal's line, else "".
 std::string SettingsFileRefusal(const std::string& dir, std::string_view name, const StrictPolicy& policy);
+std::optional<StrictFault> SettingsFileFault(const std::string& dir, std::string_view name,
+                                             const StrictPolicy& policy);
 // The same under the environment's policy: 0, or the refusal's exit code,
 // reported.
 [[nodiscard]] int CheckSettingsFile(const std::string& dir, std::string_view name);

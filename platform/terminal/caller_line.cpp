@@ -38,15 +38,14 @@ ChildRelay::CallerSide StdioLine::Side() {
             return !gone_;
           },
           [this](std::string_view fromChild) {
+            auto deadline = std::chrono::steady_clock::now() + StallBound();
             while (!fromChild.empty() && !gone_) {
-              ssize_t n = ::write(outFd_, fromChild.data(), fromChild.size());
+              ssize_t n = WriteBefore(outFd_, fromChild, deadline);
               if (n > 0) {
                 fromChild.remove_prefix(static_cast<std::size_t>(n));
-              } else if (n < 0 && errno == EAGAIN) {
-                pollfd p{outFd_, POLLOUT, 0};
-                poll(&p, 1, 1000);
+                deadline = std::chrono::steady_clock::now() + StallBound();
               } else if (n < 0 && errno != EINTR) {
-                gone_ = true;  // EIO, EPIPE: the caller's line has gone
+                gone_ = true;  // EIO, EPIPE, or taking nothing for the bound: the caller's line has gone
               }
             }
             return !gone_;

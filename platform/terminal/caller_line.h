@@ -13,12 +13,17 @@
 
 #include "platform/terminal/child_relay.h"
 #include "platform/terminal/terminal_settings.h"
+#include "platform/terminal/line_write.h"
 
 namespace dialdex::platform {
 
 class CallerLine {
  public:
+  // stallBound: how long a write may find the line taking nothing before the
+  // caller counts as gone (one who stopped reading would hold the door).
+  explicit CallerLine(std::chrono::milliseconds stallBound = kLineStallBound) : stallBound_(stallBound) {}
   virtual ~CallerLine() = default;
+  std::chrono::milliseconds StallBound() const { return stallBound_; }
   virtual int InputFd() const = 0;   // to wait on for keys
   virtual int OutputFd() const = 0;  // where Wire()'s bytes are written
 
@@ -48,6 +53,9 @@ class CallerLine {
   // Whether every byte reaches the caller as it was sent (no host or server
   // between that may take control bytes for its own or change line ends).
   virtual bool EightBitClean() const { return false; }
+
+ private:
+  std::chrono::milliseconds stallBound_;
 };
 
 // A child gets ptys of its own here too (see ChildRelay), relayed to stdin
@@ -56,7 +64,9 @@ class CallerLine {
 // hang-up on the line reaches it at once.
 class StdioLine : public CallerLine {
  public:
-  StdioLine(int inFd, int outFd, std::string term = {}) : inFd_(inFd), outFd_(outFd), term_(std::move(term)) {}
+  StdioLine(int inFd, int outFd, std::string term = {},
+            std::chrono::milliseconds stallBound = kLineStallBound)
+      : CallerLine(stallBound), inFd_(inFd), outFd_(outFd), term_(std::move(term)) {}
   int InputFd() const override { return inFd_; }
   int OutputFd() const override { return outFd_; }
   ssize_t Read(std::string& keys) override;

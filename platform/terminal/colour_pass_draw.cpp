@@ -120,7 +120,7 @@ void DrawPasses(WireWriter& w, const ScreenGrid& target) {
     for (int a = 0; a < 256; ++a) {
       const auto& cells = glyphs[static_cast<std::size_t>(a)];
       if (cells.empty()) continue;
-      std::size_t cost = Sgr(w.Pen(), static_cast<std::uint8_t>(a)).size();
+      std::size_t cost = SgrSize(w.Pen(), static_cast<std::uint8_t>(a));
       if (next < 0 || cost < nextCost ||
           (cost == nextCost && cells.size() > glyphs[static_cast<std::size_t>(next)].size())) {
         next = a;

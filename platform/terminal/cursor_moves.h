@@ -7,6 +7,7 @@
 // So LF goes only where the cursor is at column 1 (after a CR) or where the
 // column is told outright after it (CHA), and the moves come out the same
 // either way. It is never sent on row 25, where it would scroll.
+#include <cstddef>
 #include <string>
 
 #include "platform/terminal/terminal_caps.h"
@@ -21,5 +22,7 @@ std::string AbsoluteMove(int column, int row);
 // is not known (after writing column 80): only an absolute move will do.
 // CSI n G, CSI n d and BS are used too where the terminal has them.
 std::string CursorMove(int fromColumn, int fromRow, int column, int row, const TerminalCaps& caps = {});
+// How many bytes that move takes.
+std::size_t CursorMoveBytes(int fromColumn, int fromRow, int column, int row, const TerminalCaps& caps = {});
 
 }  // namespace dialdex::platform

@@ -11,7 +11,7 @@ namespace {
 // The SGR bytes Put would send for `cell` with the pen at `pen`, and the pen after.
 std::size_t PenBytes(std::optional<std::uint8_t>& pen, const Cell& cell) {
   if (IsBlank(cell) && pen && Background(*pen) == Background(cell.attr)) return 0;
-  std::size_t n = Sgr(pen, cell.attr).size();
+  std::size_t n = SgrSize(pen, cell.attr);
   pen = cell.attr;
   return n;
 }
@@ -71,14 +71,16 @@ void DrawInScreenOrder(WireWriter& w, const ScreenGrid& target) {
   std::string out = w.TakeOut();
   for (int r = 1; r <= kScreenRows; ++r) {
     if (!RowChanged(w, target, r)) continue;
-    WireWriter best = w;
-    DrawRow(best, target, r, RowErase{});
+    // A row no erase could shorten is drawn in place; one that could is drawn
+    // both ways, and the shorter kept.
     if (RowErase at = BestRowErase(w, target, r); at.from) {
       WireWriter erase = w;
       DrawRow(erase, target, r, at);
-      if (erase.Out().size() < best.Out().size()) best = std::move(erase);
+      DrawRow(w, target, r, RowErase{});
+      if (erase.Out().size() < w.Out().size()) w = std::move(erase);
+    } else {
+      DrawRow(w, target, r, RowErase{});
     }
-    w = std::move(best);
     out += w.TakeOut();
   }
   w.PrependOut(std::move(out));

@@ -13,25 +13,25 @@
 
 namespace dialdex::platform {
 
-TelnetLine::TelnetLine(int socketFd) : fd_(socketFd) { Flush(); }
+TelnetLine::TelnetLine(int socketFd, std::chrono::milliseconds stallBound) : CallerLine(stallBound), fd_(socketFd) {
+  Flush();
+}
 
 TelnetLine::~TelnetLine() = default;
 
 bool TelnetLine::Flush() {
   std::string wire = codec_.TakeWire();
   std::string_view left = wire;
+  auto deadline = std::chrono::steady_clock::now() + StallBound();
   while (!left.empty() && !peerGone_) {
-    // MSG_NOSIGNAL: while a child runs, SIGPIPE has its default action.
-    ssize_t n = ::send(fd_, left.data(), left.size(), MSG_NOSIGNAL);
+    ssize_t n = WriteBefore(fd_, left, deadline);
     if (n > 0) {
       left.remove_prefix(static_cast<std::size_t>(n));
+      deadline = std::chrono::steady_clock::now() + StallBound();
     } else if (n < 0 && errno == EINTR) {
       continue;
-    } else if (n < 0 && errno == EAGAIN) {
-      pollfd p{fd_, POLLOUT, 0};
-      poll(&p, 1, 1000);
     } else {
-      peerGone_ = true;
+      peerGone_ = true;  // reset, closed, or taking nothing for the bound
     }
   }
   return !peerGone_;

@@ -15,7 +15,8 @@ namespace dialdex::platform {
 
 class TelnetLine : public CallerLine {
  public:
-  explicit TelnetLine(int socketFd);  // sends the door's offers at once
+  // Sends the door's offers at once. stallBound: see CallerLine.
+  explicit TelnetLine(int socketFd, std::chrono::milliseconds stallBound = kLineStallBound);
   ~TelnetLine() override;             // the socket stays open: it is the host's
   TelnetLine(const TelnetLine&) = delete;
   TelnetLine& operator=(const TelnetLine&) = delete;

@@ -18,6 +18,7 @@
 #include "platform/pc/halt.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/line_pace.h"
+#include "platform/terminal/line_write.h"
 #include "platform/terminal/output_queue.h"
 #include "platform/terminal/renderer.h"
 
@@ -218,21 +219,22 @@ struct Terminal::Impl {
   }
 
   void WriteAll(std::string_view bytes) {
+    auto deadline = std::chrono::steady_clock::now() + line->StallBound();
     while (!bytes.empty() && !hungUp) {
-      ssize_t n = ::write(outFd, bytes.data(), bytes.size());
+      ssize_t n = WriteBefore(outFd, bytes, deadline);
       if (n > 0) {
+        const auto now = std::chrono::steady_clock::now();
         bytesSent += static_cast<std::uint64_t>(n);
-        pace.Sent(static_cast<std::size_t>(n), std::chrono::steady_clock::now());
+        pace.Sent(static_cast<std::size_t>(n), now);
         bytes.remove_prefix(static_cast<std::size_t>(n));
         wroteAnything = true;
+        deadline = now + line->StallBound();
       } else if (n < 0 && errno == EINTR) {
         if (gSignalled) hungUp = true;
-      } else if (n < 0 && errno == EAGAIN) {
-        pollfd p{outFd, POLLOUT, 0};
-        poll(&p, 1, 1000);
       } else {
-        // EPIPE, EIO: the caller is gone. Writes come from flushes that may
-        // run during the exit steps, so the end is reported by the next read.
+        // EPIPE, EIO, or the line taking nothing for the bound (a caller who
+        // stopped reading): the caller is gone. Writes come from flushes that
+        // may run during the exit steps, so the end is reported by the next read.
         hungUp = true;
       }
     }
@@ -445,7 +447,10 @@ int Terminal::ChildOutput() { return impl_->line->ChildOutput(); }
 
 bool Terminal::RelayChildLine(int timeoutMs) {
   if (gSignalled) return false;
-  return impl_->line->RelayChildLine(timeoutMs);
+  // A line that went during the child's run (closed, or taking nothing for
+  // its bound) ends the door at its next key wait, whatever its caller does.
+  if (!impl_->line->RelayChildLine(timeoutMs)) impl_->hungUp = true;
+  return !impl_->hungUp;
 }
 
 std::optional<std::chrono::steady_clock::time_point> Terminal::LastChildByte() const {

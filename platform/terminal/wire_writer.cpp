@@ -30,7 +30,7 @@ void WireWriter::PrependOut(std::string before) {
 }
 
 std::size_t WireWriter::MoveBytes(int column, int row) const {
-  return CursorMove(column_, row_, column, row, caps_).size();
+  return CursorMoveBytes(column_, row_, column, row, caps_);
 }
 
 void WireWriter::MoveTo(int column, int row) {

@@ -1,5 +1,7 @@
 // The whole door process as a caller meets it: the session launcher started
-// on a pty with a drop file, on a board of 60 entries, the caller pressing
+// on a pty with a drop file, on a board of 120 varied entries (the wire
+// benchmark's list: names, sysops, software, locations, comments, in no
+// order on file), the caller pressing
 // Next and Prev, each key as soon as the page has come, or after reading it
 // a while. Measured: start-up to the first picture (the welcome screen
 // whole, the terminal not asked), the CPU of the door's process per page
@@ -12,11 +14,11 @@
 // worse than without the questions.
 //
 // Targets: start-up at most 8 ms (median); keys at once, alone at most
-// 0.45 ms of CPU per page change and a median key-to-screen of at most 1 ms,
+// 0.12 ms of CPU per page change and a median key-to-screen of at most 1 ms,
 // with 32 at most 0.8 ms and 4 ms; at a reader's pace, where each page also
-// brings a monitor picture and a wake from a long sleep, at most 0.6 ms of CPU
-// per page change alone and with 32, key-to-screen 1.5 ms and 4 ms. Exit code 1
-// when one is missed.
+// brings a monitor picture and a wake from a long sleep, at most 0.25 ms of
+// CPU per page change alone and 0.6 ms with 32, key-to-screen 1.5 ms and 4 ms.
+// Exit code 1 when one is missed.
 #include <sys/types.h>
 
 #include <algorithm>
@@ -27,10 +29,11 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "bench/support/varied_list.h"
 #include "e2e/harness/pty_session.h"
-#include "support/board_list.h"
 #include "support/host_fixtures.h"
 #include "support/temp_dir.h"
 
@@ -40,7 +43,16 @@ using dialdex::e2e::LaunchOptions;
 using dialdex::e2e::PtySession;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kEntries = 60, kPages = 6, kStarts = 30, kCallers = 32;
+constexpr int kEntries = 120, kPages = 12, kStarts = 30, kCallers = 32;
+
+// The varied list in an order of its own, as a board's file has it after
+// adds and edits: the door sorts it for the page.
+std::string BoardListBytes() {
+  std::vector<dialdex::list::BbsRecord> records = dialdex::bench::VariedList(kEntries);
+  dialdex::bench::Dice dice(34);
+  for (std::size_t k = records.size() - 1; k > 0; --k) std::swap(records[k], records[dice.Next(static_cast<unsigned>(k + 1))]);
+  return std::string(reinterpret_cast<const char*>(records.data()), records.size() * dialdex::list::kBbsRecordSize);
+}
 
 // How a caller goes through the pages: the next key as soon as the page has
 // come, or after reading it a while. A reader's every page is followed by the
@@ -81,7 +93,7 @@ class Board {
  public:
   Board() {
     Write("DIALDEX.CFG", dialdex::test_support::DoorConfigText());
-    Write("DIALDEX.DAT", dialdex::test_support::BoardListBytes(kEntries));
+    Write("DIALDEX.DAT", BoardListBytes());
     Write("dialdex-session.cfg", "board_name = BENCH BOARD\nnode_count = 64\n");
   }
   // The drop file of a telnet caller on `node`, at a speed the host does not
@@ -205,17 +217,17 @@ int main() {
               "  of which %.2f ms the same pty, fork and reading for a program that only prints that row\n",
               startUp, kMostStartUpMs, startUp <= kMostStartUpMs ? "" : " <-", harness);
   double silentMedian = 0, askedMedian = 0;
-  met = Report("alone", kAtOnce, RunCallers(board, 1, kAtOnce), Most{0.45, 1.0}, &silentMedian) && met;
+  met = Report("alone", kAtOnce, RunCallers(board, 1, kAtOnce), Most{0.12, 1.0}, &silentMedian) && met;
   // Asked where the cursor is after each picture: a round trip at most, and
   // only for a key that comes before the answer. Noise of a busy machine
   // allowed for: a tenth of a millisecond.
-  met = Report("asked", kAtOnce, RunCallers(board, 1, kAtOnce, true), Most{0.45, 1.0}, &askedMedian) && met;
+  met = Report("asked", kAtOnce, RunCallers(board, 1, kAtOnce, true), Most{0.12, 1.0}, &askedMedian) && met;
   const bool noWorse = askedMedian <= silentMedian + 0.1;
   std::printf("  the terminal answering: key-to-screen median %.2f ms against %.2f ms%s\n", askedMedian,
               silentMedian, noWorse ? "" : " <-");
   met = met && noWorse;
   met = Report("32", kAtOnce, RunCallers(board, kCallers, kAtOnce), Most{0.8, 4.0}) && met;
-  met = Report("alone", kReader, RunCallers(board, 1, kReader), Most{0.6, 1.5}) && met;
+  met = Report("alone", kReader, RunCallers(board, 1, kReader), Most{0.25, 1.5}) && met;
   met = Report("32", kReader, RunCallers(board, kCallers, kReader), Most{0.6, 4.0}) && met;
   std::printf("%s\n", met ? "targets met" : "TARGET MISSED (marked <-)");
   return met ? 0 : 1;

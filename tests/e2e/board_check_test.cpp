@@ -1,7 +1,9 @@
 // dialdex-session --check on a ready board and on a board with each set-up
 // mistake a caller would otherwise meet: one line per fault with its fix,
 // exit 1; the ready board exit 0.
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -29,12 +31,13 @@ struct Outcome {
 class BoardCheck : public ::testing::Test {
  protected:
   void SetUp() override {
-    // Archivers, drivers and the archived list all in the data directory.
+    // Archivers and drivers in the data directory, the archived list beside them.
+    fs::create_directories(dir_ + "/LISTS");
     Config("");
     for (const char* program : {"ARJ.EXE", "PKZIP.EXE", "LHA.EXE", "DSZ.COM"}) Executable(program);
     WriteFile(dir_ + "/dialdex-session.cfg", "node_count = 2\n");
   }
-  void Config(const std::string& killAccess, const std::string& listPath = "") {
+  void Config(const std::string& killAccess, const std::string& listPath = "LISTS\\") {
     WriteFile(dir_ + "/DIALDEX.CFG", "\r\n\r\nSZ\r\nSB\r\nSX\r\n\r\n" + listPath + "\r\n(555)\r\nTOWN\r\n" +
                                          (killAccess.empty() ? "100" : killAccess) + "\r\n");
   }
@@ -73,8 +76,8 @@ TEST_F(BoardCheck, EachFaultIsOneLineWithItsFix) {
     std::string line;  // the start of the one line expected
   } cases[] = {
       {"data directory missing", [&] { fs::remove_all(dir_ + "/gone"); }, "data directory " + dir_ + "/gone is missing: create it"},
-      {"archived list directory missing", [&] { Config("", "lists\\"); },
-       "archived list directory \"lists\\\" (DIALDEX.CFG line 7) is missing: create it"},
+      {"archived list directory missing", [&] { Config("", "gone\\"); },
+       "archived list directory \"gone\\\" (DIALDEX.CFG line 7) is missing: create it"},
       {"host files directory unreachable",
        [&] { WriteFile(dir_ + "/dialdex-session.cfg", "node_count = 2\nhost_dir = no/such/HOST\n"); },
        "host files directory " + dir_ + "/no/such/HOST is missing: create it"},
@@ -101,6 +104,80 @@ TEST_F(BoardCheck, EachFaultIsOneLineWithItsFix) {
     EXPECT_EQ(o.out.rfind(c.line, 0), 0u) << o.out;
     EXPECT_EQ(o.out.find('\n'), o.out.size() - 1) << "one line\n" << o.out;
   }
+}
+
+// What strict modes would refuse, found before a caller meets the refusal:
+// each fault one line naming the owner and group, with the mend of the
+// thing that is wrong; the rest of the check goes on.
+TEST_F(BoardCheck, StrictModesFaultsAreFoundWithTheirMend) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give files to other accounts and groups";
+  const std::string nogroup = ::getgrgid(65534)->gr_name, nobody = ::getpwuid(65534)->pw_name;
+  const std::string mine = ::getgrgid(::getegid())->gr_name, me = ::getpwuid(::geteuid())->pw_name;
+  auto give = [](const std::string& path, uid_t uid, gid_t gid, mode_t mode) {
+    ASSERT_EQ(::chown(path.c_str(), uid, gid), 0);
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+  };
+  const std::string cfg = dir_ + "/DIALDEX.CFG", host = dir_ + "/HOST", lists = dir_ + "/LISTS";
+  struct Case {
+    const char* fault;
+    std::function<void()> make;
+    std::string line;
+  } cases[] = {
+      {"DIALDEX.CFG writable by everyone", [&] { ::chmod(cfg.c_str(), 0666); },
+       "strict modes: " + cfg + ": writable by every account (mode 0666): chmod o-w " + cfg},
+      {"the settings file writable by everyone", [&] { ::chmod((dir_ + "/dialdex-session.cfg").c_str(), 0666); },
+       "strict modes: " + dir_ + "/dialdex-session.cfg: writable by every account (mode 0666): chmod o-w " + dir_ +
+           "/dialdex-session.cfg"},
+      {"data directory writable by a group not the board's", [&] { give(dir_, 0, 65534, 0775); },
+       "strict modes: " + dir_ + ": writable by group " + nogroup + " (65534), which is not the board's (mode 0775): "
+       "chmod g-w " + dir_},
+      {"data directory writable by the user's own group", [&] { give(dir_, 0, ::getegid(), 0775); },
+       "strict modes: " + dir_ + ": writable by group " + mine + " (" + std::to_string(::getegid()) +
+           "), which is not the board's (mode 0775): chmod g-w " + dir_ + ", or, if only the board's accounts are in " +
+           mine + ", DIALDEX_BOARD_GROUP=" + mine + " in the environment the nodes start in"},
+      {"host directory writable by the user's own group",
+       [&] {
+         fs::create_directories(host);
+         give(host, 0, ::getegid(), 02770);
+       },
+       "strict modes: " + host + ": writable by group " + mine + " (" + std::to_string(::getegid()) +
+           "), which is not the board's (mode 2770): board_group = " + mine +
+           " in dialdex-session.cfg if only the board's accounts are in " + mine + ", else chmod g-w " + host},
+      {"host directory of another account",
+       [&] {
+         fs::create_directories(host);
+         give(host, 65534, 65534, 0755);
+       },
+       "strict modes: " + host + ": owned by another account, " + nobody + " (uid 65534): chown " + me + " " + host +
+           ", or run the nodes (and this check) as " + nobody},
+      {"list directory writable by a group not the board's", [&] { give(lists, 0, 65534, 0775); },
+       "strict modes: " + lists + ": writable by group " + nogroup + " (65534), which is not the board's (mode 0775): "
+       "chmod g-w " + lists},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.fault);
+    fs::remove_all(host);
+    give(dir_, 0, 0, 0700);
+    give(lists, 0, 0, 0755);
+    give(cfg, 0, 0, 0644);
+    give(dir_ + "/dialdex-session.cfg", 0, 0, 0644);
+    SetUp();
+    c.make();
+    const Outcome o = Check(dir_);
+    EXPECT_EQ(o.code, 1) << o.out;
+    EXPECT_EQ(o.out.rfind(c.line, 0), 0u) << o.out;
+    EXPECT_EQ(o.out.find('\n'), o.out.size() - 1) << "one line\n" << o.out;
+  }
+}
+
+// Archives made in the data directory work, but the sysop hears of it.
+TEST_F(BoardCheck, AnEmptyListPathIsWarnedOf) {
+  Config("", "");
+  const Outcome o = Check(dir_);
+  EXPECT_EQ(o.code, 0) << o.out;
+  EXPECT_EQ(o.out, "warning: the archived list directory (DIALDEX.CFG line 7) is empty: BBSLIST.TXT and the archives "
+                   "are made in the data directory " + dir_ + "/; set line 7 to a directory of their own with "
+                   "dialdex-config\n" + dir_ + ": ready\n");
 }
 
 // The door's user is the one who runs the check: a board root set up and

@@ -1,9 +1,9 @@
 // scripts/demo as a newcomer's first command, run unattended: it builds the
 // programs in a new tree where the test-only packages cannot be found (GTest
-// disabled, pkg-config seeing libtelnet and libcares alone, so neither
-// libvterm nor ncurses), installs nothing when every package it needs is
-// there, and brings the demo board's welcome screen up on an 80 x 25 pty; Q,
-// then Y, leaves the door.
+// disabled, pkg-config seeing libtelnet, libcares and libcurl alone, so
+// neither libvterm nor ncurses), installs nothing when every package it needs
+// is there, and brings the demo board's welcome screen up on an 80 x 25 pty;
+// Q, then Y, leaves the door.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -50,6 +50,9 @@ TEST(DemoScript, BuildsWithoutTheTestPackagesAndReachesTheWelcomeScreen) {
   const std::string caresPc = PkgConfigFile("libcares");
   ASSERT_TRUE(fs::exists(caresPc)) << "pkg-config does not know libcares";
   fs::create_symlink(caresPc, work / "pkgconfig/libcares.pc");
+  const std::string curlPc = PkgConfigFile("libcurl");
+  ASSERT_TRUE(fs::exists(curlPc)) << "pkg-config does not know libcurl";
+  fs::create_symlink(curlPc, work / "pkgconfig/libcurl.pc");
   PutInstallerStubs(work / "stubs", work / "installer.log");
   const char* path = std::getenv("PATH");
 

@@ -106,7 +106,7 @@ TEST_F(DoorAddresses, EditAsksForTheAddressWhenTurnedOnAndRefusesABadOne) {
   S().Send(std::string(12, '\r'));
   ASSERT_TRUE(S().WaitForRow(23, "Internet Address (telnet://host:port):")) << S().Dump();
   S().Send("beta.example.org:0\r");
-  ASSERT_TRUE(S().WaitForRow(23, "Not an address: the port '0' is not a number from 1 to 65535")) << S().Dump();
+  ASSERT_TRUE(S().WaitForRow(23, "Not an address: the port is not a number from 1 to 65535.  Press Any Key..")) << S().Dump();
   S().Send(" ");
   ASSERT_TRUE(S().WaitForRow(23, "Internet Address (telnet://host:port):")) << S().Dump();
   S().Send(std::string(40, '\b') + "BETA.EXAMPLE.ORG:2323\r");
@@ -148,6 +148,56 @@ TEST_F(DoorAddresses, AddRefusesACallersLoopbackAddress) {
   EXPECT_NE(file.find("DELTA\ttelnet://delta.example.org:2323\r\n"), std::string::npos) << file;
   EXPECT_EQ(file.find("127.0.0.1"), std::string::npos) << file;
   EXPECT_EQ(file.find("localhost"), std::string::npos) << file;
+}
+
+// A bare host[:port] is a telnet address wherever it is given: typed in Add
+// and given to import, it is stored as the same address.
+TEST_F(DoorAddresses, ABareAddressIsTheSameTelnetAddressInAddAndInImport) {
+  ASSERT_NO_FATAL_FAILURE(Start({{"DIALDEX_ASK_ADDRESS", "yes"}}));
+  S().Send("a");
+  ASSERT_TRUE(S().WaitForRow(20, "Enter Bulletin Board Name")) << S().Dump();
+  S().Send("DELTA\r555-0004\r" + std::string(10, '\r'));
+  ASSERT_TRUE(S().WaitForRow(23, "Internet Address (telnet://host:port):")) << S().Dump();
+  S().Send(std::string(40, '\b') + "bbs.example.org:2323\r");
+  ASSERT_TRUE(S().WaitForRow(23, "Save Entry?")) << S().Dump();
+  S().Send("y");
+  ASSERT_TRUE(S().WaitForRow(23, "Add another BBS?")) << S().Dump();
+  S().Send("n");
+  ASSERT_TRUE(S().WaitForRow(23, "Command:")) << S().Dump();
+  const std::string added = ReadFile(dir_ / "DIALDEX.ADR");
+  EXPECT_NE(added.find("DELTA\ttelnet://bbs.example.org:2323\r\n"), std::string::npos) << added;
+
+  test_support::TempDir other = MakeBoardDir({MakeBoard("ALPHA", "555-0001")});
+  WriteFile(other / "in.json", R"([{"name":"Delta","phone":"555-0004","address":"bbs.example.org:2323"}])");
+  PtySession tool(LaunchOptions{DIALDEX_BIN_DIR "/dialdex-list", {"import", other / "in.json", other.Prefix()},
+                                other.Path(), {}});
+  EXPECT_EQ(tool.WaitExit(20000), 0) << tool.Output();
+  const std::string imported = ReadFile(other / "DIALDEX.ADR");
+  EXPECT_NE(imported.find("DELTA\ttelnet://bbs.example.org:2323\timported\r\n"), std::string::npos)
+      << imported << tool.Output();
+}
+
+// Every refusal of the question is said whole on row 23, and nothing of the
+// answer is left on row 24 once the question is answered.
+TEST_F(DoorAddresses, ARefusalFitsRow23AndLeavesRow24Clean) {
+  ASSERT_NO_FATAL_FAILURE(Start({{"DIALDEX_ASK_ADDRESS", "yes"}}));
+  S().Send("a");
+  ASSERT_TRUE(S().WaitForRow(20, "Enter Bulletin Board Name")) << S().Dump();
+  S().Send("DELTA\r555-0004\r" + std::string(10, '\r'));
+  ASSERT_TRUE(S().WaitForRow(23, "Internet Address (telnet://host:port):")) << S().Dump();
+  S().Send(std::string(40, '\b') + "http://x\r");
+  const std::string said = "Not an address: it must begin telnet://, ssh:// or rlogin://.  Press Any Key..";
+  ASSERT_TRUE(S().WaitForRow(23, said)) << S().Dump();
+  EXPECT_EQ(S().RowText(23), said + std::string(80 - said.size(), ' ')) << S().Dump();
+  EXPECT_EQ(S().RowText(24), std::string(80, ' ')) << S().Dump();
+  S().Send(" ");
+  ASSERT_TRUE(S().WaitForRow(23, "Internet Address (telnet://host:port):")) << S().Dump();
+  S().Send(std::string(40, '\b') + "\r");
+  ASSERT_TRUE(S().WaitForRow(23, "Save Entry?")) << S().Dump();
+  EXPECT_EQ(S().RowText(24), std::string(80, ' ')) << S().Dump();
+  S().Send("n");
+  ASSERT_TRUE(S().WaitForRow(23, "Add another BBS?")) << S().Dump();
+  EXPECT_EQ(S().RowText(24), std::string(80, ' ')) << S().Dump();
 }
 
 // Without the setting Edit asks nothing more, and a rename keeps the address.

@@ -211,5 +211,35 @@ TEST_F(HostLineFeeds, AfterAChildProgramTheNextPictureStartsFromAFullClear) {
   }
 }
 
+// The caller's receiver goes on sending after the driver has ended (its
+// retried greeting, here): none of it is a command, and the page comes back
+// once the line is quiet.
+TEST_F(HostLineFeeds, WhatTheReceiverSendsAfterTheDriverIsNoCommand) {
+  Executable(dir_ + "/ARC/PKZIP.EXE", "#!/bin/sh\n: > \"$1\"\n");
+  Executable(dir_ + "/DSZ/DSZ.COM", "#!/bin/sh\nprintf 'DRIVER READY'\nread answer\n: > '" + dir_ + "/ENDED'\n");
+  auto s = Launch(false);
+  ASSERT_TRUE(s->WaitForRow(23, "Press Any Key...")) << s->Dump();
+  s->Send(" ");
+  ASSERT_TRUE(s->WaitForRow(23, "Command:")) << s->Dump();
+  const std::string page = s->RowText(8);
+  s->Send("l");
+  ASSERT_TRUE(s->WaitForRow(23, "Packing Method Selection: ")) << s->Dump();
+  s->Send("z");
+  ASSERT_TRUE(s->WaitForRow(23, "Transfer Protocol Selection: ")) << s->Dump();
+  s->Send("z");
+  ASSERT_TRUE(s->WaitUntil([&] { return s->Output().find("DRIVER READY") != std::string::npos; })) << s->Dump();
+  // The driver ends on its line; the receiver's greeting follows as it goes.
+  s->Send("done\n");
+  ASSERT_TRUE(s->WaitUntil([&] { return fs::exists(dir_ + "/ENDED"); })) << s->Dump();
+  s->Send("**\x18" "B0100000023be50\r\x8a\x11");
+  ASSERT_TRUE(s->WaitUntil([&] { return s->RowText(23).find("Command:") == 0 && s->RowText(8) == page; }))
+      << s->Dump();
+  EXPECT_EQ(s->Output().find("Enter number to"), std::string::npos) << s->Dump();
+  s->Send("q");
+  ASSERT_TRUE(s->WaitForRow(23, "Are you sure you want to quit?")) << s->Dump();
+  s->Send("y");
+  EXPECT_EQ(s->WaitExit(), 0) << s->Dump();
+}
+
 }  // namespace
 }  // namespace dialdex::e2e

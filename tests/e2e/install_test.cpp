@@ -413,7 +413,7 @@ TEST(Install, TheDebianPackageIsHardenedCleanAndKeepsItsSettingsAcrossAnUpgrade)
   WriteFile(inetd, "# inetd.conf\n" + shipped + behindTelnetd + "2424 stream tcp6" + behindTelnetd.substr(15) +
                        otherProgram + sysopsOwn);
 
-  // Removing leaves the changed settings; purging takes them too. Every line
+  // Removing leaves the changed settings; purging takes them too (below). Every line
   // that runs the node script is off, whatever its port; no other changed.
   ASSERT_EQ(Shell(DpkgInto(root, "-r dialdex") + " >'" + log + "' 2>&1"), 0) << ReadFile(log);
   EXPECT_FALSE(fs::exists(root + "/usr/bin/dialdex"));
@@ -423,8 +423,27 @@ TEST(Install, TheDebianPackageIsHardenedCleanAndKeepsItsSettingsAcrossAnUpgrade)
                                    behindTelnetd.substr(15) + otherProgram + sysopsOwn)
         << ReadFile(log);
   }
+  // Purging takes what systemd kept of the package's timer and nothing of
+  // the sysop's: a board and its list stay, and the sysop is told so.
+  const std::string list = root + "/srv/bbs/dialdex/DIALDEX.DAT", timers = root + "/var/lib/systemd/timers/";
+  const std::string wants = root + "/etc/systemd/system/timers.target.wants/";
+  fs::create_directories(fs::path(list).parent_path());
+  fs::create_directories(timers);
+  fs::create_directories(wants);
+  WriteFile(list, "the sysop's");
+  WriteFile(timers + "stamp-dialdex-list.timer", "");
+  WriteFile(timers + "stamp-other.timer", "");
+  fs::create_symlink("/lib/systemd/system/dialdex-list.timer", wants + "dialdex-list.timer");
   ASSERT_EQ(Shell(DpkgInto(root, "-P dialdex") + " >'" + log + "' 2>&1"), 0) << ReadFile(log);
   EXPECT_FALSE(fs::exists(conf));
+  EXPECT_NE(ReadFile(log).find("dialdex: your boards (such as /srv/bbs/dialdex) with their lists and logs, the "
+                               "account bbs and /etc/logrotate.d/dialdex stay\n"),
+            std::string::npos)
+      << ReadFile(log);
+  EXPECT_EQ(ReadFile(list), "the sysop's");
+  EXPECT_FALSE(fs::exists(timers + "stamp-dialdex-list.timer"));
+  EXPECT_FALSE(fs::is_symlink(wants + "dialdex-list.timer"));
+  EXPECT_TRUE(fs::exists(timers + "stamp-other.timer"));
 }
 
 // The value of the first "key = value" (or "Key=value") line of a text.

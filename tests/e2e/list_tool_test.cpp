@@ -164,9 +164,10 @@ std::set<std::string> RefusedAsFull(const ToolRun& run, std::vector<std::string>
 }
 
 // Four door nodes add and kill while dialdex-list imports batch after batch
-// into the same list, which starts close enough to 120 that both sides meet
-// the limit. In the end the file holds exactly what each side was told went
-// in and was not killed, and no copy of it ever held more than 120.
+// into the same list, and a second run of it follows a source whose list
+// grows, which starts close enough to 120 that every side meets the limit.
+// In the end the file holds exactly what each side was told went in and was
+// not killed, and no copy of it ever held more than 120.
 TEST(ListToolImport, WhileDoorNodesAddAndKillNothingIsLostAndNeverPast120) {
   constexpr int kNodes = 4;
   constexpr int kPasses = 3;
@@ -187,7 +188,9 @@ TEST(ListToolImport, WhileDoorNodesAddAndKillNothingIsLostAndNeverPast120) {
   std::vector<std::string> failures(kNodes + 1);
   std::set<std::string> imported;
   std::vector<std::string> importFailures;
-  std::latch ready(kNodes + 1);
+  int sourceAdded = 0;
+  std::vector<std::string> sourceFailures;
+  std::latch ready(kNodes + 2);
 
   std::vector<std::thread> threads;
   for (int p = 0; p < kNodes; ++p) {
@@ -238,14 +241,40 @@ TEST(ListToolImport, WhileDoorNodesAddAndKillNothingIsLostAndNeverPast120) {
         importFailures.push_back("import exit " + std::to_string(run.code) + ": " + run.err);
         continue;
       }
-      const std::set<std::string> refused = RefusedAsFull(run, importFailures);
+      std::set<std::string> refused = RefusedAsFull(run, importFailures);
+      // Past the list's room the rest of the file is left out, in its order.
+      if (const auto at = run.out.find(" left out"); at != std::string::npos) {
+        const int leftOut = std::stoi(run.out.substr(run.out.rfind(", ", at) + 2));
+        for (int i = kPerImport - leftOut; i < kPerImport; ++i) refused.insert(names[static_cast<std::size_t>(i)]);
+      }
       if ((run.code == 1) != !refused.empty()) importFailures.push_back("import exit 1 without a refusal: " + run.out);
       for (const std::string& n : names)
         if (!refused.contains(n)) imported.insert(n);
     }
   });
+  // The source's list grows by four a batch; what did not fit before is
+  // offered again.
+  threads.emplace_back([&] {
+    ready.arrive_and_wait();
+    std::string entries;
+    for (int batch = 0; batch < 3; ++batch) {
+      for (int i = 0; i < 4; ++i)
+        entries += std::string(entries.empty() ? "" : ",") + R"({"name":"SOURCE )" + Num(batch * 4 + i, 2) +
+                   R"(","phone":"400-)" + Num(batch * 4 + i, 4) + R"("})";
+      const std::string file = dir + "/source.json";
+      WriteFile(file, "[" + entries + "]");
+      const ToolRun run = RunListTool({"import", "--update", "--source", "peer", file, dir + "/"}, dir);
+      const auto at = run.out.find(" entries read: ");
+      if ((run.code != 0 && run.code != 1) || at == std::string::npos) {
+        sourceFailures.push_back("source update exit " + std::to_string(run.code) + ": " + run.out + run.err);
+        continue;
+      }
+      sourceAdded += std::stoi(run.out.substr(at + 15));
+    }
+  });
   for (auto& t : threads) t.join();
   watcher.Stop();
+  for (const auto& f : sourceFailures) ADD_FAILURE() << f;
 
   for (const auto& p : watcher.Problems()) ADD_FAILURE() << "reader: " << p;
   for (const auto& f : failures)
@@ -259,6 +288,11 @@ TEST(ListToolImport, WhileDoorNodesAddAndKillNothingIsLostAndNeverPast120) {
   const std::string bytes = ReadFile(dir + "/DIALDEX.DAT");
   ASSERT_EQ(ListProblem(bytes), "");
   const std::vector<std::string> names = NamesOf(RecordsOf(bytes));
+  const auto fromSource = std::count_if(names.begin(), names.end(), [](const std::string& n) { return n.rfind("SOURCE ", 0) == 0; });
+  EXPECT_EQ(fromSource, sourceAdded) << "the source's entries the tool said it added";
+  EXPECT_GT(sourceAdded, 0) << "the source's update ran beside the nodes";
+  for (const std::string& n : names)
+    if (n.rfind("SOURCE ", 0) == 0) expected.insert(n);
   EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), expected);
   EXPECT_EQ(names.size(), expected.size()) << "a name twice";
   // More was asked for than fits, so the limit was met on one side or both.

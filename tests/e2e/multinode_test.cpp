@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <latch>
@@ -24,6 +25,20 @@ namespace dialdex::e2e {
 namespace {
 
 using list::BbsRecord;
+
+// A fresh seed each run, or the one DIALDEX_TEST_SEED gives to replay a run;
+// said on stdout either way, so a failure can be run again.
+unsigned TestSeed() {
+  const char* given = std::getenv("DIALDEX_TEST_SEED");
+  char* end = nullptr;
+  const unsigned long parsed = given != nullptr ? std::strtoul(given, &end, 10) : 0;
+  const bool replay = given != nullptr && *given != '\0' && *end == '\0';
+  if (given != nullptr && !replay) ADD_FAILURE() << "DIALDEX_TEST_SEED is no number: " << given;
+  const unsigned seed = replay ? static_cast<unsigned>(parsed) : std::random_device{}();
+  std::printf("seed %u%s (DIALDEX_TEST_SEED=%u replays it)\n", seed, replay ? ", as given" : "", seed);
+  std::fflush(stdout);
+  return seed;
+}
 
 // The records sorted by name, for comparing lists whatever their order.
 std::vector<BbsRecord> ByName(std::vector<BbsRecord> records) {
@@ -213,8 +228,8 @@ TEST(Multinode, DoorsKilledMidChangeLeaveAWholeList) {
   const test_support::TempDir board = MakeBoardDir(base);
   const std::string& dir = board.Path();
   const std::string list = dir + "/DIALDEX.DAT";
-  const unsigned seed = std::random_device{}();
-  SCOPED_TRACE("seed " + std::to_string(seed));
+  const unsigned seed = TestSeed();
+  SCOPED_TRACE("seed " + std::to_string(seed) + " (DIALDEX_TEST_SEED=" + std::to_string(seed) + " replays it)");
   std::mt19937 rng(seed);
 
   ListWatcher watcher(list);

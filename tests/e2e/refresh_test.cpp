@@ -150,7 +150,7 @@ TEST_F(RefreshCommand, PruneRunsOnlyWhenTheSettingsAskAndLogsEachRemoval) {
   const ShellRun run = RefreshRun();
   ASSERT_EQ(run.code, 0) << run.err;
   EXPECT_EQ(ReadFile(board_ + "/DIALDEX.DAT").find("ALPHA"), std::string::npos);
-  EXPECT_NE(LogLines(" dialdex-list: prune removed ALPHA  telnet://127.0.0.1:1"), "") << ReadFile(board_ + "/DIALDEX.LOG");
+  EXPECT_NE(LogLines(" dialdex-list: prune removed \"ALPHA\" (555-0001) by "), "") << ReadFile(board_ + "/DIALDEX.LOG");
   EXPECT_NE(LogLines("1 entry removed, not answering for 30 days"), "") << ReadFile(board_ + "/DIALDEX.LOG");
 }
 
@@ -194,6 +194,22 @@ TEST_F(RefreshCommand, ARunThatCannotWriteSaysSoLeavesTheFilesWholeAndFails) {
   EXPECT_EQ(ReadFile(board_ + "/www/bbslist.json"), feed);
   for (const auto& entry : fs::directory_iterator(board_ + "/www"))
     EXPECT_EQ(entry.path().extension() != ".tmp", true) << "left behind: " << entry.path();
+}
+
+// A board that follows another's list takes its changes in the same run,
+// before the probe and the exports, and the log line says so.
+TEST_F(RefreshCommand, TheBoardsSourcesAreUpdatedFirst) {
+  const std::string feed = dir_ / "peer.json";
+  WriteFile(feed, R"([{"name": "PEER BOARD", "phone": "555-0100", "sysop": "PAT"}])");
+  Own(feed);
+  WriteFile(board_ + "/dialdex-session.cfg", "board_name = THE TEST BOARD\nsource = peer " + feed + " json\n");
+  Own(board_ + "/dialdex-session.cfg");
+  const ShellRun run = RefreshRun();
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_NE(ReadFile(board_ + "/www/bbslist.json").find("PEER BOARD"), std::string::npos);
+  const std::string lines = LogLines(" dialdex-list: refresh: ");
+  EXPECT_NE(lines.find("refresh: sources: "), std::string::npos) << lines;
+  EXPECT_NE(lines.find("2 boards probed: "), std::string::npos) << lines;
 }
 
 TEST_F(RefreshCommand, BadSettingsAreNamedByLine) {

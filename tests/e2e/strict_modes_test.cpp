@@ -5,6 +5,7 @@
 // attacker is the account nobody, through setpriv; what it aims at stays
 // byte for byte.
 #include <arpa/inet.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -291,7 +292,8 @@ TEST_F(StrictModes, BoardLaidOutAsTheGuideSaysPasses) {
   // Without the group named, the host directory is refused, and the log says so.
   WriteFile(board_ + "/dialdex-session.cfg", "");
   auto refused = Session();
-  ExpectRefused(*refused, board_ + "/HOST: writable by group 65534, which is not the board's (mode 2770)");
+  ExpectRefused(*refused, board_ + "/HOST: writable by group " + std::string(::getgrgid(65534)->gr_name) +
+                              " (65534), which is not the board's (mode 2770)");
   EXPECT_NE(ReadFile(board_ + "/DIALDEX.LOG").find("refused: " + board_ + "/HOST: writable by group"),
             std::string::npos);
 }

@@ -50,7 +50,12 @@ std::string Record(FuzzedDataProvider& in, int i) {
     }
     std::size_t n = std::min(text.size(), kCaps[f]);
     std::uint8_t length = static_cast<std::uint8_t>(n);
-    if (wild && in.ConsumeIntegralInRange(0, 7) == 7) length = in.ConsumeIntegral<std::uint8_t>();
+    // A length byte within the field reads as the text it says; one past the
+    // field is a foreign file (error 100) and ends the door at once, so it
+    // comes rarely, to leave the rest of the door reachable.
+    if (wild && in.ConsumeIntegralInRange(0, 7) == 7)
+      length = in.ConsumeIntegralInRange(0, 63) == 63 ? in.ConsumeIntegral<std::uint8_t>()
+                                                      : static_cast<std::uint8_t>(in.ConsumeIntegralInRange<std::size_t>(0, kCaps[f]));
     r += static_cast<char>(length);
     r += text.substr(0, n);
     r += std::string(kCaps[f] - n, '\0');

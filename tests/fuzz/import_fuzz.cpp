@@ -90,7 +90,7 @@ void CheckImport(const std::vector<listtool::ParsedEntry>& entries) {
   fuzz::WriteFileBytes(dir / "DIALDEX.DAT", before);
   try {
     const listtool::ImportOutcome outcome = listtool::ImportEntries(dir.Prefix(), entries);
-    FUZZ_CHECK(outcome.added + outcome.refused == outcome.read);
+    FUZZ_CHECK(outcome.added + outcome.refused + outcome.leftOut + outcome.notMatching == outcome.read);
   } catch (const platform::HaltSignal& halt) {
     fuzz::Fail("import ended the program", std::to_string(halt.code));
   }

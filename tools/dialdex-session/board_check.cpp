@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -12,11 +13,15 @@
 #include <optional>
 #include <sstream>
 
+#include "door/trusted_paths.h"
 #include "launcher/host_files.h"
+#include "launcher/session_log.h"
+#include "platform/pc/pc_settings.h"
 #include "platform/pc/bounded_read.h"
 #include "platform/pc/dos_file.h"
 #include "platform/pc/halt.h"
 #include "platform/pc/log_text.h"
+#include "platform/pc/strict_modes.h"
 #include "toolkit/door_config.h"
 #include "toolkit/kill_access.h"
 
@@ -106,6 +111,77 @@ void CheckLog(Faults& faults, const LauncherSettings& settings, const std::strin
   CheckDirectory(faults, "sysop log directory", log.parent_path().string(), false);
 }
 
+bool InGroup(gid_t gid) {
+  if (gid == ::getegid()) return true;
+  std::vector<gid_t> groups(static_cast<std::size_t>(std::max(::getgroups(0, nullptr), 0)));
+  const int n = ::getgroups(static_cast<int>(groups.size()), groups.data());
+  return n > 0 && std::find(groups.begin(), groups.begin() + n, gid) != groups.begin() + n;
+}
+
+// The mend of one strict-modes fault, for the thing that is wrong.
+// `beforeSettings`: found by the check of the settings file, which runs
+// before the file is read, so its board_group cannot help there.
+std::string StrictFix(const platform::StrictFault& f, bool beforeSettings) {
+  using platform::StrictFaultKind;
+  const std::string& at = f.path;
+  switch (f.kind) {
+    case StrictFaultKind::kEveryone: return "chmod o-w " + at;
+    case StrictFaultKind::kGroup: {
+      const std::string group = platform::GroupNameOf(f.group);
+      // A group the check's own user is in may well be the board's; any
+      // other is not, and only taking its write away helps.
+      if (!InGroup(f.group)) return "chmod g-w " + at;
+      if (beforeSettings)
+        return "chmod g-w " + at + ", or, if only the board's accounts are in " + group + ", DIALDEX_BOARD_GROUP=" +
+               group + " in the environment the nodes start in (board_group cannot help: the settings file is "
+               "checked before it is read)";
+      return "board_group = " + group + " in dialdex-session.cfg if only the board's accounts are in " + group +
+             ", else chmod g-w " + at;
+    }
+    case StrictFaultKind::kOtherOwner:
+      return "chown " + platform::AccountNameOf(::geteuid()) + " " + at + ", or run the nodes (and this check) as " +
+             platform::AccountNameOf(f.owner);
+    case StrictFaultKind::kLinkOwner: return "remove the link (rm " + at + ") or put the directory itself there";
+    case StrictFaultKind::kNotDirectory: return "put a directory there";
+    case StrictFaultKind::kNotFile: return "put a regular file there";
+    case StrictFaultKind::kSpelling: return "keep one of them";
+    case StrictFaultKind::kOther: break;
+  }
+  return "make it reachable for the door's user";
+}
+
+// Once for each thing wrong, however many trusted paths lead through it:
+// `told` holds the faults said already.
+void AddStrictFault(Faults& faults, std::vector<std::string>& told, const std::optional<platform::StrictFault>& fault,
+                    bool beforeSettings = false) {
+  if (!fault || std::find(told.begin(), told.end(), fault->Line()) != told.end()) return;
+  told.push_back(fault->Line());
+  faults.push_back("strict modes: " + fault->Line() + ": " + StrictFix(*fault, beforeSettings));
+}
+
+// What the session and the door will trust, checked as they check it: the
+// session refuses the first fault, this names each.
+void CheckStrictModes(Faults& faults, std::vector<std::string>& told, const LauncherSettings& settings,
+                      const std::string& dataDir, const toolkit::DoorConfig* config) {
+  const platform::PolicyResult policy = SessionPolicy(settings);
+  if (!policy.error.empty()) {
+    faults.push_back("strict modes: " + policy.error + ": mend strict_modes or board_group in dialdex-session.cfg");
+    return;
+  }
+  if (!policy.policy.enabled) return;
+  if (config == nullptr) {
+    const std::string log = SysopLogPath(settings, dataDir);
+    for (const platform::TrustedPath& p :
+         SessionTrustedPaths(settings, dataDir, log.empty() ? "" : platform::DirectoryOf(log))) {
+      if (!p.path.empty()) AddStrictFault(faults, told, platform::FindStrictFault(p, policy.policy));
+    }
+    AddStrictFault(faults, told, platform::SettingsFileFault(dataDir, "DIALDEX.CFG", policy.policy));
+    return;
+  }
+  for (const platform::TrustedPath& p : door::ConfigTrustedPaths(*config, ""))
+    if (!p.path.empty()) AddStrictFault(faults, told, platform::FindStrictFault(p, policy.policy));
+}
+
 void CheckNodeCount(Faults& faults, const LauncherSettings& settings, const std::string& socketUnit) {
   const platform::BoundedFile unit = platform::ReadBoundedFile(socketUnit, 64 * 1024);
   if (unit.result != 0) return;  // no unit here: nothing to hold the count against
@@ -142,7 +218,8 @@ int SocketUnitConnections(const std::string& unitText) {
 }
 
 std::vector<std::string> BoardFaults(const LauncherSettings& settings, const std::string& dataDir,
-                                     const std::string& socketUnit) {
+                                     const std::string& socketUnit, std::vector<std::string>* warnings,
+                                     const std::vector<std::string>& toldFaults) {
   Faults faults;
   const NodeLayout layout = LayoutFor(settings, dataDir, 1);
   CheckDirectory(faults, "data directory", layout.dataDir.substr(0, layout.dataDir.size() - 1), false);
@@ -151,6 +228,8 @@ std::vector<std::string> BoardFaults(const LauncherSettings& settings, const std
     faults.push_back("data directory " + layout.dataDir + " cannot be entered: " + std::strerror(errno));
     return faults;
   }
+  std::vector<std::string> told = toldFaults;
+  CheckStrictModes(faults, told, settings, layout.dataDir, nullptr);
   CheckDirectory(faults, "host files directory", layout.hostDir, true);
   CheckLog(faults, settings, layout.dataDir);
   CheckNodeCount(faults, settings, socketUnit);
@@ -168,6 +247,11 @@ std::vector<std::string> BoardFaults(const LauncherSettings& settings, const std
   if (!config.hostPath.empty())
     faults.push_back("DIALDEX.CFG names a host path (\"" + config.hostPath +
                      "\"): leave line 1 empty, the launcher shows the door its node");
+  CheckStrictModes(faults, told, settings, layout.dataDir, &config);
+  if (warnings != nullptr && config.archivedListPath.empty())
+    warnings->push_back("warning: the archived list directory (DIALDEX.CFG line 7) is empty: BBSLIST.TXT and the "
+                        "archives are made in the data directory " + layout.dataDir +
+                        "; set line 7 to a directory of their own with dialdex-config");
   CheckListDirectory(faults, config);
   CheckPrograms(faults, config);
   CheckKillAccess(faults, config);
@@ -176,14 +260,42 @@ std::vector<std::string> BoardFaults(const LauncherSettings& settings, const std
 
 int RunBoardCheck(const std::optional<std::string>& settingsPath, const std::string& dataDir,
                   const std::string& socketUnit) {
-  const SettingsResult settings = FindLauncherSettings(settingsPath, dataDir);
+  // The settings file as the session finds it, under the default
+  // policy alone (its own settings apply only once it has been read): each
+  // fault with its mend, and the rest of the check with it read all the same.
+  Faults faults;
+  std::vector<std::string> told;
+  const platform::PolicyResult env = platform::ProgramStrictPolicy();
+  if (env.error.empty() && env.policy.enabled) {
+    const char* name = "dialdex-session.cfg";
+    std::optional<platform::StrictFault> fault =
+        settingsPath ? platform::FindStrictFault({*settingsPath, platform::Trusted::kFile}, env.policy)
+                     : platform::SettingsFileFault(dataDir, name, env.policy);
+    if (!fault && !settingsPath && platform::ResolveDosName((fs::path(dataDir) / name).string()).error != 0)
+      fault = platform::SettingsFileFault("", name, env.policy);
+    AddStrictFault(faults, told, fault, true);
+  }
+  SettingsResult settings = FindLauncherSettings(settingsPath, dataDir);
+  if (!settings.settings && settings.refusal != 0 && !faults.empty()) {
+    // Said already: read it for the rest of the check.
+    const platform::PcSettings before = platform::InstalledPcSettings();
+    platform::PcSettings off = before;
+    off.strictModes = "no";
+    platform::InstallPcSettings(off);
+    settings = FindLauncherSettings(settingsPath, dataDir);
+    platform::InstallPcSettings(before);
+  }
   if (!settings.settings) {
+    for (const std::string& fault : faults) std::printf("%s\n", platform::VisibleUtf8(fault).c_str());
     std::printf("%s: mend the settings file\n", platform::VisibleUtf8(settings.error).c_str());
     return 1;
   }
-  const std::vector<std::string> faults =
-      BoardFaults(*settings.settings, dataDir, !socketUnit.empty() ? socketUnit : std::string(kSocketUnit));
+  std::vector<std::string> warnings;
+  for (std::string& fault :
+       BoardFaults(*settings.settings, dataDir, !socketUnit.empty() ? socketUnit : std::string(kSocketUnit), &warnings, told))
+    faults.push_back(std::move(fault));
   for (const std::string& fault : faults) std::printf("%s\n", platform::VisibleUtf8(fault).c_str());
+  for (const std::string& warning : warnings) std::printf("%s\n", platform::VisibleUtf8(warning).c_str());
   if (faults.empty()) std::printf("%s: ready\n", platform::VisibleUtf8(dataDir).c_str());
   return faults.empty() ? 0 : 1;
 }

@@ -52,7 +52,15 @@ TEST(AddressAnswer, OnlyASysopGivesAnAddressNoPublicBoardHas) {
       {"10.0.0.2", "telnet://10.0.0.1", false, "Not a public address (private).  Press Any Key.."},
       {"BBS.EXAMPLE.ORG", "", false, ""},  // a name: the probe judges what it resolves to
       {"8.8.8.8:23", "", false, ""},
-      {"BBS.EXAMPLE.ORG:0", "", true, "Not an address: the port '0' is not a number from 1 to 65535.  Press Any Key.."},
+      {"BBS.EXAMPLE.ORG:0", "", true, "Not an address: the port is not a number from 1 to 65535.  Press Any Key.."},
+      {"HTTP://X", "", true, "Not an address: it must begin telnet://, ssh:// or rlogin://.  Press Any Key.."},
+      {"BAD_HOST", "", true, "Not an address: a host name is letters, digits, - and dots.  Press Any Key.."},
+      {"300.1.1.1", "", true, "Not an address: the IPv4 address is not one.  Press Any Key.."},
+      {"[::1", "", true, "Not an address: the IPv6 address in brackets is not one.  Press Any Key.."},
+      {":23", "", true, "Not an address: it names no host.  Press Any Key.."},
+      // The longest a caller can type gives no longer a message.
+      {"FTP://AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA", "", true,
+       "Not an address: it must begin telnet://, ssh:// or rlogin://.  Press Any Key.."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);

@@ -34,11 +34,11 @@ TEST(AuditLog, AnEditNamesEachChangedFieldOldToNewInTheFormsOrder) {
             "phone \"(555)111-1111\" -> \"(555)222-2222\", hours \"NIGHTS\" -> \"24 HOURS\", "
             "comment2 \"\" -> \"NEW\"");
   EXPECT_EQ(EntryChanges(Entry(), Entry()), "");
-  EXPECT_EQ(EditedEvent(Caller("Ann"), Entry(), Entry(), ""), "edit \"ALPHA BOARD\" ((555)111-1111) by \"Ann\": nothing changed");
+  EXPECT_EQ(EditedEvent(Caller("Ann"), Entry(), Entry(), "", "", ""), "edit \"ALPHA BOARD\" ((555)111-1111) by \"Ann\": nothing changed");
 }
 
 TEST(AuditLog, TheCallerIsNamedWithAnonymityAndAddressWhereKnown) {
-  EXPECT_EQ(AddedEvent(Caller("GUEST", true), Entry(), "192.0.2.7"),
+  EXPECT_EQ(AddedEvent(Caller("GUEST", true), Entry(), "", "192.0.2.7"),
             "add \"ALPHA BOARD\" ((555)111-1111) by \"GUEST\" (anonymous) from 192.0.2.7");
   EXPECT_EQ(KilledEvent(Caller("Ann Real"), Entry(), ""), "kill \"ALPHA BOARD\" ((555)111-1111) by \"Ann Real\"");
   EXPECT_EQ(RefusedEvent(Caller("GUEST", true), "edit", Entry(), kNotPermitted, "2001:db8::7"),
@@ -46,8 +46,6 @@ TEST(AuditLog, TheCallerIsNamedWithAnonymityAndAddressWhereKnown) {
                 std::string(kNotPermitted));
   EXPECT_EQ(DownloadEvent(Caller("Ann"), "Zmodem", "/srv/BBSLIST.ZIP", 2048, 0, ""),
             "download \"/srv/BBSLIST.ZIP\" (2048 bytes) with Zmodem by \"Ann\": driver exit code 0");
-  EXPECT_EQ(DownloadEvent(Caller("Ann"), "Xmodem", "BBSLIST.ZIP", 2048, std::nullopt, ""),
-            "download \"BBSLIST.ZIP\" (2048 bytes) with Xmodem by \"Ann\": no driver found");
 }
 
 // A name made to forge a log line or drive the sysop's terminal stays one
@@ -55,7 +53,7 @@ TEST(AuditLog, TheCallerIsNamedWithAnonymityAndAddressWhereKnown) {
 TEST(AuditLog, AHostileBoardNameWithEscapeAndNewlineStaysOneVisibleLine) {
   list::BbsRecord hostile = Entry();
   hostile.name.Assign("EVIL\x1b[2J\nnode 1 X^Y\x7f");
-  const std::string line = platform::SysopLogLine(AddedEvent(Caller("ME\r\n"), hostile, "10.0.0.1\x1b"));
+  const std::string line = platform::SysopLogLine(AddedEvent(Caller("ME\r\n"), hostile, "", "10.0.0.1\x1b"));
   EXPECT_EQ(line.find('\x1b'), std::string::npos) << line;
   EXPECT_EQ(line.find('\n'), std::string::npos) << line;
   EXPECT_EQ(line.find('\r'), std::string::npos) << line;

@@ -77,22 +77,67 @@ TEST_F(ListFile, LoadsRecordsInFileOrder) {
   }
 }
 
-TEST_F(ListFile, RecordsMadeElsewhereLoadSafely) {
-  // A length byte past the capacity reads as the capacity; bytes past the
-  // text are carried through a rewrite untouched.
-  list::BbsRecord odd = Named("ODD");
-  odd.name.length = 200;
-  std::memset(odd.name.chars.data(), 'N', odd.name.chars.size());
+TEST_F(ListFile, BytesPastATextAndFullTextsMadeElsewhereLoadAndAreKept) {
+  // Bytes past the text are carried through a rewrite untouched; a text as
+  // long as its field is a text.
+  list::BbsRecord full = Named("FULL");
+  full.name.length = 25;
+  std::memset(full.name.chars.data(), 'N', full.name.chars.size());
+  full.comment1.Assign(std::string(65, 'C'));
   list::BbsRecord junk = Named("JUNK");
   junk.comment1.chars[60] = '#';
-  Put("DIALDEX.DAT", Bytes({odd, junk}));
+  Put("DIALDEX.DAT", Bytes({full, junk}));
   list::BbsList list;
   list::Load(list, prefix);
   ASSERT_EQ(list.Count(), 2);
   EXPECT_EQ(list.Entry(1).name.Str(), std::string(25, 'N'));
   EXPECT_EQ(list.Entry(2).comment1.Str(), "");
   list::SaveAll(list, prefix);
-  EXPECT_EQ(Get("DIALDEX.DAT"), Bytes({odd, junk}));
+  EXPECT_EQ(Get("DIALDEX.DAT"), Bytes({full, junk}));
+}
+
+// A file of whole records whose texts are not text is torn or of another
+// layout: the read error a torn file gives, naming the record and field, and
+// the file left as it is.
+TEST_F(ListFile, RecordsWhoseTextsAreNotTextEndWithTheTornFilesReadError) {
+  // The same boards written with one more 20-character field after the
+  // thirteen (392-byte records): 53 of them are exactly 56 records here.
+  std::string foreign;
+  for (int k = 0; k < 53; ++k) {
+    list::BbsRecord r = Named("BOARD NUMBER " + std::to_string(k), "(555)" + std::to_string(100 + k) + "-0000");
+    r.sysop.Assign("SYSOP " + std::to_string(k));
+    r.location.Assign("SOMEWHERE, ON.");
+    r.software.Assign("TESTBOARD 2.1");
+    foreign += Bytes({r});
+    foreign += static_cast<char>(17);
+    foreign += std::string("SYSOP@EXAMPLE.ORG") + std::string(3, '\0');
+  }
+  ASSERT_EQ(foreign.size(), 56 * list::kBbsRecordSize);
+
+  list::BbsRecord pastName = Named("ODD");
+  pastName.name.length = 26;
+  list::BbsRecord pastPhone = Named("ODD", "1");
+  pastPhone.phone.length = 200;
+  const struct {
+    const char* what;
+    std::string bytes;
+    const char* says;
+  } cases[] = {
+      {"a name one past its field", Bytes({Named("A"), pastName}), "record 2: name says 26 characters of 25"},
+      {"a phone far past its field", Bytes({pastPhone}), "record 1: phone says 200 characters of 13"},
+      {"records of another size", foreign, "record 2: "},
+  };
+  for (const auto& c : cases) {
+    Put("DIALDEX.DAT", c.bytes);
+    list::BbsList list;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(ExitCodeOf([&] { list::Load(list, prefix); }), 100) << c.what;
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("run-time error 100: read " + prefix + "DIALDEX.DAT"), std::string::npos) << c.what << err;
+    EXPECT_NE(err.find(c.says), std::string::npos) << c.what << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << c.what << err;
+    EXPECT_EQ(Get("DIALDEX.DAT"), c.bytes) << c.what;
+  }
 }
 
 TEST_F(ListFile, EmptyFileLoadsAsNoEntries) {

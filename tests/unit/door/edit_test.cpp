@@ -5,13 +5,25 @@
 
 #include "door/edit_entry.h"
 #include "door/entry_commands.h"
+#include "door/entry_form.h"
 #include "tests/unit/door/door_fixture.h"
 #include "toolkit/colour_roles.h"
 
 namespace dialdex::door {
 namespace {
 
-constexpr int kFields = 12;
+// The fields the Edit form asks for, in its order: an Enter for each goes
+// through the form.
+const auto& kFormFields = EntryFields(FormKind::kEdit);
+const std::size_t kFields = kFormFields.size();
+
+// How many fields the form asks for before `field`.
+std::size_t FieldsBefore(list::Field field) {
+  for (std::size_t k = 0; k < kFormFields.size(); ++k)
+    if (kFormFields[k].field == field) return k;
+  ADD_FAILURE() << "the Edit form does not ask for that field";
+  return kFormFields.size();
+}
 
 class EditTest : public testing::DoorFixture {
  protected:
@@ -90,9 +102,10 @@ TEST_F(EditTest, TheEditFormShowsTheEntryWithoutPrompts) {
 TEST_F(EditTest, HoursTypedBeyondTwentyAreCutWhenStored) {
   LoadStored();
   // To the hours field, clear it, type 25 letters, Enter through the rest.
-  std::string script(7, '\r');
+  const std::size_t before = FieldsBefore(list::Field::kHours);
+  std::string script(before, '\r');
   script += std::string(9, '\b') + "ABCDEFGHIJKLMNOPQRSTUVWXY\r";
-  script += std::string(4, '\r');
+  script += std::string(kFields - before - 1, '\r');
   Type(script);
   EditEntry(ctx, 1);
   EXPECT_EQ(list.Entry(1).hours.Str(), "ABCDEFGHIJKLMNOPQRST");

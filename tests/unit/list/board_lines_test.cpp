@@ -49,14 +49,14 @@ TEST(BoardLines, FollowEveryChangeOfTheList) {
   const std::string adr = Adr("A", "telnet://a.example") + Adr("B", "telnet://b.example", true) +
                           Adr("GONE", "telnet://gone.example", true);
   const std::string rch = Rch("A", 1) + Rch("B", 2) + Rch("GONE", 3);
-  auto rename = [](const char* from, const char* to) {
+  auto rename = [](const char* from, const char* to, bool saved = true) {
     return [=](const std::string& prefix) {
       const BbsList shown = Sorted(prefix);
       for (int n = 1; n <= shown.Count(); ++n)
         if (shown.Entry(n).name.Str() == from) {
           BbsRecord after = shown.Entry(n);
           after.name.Assign(to);
-          ASSERT_TRUE(ReplaceMatching(prefix, shown.Entry(n), after, shown));
+          ASSERT_EQ(ReplaceMatching(prefix, shown.Entry(n), after, shown), saved);
         }
     };
   };
@@ -70,8 +70,7 @@ TEST(BoardLines, FollowEveryChangeOfTheList) {
        Adr("A", "telnet://a.example") + Adr("B", "telnet://b.example", true), Rch("A", 1) + Rch("B", 2)},
       {"nor when it had lines of its own", adr, rch, rename("A", "GONE"),
        Adr("B", "telnet://b.example", true) + Adr("GONE", "telnet://a.example"), Rch("B", 2) + Rch("GONE", 1)},
-      {"renamed to another board's name: that board keeps its lines", adr, rch, rename("C", "B"),
-       Adr("A", "telnet://a.example") + Adr("B", "telnet://b.example", true), Rch("A", 1) + Rch("B", 2)},
+      {"renamed to another board's name: refused, nothing written", adr, rch, rename("C", "B", false), adr, rch},
       {"an added board starts with no lines, whatever its name held", adr, rch,
        [](const std::string& prefix) { ASSERT_EQ(AppendEntries(prefix, {Named("GONE", "9")}), 1); },
        Adr("A", "telnet://a.example") + Adr("B", "telnet://b.example", true), Rch("A", 1) + Rch("B", 2)},

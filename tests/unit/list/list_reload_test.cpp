@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "list/bbs_list.h"
 #include "support/board_list.h"
@@ -22,12 +24,31 @@ void Put(const std::string& path, const std::string& bytes, std::ios::openmode m
   std::ofstream(path, std::ios::binary | std::ios::out | mode) << bytes;
 }
 
-// The count and the first name, as the page would show them.
+// The count and the first name, as Load gives them; the page's sorted list
+// must be that reading sorted.
 std::string Shown(const std::string& dataDir) {
-  list::BbsList list;
+  list::BbsList list, sorted;
   list::Load(list, dataDir);
-  if (list.Count() == 0) return "0";
-  return std::to_string(list.Count()) + " " + std::string(list.Entry(1).name.chars.data(), list.Entry(1).name.Size());
+  list::LoadSorted(sorted, dataDir);
+  if (list.Count() == 0) return sorted.Count() == 0 ? "0" : "sorted differs";
+  const std::string shown = std::to_string(list.Count()) + " " + list.Entry(1).name.Str();
+  list::Sort(list, 1, static_cast<std::uint16_t>(list.Count()));
+  return list.entries == sorted.entries ? shown : "sorted differs";
+}
+
+std::vector<list::BbsRecord> Boards(std::initializer_list<const char*> names) {
+  std::vector<list::BbsRecord> records;
+  int phone = 0;
+  for (const char* name : names) {
+    records.emplace_back();
+    records.back().name.Assign(name);
+    records.back().phone.Assign(std::to_string(++phone));
+  }
+  return records;
+}
+
+std::string Bytes(const std::vector<list::BbsRecord>& records) {
+  return std::string(reinterpret_cast<const char*>(records.data()), records.size() * list::kBbsRecordSize);
 }
 
 TEST(ListReload, EveryKindOfChangeShowsAtTheNextReading) {
@@ -62,6 +83,38 @@ TEST(ListReload, EveryKindOfChangeShowsAtTheNextReading) {
     c.change(file);
     EXPECT_EQ(Shown(board.Prefix()), c.first);
   }
+}
+
+// The page's order kept with a reading is the order Load and Sort give, equal
+// names included; a list changed in memory since (an edit not saved) gets it
+// back, and another node's rewrite is sorted afresh.
+TEST(ListReload, TheSortedOrderKeptWithAReadingIsTheSortOfThatReading) {
+  test_support::TempDir board("reload");
+  const std::string file = board / "DIALDEX.DAT";
+  Put(file, Bytes(Boards({"ZULU", "ALPHA", "MIKE", "ALPHA", "BRAVO", "ZULU", "ALPHA"})));
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));  // old enough to be kept
+  list::BbsList expected;
+  list::Load(expected, board.Prefix());
+  list::Sort(expected, 1, static_cast<std::uint16_t>(expected.Count()));
+
+  list::BbsList shown;
+  for (int page = 0; page < 3; ++page) {  // sorted, then from the kept order
+    list::LoadSorted(shown, board.Prefix());
+    ASSERT_EQ(Bytes(shown.entries), Bytes(expected.entries)) << "page " << page;
+  }
+  shown.Entry(1).name.Assign("CHANGED IN MEMORY");
+  list::LoadSorted(shown, board.Prefix());
+  EXPECT_EQ(Bytes(shown.entries), Bytes(expected.entries)) << "the reading's order given back";
+  list::BbsList fileOrder;
+  list::Load(fileOrder, board.Prefix());
+  EXPECT_EQ(fileOrder.Entry(1).name.Str(), "ZULU") << "Load still gives file order";
+
+  Put(file + ".new", Bytes(Boards({"YANKEE", "CHARLIE"})));
+  std::filesystem::rename(file + ".new", file);
+  list::LoadSorted(shown, board.Prefix());
+  ASSERT_EQ(shown.Count(), 2);
+  EXPECT_EQ(shown.Entry(1).name.Str(), "CHARLIE");
+  EXPECT_EQ(shown.Entry(2).name.Str(), "YANKEE");
 }
 
 }  // namespace

@@ -66,6 +66,35 @@ TEST(BoardAddress, RefusesWhatIsNoAddress) {
   }
 }
 
+// What a person gives (Add, Edit, a file to import) is read one way: a bare
+// host[:port] is telnet, capitals are the same address, and what is stored
+// is the one written form.
+TEST(BoardAddress, GivenAddressesAreReadOneWay) {
+  const struct {
+    const char* given;
+    const char* stored;  // "" for refused
+  } cases[] = {
+      {"bbs.example.org:2323", "telnet://bbs.example.org:2323"},
+      {"BBS.EXAMPLE.ORG", "telnet://bbs.example.org"},
+      {"TELNET://BBS.EXAMPLE.ORG:023", "telnet://bbs.example.org:23"},
+      {"SSH://[2001:DB8::5]:2022", "ssh://[2001:db8::5]:2022"},
+      {"[2001:db8::5]", "telnet://[2001:db8::5]"},
+      {"203.0.113.7:24004", "telnet://203.0.113.7:24004"},
+      {"http://x", ""},
+      {"bbs.example.org:0", ""},
+      {"ssh:bbs.example.org", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.given);
+    const list::AddressParse p = list::ReadAddress(c.given);
+    EXPECT_EQ(p.address ? list::FormatAddress(*p.address) : "", c.stored) << p.error;
+    if (!p.address) {
+      EXPECT_NE(p.fault, list::AddressFault::kNone);
+    }
+  }
+}
+
 TEST(AddressBook, BadLinesAreToldAndLeftOut) {
   const std::string text =
       "ALPHA\ttelnet://alpha.example:2323\r\n"

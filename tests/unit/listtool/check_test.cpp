@@ -51,10 +51,13 @@ TEST(Check, ReportsEachBrokenListWithItsLine) {
        {"record 3: same name as record 1 (\"SAME\")"}},
       {"a duplicate phone", door::testing::Bytes({Named("A", "(555)1"), Named("B", "(555)1")}),
        {"record 2: same phone as record 1 (\"(555)1\")"}},
+      // An empty name is one the door's Add takes; a second one it refuses.
       {"empty names", door::testing::Bytes({Named("A", "1"), Named("", "2"), Named("", "3")}),
-       {"record 2: empty name", "record 3: empty name"}},
-      {"several faults, one line each", Poked(0, 0) + "!",
-       {"743 bytes are not whole records of 371 bytes (1 byte past record 2)", "record 2: empty name"}},
+       {"record 3: same name as record 2 (\"\")"}},
+      {"several faults, one line each", Poked(26, 14) + "!",
+       {"743 bytes are not whole records of 371 bytes (1 byte past record 2)",
+        "record 2, phone: length byte 14 is past the field's 13 characters",
+        "record 2, phone: control byte 00h at character 2"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

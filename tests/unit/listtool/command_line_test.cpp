@@ -63,6 +63,17 @@ TEST(CommandLine, BadUsageShowsTheUsageOnStderrWithExit64) {
       {"probe", "--dns-server", "127.0.0.1:0"},
       {"export", "--allow-private"},
       {"check", "--banner-wait", "1"},
+      {"import", "https://alpha.example/list.json"},  // a URL is a source's, with its name
+      {"import", "--source", "a/b", "x.json"},
+      {"import", "--source", "", "x.json"},
+      {"import", "--gone-days", "3", "x.json"},
+      {"import", "--update", "--gone-days", "3", "x.json"},
+      {"import", "--all-sources", "--source", "alpha"},
+      {"import", "--all-sources", "--match", "x"},
+      {"import", "--match", "", "x.json"},
+      {"export", "--format", "tbg"},
+      {"check", "--all-sources"},
+      {"export", "--source", "alpha"},
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(::testing::PrintToString(args));

@@ -1,6 +1,7 @@
 // Import keeps the list's rules: the door's upper-casing and field lengths,
 // no board twice, never past 120, and nothing written from a broken file.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "support/temp_dir.h"
 #include "unit/door/list_records.h"
@@ -76,7 +77,7 @@ TEST(Import, KeepsTheListsRules) {
        "entry 1: refused: it has no name\n1 entry read: 0 added, 1 refused\n", base},
       {"the 120th goes in, the 121st does not", full, "json",
        R"([{"name":"new 120","phone":"120"},{"name":"new 121","phone":"121"}])", 1,
-       "entry 2 \"new 121\": refused: the list is full (120 entries)\n2 entries read: 1 added, 1 refused\n",
+       "2 entries read: 1 added, 0 refused, 1 left out (the list holds 120)\n",
        fullAfter},
       {"malformed JSON", base, "json", R"([{"name":"OK","phone":"1"},{"name":)", 65, "dialdex-list: ", base},
       {"JSON of another shape", base, "json", R"([{"name":"OK","phone":1}])", 65, "dialdex-list: ", base},
@@ -123,6 +124,24 @@ TEST(Import, ReadsStandardInputAndCreatesAMissingList) {
   const auto run = RunTool({"import", "--format", "csv", "-", dir.Prefix()}, "name,phone\nONE,1\n");
   EXPECT_EQ(run.code, 0) << run.err;
   EXPECT_EQ(door::testing::ReadFile(dir.Prefix() + "DIALDEX.DAT"), door::testing::Bytes({Named("ONE", "1")}));
+}
+
+// A file far past any list (sparse: 9 GB it says, nothing on disk) is
+// refused in one line before it is read; so is standard input past the bound.
+TEST(Import, AFileFarPastAnyListIsRefusedUnread) {
+  TempDir dir;
+  const std::string list = dir.Prefix() + "DIALDEX.DAT";
+  door::testing::WriteFile(list, door::testing::Bytes({Named("ONE", "1")}));
+  const std::string file = dir.Prefix() + "huge.json";
+  door::testing::WriteFile(file, "[");
+  ASSERT_EQ(::truncate(file.c_str(), 9LL << 30), 0);
+  const auto run = RunTool({"import", file, dir.Prefix()});
+  EXPECT_EQ(run.code, 65) << run.err;
+  EXPECT_EQ(run.err, "dialdex-list: " + file + ": larger than 8 MiB; nothing written\n");
+  const auto piped = RunTool({"import", "--format", "csv", "-", dir.Prefix()}, std::string(9 << 20, 'x'));
+  EXPECT_EQ(piped.code, 65) << piped.err;
+  EXPECT_NE(piped.err.find("larger than 8 MiB; nothing written"), std::string::npos) << piped.err;
+  EXPECT_EQ(door::testing::ReadFile(list), door::testing::Bytes({Named("ONE", "1")}));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // them (with their address and reachability lines, and a sysop log line
 // each), and that the list is never left empty.
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <cstdlib>
 
@@ -67,8 +69,11 @@ TEST_F(PruneRun, ListsWithoutApplyRemovesWithIt) {
   EXPECT_EQ(door::testing::ReadFile(dir.Prefix() + "DIALDEX.ADR"), "LIVE\tssh://live.example\r\n");
   EXPECT_EQ(door::testing::ReadFile(dir.Prefix() + "DIALDEX.RCH").rfind("LIVE\t", 0), 0u);
   const std::string log = door::testing::ReadFile(dir / "sysop.log");
-  EXPECT_NE(log.find(": prune removed DEAD  telnet://dead.example  not answering since "), std::string::npos) << log;
-  EXPECT_NE(log.find(": prune removed GONE  not answering since "), std::string::npos) << log;
+  const std::string by = "by \"" + std::string(::getpwuid(::getuid())->pw_name) + "\": ";
+  EXPECT_NE(log.find(": prune removed \"DEAD\" (1) " + by + "address \"telnet://dead.example\", not answering since "),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find(": prune removed \"GONE\" (3) " + by + "not answering since "), std::string::npos) << log;
 }
 
 TEST_F(PruneRun, TheLastEntryStays) {

@@ -9,8 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "support/file_bytes.h"
 #include "support/temp_dir.h"
@@ -78,6 +81,37 @@ TEST(LiveImageFile, TwoFilesTakeTurnsAndAReadersPictureIsNeverRewritten) {
   EXPECT_EQ(Read(path), Picture('j')) << "the last picture stays";
   for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
     EXPECT_EQ(entry.path().filename(), "NODE1.SCR") << "no spare left behind";
+}
+
+// A directory reached through a link cannot be held open, and a name the
+// sysop made a link is kept: both go the whole-file replace's way, each
+// picture whole at the name and no temporary left beside it.
+TEST(LiveImageFile, ADirectoryNotHeldAndASysopsLinkGoThroughTheWholeFileReplace) {
+  test_support::TempDir dir("live");
+  const std::string real = dir / "real";
+  std::filesystem::create_directory(real);
+  std::filesystem::create_directory_symlink(real, dir / "linked");
+  {
+    LiveImageFile file(dir / "linked/NODE1.SCR");
+    ASSERT_TRUE(file.Replace(Picture('a')));
+    ASSERT_TRUE(file.Replace(Picture('b')));
+  }
+  EXPECT_EQ(Read(real + "/NODE1.SCR"), Picture('b'));
+
+  const std::string target = real + "/TARGET.SCR";
+  std::ofstream(target) << "old";
+  std::filesystem::create_symlink(target, real + "/NODE2.SCR");
+  {
+    LiveImageFile file(real + "/NODE2.SCR");
+    ASSERT_TRUE(file.Replace(Picture('c')));
+    ASSERT_TRUE(file.Replace(Picture('d')));
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(real + "/NODE2.SCR")) << "the sysop's link stays";
+  EXPECT_EQ(Read(target), Picture('d'));
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(real)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"NODE1.SCR", "NODE2.SCR", "TARGET.SCR"})) << "no temporary left";
 }
 
 }  // namespace

@@ -209,15 +209,15 @@ TEST_F(ChildProgramTest, EndingsAndTheirLogLines) {
     std::optional<std::chrono::milliseconds> quiet = std::nullopt;
   } cases[] = {
       {"exit 0", ok, 0, false, ChildEnd::kExited, 0, ""},
-      {"exit 3", fails, 0, false, ChildEnd::kExited, 3, "child " + fails + " failed: exit status 3"},
+      {"exit 3", fails, 0, false, ChildEnd::kExited, 3, ""},  // the caller's line tells it
       {"signal", killed, 0, false, ChildEnd::kExited, 128 + SIGTERM, "killed by SIGTERM"},
-      {"no program", temp.Prefix() + "NONE.EXE", 0, false, ChildEnd::kExited, -1, "could not be started"},
+      {"no program", temp.Prefix() + "NONE.EXE", 0, false, ChildEnd::kExited, -1, ""},
       {"hang-up", hung, 10, false, ChildEnd::kHangUp, 128 + SIGKILL, "ended: the caller hung up"},
       {"time limit", hung, 0, true, ChildEnd::kTimeLimit, 128 + SIGKILL, "ended: the caller's time ran out"},
       {"nothing moves", hung, 0, false, ChildEnd::kStalled, 128 + SIGKILL,
        "ended: nothing passed on the caller's line for 300 ms", std::chrono::milliseconds(300)},
       // A bound long enough is no bound: the child ends by itself.
-      {"quiet but done", fails, 0, false, ChildEnd::kExited, 3, "failed: exit status 3", std::chrono::seconds(60)},
+      {"quiet but done", fails, 0, false, ChildEnd::kExited, 3, "", std::chrono::seconds(60)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -60,7 +60,7 @@ TEST_F(StrictModesTest, OwnersAndWritersOfEachEntryOnTheWay) {
          EXPECT_EQ(::chown(d.c_str(), kNobody, kNobody), 0);
          return TrustedPath{d, Trusted::kDirectory};
        },
-       "b: owned by another account (uid 65534)"},
+       "b: owned by another account, nobody (uid 65534)"},
       {"our entry in a sticky directory",
        [](auto& t) {
          t.Dir("tmp", 01777);
@@ -89,7 +89,7 @@ TEST_F(StrictModesTest, OwnersAndWritersOfEachEntryOnTheWay) {
          EXPECT_EQ(::chown(d.c_str(), kNobody, kNobody), 0);
          return TrustedPath{t.Dir("tmp/them/b", 0700), Trusted::kDirectory};
        },
-       "tmp/them: owned by another account (uid 65534)"},
+       "tmp/them: owned by another account, nobody (uid 65534)"},
       {"world-writable directory above",
        [](auto& t) {
          t.Dir("open", 0777);

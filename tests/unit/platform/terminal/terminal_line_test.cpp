@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 
 #include "platform/terminal/output_queue.h"
 #include "platform/terminal/terminal.h"
+#include "support/bbs_terminal_model.h"
 
 using namespace dialdex::platform;
 
@@ -67,6 +70,44 @@ TEST_F(TerminalLine, AnyOtherWaitSendsAtOnceBusyOrNot) {
   const std::string wire = line.Drain();
   EXPECT_NE(wire.find("CHARLIE"), std::string::npos);
   EXPECT_EQ(wire.find("BRAVO"), std::string::npos);
+}
+
+// On a slow line a long difference goes in parts of about what the line takes
+// in a quarter second, each sent once the one before can have left, and the
+// parts together draw the whole picture.
+TEST_F(TerminalLine, ALongDifferenceOnASlowLineGoesInParts) {
+  constexpr long kBps = 19200;                      // 1920 bytes a second
+  constexpr std::size_t kSlice = 1920 / 4;          // what a quarter second takes
+  terminal.SetLineSpeed(kBps);
+  dialdex::test_support::BbsTerminalModel model;
+  terminal.PresentBeforeKeyWait(With("ALPHA", 1));  // the first picture waits for nothing
+  model.Feed(line.Drain());
+
+  ScreenState page;  // every row but the last changes: some 1900 bytes
+  for (int row = 1; row <= 24; ++row)
+    for (int c = 1; c <= kScreenColumns; ++c)
+      page.grid.At(c, row).ch = static_cast<std::uint8_t>('A' + (row * 7 + c * 3) % 26);
+  page.cursorColumn = 10;
+  page.cursorRow = 25;
+  terminal.PresentBeforeKeyWait(page);
+
+  std::vector<std::size_t> parts;
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!model.Differences(page).empty() && std::chrono::steady_clock::now() < giveUp) {
+    const auto before = terminal.BytesSent();
+    EXPECT_EQ(terminal.NextByte(20), std::nullopt);
+    if (terminal.BytesSent() > before) parts.push_back(terminal.BytesSent() - before);
+    model.Feed(line.Drain());
+  }
+  EXPECT_EQ(model.Differences(page), "");
+  EXPECT_EQ(model.FaultText(), "");
+  ASSERT_FALSE(parts.empty());
+  std::size_t total = 0;
+  for (std::size_t n : parts) total += n;
+  EXPECT_GT(total, 3 * kSlice) << "a difference long enough to need parts";
+  EXPECT_GE(parts.size(), total / (2 * kSlice)) << "parts of about a slice each";
+  // A part is the rows that fit the slice, and the row that reaches past it.
+  EXPECT_LE(*std::max_element(parts.begin(), parts.end()), kSlice + 2 * kScreenColumns);
 }
 
 }  // namespace

@@ -1,0 +1,23 @@
+#pragma once
+// Writes to the caller's line that cannot block for ever: a caller who stops
+// reading (the connection still up, nothing taken) fills the line's buffer,
+// and a plain blocking write would then hold the door, its exit steps and a
+// transfer's quiet bound with it, until the machine restarts.
+#include <sys/types.h>
+
+#include <chrono>
+#include <string_view>
+
+namespace dialdex::platform {
+
+// How long a line may take nothing before its caller counts as gone.
+inline constexpr std::chrono::milliseconds kLineStallBound{60000};
+
+// Waits until the line has room, at most until `deadline`, and writes what
+// fits without blocking. The bytes taken (> 0), or -1 with errno: EINTR (a
+// signal came first), ETIMEDOUT (no room before the deadline), or the
+// write's own (EPIPE, EIO, ECONNRESET: the caller has gone). The descriptor's
+// own flags are as they were afterwards: it may be shared with the host.
+ssize_t WriteBefore(int fd, std::string_view bytes, std::chrono::steady_clock::time_point deadline);
+
+}  // namespace dialdex::platform
