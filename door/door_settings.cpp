@@ -1,5 +1,7 @@
 #include "door/door_settings.h"
 
+#include <utility>
+
 namespace dialdex::door {
 namespace {
 
@@ -27,23 +29,16 @@ DoorSettings ReadDoorSettings(const platform::EnvironmentLookup& lookup) {
 
 std::vector<std::string> ChildEnvironmentOf(const DoorSettings& door, const platform::PcSettings& pc,
                                             const platform::TerminalSettings& terminal) {
-  std::vector<std::string> env;
-  const auto add = [&env](const std::string& name, const std::string& value) {
-    if (!value.empty()) env.push_back(name + "=" + value);
-  };
-  add("PATH", door.path);
-  add("HOME", door.home);
-  add("TERM", terminal.term);
-  add("LC_ALL", terminal.lcAll);
-  add("LC_CTYPE", terminal.lcCtype);
-  add("LANG", terminal.lang);
-  add("DIALDEX_DOSADAPT", door.dosadapt);
+  std::vector<std::pair<std::string, const std::string*>> given = {
+      {"PATH", &door.path},           {"HOME", &door.home},         {"TERM", &terminal.term},
+      {"LC_ALL", &terminal.lcAll},    {"LC_CTYPE", &terminal.lcCtype}, {"LANG", &terminal.lang},
+      {"DIALDEX_DOSADAPT", &door.dosadapt}, {"DIALDEX_STRICT_MODES", &pc.strictModes},
+      {"DIALDEX_BOARD_GROUP", &pc.boardGroup}, {"DIALDEX_LOG", &pc.logFile}, {"DIALDEX_NODE", &pc.node}};
   for (char letter = 'A'; letter <= 'Z'; ++letter)
-    add(std::string("DIALDEX_DRIVE_") + letter, pc.drives[static_cast<std::size_t>(letter - 'A')]);
-  add("DIALDEX_STRICT_MODES", pc.strictModes);
-  add("DIALDEX_BOARD_GROUP", pc.boardGroup);
-  add("DIALDEX_LOG", pc.logFile);
-  add("DIALDEX_NODE", pc.node);
+    given.emplace_back(std::string("DIALDEX_DRIVE_") + letter, &pc.drives[static_cast<std::size_t>(letter - 'A')]);
+  std::vector<std::string> env;
+  for (const auto& [name, value] : given)
+    if (!value->empty()) env.push_back(name + "=" + *value);
   return env;
 }
 

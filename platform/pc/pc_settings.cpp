@@ -1,5 +1,7 @@
 #include "platform/pc/pc_settings.h"
 
+#include <utility>
+
 namespace dialdex::platform {
 namespace {
 
@@ -16,18 +18,17 @@ std::string Variable(const EnvironmentLookup& lookup, const char* name) {
 }
 
 PcSettings ReadPcSettings(const EnvironmentLookup& lookup) {
+  static constexpr std::pair<const char*, std::string PcSettings::*> kFields[] = {
+      {"DIALDEX_STRICT_MODES", &PcSettings::strictModes},  {"DIALDEX_BOARD_GROUP", &PcSettings::boardGroup},
+      {"DIALDEX_LOG", &PcSettings::logFile},               {"DIALDEX_NODE", &PcSettings::node},
+      {"DIALDEX_CALLER_ADDRESS", &PcSettings::launcherAddress}, {"REMOTE_ADDR", &PcSettings::remoteAddr},
+      {"REMOTE_HOST", &PcSettings::remoteHost}};
   PcSettings s;
-  s.strictModes = Variable(lookup, "DIALDEX_STRICT_MODES");
-  s.boardGroup = Variable(lookup, "DIALDEX_BOARD_GROUP");
-  s.logFile = Variable(lookup, "DIALDEX_LOG");
-  s.node = Variable(lookup, "DIALDEX_NODE");
+  for (const auto& [name, field] : kFields) s.*field = Variable(lookup, name);
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
     const std::string name = std::string("DIALDEX_DRIVE_") + letter;
     s.drives[static_cast<std::size_t>(letter - 'A')] = Variable(lookup, name.c_str());
   }
-  s.launcherAddress = Variable(lookup, "DIALDEX_CALLER_ADDRESS");
-  s.remoteAddr = Variable(lookup, "REMOTE_ADDR");
-  s.remoteHost = Variable(lookup, "REMOTE_HOST");
   return s;
 }
 
