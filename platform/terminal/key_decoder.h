@@ -1,8 +1,11 @@
 #pragma once
 // Terminal input to CRT keys: the escape sequences terminals send for the
-// cursor and editing keys become 0 and a scan code; Enter, Escape and the
-// Delete/Backspace key become what the programs expect. Bytes may arrive in
-// any pieces; a sequence split across reads decodes as if it came whole.
+// cursor and editing keys become 0 and a scan code (which key is the key
+// table's, key_table.h); Enter, Escape and the Delete/Backspace key become
+// what the programs expect, and characters are read in the line's charset.
+// Cutting the bytes into sequences is the tokenizer's (key_tokenizer.h).
+// Bytes may arrive in any pieces; a sequence split across reads decodes as
+// if it came whole.
 //
 // What a terminal says of itself is never a key: device-attributes answers
 // (CSI <marker> ... c) and cursor reports (CSI row ; column R) are taken out
@@ -19,15 +22,13 @@
 #include <string>
 
 #include "platform/terminal/charset.h"
+#include "platform/terminal/key_tokenizer.h"
 
 namespace dialdex::platform {
 
 class KeyDecoder {
  public:
-  // The longest control string taken whole: far more than any answer a
-  // terminal gives (a colour, a setting), small enough that a string that
-  // never ends stops swallowing keys soon.
-  static constexpr std::size_t kLongestString = 4096;
+  static constexpr std::size_t kLongestString = KeyTokenizer::kLongestString;
 
   explicit KeyDecoder(Charset charset) : charset_(charset) {}
 
@@ -36,11 +37,11 @@ class KeyDecoder {
   // is: a lone ESC is the Escape key, an unfinished sequence is dropped.
   void TimeoutElapsed();
   // Something waits for more input or for the quiet time.
-  bool Pending() const { return state_ != State::kGround || afterCr_; }
+  bool Pending() const { return tokenizer_.Pending() || utf8Left_ > 0; }
   // What waits is a terminal's answer, not a key (a control string, a CSI
   // with a private marker): it deserves a longer quiet time than a key's
   // sequence, since nobody types it.
-  bool AnswerPending() const;
+  bool AnswerPending() const { return tokenizer_.AnswerPending(); }
 
   std::optional<std::uint8_t> Next();
   bool HasKey() const { return !keys_.empty(); }
@@ -55,23 +56,16 @@ class KeyDecoder {
   bool TakeCursorReport();
 
  private:
-  enum class State { kGround, kEscape, kCsi, kSs3, kExtended, kUtf8, kString, kStringEscape };
-  void Ground(std::uint8_t byte);
-  void Escape(std::uint8_t byte);
-  void String(std::uint8_t byte);
+  void Take(const KeyTokens& tokens);
+  void Byte(std::uint8_t byte);
   void Extended(std::uint8_t scan);
-  void FinishCsi(std::uint8_t final);
 
   Charset charset_;
-  State state_ = State::kGround;
-  bool afterCr_ = false;  // an LF or NUL right after CR belongs to the Enter
-  std::string params_;
-  bool intermediate_ = false;  // a CSI with an intermediate byte is no key
-  std::size_t stringLength_ = 0;
+  KeyTokenizer tokenizer_;
   std::deque<std::string> answers_;
   std::size_t cursorReports_ = 0;
   char32_t codePoint_ = 0;
-  int utf8Left_ = 0;
+  int utf8Left_ = 0;  // continuation bytes the UTF-8 character still needs
   std::deque<std::uint8_t> keys_;
 };
 

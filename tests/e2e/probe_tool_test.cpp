@@ -299,6 +299,14 @@ TEST(ProbeTool, ConnectsNowhereButWhereAPublicBoardCanBe) {
 // for the banner wait; and the results are written once, at the end. The
 // bounds are well over the figures the run reaches, so a busy machine holds
 // them, and well under what waiting out the time-out took.
+// The figures are the plain build's; a sanitizer build runs the same
+// probes several times slower.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double kSanitizerSlowness = 3;
+#else
+constexpr double kSanitizerSlowness = 1;
+#endif
+
 TEST(ProbeTool, AHundredAndTwentyBoardsWithinTheirFiguresWrittenOnce) {
   const test_support::TempDir dir("e2e");
   FakeBoard banner(Behaviour::kAtOnce), silent(Behaviour::kSilent);
@@ -324,7 +332,7 @@ TEST(ProbeTool, AHundredAndTwentyBoardsWithinTheirFiguresWrittenOnce) {
     std::cout << "probe of 120 boards at --jobs " << r.jobs << ": " << run.seconds << " s (figure " << r.figure
               << " s)\n";
     EXPECT_EQ(run.code, 0) << run.out;
-    EXPECT_LT(run.seconds, r.bound) << run.out;
+    EXPECT_LT(run.seconds, r.bound * kSanitizerSlowness) << run.out;
     EXPECT_NE(run.out.find("120 boards probed: 80 up, 40 down\n"), std::string::npos) << run.out;
     EXPECT_EQ(Count(run.out, "\"Welcometo Alpha BBS\""), 40u) << run.out;
     EXPECT_EQ(Count(run.out, "(no banner)"), 40u) << run.out;
