@@ -2,7 +2,7 @@
 //
 // Properties: the loader takes a file of whole records of at most 120 entries
 // and ends the program on anything else (1 past 120 entries, the read error on
-// a torn tail); the shown list is the file's records sorted by name; each page
+// a torn tail or a record whose length byte passes its field); the shown list is the file's records sorted by name; each page
 // row shows exactly its entry's fields where they belong, and nothing is drawn
 // below the footer; through the real renderer no byte of a record reaches the
 // terminal as a control character, and the terminal shows what the model holds.
@@ -18,6 +18,7 @@
 #include "fuzz_support.h"
 #include "host/host_session.h"
 #include "list/bbs_list.h"
+#include "list/record_fields.h"
 #include "platform/pc/halt.h"
 #include "door/load_door_config.h"
 #include "toolkit/door_config.h"
@@ -73,9 +74,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool tooMany = records > static_cast<std::size_t>(list::kMaxEntries) ||
                        (records == static_cast<std::size_t>(list::kMaxEntries) && torn);
 
-  // The file's records, for comparing with what the list holds.
+  // The file's records, for comparing with what the list holds. A record
+  // with a length byte past its field is a foreign layout, refused as a torn
+  // file is.
   std::vector<std::string> fileRecords;
-  for (std::size_t k = 0; k < records; ++k) fileRecords.push_back(bytes.substr(k * list::kBbsRecordSize, list::kBbsRecordSize));
+  bool foreign = false;
+  for (std::size_t k = 0; k < records; ++k) {
+    fileRecords.push_back(bytes.substr(k * list::kBbsRecordSize, list::kBbsRecordSize));
+    list::BbsRecord r;
+    std::memcpy(static_cast<void*>(&r), fileRecords.back().data(), list::kBbsRecordSize);
+    foreign = foreign || list::FieldPastCapacity(r) != nullptr;
+  }
   std::sort(fileRecords.begin(), fileRecords.end());
 
   fuzz::FuzzConsole console(platform::Charset::kCp437);
@@ -106,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       console.crt.Flush();
       console.crt.SetSink(&console.sink);
 
-      FUZZ_CHECK(!torn && !tooMany, "a list file that is not whole records of at most 120 was shown");
+      FUZZ_CHECK(!torn && !tooMany && !foreign, "a list file that is not whole records of at most 120 was shown");
       FUZZ_CHECK(list.Count() == static_cast<int>(records));
       FUZZ_CHECK(list.entries.size() == records);
       std::vector<std::string> shown;
@@ -144,8 +153,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (tooMany) {
       FUZZ_CHECK(halt.code == 1, "a list past 120 entries must end with code 1");
     } else {
-      FUZZ_CHECK(torn, "the loader ended the program on a whole file");
-      FUZZ_CHECK(halt.code == 100, "a torn list must end with read error 100");
+      FUZZ_CHECK(torn || foreign, "the loader ended the program on a whole file of sane records");
+      FUZZ_CHECK(halt.code == 100, "a torn or foreign list must end with read error 100");
     }
     FUZZ_CHECK(page == 1);
   }
