@@ -59,7 +59,7 @@ void EnterNewEntry(DoorContext& ctx) {
     return;
   }
 
-  const std::string address = AskAddress(crt, "", ctx.host.Caller().sufficientAccess);
+  const std::string address = AskAddress(crt, "", ctx.host.Caller().sufficientAccess, ctx.switches.askAddress);
   if (toolkit::AskYesNo(crt, "Save Entry? ") == 1) {
     ctx.addedAddresses.push_back(address);
     candidate.enteredBy.Assign(EntererName(ctx.host.Caller()));

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "door/environment_switch.h"
 #include "door/screen_layout.h"
 #include "door/screen_steps.h"
 #include "list/address_book.h"
@@ -42,7 +41,6 @@ bool NothingToWrite(const std::string& dataDir, std::string_view name, const std
 
 }  // namespace
 
-bool AskingAddress() { return SwitchedOn("DIALDEX_ASK_ADDRESS"); }
 
 AddressAnswer ReadAddressAnswer(std::string_view typed) {
   const std::string text(toolkit::TrimBlanks(typed));
@@ -65,8 +63,8 @@ std::string AnswerRefusal(const AddressAnswer& answer, std::string_view current,
   return {};
 }
 
-std::string AskAddress(platform::Crt& crt, std::string_view current, bool sysop) {
-  if (!AskingAddress()) return std::string(current);
+std::string AskAddress(platform::Crt& crt, std::string_view current, bool sysop, bool asking) {
+  if (!asking) return std::string(current);
   std::string typed(current);
   while (true) {
     PrepareBarRow(crt);

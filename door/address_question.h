@@ -14,8 +14,6 @@
 
 namespace dialdex::door {
 
-bool AskingAddress();
-
 // The typed text as an address, read as every way in reads one (a bare
 // host[:port] is telnet; the field editor types capitals). Both empty for a blank answer; the
 // reason in error when it is no address. An address whose host is a literal
@@ -38,7 +36,7 @@ std::string AnswerRefusal(const AddressAnswer& answer, std::string_view current,
 // On row 23, starting from `current`, asked again (after the reason, on the
 // same row) until it is blank or an address the caller may give. Returns
 // `current` when not asking.
-std::string AskAddress(platform::Crt& crt, std::string_view current, bool sysop);
+std::string AskAddress(platform::Crt& crt, std::string_view current, bool sysop, bool asking);
 
 // After the entry is written: the board of that name gets `address` ("" takes
 // one away). Nothing is written when there is nothing to give or take, so a

@@ -33,12 +33,16 @@ list::BbsRecord DefaultEntry() {
 }
 
 Door::Door(platform::Crt& crt, std::string dataDir, DoorConfigRead config, platform::TerminalHandOver* terminal,
-           host::HostSource* source, host::ConsoleLink* console)
+           host::HostSource* source, host::ConsoleLink* console, const DoorSettings& settings)
     : crt_(crt),
       dataDir_(std::move(dataDir)),
       startUpConfig_(std::move(config)),
+      slbbs_(settings.slbbs),
       host_(crt, hostOptions_, source, console),
-      ctx_{crt_, dataDir_, config_, list_, host_, terminal} {}
+      ctx_{crt_, dataDir_, config_, list_, host_, terminal} {
+  ctx_.switches = settings.switches;
+  ctx_.childEnvironment = settings.childEnvironment;
+}
 
 void Door::CreateListIfMissing() {
   const std::string name = list::ListFileName(dataDir_);
@@ -72,7 +76,7 @@ void Door::Run() {
   CreateListIfMissing();
   Welcome();
   LoadDoorConfig(startUpConfig_, config_);
-  hostOptions_ = HostOptionsFrom(config_);
+  hostOptions_ = HostOptionsFrom(config_, slbbs_);
   StartSession();
   ShowFreshPage(ctx_);
   CommandLoop(ctx_).Run();

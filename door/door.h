@@ -5,6 +5,7 @@
 
 #include "list/bbs_list.h"
 #include "door/door_context.h"
+#include "door/door_settings.h"
 #include "door/load_door_config.h"
 #include "host/host_session.h"
 #include "platform/terminal/crt.h"
@@ -22,9 +23,10 @@ class Door {
   // terminal is handed to child programs while they run (none in tests). The
   // host: the caller comes from `source` (none: the host's files by
   // DIALDEX.CFG's host path), and `console` says whether a host carries the
-  // console (none: no such host).
+  // console (none: no such host). `settings`: what the door's main read of
+  // its environment (none: every switch off, children get PATH alone).
   Door(platform::Crt& crt, std::string dataDir, DoorConfigRead config, platform::TerminalHandOver* terminal = nullptr,
-       host::HostSource* source = nullptr, host::ConsoleLink* console = nullptr);
+       host::HostSource* source = nullptr, host::ConsoleLink* console = nullptr, const DoorSettings& settings = {});
   Door(const Door&) = delete;
   Door& operator=(const Door&) = delete;
 
@@ -43,6 +45,7 @@ class Door {
   platform::Crt& crt_;
   std::string dataDir_;
   DoorConfigRead startUpConfig_;
+  std::string slbbs_;
   toolkit::DoorConfig config_;  // from startUpConfig_, once the welcome screen is left
   host::HostOptions hostOptions_;  // from config_, once it is read
   list::BbsList list_;

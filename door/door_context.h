@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "door/door_settings.h"
 #include "door/page_state.h"
 #include "list/bbs_list.h"
 #include "host/host_session.h"
@@ -22,6 +23,8 @@ struct DoorContext {
   platform::TerminalHandOver* terminal = nullptr;  // the caller's terminal, handed to children
   PageState page{};                                  // what the list screen shows
   std::vector<std::string> addedAddresses{};         // Add: one per entry saved, until the list write
+  DoorSwitches switches{};                           // the sysop's optional features
+  std::vector<std::string> childEnvironment{};       // what every child starts from (door_settings.h)
 };
 
 }  // namespace dialdex::door

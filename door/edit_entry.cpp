@@ -20,7 +20,9 @@ EditedEntry EditEntry(DoorContext& ctx, int n) {
   entry.enteredBy.Assign(EntererName(ctx.host.Caller()));
   // As Add refuses a board on file already, before its address is asked.
   edited.duplicateOf = list::FindEditDuplicate(ctx.list.entries, n, before, entry, &edited.shared);
-  edited.address = edited.duplicateOf != 0 ? edited.addressBefore : AskAddress(ctx.crt, edited.addressBefore, ctx.host.Caller().sufficientAccess);
+  edited.address = edited.duplicateOf != 0 ? edited.addressBefore
+                                            : AskAddress(ctx.crt, edited.addressBefore,
+                                                         ctx.host.Caller().sufficientAccess, ctx.switches.askAddress);
   return edited;
 }
 

@@ -3,7 +3,6 @@
 #include <chrono>
 
 #include "door/audit_log.h"
-#include "door/environment_switch.h"
 #include "door/list_dir_check.h"
 #include "door/list_dir_turn.h"
 #include "door/screen_steps.h"
@@ -40,13 +39,16 @@ class PlatformChildRunner : public ChildRunner {
  public:
   explicit PlatformChildRunner(DoorContext& ctx) : ctx_(ctx) {}
   int Run(std::string_view path, std::string_view tail, int workDir) override {
-    return Outcome(platform::RunChildProgram(path, tail, ctx_.terminal, ctx_.host.TimeLimitDeadline(), workDir));
+    return Outcome(platform::RunChildProgram(path, tail, ctx_.terminal, ctx_.host.TimeLimitDeadline(), workDir,
+                                             std::nullopt, ctx_.childEnvironment));
   }
   int RunDriver(std::string_view path, std::string_view tail, TransferLine line) override {
     const std::string escape =
         std::string(kEscapeControlsVariable) + (line == TransferLine::kEscaped ? "=yes" : "=no");
+    std::vector<std::string> env = ctx_.childEnvironment;
+    env.push_back(escape);
     const int status = Outcome(platform::RunChildProgram(path, tail, ctx_.terminal, ctx_.host.TimeLimitDeadline(),
-                                                         -1, kDriverQuietBound, {escape}));
+                                                         -1, kDriverQuietBound, env));
     DropTransferLeftovers(ctx_.crt);
     return status;
   }
@@ -93,9 +95,9 @@ int RunDriver(platform::Crt& crt, ChildRunner& runner, const ChildCommand& comma
 
 }  // namespace
 
-TransferLine TransferLineOf(const platform::TerminalHandOver* terminal) {
-  if (SwitchedOn("DIALDEX_LINE_RECODES")) return TransferLine::kRecoded;
-  if ((terminal != nullptr && terminal->EightBitClean()) || SwitchedOn("DIALDEX_CLEAN_LINE"))
+TransferLine TransferLineOf(const platform::TerminalHandOver* terminal, const DoorSwitches& switches) {
+  if (switches.lineRecodes) return TransferLine::kRecoded;
+  if ((terminal != nullptr && terminal->EightBitClean()) || switches.cleanLine)
     return TransferLine::kClean;
   // A UTF-8 terminal behind a pty: whatever is between takes the bytes for
   // text. The door's own telnet sends a driver's bytes as they are.
@@ -114,9 +116,9 @@ toolkit::CommandBarSetup ProtocolBarSetup() {
                                "Transfer Protocol Selection: ");
 }
 
-ArchiverChoice ArchiverCommand(int choice, const toolkit::DoorConfig& config) {
+ArchiverChoice ArchiverCommand(int choice, const toolkit::DoorConfig& config, bool offerSyncterm) {
   const std::string& a = config.archiverPath;
-  const std::string text = std::string(list::kTextListName) + SynctermArchiveTail();
+  const std::string text = std::string(list::kTextListName) + SynctermArchiveTail(offerSyncterm);
   switch (choice) {
     case 1:
       return {{a + "ARJ.EXE", "A BBSLIST.ARJ " + text}, "ARJ"};
@@ -161,7 +163,7 @@ std::optional<std::string> PackList(DoorContext& ctx, toolkit::CommandBar& packi
 
   ClearListWindow(crt);
   crt.GotoXY(1, 1);
-  const ArchiverChoice archiver = ArchiverCommand(choice, ctx.config);
+  const ArchiverChoice archiver = ArchiverCommand(choice, ctx.config, ctx.switches.offerSyncterm);
   const std::string archive = ArchiveName(ctx.config, archiver.archiveExt);
   // An archive left from before must not be sent as if it were new.
   std::string failure;
@@ -184,7 +186,7 @@ std::optional<std::string> PackList(DoorContext& ctx, toolkit::CommandBar& packi
   // Whatever the archiver did, the text file goes: only the archive is sent.
   const std::string textName = ctx.config.archivedListPath + std::string(list::kTextListName);
   if (int err = files.Work().Erase(list::kTextListName)) platform::RunError(err, "erase", textName);
-  EraseSynctermList(files.Work(), ctx.config.archivedListPath + std::string(kSynctermListName));
+  EraseSynctermList(ctx.switches.offerSyncterm, files.Work(), ctx.config.archivedListPath + std::string(kSynctermListName));
   if (!failure.empty()) {
     platform::LogEvent("the list could not be packed: " + failure);
     crt.Write(kNotPackedText);
@@ -200,7 +202,7 @@ void SendList(DoorContext& ctx, toolkit::CommandBar& protocolBar, ChildRunner& r
   const int choice = protocolBar.Run();
 
   ClearListWindow(crt);
-  const TransferLine line = TransferLineOf(ctx.terminal);
+  const TransferLine line = TransferLineOf(ctx.terminal, ctx.switches);
   if (line == TransferLine::kRecoded) {
     crt.TextColor(kWhite);
     crt.Write(kBinaryLineText);

@@ -28,7 +28,7 @@ enum class TransferLine {
              // terminal, or the host says so: DIALDEX_LINE_RECODES=yes):
              // no transfer can pass, so none is started
 };
-TransferLine TransferLineOf(const platform::TerminalHandOver* terminal);
+TransferLine TransferLineOf(const platform::TerminalHandOver* terminal, const DoorSwitches& switches);
 
 // What the driver is told in its environment: "yes" when it is to escape
 // control bytes (lrzsz's -e; the DSZ.COM adapter reads it), else "no".
@@ -71,7 +71,7 @@ toolkit::CommandBarSetup ProtocolBarSetup();
 // Choice 1 ARJ, 2 ZIP, 3 LHA. The archiver runs in the command's own
 // directory, so its tail names BBSLIST.TXT and the archive there: as a tail
 // with an empty archivedListPath.
-ArchiverChoice ArchiverCommand(int choice, const toolkit::DoorConfig& config);
+ArchiverChoice ArchiverCommand(int choice, const toolkit::DoorConfig& config, bool offerSyncterm = false);
 // Choice 1 Xmodem, 2 Ymodem, 3 Zmodem.
 std::string_view ProtocolName(int choice);
 // The first of DSZ.COM, DSZ.EXE, GSZ.EXE in protocolPath that exists, with

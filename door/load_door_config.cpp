@@ -16,8 +16,8 @@ void LoadDoorConfig(const DoorConfigRead& read, toolkit::DoorConfig& config) {
   config = read.values;
 }
 
-host::HostOptions HostOptionsFrom(const toolkit::DoorConfig& config) {
-  return host::HostOptions{config.hostPath, KillAccessFromSetting(config.killAccess)};
+host::HostOptions HostOptionsFrom(const toolkit::DoorConfig& config, const std::string& slbbs) {
+  return host::HostOptions{config.hostPath, slbbs, KillAccessFromSetting(config.killAccess)};
 }
 
 }  // namespace dialdex::door

@@ -28,6 +28,6 @@ DoorConfigRead ReadStartUpConfig();
 void LoadDoorConfig(const DoorConfigRead& read, toolkit::DoorConfig& config);
 // The part of the configuration the host side works with; a kill access
 // that is no number 0-32767 is no level at all (and a warning in the log).
-host::HostOptions HostOptionsFrom(const toolkit::DoorConfig& config);
+host::HostOptions HostOptionsFrom(const toolkit::DoorConfig& config, const std::string& slbbs = "");
 
 }  // namespace dialdex::door

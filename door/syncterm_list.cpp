@@ -1,18 +1,16 @@
 #include "door/syncterm_list.h"
 
-#include "door/environment_switch.h"
 #include "list/syncterm_format.h"
 #include "platform/pc/dos_file.h"
 #include "platform/pc/halt.h"
 
 namespace dialdex::door {
 
-bool OfferingSyncterm() { return SwitchedOn("DIALDEX_OFFER_SYNCTERM"); }
+std::string SynctermArchiveTail(bool offered) { return offered ? " " + std::string(kSynctermListName) : ""; }
 
-std::string SynctermArchiveTail() { return OfferingSyncterm() ? " " + std::string(kSynctermListName) : ""; }
-
-void WriteSynctermList(const list::ListReading& reading, platform::PrivateDir& dir, const std::string& textName) {
-  if (!OfferingSyncterm()) return;
+void WriteSynctermList(bool offered, const list::ListReading& reading, platform::PrivateDir& dir,
+                       const std::string& textName) {
+  if (!offered) return;
   // Only a list the door would load goes into a directory: one Load refuses
   // ends the door here as it would there.
   list::RefuseWhatLoadRefuses(reading);
@@ -20,8 +18,8 @@ void WriteSynctermList(const list::ListReading& reading, platform::PrivateDir& d
   if (int err = dir.WriteNewFile(kSynctermListName, bytes)) platform::RunError(err, "write", textName);
 }
 
-void EraseSynctermList(platform::PrivateDir& dir, const std::string& textName) {
-  if (!OfferingSyncterm()) return;
+void EraseSynctermList(bool offered, platform::PrivateDir& dir, const std::string& textName) {
+  if (!offered) return;
   if (int err = dir.Erase(kSynctermListName); err != 0 && err != platform::dos_error::kFileNotFound)
     platform::RunError(err, "erase", textName);
 }

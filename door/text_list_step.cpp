@@ -20,7 +20,7 @@ void WriteTextList(DoorContext& ctx, platform::PrivateDir& dir) {
 void WriteListFiles(DoorContext& ctx, platform::PrivateDir& dir, const list::ListReading& reading) {
   const std::string& listDir = ctx.config.archivedListPath;
   list::WriteTextListFile(reading, dir, listDir + std::string(list::kTextListName), ctx.host.BoardName());
-  WriteSynctermList(reading, dir, listDir + std::string(kSynctermListName));
+  WriteSynctermList(ctx.switches.offerSyncterm, reading, dir, listDir + std::string(kSynctermListName));
 }
 
 }  // namespace dialdex::door

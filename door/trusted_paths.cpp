@@ -1,6 +1,5 @@
 #include "door/trusted_paths.h"
 
-#include <cstdlib>
 #include <vector>
 
 #include "platform/pc/strict_modes.h"
@@ -14,16 +13,15 @@ using platform::TrustedPrefixDirectory;
 
 // The host's directory as the door looks for it: the setting, else SLBBS
 // (a directory either way, separator or not).
-std::string HostDirectory(const toolkit::DoorConfig& config) {
-  const char* slbbs = std::getenv("SLBBS");
-  std::string dir = !config.hostPath.empty() ? config.hostPath : (slbbs != nullptr ? slbbs : "");
+std::string HostDirectory(const toolkit::DoorConfig& config, const std::string& slbbs) {
+  std::string dir = !config.hostPath.empty() ? config.hostPath : slbbs;
   if (!dir.empty() && dir.back() != '\\' && dir.back() != '/' && dir.back() != ':') dir += '\\';
   return dir;
 }
 
 }  // namespace
 
-int CheckTrustedPaths(const std::string& dataPrefix, DoorConfigRead& config) {
+int CheckTrustedPaths(const std::string& dataPrefix, DoorConfigRead& config, const std::string& slbbs) {
   if (int e = platform::CheckSettingsFile(".", kDoorConfigName); e != 0) return e;
   config = ReadStartUpConfig();
   std::vector<platform::TrustedPath> paths = {TrustedPrefixDirectory(dataPrefix),
@@ -31,15 +29,15 @@ int CheckTrustedPaths(const std::string& dataPrefix, DoorConfigRead& config) {
   // A configuration that cannot be read names no directories; the door
   // reports the failure itself, later in its main flow.
   if (config.error == 0) {
-    for (platform::TrustedPath& p : ConfigTrustedPaths(config.values)) paths.push_back(std::move(p));
+    for (platform::TrustedPath& p : ConfigTrustedPaths(config.values, slbbs)) paths.push_back(std::move(p));
   }
   return platform::EnforceStrictModes(paths);
 }
 
-std::vector<platform::TrustedPath> ConfigTrustedPaths(const toolkit::DoorConfig& values) {
+std::vector<platform::TrustedPath> ConfigTrustedPaths(const toolkit::DoorConfig& values, const std::string& slbbs) {
   std::vector<platform::TrustedPath> paths;
   for (const std::string& dir :
-       {HostDirectory(values), values.archivedListPath, values.archiverPath, values.protocolPath}) {
+       {HostDirectory(values, slbbs), values.archivedListPath, values.archiverPath, values.protocolPath}) {
     if (!dir.empty()) paths.push_back(TrustedPrefixDirectory(dir));
   }
   return paths;

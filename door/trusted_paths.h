@@ -17,10 +17,10 @@ namespace dialdex::door {
 // read, and the directories it names after: `config` receives that reading,
 // the door's only one, whatever its outcome (none after a refusal of the
 // file itself).
-[[nodiscard]] int CheckTrustedPaths(const std::string& dataPrefix, DoorConfigRead& config);
+[[nodiscard]] int CheckTrustedPaths(const std::string& dataPrefix, DoorConfigRead& config, const std::string& slbbs);
 
 // The directories DIALDEX.CFG names that the door trusts: the host's (the
-// setting, else SLBBS), the list's, the archivers' and the drivers'.
-std::vector<platform::TrustedPath> ConfigTrustedPaths(const toolkit::DoorConfig& config);
+// setting, else `slbbs`), the list's, the archivers' and the drivers'.
+std::vector<platform::TrustedPath> ConfigTrustedPaths(const toolkit::DoorConfig& config, const std::string& slbbs);
 
 }  // namespace dialdex::door

@@ -147,8 +147,7 @@ std::optional<CallerInfo> DecodeCaller(std::string_view text) {
   return caller;
 }
 
-std::unique_ptr<HostSource> Door32SourceFromEnvironment() {
-  const char* text = std::getenv(kCallerVariable);
+std::unique_ptr<HostSource> Door32SourceFrom(const char* text) {
   if (text == nullptr) return nullptr;
   std::optional<CallerInfo> caller = DecodeCaller(text);
   if (!caller) return nullptr;

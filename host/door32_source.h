@@ -29,9 +29,9 @@ std::string EncodeCaller(const CallerInfo& caller);
 // None when a line is missing, unknown or not a value of its field.
 std::optional<CallerInfo> DecodeCaller(std::string_view text);
 
-// The source a launcher handed over in kCallerVariable; none without one.
-// A variable that does not decode is no caller either: the door then reads
-// the host's files as without a launcher.
-std::unique_ptr<HostSource> Door32SourceFromEnvironment();
+// The source of the caller a launcher handed over in kCallerVariable (its
+// text, null when unset); none without one. A text that does not decode is no
+// caller either: the door then reads the host's files as without a launcher.
+std::unique_ptr<HostSource> Door32SourceFrom(const char* text);
 
 }  // namespace dialdex::host

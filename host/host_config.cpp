@@ -69,20 +69,19 @@ std::string NormaliseDir(std::string_view dir) {
   return d + '\\';
 }
 
-HostConfigLocation LocateHostConfig(std::string_view hostDir) {
+HostConfigLocation LocateHostConfig(std::string_view hostDir, std::string_view slbbs) {
   HostConfigLocation where;
   where.hostDir = NormaliseDir(hostDir);
   where.found = platform::FindFirstFile(where.hostDir + "CONFIG.SL2", &where.size);
   if (!where.found && where.hostDir.empty()) {
-    const char* env = std::getenv("SLBBS");
-    where.hostDir = NormaliseDir(std::string(env != nullptr ? env : "").substr(0, kHostDirLength));
+    where.hostDir = NormaliseDir(std::string(slbbs).substr(0, kHostDirLength));
     where.found = platform::FindFirstFile(where.hostDir + "CONFIG.SL2", &where.size);
   }
   return where;
 }
 
 bool OpenHostFiles(HostConfig& config, SharedAccess& shared, RetryWait& wait, platform::Crt& crt) {
-  const HostConfigLocation where = LocateHostConfig(config.hostDir);
+  const HostConfigLocation where = LocateHostConfig(config.hostDir, config.slbbs);
   config.hostDir = where.hostDir;
   if (!where.found) return Fail(config);
   if (where.size != static_cast<std::int64_t>(kHostConfigSize)) VersionMismatch(config, crt);

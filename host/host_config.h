@@ -29,6 +29,7 @@ inline constexpr std::size_t boardName = 0, node = 57, nodeCount = 59, version =
 
 struct HostConfig {
   std::string hostDir;  // at most 60 characters plus the separator NormaliseDir adds
+  std::string slbbs;    // the host's SLBBS, looked in when hostDir is empty
   std::array<std::uint8_t, kHostConfigSize> image{};
   std::int16_t version = 0;
   std::int16_t node = 0;
@@ -73,7 +74,7 @@ struct HostConfigLocation {
   bool found = false;
   std::int64_t size = 0;
 };
-HostConfigLocation LocateHostConfig(std::string_view hostDir);
+HostConfigLocation LocateHostConfig(std::string_view hostDir, std::string_view slbbs);
 
 // Finds and opens CONFIG.SL2 and NODES.SL2, reads the configuration record
 // and this node's record; true when both are open, false only when there is

@@ -117,6 +117,7 @@ CallerInfo HostFilesSource::Caller() const {
 
 CallerInfo HostFilesSource::Read(HostRead purpose) {
   hostConfig_.hostDir = options_.hostPath.substr(0, kHostPathLength);
+  hostConfig_.slbbs = options_.slbbs;
   if (!OpenHostFiles(hostConfig_, shared_, wait_, crt_)) return CallerInfo{};
   OpenUserFile();
   ReadCallerRecord();

@@ -106,14 +106,4 @@ std::string FindCallerAddress(const DropFile& drop) {
   return StdinConnectionPeer(::getppid());
 }
 
-std::string ExportCallerAddress(const DropFile& drop) {
-  const std::string address = FindCallerAddress(drop);
-  if (address.empty()) {
-    ::unsetenv(platform::kCallerAddressVariable);
-  } else {
-    ::setenv(platform::kCallerAddressVariable, address.c_str(), 1);
-  }
-  return address;
-}
-
 }  // namespace dialdex::launcher

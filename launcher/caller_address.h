@@ -32,9 +32,5 @@ std::string StdinConnectionPeer(pid_t pid);
 // As above, for this launcher and its drop file.
 std::string FindCallerAddress(const DropFile& drop);
 
-// That address, for the door's sysop log lines, in DIALDEX_CALLER_ADDRESS
-// (cleared without one, so a value from the host's environment is not taken
-// for it); returned for the launcher's own line.
-std::string ExportCallerAddress(const DropFile& drop);
 
 }  // namespace dialdex::launcher

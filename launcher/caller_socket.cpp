@@ -18,15 +18,11 @@ int CallerSocket(const DropFile& drop) {
   return fd;
 }
 
-bool PassCallerSocket(const DropFile& drop) {
+int PassCallerSocket(const DropFile& drop) {
   const int fd = CallerSocket(drop);
   const int flags = fd < 0 ? -1 : ::fcntl(fd, F_GETFD);
-  if (flags < 0 || ::fcntl(fd, F_SETFD, flags & ~FD_CLOEXEC) != 0) {
-    ::unsetenv("DIALDEX_LINE_FD");
-    return false;
-  }
-  ::setenv("DIALDEX_LINE_FD", std::to_string(fd).c_str(), 1);
-  return true;
+  if (flags < 0 || ::fcntl(fd, F_SETFD, flags & ~FD_CLOEXEC) != 0) return -1;
+  return fd;
 }
 
 }  // namespace dialdex::launcher

@@ -9,8 +9,8 @@ namespace dialdex::launcher {
 // socket; else -1 (the door keeps stdio).
 int CallerSocket(const DropFile& drop);
 
-// Names that socket to the door in DIALDEX_LINE_FD and keeps it open across
-// exec; without one the variable is cleared. True when a socket is passed.
-bool PassCallerSocket(const DropFile& drop);
+// That socket kept open across exec, for the door (DIALDEX_LINE_FD); -1
+// without one.
+int PassCallerSocket(const DropFile& drop);
 
 }  // namespace dialdex::launcher

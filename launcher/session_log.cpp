@@ -1,7 +1,8 @@
 #include "launcher/session_log.h"
 
-#include <cstdlib>
 #include <filesystem>
+
+#include "platform/pc/pc_settings.h"
 
 namespace dialdex::launcher {
 
@@ -14,14 +15,7 @@ std::string SysopLogPath(const LauncherSettings& settings, const std::string& da
   return (ec ? file : absolute).lexically_normal().string();
 }
 
-void ExportSysopLog(const std::string& logPath, int node) {
-  if (logPath.empty()) {
-    ::unsetenv("DIALDEX_LOG");
-  } else {
-    ::setenv("DIALDEX_LOG", logPath.c_str(), 1);
-  }
-  ::setenv("DIALDEX_NODE", std::to_string(node).c_str(), 1);
-}
+void UseSysopLog(const std::string& logPath, int node) { platform::SetSysopLog(logPath, std::to_string(node)); }
 
 std::string SessionStartEvent(const DropFile& drop, const std::string& callerName, bool anonymous,
                               const std::string& address) {

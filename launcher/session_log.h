@@ -12,8 +12,8 @@ namespace dialdex::launcher {
 // Absolute; "" when the settings turn the log off.
 std::string SysopLogPath(const LauncherSettings& settings, const std::string& dataDir);
 
-// DIALDEX_LOG (removed for "") and DIALDEX_NODE, for this process and the door.
-void ExportSysopLog(const std::string& logPath, int node);
+// The launcher's own log lines go there ("": none), for that node.
+void UseSysopLog(const std::string& logPath, int node);
 
 // "session start: caller ANN CALLER, comm type 2 (telnet), time limit 45 minutes"
 // A caller the host cannot name is marked, as the door marks them, and the

@@ -1,5 +1,6 @@
 #include "launcher/settings.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <filesystem>
@@ -50,13 +51,14 @@ struct TextKey {
   std::string LauncherSettings::*field;
 };
 
-constexpr std::array<TextKey, 6> kTextKeys = {{
+constexpr std::array<TextKey, 7> kTextKeys = {{
     {"board_name", &LauncherSettings::boardName},
     {"host_dir", &LauncherSettings::hostDir},
     {"monitor_dir", &LauncherSettings::monitorDir},
     {"dialdex", &LauncherSettings::dialdex},
     {"log_file", &LauncherSettings::logFile},
     {"board_group", &LauncherSettings::boardGroup},
+    {"dosadapt", &LauncherSettings::dosadapt},
 }};
 
 // Each Apply step returns what is wrong with the value, or "" when it was taken.
@@ -108,6 +110,8 @@ std::string ApplyYesNo(std::string& field, const std::string& key, const std::st
 }
 
 std::string ApplySetting(LauncherSettings& s, const std::string& key, const std::string& value) {
+  if (std::find(kSettingKeys.begin(), kSettingKeys.end(), key) == kSettingKeys.end())
+    return "unknown setting \"" + key + "\"";
   for (const NumberKey& n : kNumberKeys) {
     if (key != n.key) continue;
     std::optional<int> v = Number(value, n.lo, n.hi);
@@ -127,6 +131,7 @@ std::string ApplySetting(LauncherSettings& s, const std::string& key, const std:
   if (key == "ask_address") return ApplyYesNo(s.askAddress, key, value);
   if (key == "offer_syncterm") return ApplyYesNo(s.offerSyncterm, key, value);
   if (key == "clean_line") return ApplyYesNo(s.cleanLine, key, value);
+  if (key == "line_recodes") return ApplyYesNo(s.lineRecodes, key, value);
   if (key == "source") {
     if (value.empty()) return "source takes NAME LOCATION";
     s.sources.push_back(value);
@@ -205,8 +210,7 @@ std::string Within(const std::string& dataDir, const std::string& path, const st
 platform::PolicyResult SessionPolicy(const LauncherSettings& settings) {
   const std::string& m = settings.strictModes;
   const std::string& g = settings.boardGroup;
-  return platform::ParseStrictPolicy(!m.empty() ? m.c_str() : std::getenv("DIALDEX_STRICT_MODES"),
-                                     !g.empty() ? g.c_str() : std::getenv("DIALDEX_BOARD_GROUP"));
+  return platform::ParseStrictPolicy(m.c_str(), g.c_str());
 }
 
 std::vector<platform::TrustedPath> SessionTrustedPaths(const LauncherSettings& settings, const std::string& dataDir,
@@ -222,7 +226,7 @@ std::vector<platform::TrustedPath> SessionTrustedPaths(const LauncherSettings& s
 }
 
 SettingsResult ReadLauncherSettings(const std::string& path, bool required) {
-  const platform::PolicyResult env = platform::StrictPolicyFromEnvironment();
+  const platform::PolicyResult env = platform::ProgramStrictPolicy();
   if (!env.error.empty()) return Refused(env.error);
   if (env.policy.enabled) {
     if (std::string why = platform::CheckTrustedPath({path, platform::Trusted::kFile}, env.policy); !why.empty())
@@ -245,7 +249,7 @@ SettingsResult ReadLauncherSettings(const std::string& path, bool required) {
 
 SettingsResult FindLauncherSettings(const std::optional<std::string>& named, const std::string& dataDir) {
   if (named) return ReadLauncherSettings(*named, true);
-  const platform::PolicyResult env = platform::StrictPolicyFromEnvironment();
+  const platform::PolicyResult env = platform::ProgramStrictPolicy();
   if (!env.error.empty()) return Refused(env.error);
   std::string path;
   if (SettingsResult refused = FindIn(dataDir, env.policy, &path); refused.refusal != 0) return refused;
@@ -257,12 +261,6 @@ SettingsResult FindLauncherSettings(const std::optional<std::string>& named, con
 int CheckSessionPaths(const LauncherSettings& settings, const std::string& dataDir) {
   const platform::PolicyResult policy = SessionPolicy(settings);
   if (!policy.error.empty()) return platform::RefuseUntrusted(policy.error);
-  // The door checks again, under the same policy.
-  if (!settings.strictModes.empty()) ::setenv("DIALDEX_STRICT_MODES", settings.strictModes.c_str(), 1);
-  if (!settings.boardGroup.empty()) ::setenv("DIALDEX_BOARD_GROUP", settings.boardGroup.c_str(), 1);
-  if (!settings.askAddress.empty()) ::setenv("DIALDEX_ASK_ADDRESS", settings.askAddress.c_str(), 1);
-  if (!settings.offerSyncterm.empty()) ::setenv("DIALDEX_OFFER_SYNCTERM", settings.offerSyncterm.c_str(), 1);
-  if (!settings.cleanLine.empty()) ::setenv("DIALDEX_CLEAN_LINE", settings.cleanLine.c_str(), 1);
   // The door's settings too, before the host files are written for it.
   if (std::string why = platform::SettingsFileRefusal(dataDir, "DIALDEX.CFG", policy.policy); !why.empty())
     return platform::RefuseUntrusted(why, policy.policy);

@@ -1,6 +1,7 @@
 #pragma once
 // The session launcher's settings: one small key = value file. Every key has
 // a default, so the file may be missing altogether.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -26,8 +27,7 @@ struct LauncherSettings {
   std::string hostDir;   // empty: <data dir>/HOST
   std::string monitorDir;  // empty: the host directory
   std::string dialdex;   // empty: the dialdex beside the launcher
-  // Output charset for callers on a line (comm types 1 and 2) when
-  // DIALDEX_CHARSET is not set already: "cp437", "utf8", "terminal" (by the
+  // Output charset for callers on a line (comm types 1 and 2): "cp437", "utf8", "terminal" (by the
   // terminal type the caller's program announces), or "locale" (leave it to
   // the locale, as for local sessions).
   std::string lineCharset = "cp437";
@@ -35,13 +35,13 @@ struct LauncherSettings {
   std::string logFile = "DIALDEX.LOG";
   // A caller who types nothing for this long is ended; 0: never.
   int idleMinutes = 10;
-  // Strict modes: "yes", "no", or empty for what DIALDEX_STRICT_MODES says;
-  // the board's group (its node accounts) may write where the sysop does.
-  // Both reach the door through its environment.
+  // Strict modes: "yes", "no", or empty (yes); the board's group (its node
+  // accounts) may write where the sysop does. Both reach the door through the
+  // environment the launcher builds for it (door_environment.h); the
+  // launcher's own environment decides neither.
   std::string strictModes;
   std::string boardGroup;
-  // The door's own switches, "yes", "no", or empty for what its environment
-  // says already: Add and Edit ask for an internet address
+  // The door's own switches, "yes", "no", or empty (no): Add and Edit ask for an internet address
   // (DIALDEX_ASK_ADDRESS); the List command packs a SyncTERM dialing
   // directory beside the text list (DIALDEX_OFFER_SYNCTERM).
   std::string askAddress;
@@ -49,11 +49,25 @@ struct LauncherSettings {
   // "yes": the caller's line carries every byte as sent, so the transfer
   // driver need not escape control bytes (DIALDEX_CLEAN_LINE).
   std::string cleanLine;
+  // "yes": the host re-encodes the line's bytes, so no download can pass
+  // (DIALDEX_LINE_RECODES).
+  std::string lineRecodes;
+  // The dosadapt the adapter scripts run (DIALDEX_DOSADAPT); empty: the one
+  // beside them, else PATH's.
+  std::string dosadapt;
   // The lists this board follows (dialdex-list import --all-sources): each
   // `source = NAME LOCATION [FORMAT] [match TEXT]` line as written; the list
   // tool reads them.
   std::vector<std::string> sources;
 };
+
+// Every key the file may hold (docs/settings.md lists them); any other is
+// refused.
+inline constexpr std::array<std::string_view, 22> kSettingKeys = {
+    "board_name",   "node_count",   "status_fg",      "status_bg",  "wait_method",  "flags",       "caller_name",
+    "second_level", "host_dir",     "monitor_dir",    "dialdex",    "line_charset", "log_file",    "idle_minutes",
+    "strict_modes", "board_group",  "ask_address",    "offer_syncterm", "clean_line", "line_recodes", "dosadapt",
+    "source"};
 
 struct SettingsResult {
   std::optional<LauncherSettings> settings;
@@ -78,7 +92,7 @@ SettingsResult ReadLauncherSettings(const std::string& path, bool required);
 SettingsResult FindLauncherSettings(const std::optional<std::string>& named, const std::string& dataDir);
 
 // The strict-modes policy of a session: the settings' strict_modes and
-// board_group over the environment's.
+// board_group alone (the launcher's environment decides nothing).
 platform::PolicyResult SessionPolicy(const LauncherSettings& settings);
 
 // The directories a session trusts besides DIALDEX.CFG: the data directory,

@@ -43,7 +43,7 @@ std::optional<std::string> SessionBoardName(const std::string& file) {
 
 }  // namespace
 
-BoardNameLookup FindBoardName(const std::string& boardDir) {
+BoardNameLookup FindBoardName(const std::string& boardDir, const std::string& slbbs) {
   BoardNameLookup result;
   toolkit::DoorConfig config;
   // Without a door configuration the host directory is empty and SLBBS
@@ -53,7 +53,7 @@ BoardNameLookup FindBoardName(const std::string& boardDir) {
     platform::RunError(e, "read", kDoorConfigName);
   }
 
-  const host::HostConfigLocation where = host::LocateHostConfig(config.hostPath.substr(0, kHostPathLength));
+  const host::HostConfigLocation where = host::LocateHostConfig(config.hostPath.substr(0, kHostPathLength), slbbs);
   const std::string name = where.hostDir + "CONFIG.SL2";
   if (!where.found) {
     // A board run through the launcher: the name it writes into the host's

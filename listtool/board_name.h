@@ -17,6 +17,6 @@ struct BoardNameLookup {
 };
 
 // Reads only; a file error ends the program with its run-time error.
-BoardNameLookup FindBoardName(const std::string& boardDir = "");
+BoardNameLookup FindBoardName(const std::string& boardDir = "", const std::string& slbbs = "");
 
 }  // namespace dialdex::listtool

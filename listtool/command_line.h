@@ -23,6 +23,7 @@ struct ToolOptions {
   int downDays = -1;      // prune: required
   bool apply = false;     // prune: remove, not only list
   bool internetOnly = false;  // export --format syncterm: no Modem entries
+  std::string slbbs;      // the host's directory from SLBBS, as the door finds it
   std::string source;     // import: the source the entries come from (a name the sysop gives)
   int goneDays = 14;      // import --update --source: entries the source no longer lists go after N days
   std::string match;      // import: only entries whose name, location or software hold it are added

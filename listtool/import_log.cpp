@@ -9,6 +9,7 @@
 #include "list/entry_changes.h"
 #include "platform/pc/caller_address.h"
 #include "platform/pc/log_text.h"
+#include "platform/pc/pc_settings.h"
 #include "platform/pc/sysop_log.h"
 
 namespace dialdex::listtool {
@@ -24,12 +25,11 @@ std::string Quoted(std::string_view text) { return "\"" + platform::VisibleText(
 // The board's log: DIALDEX_LOG, else DIALDEX.LOG beside the list when the
 // board keeps one there. False when there is none.
 bool UseBoardLog(const std::string& dataDir) {
-  const char* set = std::getenv("DIALDEX_LOG");
-  if (set != nullptr && *set != '\0') return true;
+  if (!platform::SysopLogFile().empty()) return true;
   const std::string beside = dataDir + "DIALDEX.LOG";
   std::error_code ec;
   if (!std::filesystem::is_regular_file(beside, ec)) return false;
-  ::setenv("DIALDEX_LOG", beside.c_str(), 1);
+  platform::SetSysopLog(beside, platform::InstalledPcSettings().node);
   return true;
 }
 

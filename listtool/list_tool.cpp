@@ -71,7 +71,7 @@ std::vector<list::BoardStatus> StatusesOf(const std::string& dataDir, const std:
 int ExportList(const ToolOptions& o, std::ostream& out, std::ostream& err) {
   std::string boardName = o.boardName;
   if (!o.boardNameGiven && (o.format == Format::kText || o.format == Format::kHtml)) {
-    BoardNameLookup found = FindBoardName(o.dataDir);
+    BoardNameLookup found = FindBoardName(o.dataDir, o.slbbs);
     if (!found.problem.empty()) {
       err << kProgram << ": " << platform::VisibleUtf8(found.problem) << "; give the name with --board-name\n";
       return 1;
@@ -227,8 +227,9 @@ int RefuseUnreadableSideFiles(const std::string& dataDir, std::ostream& err) {
 }  // namespace
 
 int RunListTool(int argc, char** argv, std::istream& in, std::ostream& out, std::ostream& err,
-                const SourceSettingsReader& readSources) {
-  const ParsedCommandLine parsed = ParseCommandLine(argc, argv);
+                const SourceSettingsReader& readSources, const std::string& slbbs) {
+  ParsedCommandLine parsed = ParseCommandLine(argc, argv);
+  parsed.options.slbbs = slbbs;
   switch (parsed.action) {
     case ParsedCommandLine::Action::kHelp:
       out << UsageText();
@@ -248,7 +249,7 @@ int RunListTool(int argc, char** argv, std::istream& in, std::ostream& out, std:
   const platform::TrustedPath board = platform::TrustedPrefixDirectory(o.dataDir);
   // Before anything is read or written, whatever the strict-modes policy:
   // root would leave files the board's account could not take over.
-  const bool strict = platform::StrictPolicyFromEnvironment().policy.enabled;
+  const bool strict = platform::ProgramStrictPolicy().policy.enabled;
   if (const std::string why = ForeignBoardRefusal(board.path, strict, argc, argv); !why.empty())
     return platform::RefuseUntrusted(why);
   if (int e = platform::EnforceStrictModes({board}); e != 0) return e;

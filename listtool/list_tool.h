@@ -18,9 +18,10 @@ using SourceSettingsReader = std::function<SourceSettingsRead(const std::string&
 
 // The whole program; answers the exit code. Run-time file errors end it
 // through platform::Halt, as in the door. Without a reader, a board has no
-// sources set.
+// sources set. slbbs: the host's directory from SLBBS, as the main read it.
 int RunListTool(int argc, char** argv, std::istream& in, std::ostream& out, std::ostream& err,
-                const SourceSettingsReader& readSources = [](const std::string&) { return SourceSettingsRead{}; });
+                const SourceSettingsReader& readSources = [](const std::string&) { return SourceSettingsRead{}; },
+                const std::string& slbbs = "");
 
 struct ToolOptions;
 // export: the list in o.format on `out`, notes and problems on `err`.

@@ -1,29 +1,11 @@
 #include "present_host/host_limits.h"
 
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "host/local_clock.h"
 
 namespace dialdex::present_host {
-namespace {
-
-std::optional<std::int64_t> PositiveNumber(const char* text, std::int64_t hi) {
-  if (text == nullptr || *text == '\0') return std::nullopt;
-  char* end = nullptr;
-  long long v = std::strtoll(text, &end, 10);
-  if (*end != '\0' || v < 0 || v > hi) return std::nullopt;
-  return v;
-}
-
-}  // namespace
-
-void ExportHostLimits(int idleMinutes) {
-  ::setenv("DIALDEX_LIMITS", "host", 1);
-  ::setenv("DIALDEX_IDLE_MINUTES", std::to_string(idleMinutes).c_str(), 1);
-}
-
 std::int64_t TimeLeftMs(int timeLimit, host::ClockTime logon, int hour, int minute, int second,
                         std::int64_t minuteMs) {
   int elapsedMinutes = (hour * 60 + minute) - (logon.hour * 60 + logon.minute);
@@ -34,12 +16,11 @@ std::int64_t TimeLeftMs(int timeLimit, host::ClockTime logon, int hour, int minu
   return leftSeconds * minuteMs / 60;
 }
 
-std::optional<HostLimits> HostLimitsFromEnvironment(const host::CallerInfo& caller) {
-  const char* mode = std::getenv("DIALDEX_LIMITS");
-  if (mode == nullptr || std::string_view(mode) != "host") return std::nullopt;
+std::optional<HostLimits> HostLimitsFrom(const PresentHostSettings& settings, const host::CallerInfo& caller) {
+  if (!settings.hostLimits) return std::nullopt;
   HostLimits limits;
-  limits.idleMinutes = static_cast<int>(PositiveNumber(std::getenv("DIALDEX_IDLE_MINUTES"), 1440).value_or(0));
-  if (auto ms = PositiveNumber(std::getenv("DIALDEX_TEST_MINUTE_MS"), kMinuteMs); ms && *ms > 0) limits.minuteMs = *ms;
+  limits.idleMinutes = settings.idleMinutes;
+  limits.minuteMs = settings.minuteMs > 0 ? settings.minuteMs : kMinuteMs;
   if (caller.named) {
     const host::TimeOfDay now = host::LocalTimeOfDay();
     const int fg = caller.statusFg;

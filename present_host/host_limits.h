@@ -1,19 +1,14 @@
 #pragma once
 // The limits a host's resident part kept while a door ran: the caller's time
-// limit and an idle caller's end. The session launcher asks for them through
-// the environment:
-//   DIALDEX_LIMITS=host        the host side keeps the limits;
-//   DIALDEX_IDLE_MINUTES=N     an idle caller is ended after N minutes (0: never);
-//   DIALDEX_TEST_MINUTE_MS=N   for tests only: a minute of these limits lasts N ms.
-// The time limit and the colours come from the caller the launcher handed over.
+// limit and an idle caller's end, as the session launcher asks for them
+// (present_host_settings.h). The time limit and the colours come from the caller the launcher handed over.
 #include <cstdint>
 #include <optional>
 
 #include "host/caller_info.h"
+#include "present_host/present_host_settings.h"
 
 namespace dialdex::present_host {
-
-inline constexpr std::int64_t kMinuteMs = 60000;
 
 struct HostLimits {
   int idleMinutes = 0;  // 0: never
@@ -26,13 +21,10 @@ struct HostLimits {
   std::uint8_t messageAttr = 0x0F;
 };
 
-// For the launcher: what it tells the door it becomes.
-void ExportHostLimits(int idleMinutes);
-
 // The limits asked for, with the time limit of the caller as the host source
 // gives it now (none without a named caller); none when the door does not run
 // under the launcher.
-std::optional<HostLimits> HostLimitsFromEnvironment(const host::CallerInfo& caller);
+std::optional<HostLimits> HostLimitsFrom(const PresentHostSettings& settings, const host::CallerInfo& caller);
 
 // What is left of timeLimit minutes from logon (whole minutes, as the host
 // files keep it) at hour:minute:second; negative when it ran out, a call past

@@ -1,7 +1,5 @@
 #include "present_host/present_host.h"
 
-#include <cstdlib>
-#include <string_view>
 
 namespace dialdex::present_host {
 
@@ -20,16 +18,15 @@ PresentHost::~PresentHost() {
 }
 
 std::unique_ptr<PresentHost> AttachPresentHost(platform::Crt& crt, platform::OutputSink* terminal,
-                                               host::ConsoleLink& console, const host::CallerInfo& caller) {
+                                               host::ConsoleLink& console, const host::CallerInfo& caller,
+                                               const PresentHostSettings& settings) {
   auto attached = std::make_unique<PresentHost>(crt, terminal);
-  const char* hostMode = std::getenv("DIALDEX_HOST");
-  if (hostMode && std::string_view(hostMode) == "resident") console.CarryConsole(crt);
-  const char* monitorFile = std::getenv("DIALDEX_MONITOR");
-  if (monitorFile && *monitorFile) {
-    attached->monitor = std::make_unique<MonitorSink>(crt, terminal, monitorFile);
+  if (settings.resident) console.CarryConsole(crt);
+  if (!settings.monitorFile.empty()) {
+    attached->monitor = std::make_unique<MonitorSink>(crt, terminal, settings.monitorFile);
     crt.SetSink(attached->monitor.get());
   }
-  if (std::optional<HostLimits> limits = HostLimitsFromEnvironment(caller)) {
+  if (std::optional<HostLimits> limits = HostLimitsFrom(settings, caller)) {
     attached->keeper = std::make_unique<LimitKeeper>(crt, crt.Keys(), *limits);
     crt.SetKeys(*attached->keeper);
   }

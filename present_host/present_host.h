@@ -1,13 +1,10 @@
 #pragma once
-// The present host: what the session launcher asks of the door through its
-// environment, set up beside the door at start-up.
-//   DIALDEX_HOST=resident   a host sits between the door and the caller and
-//                           carries the console to them, so the status line
-//                           goes to the node's local screen only;
-//   DIALDEX_MONITOR=<file>  the node's local screen is kept in that file
-//                           (see node_monitor.h);
-//   DIALDEX_LIMITS=host     the host keeps the caller's limits while the door
-//                           waits for a key (see host_limits.h).
+// The present host: what the session launcher asks of the door
+// (present_host_settings.h), set up beside the door at start-up. A resident
+// host sits between the door and the caller and carries the console to them,
+// so the status line goes to the node's local screen only; the monitor file
+// keeps the node's local screen (node_monitor.h); the limits are kept while
+// the door waits for a key (host_limits.h).
 #include <memory>
 
 #include "host/caller_info.h"
@@ -15,6 +12,7 @@
 #include "platform/terminal/crt.h"
 #include "present_host/limit_keeper.h"
 #include "present_host/node_monitor.h"
+#include "present_host/present_host_settings.h"
 
 namespace dialdex::present_host {
 
@@ -37,11 +35,11 @@ class PresentHost {
   platform::KeySource& keys_;
 };
 
-// Reads DIALDEX_HOST, DIALDEX_MONITOR and DIALDEX_LIMITS and sets the door up
-// for them: a resident host carries the console through `console` (which the
+// Sets the door up for what `settings` ask: a resident host carries the console through `console` (which the
 // door is given too), and the limits are those of `caller`. Call before the
 // door starts; keep the result for as long as the door runs.
 std::unique_ptr<PresentHost> AttachPresentHost(platform::Crt& crt, platform::OutputSink* terminal,
-                                               host::ConsoleLink& console, const host::CallerInfo& caller);
+                                               host::ConsoleLink& console, const host::CallerInfo& caller,
+                                               const PresentHostSettings& settings);
 
 }  // namespace dialdex::present_host

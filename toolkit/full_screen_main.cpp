@@ -50,10 +50,10 @@ class RunErrorOverScreen {
 
 }  // namespace
 
-int RunFullScreen(const char* program, const FullScreenProgram& run) {
+int RunFullScreen(const char* program, const platform::TerminalSettings& settings, const FullScreenProgram& run) {
   int code = 0;
   try {
-    platform::Terminal terminal(platform::CallerLineFromEnvironment());
+    platform::Terminal terminal(platform::CallerLineFrom(settings), settings);
     platform::Crt crt(terminal, &terminal);
     FinalFlush flush(crt);
     RunErrorOverScreen runErrors(crt);

@@ -13,7 +13,8 @@ namespace dialdex::toolkit {
 // Returns the program's exit code when it ends without Halt.
 using FullScreenProgram = std::function<int(platform::Terminal&, platform::Crt&)>;
 
-// program names the one line on stderr for an unexpected exception (exit 1).
-int RunFullScreen(const char* program, const FullScreenProgram& run);
+// program names the one line on stderr for an unexpected exception (exit 1);
+// the terminal is set up as the program's main read its settings.
+int RunFullScreen(const char* program, const platform::TerminalSettings& settings, const FullScreenProgram& run);
 
 }  // namespace dialdex::toolkit

@@ -1,5 +1,7 @@
 #include "platform/pc/caller_address.h"
 
+#include "platform/pc/pc_settings.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -50,17 +52,13 @@ std::string ParsedAddress(std::string_view text) {
 
 namespace {
 
-std::string FromEnvironment(const char* name) {
-  const char* value = std::getenv(name);
-  // Whoever set it, only an address reaches the log, and as one.
-  return value != nullptr ? ParsedAddress(value) : std::string();
-}
-
+// Whoever set them, only an address reaches the log, and as one.
 std::string LookUp() {
-  if (std::string a = FromEnvironment(kCallerAddressVariable); !a.empty()) return a;
+  const PcSettings& s = InstalledPcSettings();
+  if (std::string a = ParsedAddress(s.launcherAddress); !a.empty()) return a;
   if (std::string a = PeerAddress(0); !a.empty()) return a;
-  if (std::string a = FromEnvironment("REMOTE_ADDR"); !a.empty()) return a;
-  return FromEnvironment("REMOTE_HOST");
+  if (std::string a = ParsedAddress(s.remoteAddr); !a.empty()) return a;
+  return ParsedAddress(s.remoteHost);
 }
 
 }  // namespace

@@ -25,7 +25,8 @@ std::string PeerAddress(int fd);
 // anything else (a host name, a port, junk).
 std::string ParsedAddress(std::string_view text);
 
-// Looked up at the first call and kept: the door's line may be taken over
+// From the program's installed settings (pc_settings.h), looked up at the
+// first call and kept: the door's line may be taken over
 // (and its variables cleared) later.
 const std::string& CallerAddress();
 

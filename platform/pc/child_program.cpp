@@ -19,8 +19,6 @@
 #include "platform/pc/dos_file.h"
 #include "platform/pc/sysop_log.h"
 
-extern char** environ;
-
 namespace dialdex::platform {
 namespace {
 
@@ -39,30 +37,16 @@ std::vector<std::string> SplitAtBlanks(std::string_view tail) {
   return words;
 }
 
-// The door's environment for the child. A host that clears the environment
-// (telnetd does) leaves no PATH, and children that look for their helpers on
-// it then fail or crash: they get the system's usual one. The entries given
-// take the place of the program's own of their names.
+// The child's environment is the one its program built for it, never what
+// the program inherited. Children that look for their helpers on PATH fail
+// or crash without one: a missing or empty PATH is the system's usual one.
 std::vector<std::string> ChildEnvironment(const std::vector<std::string>& given) {
-  std::vector<std::string> env = given;
+  std::vector<std::string> env;
   bool hasPath = false;
-  const auto givenName = [&](std::string_view entry) {
-    for (const std::string& g : given) {
-      const std::size_t eq = g.find('=');
-      if (entry.substr(0, eq + 1) == std::string_view(g).substr(0, eq + 1)) return true;
-    }
-    return false;
-  };
-  for (const std::string& g : given)
-    if (g.starts_with("PATH=") && g.size() > 5) hasPath = true;
-  for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
-    std::string_view entry(*e);
-    if (givenName(entry)) continue;
-    if (entry.starts_with("PATH=")) {
-      if (entry.size() == 5) continue;  // an empty PATH is no PATH
-      hasPath = true;
-    }
-    env.emplace_back(entry);
+  for (const std::string& g : given) {
+    if (g == "PATH=") continue;  // an empty PATH is no PATH
+    if (g.starts_with("PATH=")) hasPath = true;
+    env.push_back(g);
   }
   if (!hasPath) env.emplace_back(std::string("PATH=") + kChildDefaultPath);
   return env;

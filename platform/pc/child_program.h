@@ -53,8 +53,8 @@ struct ChildOutcome {
 };
 
 // The path is cut to 79 characters and the tail to 126; the tail is split at
-// blanks into arguments. The child has the program's environment, with
-// kChildDefaultPath as PATH when that has none. Waits for the child. While it runs the terminal is in
+// blanks into arguments. The child's environment holds only PATH, as
+// kChildDefaultPath. Waits for the child. While it runs the terminal is in
 // the mode the program found it in (when a hand-over is given). Returns the
 // child's exit status, or -1 when it could not be started.
 int RunChildProgram(std::string_view dosPath, std::string_view commandTail, TerminalHandOver* terminal);
@@ -73,8 +73,9 @@ ChildOutcome RunChildProgram(std::string_view dosPath, std::string_view commandT
                              std::optional<std::chrono::steady_clock::time_point> deadline, int workDir = -1,
                              std::optional<std::chrono::milliseconds> quietBound = std::nullopt);
 
-// The same, with NAME=value entries that the child's environment has in
-// place of the program's own of those names.
+// The same, with the child's whole environment as NAME=value entries, built
+// for it by the program (nothing the program inherited reaches it
+// otherwise); kChildDefaultPath as PATH when they name none.
 ChildOutcome RunChildProgram(std::string_view dosPath, std::string_view commandTail, TerminalHandOver* terminal,
                              std::optional<std::chrono::steady_clock::time_point> deadline, int workDir,
                              std::optional<std::chrono::milliseconds> quietBound,

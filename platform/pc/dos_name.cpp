@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <cstdlib>
 #include <vector>
 
 #include "platform/pc/ascii_case.h"
 #include "platform/pc/directory_names.h"
 #include "platform/pc/dos_wildcard.h"
 #include "platform/pc/link_rule.h"
+#include "platform/pc/pc_settings.h"
 
 namespace dialdex::platform {
 
@@ -65,10 +65,10 @@ SplitName Split(std::string_view dosName) {
   }
   std::string_view rest = dosName;
   if (rest.size() >= 2 && rest[1] == ':' && std::isalpha(static_cast<unsigned char>(rest[0]))) {
-    std::string var = "DIALDEX_DRIVE_";
-    var += UpperCase(rest[0]);
-    const char* dir = std::getenv(var.c_str());
-    if (dir == nullptr || *dir == '\0') {
+    // The program's DIALDEX_DRIVE_<LETTER>, as its main installed it.
+    const std::string& dir =
+        InstalledPcSettings().drives[static_cast<std::size_t>(UpperCase(rest[0]) - 'A')];
+    if (dir.empty()) {
       out.error = dos_error::kPathNotFound;
       return out;
     }

@@ -2,9 +2,9 @@
 // DOS names on POSIX. The programs build DOS names by plain concatenation;
 // ResolveDosName maps one to a host path: '\' and '/' both separate, an
 // absolute Linux path is taken as it is, a drive letter maps to the directory
-// named by DIALDEX_DRIVE_<LETTER> (no mapping: error 3), each existing
-// component is matched without regard to letter case, and a new file takes its
-// name as written. A link at a directory's name is taken under the link rule
+// the program's DIALDEX_DRIVE_<LETTER> names (pc_settings.h; none: error 3),
+// each existing component is matched without regard to letter case, and a new
+// file takes its name as written. A link at a directory's name is taken under the link rule
 // (link_rule.h). FindFirst looks a name up as DOS find-first does, wildcards
 // included.
 #include <sys/stat.h>

@@ -1,5 +1,7 @@
 #include "platform/pc/strict_modes.h"
 
+#include "platform/pc/pc_settings.h"
+
 #include <grp.h>
 #include <pwd.h>
 #include <limits.h>
@@ -175,8 +177,9 @@ PolicyResult ParseStrictPolicy(const char* modes, const char* group) {
   return result;
 }
 
-PolicyResult StrictPolicyFromEnvironment() {
-  return ParseStrictPolicy(std::getenv("DIALDEX_STRICT_MODES"), std::getenv("DIALDEX_BOARD_GROUP"));
+PolicyResult ProgramStrictPolicy() {
+  const PcSettings& s = InstalledPcSettings();
+  return ParseStrictPolicy(s.strictModes.c_str(), s.boardGroup.c_str());
 }
 
 std::string AccountNameOf(uid_t uid) {
@@ -282,7 +285,7 @@ std::string SettingsFileRefusal(const std::string& dir, std::string_view name, c
 }
 
 int CheckSettingsFile(const std::string& dir, std::string_view name) {
-  const PolicyResult env = StrictPolicyFromEnvironment();
+  const PolicyResult env = ProgramStrictPolicy();
   if (!env.error.empty()) return RefuseUntrusted(env.error, env.policy);
   if (std::string why = SettingsFileRefusal(dir, name, env.policy); !why.empty())
     return RefuseUntrusted(why, env.policy);
@@ -290,7 +293,7 @@ int CheckSettingsFile(const std::string& dir, std::string_view name) {
 }
 
 int EnforceStrictModes(const std::vector<TrustedPath>& paths) {
-  const PolicyResult env = StrictPolicyFromEnvironment();
+  const PolicyResult env = ProgramStrictPolicy();
   if (!env.error.empty()) return RefuseUntrusted(env.error, env.policy);
   return EnforceStrictModes(paths, env.policy);
 }

@@ -10,8 +10,9 @@
 // as /tmp (its entry on the path is then ours or root's, so nobody can rename
 // it away). A link on the way is followed only when it is ours or root's.
 //
-// The environment sets the policy: DIALDEX_STRICT_MODES=no turns the check
-// off, DIALDEX_BOARD_GROUP names the board's group (a name or a number).
+// The program's settings set the policy (pc_settings.h): DIALDEX_STRICT_MODES=no
+// turns the check off, DIALDEX_BOARD_GROUP names the board's group (a name or
+// a number).
 #include <sys/types.h>
 
 #include <optional>
@@ -34,7 +35,8 @@ struct PolicyResult {
 // `modes`: yes or no (null or empty: yes); `group`: a group's name or number
 // (null or empty: none).
 PolicyResult ParseStrictPolicy(const char* modes, const char* group);
-PolicyResult StrictPolicyFromEnvironment();
+// The policy of the program's installed settings.
+PolicyResult ProgramStrictPolicy();
 
 enum class Trusted { kDirectory, kFile };
 

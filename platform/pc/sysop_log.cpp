@@ -1,5 +1,7 @@
 #include "platform/pc/sysop_log.h"
 
+#include "platform/pc/pc_settings.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -44,10 +46,10 @@ bool IsPlainLog(int fd) {
 }  // namespace
 
 std::string SysopLogLine(std::string_view event) {
-  const char* node = std::getenv("DIALDEX_NODE");
+  const std::string& node = InstalledPcSettings().node;
   std::string line = Timestamp();
   line += " node ";
-  line += node && *node ? node : "-";
+  line += !node.empty() ? node : "-";
   line += ' ';
   line += program_invocation_short_name;
   line += ": ";
@@ -55,10 +57,7 @@ std::string SysopLogLine(std::string_view event) {
   return line;
 }
 
-std::string SysopLogFile() {
-  const char* file = std::getenv("DIALDEX_LOG");
-  return file == nullptr ? "" : file;
-}
+std::string SysopLogFile() { return InstalledPcSettings().logFile; }
 
 void LogEvent(std::string_view event) {
   const std::string file = SysopLogFile();

@@ -1,7 +1,7 @@
 #pragma once
 // The sysop log: one line per event (session start and end, refusals,
 // run-time and shared-file errors, failed or ended children) appended to the
-// file DIALDEX_LOG names; no log when it is unset or empty. Each line is
+// file the program's DIALDEX_LOG names (pc_settings.h); no log when it is unset or empty. Each line is
 //   2026-12-23T10:55:00 node 1 dialdex: <event>
 // (the node from DIALDEX_NODE, "-" without one) and goes out with O_APPEND in
 // one write, so the lines of several nodes never interleave. Control bytes
@@ -18,7 +18,7 @@ std::string SysopLogLine(std::string_view event);
 
 void LogEvent(std::string_view event);
 
-// The file DIALDEX_LOG names, "" when there is no log.
+// The program's log file, "" when there is no log.
 std::string SysopLogFile();
 
 }  // namespace dialdex::platform

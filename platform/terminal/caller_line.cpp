@@ -68,10 +68,7 @@ std::optional<std::chrono::steady_clock::time_point> StdioLine::LastChildByte() 
   return child_.LastByte();
 }
 
-std::string StdioLine::TerminalType() const {
-  const char* term = std::getenv("TERM");
-  return term ? term : "";
-}
+std::string StdioLine::TerminalType() const { return term_; }
 
 namespace {
 
@@ -80,10 +77,10 @@ namespace {
 constexpr std::chrono::milliseconds kTerminalTypeBound{2000};
 
 // A descriptor number as the launcher writes it: digits only.
-int SocketNamedBy(const char* text) {
-  if (!text || !*text) return -1;
+int SocketNamedBy(const std::string& text) {
+  if (text.empty()) return -1;
   char* end = nullptr;
-  long fd = std::strtol(text, &end, 10);
+  long fd = std::strtol(text.c_str(), &end, 10);
   if (*end != '\0' || fd < 0 || fd > 65535) return -1;
   struct stat st {};
   if (::fstat(static_cast<int>(fd), &st) != 0 || !S_ISSOCK(st.st_mode)) return -1;
@@ -92,13 +89,12 @@ int SocketNamedBy(const char* text) {
 
 }  // namespace
 
-std::unique_ptr<CallerLine> CallerLineFromEnvironment() {
-  const int fd = SocketNamedBy(std::getenv("DIALDEX_LINE_FD"));
-  ::unsetenv("DIALDEX_LINE_FD");
-  if (fd < 0) return std::make_unique<StdioLine>(0, 1);
+std::unique_ptr<CallerLine> CallerLineFrom(const TerminalSettings& settings) {
+  const int fd = SocketNamedBy(settings.lineFd);
+  if (fd < 0) return std::make_unique<StdioLine>(0, 1, settings.term);
   ::fcntl(fd, F_SETFD, FD_CLOEXEC);
   auto line = std::make_unique<TelnetLine>(fd);
-  if (CharsetFollowsTerminal()) line->AskTerminal(kTerminalTypeBound);
+  if (CharsetFollowsTerminal(settings)) line->AskTerminal(kTerminalTypeBound);
   return line;
 }
 

@@ -9,8 +9,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/terminal/child_relay.h"
+#include "platform/terminal/terminal_settings.h"
 #include "platform/terminal/line_write.h"
 
 namespace dialdex::platform {
@@ -62,8 +64,9 @@ class CallerLine {
 // hang-up on the line reaches it at once.
 class StdioLine : public CallerLine {
  public:
-  StdioLine(int inFd, int outFd, std::chrono::milliseconds stallBound = kLineStallBound)
-      : CallerLine(stallBound), inFd_(inFd), outFd_(outFd) {}
+  StdioLine(int inFd, int outFd, std::string term = {},
+            std::chrono::milliseconds stallBound = kLineStallBound)
+      : CallerLine(stallBound), inFd_(inFd), outFd_(outFd), term_(std::move(term)) {}
   int InputFd() const override { return inFd_; }
   int OutputFd() const override { return outFd_; }
   ssize_t Read(std::string& keys) override;
@@ -82,14 +85,15 @@ class StdioLine : public CallerLine {
 
   int inFd_;
   int outFd_;
+  std::string term_;
   bool gone_ = false;
   ChildRelay child_;
 };
 
 // The descriptor a launcher names in DIALDEX_LINE_FD when it is an open
-// socket (a telnet line; the variable is then cleared, so no child takes it
-// for its own), else stdin/stdout. On a telnet line whose charset follows
-// the caller's terminal, the client is asked for its type first.
-std::unique_ptr<CallerLine> CallerLineFromEnvironment();
+// socket (a telnet line; no child inherits it), else stdin/stdout. On a
+// telnet line whose charset follows the caller's terminal, the client is
+// asked for its type first.
+std::unique_ptr<CallerLine> CallerLineFrom(const TerminalSettings& settings);
 
 }  // namespace dialdex::platform

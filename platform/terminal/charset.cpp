@@ -77,23 +77,16 @@ std::optional<std::uint8_t> Cp437FromUnicode(char32_t codePoint) {
   }
 }
 
-bool CharsetFollowsTerminal() {
-  const char* forced = std::getenv("DIALDEX_CHARSET");
-  return forced && std::string_view(forced) == "terminal";
-}
+bool CharsetFollowsTerminal(const TerminalSettings& settings) { return settings.charset == "terminal"; }
 
-Charset CharsetFromEnvironment(std::string_view terminalType) {
-  if (const char* forced = std::getenv("DIALDEX_CHARSET"); forced && *forced) {
-    std::string_view v = forced;
+Charset CharsetOf(const TerminalSettings& settings, std::string_view terminalType) {
+  if (!settings.charset.empty()) {
+    std::string_view v = settings.charset;
     if (v == "cp437" || v == "CP437") return Charset::kCp437;
     if (NamesUtf8(v)) return Charset::kUtf8;
     if (v == "terminal") return CharsetForTerminalType(terminalType);
   }
-  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    const char* value = std::getenv(name);
-    if (value && *value) return NamesUtf8(value) ? Charset::kUtf8 : Charset::kCp437;
-  }
-  return Charset::kCp437;
+  return NamesUtf8(settings.Locale()) ? Charset::kUtf8 : Charset::kCp437;
 }
 
 }  // namespace dialdex::platform

@@ -5,18 +5,19 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/terminal/terminal_settings.h"
+
 namespace dialdex::platform {
 
 enum class Charset { kCp437, kUtf8 };
 
 // DIALDEX_CHARSET=cp437|utf8; DIALDEX_CHARSET=terminal: by the caller's
-// terminal type (see terminal_type.h); else UTF-8 when LC_ALL/LC_CTYPE/LANG
-// name it.
-Charset CharsetFromEnvironment(std::string_view terminalType = {});
+// terminal type (see terminal_type.h); else UTF-8 when the locale names it.
+Charset CharsetOf(const TerminalSettings& settings, std::string_view terminalType = {});
 
 // DIALDEX_CHARSET=terminal: the line should find out the caller's terminal
 // type before the first screen.
-bool CharsetFollowsTerminal();
+bool CharsetFollowsTerminal(const TerminalSettings& settings);
 
 // The glyph of a CP437 byte as UTF-8. Every byte has one, including the
 // pictures of 01h-1Fh and 7Fh; 0 shows as a blank.

@@ -32,22 +32,13 @@ constexpr int kEscapeQuietMs = 150;
 // types: a split in it may last longer before what came is given up.
 constexpr int kAnswerQuietMs = 1000;
 
-// The environment may say how fast the line is (bits a second, as the host
+// The settings may say how fast the line is (bits a second, as the host
 // gives it) and turn the question to the terminal off ("off").
-constexpr const char* kLineSpeedVariable = "DIALDEX_LINE_BPS";
-constexpr const char* kProbeVariable = "DIALDEX_TERMINAL_PROBE";
-
-long LineSpeedFromEnvironment() {
-  const char* text = std::getenv(kLineSpeedVariable);
-  if (!text || !*text) return 0;
+long LineSpeedOf(const TerminalSettings& settings) {
+  if (settings.lineBps.empty()) return 0;
   char* end = nullptr;
-  const long bps = std::strtol(text, &end, 10);
+  const long bps = std::strtol(settings.lineBps.c_str(), &end, 10);
   return *end == '\0' ? bps : 0;
-}
-
-bool ProbeWanted() {
-  const char* setting = std::getenv(kProbeVariable);
-  return !(setting && std::string_view(setting) == "off");
 }
 
 // A terminal, or a socket with one at its far end, may answer a question;
@@ -89,6 +80,7 @@ struct Terminal::Impl {
   std::unique_ptr<CallerLine> line;
   int inFd;
   int outFd;
+  bool probeWanted;
   Charset charset;
   Renderer renderer;
   KeyDecoder decoder;
@@ -110,16 +102,17 @@ struct Terminal::Impl {
   struct sigaction previousPipe {};
   bool savedPrevious = false;  // the dispositions found at start, put back at the end
 
-  explicit Impl(std::unique_ptr<CallerLine> callerLine)
+  Impl(std::unique_ptr<CallerLine> callerLine, const TerminalSettings& settings)
       : line(std::move(callerLine)),
         inFd(line->InputFd()),
         outFd(line->OutputFd()),
-        charset(CharsetFromEnvironment(line->TerminalType())),
+        probeWanted(settings.probe != "off"),
+        charset(CharsetOf(settings, line->TerminalType())),
         renderer(charset),
         decoder(charset),
         pace([fd = outFd] { return QueuedOutputBytes(fd); }) {
     isTty = isatty(inFd) == 1 && tcgetattr(inFd, &original) == 0;
-    pace.SetBitsPerSecond(LineSpeedFromEnvironment());
+    pace.SetBitsPerSecond(LineSpeedOf(settings));
   }
 
   // Asked before the first picture, which clears whatever a terminal that
@@ -129,7 +122,7 @@ struct Terminal::Impl {
   // terminal is also asked where its cursor is: if it answers, it is asked
   // again after the pictures (see LinePace); if not, never again.
   void AskTerminal() {
-    if (!ProbeWanted() || !MayAnswer(inFd)) return;
+    if (!probeWanted || !MayAnswer(inFd)) return;
     asked = true;
     pace.SetAnswersMayPace(!IsSocket(outFd) && !pace.BytesPerSecond());
     WriteAll(line->Wire(kDeviceQuestion));
@@ -391,9 +384,11 @@ struct Terminal::Impl {
   }
 };
 
-Terminal::Terminal(int inFd, int outFd) : Terminal(std::make_unique<StdioLine>(inFd, outFd)) {}
+Terminal::Terminal(int inFd, int outFd, const TerminalSettings& settings)
+    : Terminal(std::make_unique<StdioLine>(inFd, outFd, settings.term), settings) {}
 
-Terminal::Terminal(std::unique_ptr<CallerLine> line) : impl_(std::make_unique<Impl>(std::move(line))) {
+Terminal::Terminal(std::unique_ptr<CallerLine> line, const TerminalSettings& settings)
+    : impl_(std::make_unique<Impl>(std::move(line), settings)) {
   gSignalled = 0;
   impl_->InstallHandlers();
   impl_->EnterRaw();

@@ -18,8 +18,10 @@ namespace dialdex::platform {
 
 class Terminal : public KeySource, public OutputSink, public TerminalHandOver {
  public:
-  Terminal(int inFd = 0, int outFd = 1);
-  explicit Terminal(std::unique_ptr<CallerLine> line);
+  // The settings as the program's main read them (none: CP437, the terminal
+  // asked, no line speed given).
+  Terminal(int inFd = 0, int outFd = 1, const TerminalSettings& settings = {});
+  explicit Terminal(std::unique_ptr<CallerLine> line, const TerminalSettings& settings = {});
   ~Terminal() override;  // restores the terminal mode
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;

@@ -63,13 +63,14 @@ class AddWayOut : public ::testing::TestWithParam<std::tuple<WayOutRow, int>> {
     WriteFile(dir_ + "/DIALDEX.CFG", test_support::DoorConfigText());
     WriteFile(dir_ + "/DOOR32.SYS", "2\r\n0\r\n38400\r\nTEST HOST 1.0\r\n7\r\nAnn Real\r\nANN CALLER\r\n20\r\n" +
                                         std::to_string(row.minutesLeft) + "\r\n1\r\n3\r\n");
-    WriteFile(dir_ + "/dialdex-session.cfg", "idle_minutes = " + std::to_string(row.idleMinutes) + "\n");
+    WriteFile(dir_ + "/dialdex-session.cfg",
+              "idle_minutes = " + std::to_string(row.idleMinutes) + "\n" + TestClockDoorSetting(dir_, kMinuteMs));
     list::BbsRecord old;
     old.name.Assign("OLD BOARD");
     old.phone.Assign("(555)010-0001");
     WriteFile(dir_ + "/DIALDEX.DAT", std::string(reinterpret_cast<const char*>(&old), list::kBbsRecordSize));
     session_ = std::make_unique<PtySession>(LaunchOptions{
-        kSession, {dir_ + "/DOOR32.SYS", "3", dir_}, dir_, {{"DIALDEX_TEST_MINUTE_MS", std::to_string(kMinuteMs)}}});
+        kSession, {dir_ + "/DOOR32.SYS", "3", dir_}, dir_, {}});
   }
   PtySession& S() { return *session_; }
 

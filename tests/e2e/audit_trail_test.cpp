@@ -46,12 +46,14 @@ class AuditTrail : public ::testing::Test {
   void Call(int minutesLeft = 60, int idleMinutes = 0, int emulation = 1, const std::string& settings = "") {
     WriteFile(dir_ + "/DOOR32.SYS", "0\r\n0\r\n38400\r\nTEST HOST 1.0\r\n7\r\nAnn Real\r\nANN CALLER\r\n10\r\n" +
                                         std::to_string(minutesLeft) + "\r\n" + std::to_string(emulation) + "\r\n4\r\n");
-    WriteFile(dir_ + "/dialdex-session.cfg", "idle_minutes = " + std::to_string(idleMinutes) + "\n" + settings);
+    WriteFile(dir_ + "/dialdex-session.cfg",
+              "idle_minutes = " + std::to_string(idleMinutes) + "\nclean_line = yes\n" +
+                  TestClockDoorSetting(dir_, 1000, "REMOTE_ADDR=192.0.2.7") + settings);
     session_ = std::make_unique<PtySession>(LaunchOptions{
         kSession,
         {dir_ + "/DOOR32.SYS", "4", dir_},
         dir_,
-        {{"REMOTE_ADDR", "192.0.2.7"}, {"DIALDEX_TEST_MINUTE_MS", "1000"}}});
+        {}});
   }
   void ToCommands() {
     ASSERT_TRUE(S().WaitForRow(23, "Press Any Key...")) << S().Dump();

@@ -29,11 +29,9 @@ class HostLimitsE2e : public ::testing::Test {
   std::unique_ptr<PtySession> Call(int minutesLeft, int idleMinutes, int minuteMs) {
     WriteFile(dir_ + "/DOOR32.SYS", "2\r\n0\r\n38400\r\nTEST HOST 1.0\r\n7\r\nAnn Real\r\nANN CALLER\r\n20\r\n" +
                                         std::to_string(minutesLeft) + "\r\n1\r\n3\r\n");
-    WriteFile(dir_ + "/dialdex-session.cfg", "idle_minutes = " + std::to_string(idleMinutes) + "\n");
-    return std::make_unique<PtySession>(LaunchOptions{kSession,
-                                                      {dir_ + "/DOOR32.SYS", "3", dir_},
-                                                      dir_,
-                                                      {{"DIALDEX_TEST_MINUTE_MS", std::to_string(minuteMs)}}});
+    WriteFile(dir_ + "/dialdex-session.cfg",
+              "idle_minutes = " + std::to_string(idleMinutes) + "\n" + TestClockDoorSetting(dir_, minuteMs));
+    return std::make_unique<PtySession>(LaunchOptions{kSession, {dir_ + "/DOOR32.SYS", "3", dir_}, dir_, {}});
   }
   std::string Log() const { return ReadFile(dir_ + "/DIALDEX.LOG"); }
 

@@ -79,6 +79,9 @@ class HostLineFeeds : public ::testing::Test {
     WriteFile(dir_ + "/DOOR32.SYS", "2\r\n0\r\n38400\r\nTEST HOST 1.0\r\n7\r\nAnn Real\r\nANN CALLER\r\n100\r\n1440\r\n"
                                     "1\r\n3\r\n");
     WriteFile(dir_ + "/DIALDEX.DAT", Boards(25));
+    // A Linux terminal on the line, as the screen model reads it, and
+    // nothing between that acts on control bytes.
+    WriteFile(dir_ + "/dialdex-session.cfg", "line_charset = utf8\nclean_line = yes\n");
   }
 
   std::unique_ptr<PtySession> Launch(bool crBeforeEveryLf) {

@@ -75,6 +75,9 @@ class SharedHostDirectory : public ::testing::Test {
     WriteFile(board_ + "/DIALDEX.CFG",
               "\r\n" + dir + "sz\r\nsb\r\nsx\r\n" + dir + dir + "(555)\r\nTESTVILLE, ON.\r\n100\r\n");
     WriteFile(board_ + "/DOOR32.SYS", kDoor32);
+    // The host directory is everybody's: the launcher's own defences are
+    // what is tested, with the directory check off.
+    WriteFile(board_ + "/dialdex-session.cfg", "strict_modes = no\n");
     WriteFile(Victim(), kVictimText);
     // Others may not reach it, but a lock file's mode given to it would show.
     ::chmod(Victim().c_str(), 0644);
@@ -83,8 +86,7 @@ class SharedHostDirectory : public ::testing::Test {
   std::string Victim() const { return temp_ / "private/victim"; }
   std::unique_ptr<PtySession> Session() {
     return std::make_unique<PtySession>(LaunchOptions{
-        DIALDEX_BIN_DIR "/dialdex-session", {board_ + "/DOOR32.SYS", "2", board_}, board_,
-        {{"DIALDEX_STRICT_MODES", "no"}}});
+        DIALDEX_BIN_DIR "/dialdex-session", {board_ + "/DOOR32.SYS", "2", board_}, board_, {}});
   }
   // The victim as it was, and nothing new beside it.
   void ExpectVictimKept() {

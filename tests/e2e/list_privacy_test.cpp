@@ -85,7 +85,8 @@ class ListPrivacy : public ::testing::Test {
     for (const char* name : {"PKZIP.EXE", "LHA.EXE"})
       Install(DIALDEX_SOURCE_DIR "/adapters/" + std::string(name), dir_ + "/ARC/" + name);
     // The driver reads the name it is given, as sz does.
-    WriteFile(dir_ + "/DSZ/DSZ.COM", "#!/bin/sh\nfor a; do f=$a; done\ncp \"$f\" \"$RECEIVED\"\n");
+    // Children get none of the door's other variables: the path is the script's own.
+    WriteFile(dir_ + "/DSZ/DSZ.COM", "#!/bin/sh\nfor a; do f=$a; done\ncp \"$f\" '" + Received() + "'\n");
     ::chmod((dir_ + "/DSZ/DSZ.COM").c_str(), 0755);
   }
 
@@ -100,7 +101,6 @@ class ListPrivacy : public ::testing::Test {
                                                           {},
                                                           dir_,
                                                           {{"DIALDEX_DOSADAPT", DIALDEX_BIN_DIR "/dosadapt"},
-                                                           {"RECEIVED", Received()},
                                                            {"DIALDEX_LOG", Log()},
                                                            // The List command's own defences must hold even
                                                            // where the sysop turned the directory check off.

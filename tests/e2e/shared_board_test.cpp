@@ -330,12 +330,16 @@ TEST_F(SharedBoard, WaitForTheListLockIsShownOnRow24) {
 // ---- Hung children ----
 
 // A child that ignores the polite signals and starts one of its own.
-const char* const kHungChild =
+const char* const kHungChildBody =
     "trap '' HUP TERM\n"
     "echo $$ > \"$PIDS/child\"\n"
     "sleep 1000 &\n"
     "echo $! > \"$PIDS/grandchild\"\n"
     "while :; do wait; done\n";
+
+// Children get none of the door's own variables: where to write comes with
+// the script.
+std::string HungChild(const std::string& pids) { return "PIDS='" + pids + "'\n" + kHungChildBody; }
 
 TEST_F(SharedBoard, HungChildEndsWithTheCaller) {
   struct Case {
@@ -357,11 +361,11 @@ TEST_F(SharedBoard, HungChildEndsWithTheCaller) {
     fs::create_directories(pids);
     if (c.driver) {
       Script(dir_ + "/ARC/PKZIP.EXE", "exec zip -q -j \"$1\" \"$2\"\n");
-      Script(dir_ + "/DSZ/DSZ.COM", kHungChild);
+      Script(dir_ + "/DSZ/DSZ.COM", HungChild(pids));
     } else {
-      Script(dir_ + "/ARC/PKZIP.EXE", kHungChild);
+      Script(dir_ + "/ARC/PKZIP.EXE", HungChild(pids));
     }
-    ASSERT_NO_FATAL_FAILURE(Launch({{"PIDS", pids}}));
+    ASSERT_NO_FATAL_FAILURE(Launch());
     ASSERT_NO_FATAL_FAILURE(ListWithZip());
     if (c.driver) {
       ASSERT_NO_FATAL_FAILURE(ChooseZmodem());
@@ -401,9 +405,8 @@ TEST_F(SharedBoard, HungChildEndsWhenTheTimeRunsOut) {
   WriteConfig(dir_ + "/HOST/");
   const std::string pids = dir_ + "/pids";
   fs::create_directories(pids);
-  Script(dir_ + "/ARC/PKZIP.EXE", kHungChild);
-  ASSERT_NO_FATAL_FAILURE(Launch({{"PIDS", pids},
-                                  {"LD_PRELOAD", faketime},
+  Script(dir_ + "/ARC/PKZIP.EXE", HungChild(pids));
+  ASSERT_NO_FATAL_FAILURE(Launch({{"LD_PRELOAD", faketime},
                                   {"FAKETIME", "@2026-12-23 10:00:48"},
                                   {"FAKETIME_DONT_FAKE_MONOTONIC", "1"},
                                   {"ASAN_OPTIONS", "detect_leaks=0:verify_asan_link_order=0"}}));
@@ -476,10 +479,12 @@ TEST_F(SharedBoard, FailingArchiverSendsNeitherAStaleArchiveNorAnything) {
 // caller receives a whole archive of the list.
 TEST_F(SharedBoard, TwoNodesListingAtOnceEachReceiveTheWholeList) {
   Script(dir_ + "/ARC/PKZIP.EXE", "sleep 1\nexec zip -q -j \"$1\" \"$2\"\n");
-  Script(dir_ + "/DSZ/DSZ.COM", "for a; do f=$a; done\nsleep 1\ncp \"$f\" \"$RECEIVED\"\n");
-  ASSERT_NO_FATAL_FAILURE(Launch({{"RECEIVED", dir_ + "/first.zip"}}));
+  // The first download to end is the first node's: the second waits for it.
+  Script(dir_ + "/DSZ/DSZ.COM", "for a; do f=$a; done\nsleep 1\nt='" + dir_ + "/first.zip'\n[ -e \"$t\" ] && t='" +
+                                    dir_ + "/second.zip'\ncp \"$f\" \"$t\"\n");
+  ASSERT_NO_FATAL_FAILURE(Launch());
   std::unique_ptr<PtySession> first = std::move(session_);
-  ASSERT_NO_FATAL_FAILURE(Launch({{"RECEIVED", dir_ + "/second.zip"}}));
+  ASSERT_NO_FATAL_FAILURE(Launch());
   std::unique_ptr<PtySession> second = std::move(session_);
 
   session_ = std::move(first);

@@ -46,7 +46,10 @@ class SocketLine : public ::testing::Test {
     for (const auto& r : {door::testing::ZuluTime(), door::testing::AlphaCentral(), door::testing::MikesPlace()})
       dat.append(reinterpret_cast<const char*>(&r), list::kBbsRecordSize);
     WriteFile(dir_ + "/DIALDEX.DAT", dat);
-    WriteFile(dir_ + "/dialdex-session.cfg", "board_name = " + kBoardName + "\n");
+    // UTF-8 for libvterm on the caller's side; the adapters' dosadapt is the
+    // one built. The launcher takes neither from its environment.
+    WriteFile(dir_ + "/dialdex-session.cfg", "board_name = " + kBoardName + "\nline_charset = utf8\ndosadapt = " +
+                                                 DIALDEX_BIN_DIR "/dosadapt\n");
   }
 
   // The shipped zip adapter and transfer driver, in the places DIALDEX.CFG names.
@@ -58,14 +61,7 @@ class SocketLine : public ::testing::Test {
       ::chmod((dir_ + to).c_str(), 0755);
     }
   }
-  static std::vector<std::pair<std::string, std::string>> ListEnv() {
-    return {{"DIALDEX_DOSADAPT", DIALDEX_BIN_DIR "/dosadapt"}, {"ZIPOPT", "-0"}};
-  }
-
-  SocketSession Session(std::vector<std::pair<std::string, std::string>> env = {}) const {
-    env.emplace_back("DIALDEX_CHARSET", "utf8");  // for libvterm on the caller's side
-    return SocketSession{dir_ + "/DOOR32.SYS", kDoor32Tail, "1", dir_, env};
-  }
+  SocketSession Session() const { return SocketSession{dir_ + "/DOOR32.SYS", kDoor32Tail, "1", dir_, {}}; }
 
   test_support::TempDir temp_{"e2e"};
   std::string dir_ = temp_.Path();
@@ -106,7 +102,7 @@ TEST_F(SocketLine, CallerGoneEndsTheDoorAsAHangUp) {
     SCOPED_TRACE(duringTransfer ? "during the transfer" : "at the command bar");
     SocketHost host;
     PtySession s(LaunchOptions{TELNET_CALLER, {"127.0.0.1", std::to_string(host.Port())}, dir_, {}});
-    ASSERT_TRUE(host.AcceptAndStart(Session(ListEnv()))) << s.Dump();
+    ASSERT_TRUE(host.AcceptAndStart(Session())) << s.Dump();
     ASSERT_TRUE(s.WaitForRow(23, "Press Any Key...", 20000)) << s.Dump() << host.Stderr();
     s.Send(" ");
     ASSERT_TRUE(s.WaitForRow(23, "Command:", 20000)) << s.Dump();
@@ -141,7 +137,7 @@ TEST_F(SocketLine, ZmodemDownloadArrivesWholeThroughTheTelnetLayer) {
                              {"127.0.0.1", std::to_string(host_.Port()), "--receive-dir", inbox, "--receive-log", log},
                              dir_,
                              {}});
-  ASSERT_TRUE(host_.AcceptAndStart(Session(ListEnv())));
+  ASSERT_TRUE(host_.AcceptAndStart(Session()));
   ASSERT_TRUE(s.WaitForRow(23, "Press Any Key...", 20000)) << s.Dump() << host_.Stderr();
   s.Send("\r");
   ASSERT_TRUE(s.WaitForRow(23, "Command:", 20000)) << s.Dump();

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,10 +53,16 @@ class StdioHost : public ::testing::Test {
     args.push_back(board_ + "/DOOR32.SYS");
     args.emplace_back("1");
     args.push_back(board_);
-    // Nobody says the line is clean here: the harness's own default is off.
-    std::vector<std::pair<std::string, std::string>> all = {{"DIALDEX_CLEAN_LINE", ""}};
-    all.insert(all.end(), env.begin(), env.end());
-    host_ = std::make_unique<PtySession>(LaunchOptions{STDIO_HOST, args, board_, all});
+    // What the door is to be given goes in the launcher's settings: it takes
+    // nothing for the door from its own environment.
+    if (!demoSettings_) demoSettings_ = ReadFile(board_ + "/dialdex-session.cfg");
+    std::string settings = *demoSettings_ + "\n";
+    for (const auto& [name, value] : env) {
+      if (name == "DIALDEX_CHARSET") settings += "line_charset = " + value + "\n";
+      if (name == "DIALDEX_LINE_RECODES") settings += "line_recodes = " + value + "\n";
+    }
+    WriteFile(board_ + "/dialdex-session.cfg", settings);
+    host_ = std::make_unique<PtySession>(LaunchOptions{STDIO_HOST, args, board_, {}});
     ASSERT_TRUE(host_->WaitForText("listening on port")) << host_->Dump();
     std::string row = host_->RowText(1);
     while (!row.empty() && row.back() == ' ') row.pop_back();
@@ -97,6 +104,7 @@ class StdioHost : public ::testing::Test {
   test_support::TempDir temp_{"e2e"};
   std::string board_ = temp_.Path() + "/board";
   std::string inbox_ = temp_.Path() + "/inbox";
+  std::optional<std::string> demoSettings_;
   std::unique_ptr<PtySession> host_;
   std::unique_ptr<PtySession> caller_;
 };

@@ -153,7 +153,11 @@ TEST_F(StrictModes, SecondSpellingOfASettingsFileIsRefused) {
             0);
   auto door = Door(kStrictOff);
   ExpectRefused(*door, "dialdex: refused: DIALDEX.CFG and dialdex.cfg: more than one spelling of one settings file");
-  auto launcher = Session(kStrictOff);
+  // The launcher's own environment turns nothing off: a settings file of the
+  // sysop's, in a directory nobody else can write, does.
+  WriteFile(temp_ / "strict-off.cfg", "strict_modes = no\n");
+  auto launcher = std::make_unique<PtySession>(LaunchOptions{
+      kSession, {"--settings", temp_ / "strict-off.cfg", board_ + "/DOOR32.SYS", "2", board_}, board_, {}});
   ExpectRefused(*launcher, "dialdex-session: refused: " + board_ + "/DIALDEX.CFG and " + board_ +
                                "/dialdex.cfg: more than one spelling of one settings file");
   EXPECT_FALSE(fs::exists(board_ + "/HOST"));  // no host files were written for the door

@@ -43,6 +43,8 @@ class TerminalCharset : public ::testing::Test {
     fs::create_directory(dir_);
     for (const char* f : {"DIALDEX.CFG", "DIALDEX.DAT", "dialdex-session.cfg"})
       fs::copy_file(std::string(DIALDEX_SOURCE_DIR "/demo/") + f, dir_ + "/" + f);
+    // As the node script asks it of the launcher.
+    WriteFile(dir_ + "/dialdex-session.cfg", ReadFile(dir_ + "/dialdex-session.cfg") + "\nline_charset = terminal\n");
   }
 
   static std::vector<std::string> CallArgs(const Case& c, int port) {
@@ -67,7 +69,7 @@ TEST_F(TerminalCharset, TheDoorAsksOnTheHostsSocket) {
     SCOPED_TRACE(std::string("terminal type \"") + c.terminalType + "\"");
     SocketHost host;
     PtySession s(LaunchOptions{TELNET_CALLER, CallArgs(c, host.Port()), dir_, {}});
-    const SocketSession session{dir_ + "/DOOR32.SYS", kDoor32Tail, "1", dir_, {{"DIALDEX_CHARSET", "terminal"}}};
+    const SocketSession session{dir_ + "/DOOR32.SYS", kDoor32Tail, "1", dir_, {}};
     ASSERT_TRUE(host.AcceptAndStart(session)) << s.Dump();
     ExpectCharset(s, c);
     s.Send("\x1d");  // the caller leaves
@@ -98,7 +100,7 @@ TEST_F(TerminalCharset, TelnetdAsksAndSetsTermOnThePty) {
     if (access(p, X_OK) != 0) GTEST_SKIP() << p << " is not installed";
   WriteFile(dir_ + "/DOOR32.SYS", std::string("2\r\n0\r\n") + kDoor32Tail);
   const std::string node = dir_ + "/node.sh";
-  WriteFile(node, "#!/bin/sh\nDIALDEX_CHARSET=terminal exec '" DIALDEX_BIN_DIR "/dialdex-session' '" + dir_ +
+  WriteFile(node, "#!/bin/sh\nexec '" DIALDEX_BIN_DIR "/dialdex-session' '" + dir_ +
                       "/DOOR32.SYS' 1 '" + dir_ + "'\n");
   ::chmod(node.c_str(), 0755);
 

@@ -197,7 +197,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzedDataProvider in(data + 2 + keyLength, size - 2 - keyLength);
 
   test_support::TempDir dir{"fuzz"};
-  unsetenv("SLBBS");
   const platform::Charset charset = in.ConsumeBool() ? platform::Charset::kUtf8 : platform::Charset::kCp437;
 
   // DIALDEX.DAT

@@ -43,18 +43,16 @@ struct Outcome {
 // caller as the launcher passes it through the environment.
 Outcome Session(const launcher::NodeLayout& layout, int hour, int minute, const host::CallerInfo* handed = nullptr) {
   test_support::ScopedCwd cwd(layout.dataDir);
-  setenv("SLBBS", layout.slbbs.c_str(), 1);
   fuzz::FuzzConsole console(platform::Charset::kCp437);
   // The clock answered from the input.
   const host::LocalClock clock = [&] { return host::TimeOfDay{hour, minute, 0}; };
   host::HostOptions config;  // host path empty: SLBBS leads to the node
+  config.slbbs = layout.slbbs;
   Outcome o;
   {
     std::unique_ptr<host::HostSource> door32;
     if (handed) {
-      setenv(host::kCallerVariable, host::EncodeCaller(*handed).c_str(), 1);
-      door32 = host::Door32SourceFromEnvironment();
-      unsetenv(host::kCallerVariable);
+      door32 = host::Door32SourceFrom(host::EncodeCaller(*handed).c_str());
       FUZZ_CHECK(door32 != nullptr, "the handed caller does not decode");
     }
     host::HostSession host(console.crt, config, door32.get(), nullptr, clock);
@@ -69,7 +67,6 @@ Outcome Session(const launcher::NodeLayout& layout, int hour, int minute, const 
     o.access = host.Caller().AccessLevel();
     o.systemName = host.Caller().systemName;
   }
-  unsetenv("SLBBS");
   return o;
 }
 

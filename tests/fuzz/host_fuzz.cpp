@@ -131,7 +131,6 @@ void CheckNodes(const std::string& before, const std::string& after) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider in(data, size);
   test_support::TempDir dir{"fuzz"};
-  unsetenv("SLBBS");
   Files f = Build(in);
   const int where = in.ConsumeIntegralInRange(0, 3);
   // The clock the time limit is measured by.
@@ -162,15 +161,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const host::LocalClock clock = [&] { return host::TimeOfDay{hour, minute, 0}; };
 
   toolkit::DoorConfig config;
+  std::string slbbs;
   switch (where) {
     case 0: config.hostPath = dir.Prefix(); break;
     case 1: config.hostPath = dir.Path(); break;  // the session adds the separator
-    case 2: config.hostPath = ""; setenv("SLBBS", dir.Path().c_str(), 1); break;
+    case 2: config.hostPath = ""; slbbs = dir.Path(); break;
     default: config.hostPath = ""; break;  // the working directory
   }
   config.killAccess = std::to_string(in.ConsumeIntegral<std::int16_t>());
 
-  const host::HostOptions options = door::HostOptionsFrom(config);
+  const host::HostOptions options = door::HostOptionsFrom(config, slbbs);
   host::HostSession host(console.crt, options, nullptr, nullptr, clock);
   console.crt.Window(1, 1, 80, 25);
   console.crt.ClrScr();
@@ -195,7 +195,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // An end by the host's rules (no ANSI, time up, version, file errors).
   }
   console.crt.Flush();
-  unsetenv("SLBBS");
 
   const auto after = fuzz::Snapshot(dir.Path());
   FUZZ_CHECK(after.size() == before.size(), "a file appeared or went");

@@ -41,9 +41,9 @@ constexpr ValueOption kValueOptions[] = {
 
 }  // namespace
 
-ParsedCall ParseCallOptions(int argc, char** argv) {
+ParsedCall ParseCallOptions(int argc, char** argv, const char* term) {
   CallOptions o;
-  if (const char* term = std::getenv("TERM")) o.terminalType = term;
+  if (term != nullptr) o.terminalType = term;
   std::vector<std::string> operands;
   bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {

@@ -19,6 +19,7 @@ struct ParsedCall {
 };
 
 // The terminal type defaults to TERM.
-ParsedCall ParseCallOptions(int argc, char** argv);
+// term: TERM as the main read it (the terminal type unless one is given).
+ParsedCall ParseCallOptions(int argc, char** argv, const char* term);
 
 }  // namespace dialdex::call

@@ -4,6 +4,7 @@
 // handed to lrzsz rz. Ctrl-] leaves.
 //
 //   dialdex-call [--receive-dir DIR] [--receive-log FILE] [--terminal-type TYPE] [--] HOST [PORT]
+#include <cstdlib>
 #include <netdb.h>
 #include <stddef.h>  // before libtelnet.h, which needs size_t
 #include <libtelnet.h>
@@ -184,7 +185,7 @@ void RunCall(Call& c) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const ParsedCall parsed = ParseCallOptions(argc, argv);
+  const ParsedCall parsed = ParseCallOptions(argc, argv, std::getenv("TERM"));
   if (!parsed.options) return parsed.exitNow;
   const CallOptions& o = *parsed.options;
 

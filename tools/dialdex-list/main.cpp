@@ -1,9 +1,11 @@
 // dialdex-list: export, import and check the door's list file.
+#include <cstdlib>
 #include <iostream>
 
 #include "launcher/settings.h"
 #include "listtool/list_tool.h"
 #include "platform/pc/halt.h"
+#include "platform/pc/pc_settings.h"
 
 namespace {
 
@@ -24,8 +26,13 @@ dialdex::listtool::SourceSettingsRead ReadSources(const std::string& dataDir) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Its settings beyond the command line, read once: the log, strict modes,
+  // the drives, the caller's address for an import's line, and SLBBS.
+  dialdex::platform::InstallPcSettings(dialdex::platform::ReadPcSettings(std::getenv));
+  const char* slbbs = std::getenv("SLBBS");
   try {
-    return dialdex::listtool::RunListTool(argc, argv, std::cin, std::cout, std::cerr, ReadSources);
+    return dialdex::listtool::RunListTool(argc, argv, std::cin, std::cout, std::cerr, ReadSources,
+                                          slbbs != nullptr ? slbbs : "");
   } catch (const dialdex::platform::HaltSignal& halt) {
     return halt.code;
   }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/pc/pc_settings.h"
 #include "present_host/node_monitor.h"
 #include "launcher/host_files.h"
 #include "launcher/settings.h"
@@ -126,6 +127,7 @@ MonitorEnd ShowLive(const std::string& path) {
 int main(int argc, char** argv) {
   const toolkit::CommandLine line = toolkit::ParseCommandLine(kCommandLine, argc, argv);
   if (line.exitNow) return *line.exitNow;
+  platform::InstallPcSettings(platform::ReadPcSettings(std::getenv));
   const std::string path = MonitorFileFor(line);
   if (int e = platform::EnforceStrictModes({{platform::DirectoryOf(path), platform::Trusted::kDirectory}}); e) return e;
   if (std::optional<winsize> size = TerminalSize(); TooSmall(size)) return RefuseSmallTerminal(*size);

@@ -16,6 +16,7 @@
 #include "door/trusted_paths.h"
 #include "launcher/host_files.h"
 #include "launcher/session_log.h"
+#include "platform/pc/pc_settings.h"
 #include "platform/pc/bounded_read.h"
 #include "platform/pc/dos_file.h"
 #include "platform/pc/halt.h"
@@ -177,7 +178,7 @@ void CheckStrictModes(Faults& faults, std::vector<std::string>& told, const Laun
     AddStrictFault(faults, told, platform::SettingsFileFault(dataDir, "DIALDEX.CFG", policy.policy));
     return;
   }
-  for (const platform::TrustedPath& p : door::ConfigTrustedPaths(*config))
+  for (const platform::TrustedPath& p : door::ConfigTrustedPaths(*config, ""))
     if (!p.path.empty()) AddStrictFault(faults, told, platform::FindStrictFault(p, policy.policy));
 }
 
@@ -257,13 +258,14 @@ std::vector<std::string> BoardFaults(const LauncherSettings& settings, const std
   return faults;
 }
 
-int RunBoardCheck(const std::optional<std::string>& settingsPath, const std::string& dataDir) {
-  // The settings file as the session finds it, under the environment's
+int RunBoardCheck(const std::optional<std::string>& settingsPath, const std::string& dataDir,
+                  const std::string& socketUnit) {
+  // The settings file as the session finds it, under the default
   // policy alone (its own settings apply only once it has been read): each
   // fault with its mend, and the rest of the check with it read all the same.
   Faults faults;
   std::vector<std::string> told;
-  const platform::PolicyResult env = platform::StrictPolicyFromEnvironment();
+  const platform::PolicyResult env = platform::ProgramStrictPolicy();
   if (env.error.empty() && env.policy.enabled) {
     const char* name = "dialdex-session.cfg";
     std::optional<platform::StrictFault> fault =
@@ -276,22 +278,21 @@ int RunBoardCheck(const std::optional<std::string>& settingsPath, const std::str
   SettingsResult settings = FindLauncherSettings(settingsPath, dataDir);
   if (!settings.settings && settings.refusal != 0 && !faults.empty()) {
     // Said already: read it for the rest of the check.
-    const char* was = std::getenv("DIALDEX_STRICT_MODES");
-    const std::optional<std::string> before = was != nullptr ? std::optional<std::string>(was) : std::nullopt;
-    ::setenv("DIALDEX_STRICT_MODES", "no", 1);
+    const platform::PcSettings before = platform::InstalledPcSettings();
+    platform::PcSettings off = before;
+    off.strictModes = "no";
+    platform::InstallPcSettings(off);
     settings = FindLauncherSettings(settingsPath, dataDir);
-    if (before) ::setenv("DIALDEX_STRICT_MODES", before->c_str(), 1);
-    else ::unsetenv("DIALDEX_STRICT_MODES");
+    platform::InstallPcSettings(before);
   }
   if (!settings.settings) {
     for (const std::string& fault : faults) std::printf("%s\n", platform::VisibleUtf8(fault).c_str());
     std::printf("%s: mend the settings file\n", platform::VisibleUtf8(settings.error).c_str());
     return 1;
   }
-  const char* unit = std::getenv("DIALDEX_SOCKET_UNIT");
   std::vector<std::string> warnings;
   for (std::string& fault :
-       BoardFaults(*settings.settings, dataDir, unit != nullptr && *unit != '\0' ? unit : kSocketUnit, &warnings, told))
+       BoardFaults(*settings.settings, dataDir, !socketUnit.empty() ? socketUnit : std::string(kSocketUnit), &warnings, told))
     faults.push_back(std::move(fault));
   for (const std::string& fault : faults) std::printf("%s\n", platform::VisibleUtf8(fault).c_str());
   for (const std::string& warning : warnings) std::printf("%s\n", platform::VisibleUtf8(warning).c_str());

@@ -30,7 +30,10 @@ std::vector<std::string> BoardFaults(const LauncherSettings& settings, const std
 // settings file itself is told, and the file read all the same for the
 // rest), the faults on stdout one a line, then the warnings (or that the
 // board is ready); 0 when ready, else 1.
-int RunBoardCheck(const std::optional<std::string>& settingsPath, const std::string& dataDir);
+// socketUnit: the systemd socket unit to look at, "" for the packaged one
+// (DIALDEX_SOCKET_UNIT, as the main read it).
+int RunBoardCheck(const std::optional<std::string>& settingsPath, const std::string& dataDir,
+                  const std::string& socketUnit);
 
 // The MaxConnections of a socket unit's text (systemd's 64 when unset);
 // none when it accepts no connections of its own (Accept=no).

@@ -1,7 +1,9 @@
 // dialdex-session: runs the door for one caller of a BBS host that writes a
 // DOOR32.SYS. Brings the node's host files up to date from the drop file,
 // then becomes the door (exec) with the caller handed over in DIALDEX_CALLER,
-// so the door's exit code is the host's answer.
+// so the door's exit code is the host's answer. Its own environment
+// configures nothing: a host may pass its callers' variables through, so the
+// settings file decides everything the door is given (door_environment.h).
 //
 //   dialdex-session [--settings FILE] [--anonymous] DROPFILE NODE DATADIR
 //   dialdex-session [--settings FILE] --check DATADIR
@@ -16,10 +18,12 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/door32_source.h"
 #include "launcher/caller_address.h"
 #include "launcher/caller_socket.h"
+#include "launcher/door_environment.h"
 #include "launcher/drop_file.h"
 #include "launcher/host_file_reads.h"
 #include "launcher/host_files.h"
@@ -29,7 +33,6 @@
 #include "platform/pc/log_text.h"
 #include "platform/pc/strict_modes.h"
 #include "platform/pc/sysop_log.h"
-#include "present_host/host_limits.h"
 #include "toolkit/command_line.h"
 #include "tools/dialdex-session/board_check.h"
 
@@ -96,7 +99,7 @@ SessionArguments ParseArguments(int argc, char** argv) {
   if (::stat(args.dataDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
     Fail(kUsage, "data directory " + args.dataDir + " is not a directory");
   // Until the settings say otherwise, the log is the default one.
-  launcher::ExportSysopLog(launcher::SysopLogPath(launcher::LauncherSettings{}, args.dataDir), args.node);
+  launcher::UseSysopLog(launcher::SysopLogPath(launcher::LauncherSettings{}, args.dataDir), args.node);
   return args;
 }
 
@@ -104,7 +107,7 @@ launcher::LauncherSettings ReadSettings(const SessionArguments& args) {
   launcher::SettingsResult settings = launcher::FindLauncherSettings(args.settingsPath, args.dataDir);
   if (!settings.settings && settings.refusal != 0) std::exit(platform::RefuseUntrusted(settings.error));
   if (!settings.settings) Fail(kBadInput, settings.error);
-  launcher::ExportSysopLog(launcher::SysopLogPath(*settings.settings, args.dataDir), args.node);
+  launcher::UseSysopLog(launcher::SysopLogPath(*settings.settings, args.dataDir), args.node);
   return *settings.settings;
 }
 
@@ -172,32 +175,17 @@ launcher::WrittenSession WriteHostFiles(const launcher::LauncherSettings& settin
 }
 
 // What the door finds of its host: the caller, the node through SLBBS, where
-// to keep the node's screen, and for a caller on a line the host's resident
-// part.
-// Returns the caller's address, where one is known.
-std::string SetDoorEnvironment(const launcher::LauncherSettings& settings, const launcher::DropFile& drop,
-                               const launcher::NodeLayout& layout, const host::CallerInfo& caller) {
-  ::setenv(host::kCallerVariable, host::EncodeCaller(caller).c_str(), 1);
-  ::setenv("SLBBS", layout.slbbs.c_str(), 1);
-  ::setenv("DIALDEX_MONITOR", layout.monitorFile.c_str(), 1);
-  launcher::PassCallerSocket(drop);
-  const std::string address = launcher::ExportCallerAddress(drop);
-  present_host::ExportHostLimits(settings.idleMinutes);
-  if (drop.OnLine()) {
-    ::setenv("DIALDEX_HOST", "resident", 1);
-    const std::string& cs = settings.lineCharset;
-    if (cs != "locale") ::setenv("DIALDEX_CHARSET", cs.c_str(), 0);
-  } else {
-    ::unsetenv("DIALDEX_HOST");
-  }
-  return address;
-}
-
-[[noreturn]] void BecomeDoor(std::string door, const launcher::NodeLayout& layout) {
+// to keep the node's screen, for a caller on a line the host's resident part,
+// and the board's settings; nothing the launcher merely inherited.
+[[noreturn]] void BecomeDoor(std::string door, const launcher::NodeLayout& layout,
+                             const std::vector<std::string>& environment) {
   if (::chdir(layout.dataDir.c_str()) != 0) Fail(kUsage, "cannot enter " + layout.dataDir + ": " + std::strerror(errno));
   std::string prefix = layout.dataDir;
   char* doorArgv[] = {door.data(), prefix.data(), nullptr};
-  ::execv(door.c_str(), doorArgv);
+  std::vector<char*> envp;
+  for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
+  envp.push_back(nullptr);
+  ::execve(door.c_str(), doorArgv, envp.data());
   Fail(kNoDoor, "cannot run the door " + door + ": " + std::strerror(errno));
 }
 
@@ -205,7 +193,11 @@ std::string SetDoorEnvironment(const launcher::LauncherSettings& settings, const
 
 int main(int argc, char** argv) {
   const SessionArguments args = ParseArguments(argc, argv);
-  if (args.check) return launcher::RunBoardCheck(args.settingsPath, args.dataDir);
+  if (args.check) {
+    // The sysop's own check, from a shell: the one variable it reads.
+    const char* unit = std::getenv("DIALDEX_SOCKET_UNIT");
+    return launcher::RunBoardCheck(args.settingsPath, args.dataDir, unit != nullptr ? unit : "");
+  }
   const launcher::LauncherSettings settings = ReadSettings(args);
   if (int refused = launcher::CheckSessionPaths(settings, args.dataDir); refused != 0) return refused;
   const launcher::DropFile drop = ReadDropFile(args.dropFile);
@@ -214,7 +206,12 @@ int main(int argc, char** argv) {
   const std::string door = FindDoor(settings, layout);
   launcher::WrittenSession written = WriteHostFiles(settings, drop, args.node, layout);
   written.caller.anonymous = args.anonymous;
-  const std::string address = SetDoorEnvironment(settings, drop, layout, written.caller);
-  platform::LogEvent(launcher::SessionStartEvent(drop, written.callerName, args.anonymous, address));
-  BecomeDoor(door, layout);
+  launcher::DoorHandOver handOver;
+  handOver.caller = written.caller;
+  handOver.logFile = launcher::SysopLogPath(settings, args.dataDir);
+  handOver.node = args.node;
+  handOver.lineFd = launcher::PassCallerSocket(drop);
+  handOver.callerAddress = launcher::FindCallerAddress(drop);
+  platform::LogEvent(launcher::SessionStartEvent(drop, written.callerName, args.anonymous, handOver.callerAddress));
+  BecomeDoor(door, layout, launcher::DoorEnvironment(settings, drop, layout, handOver));
 }

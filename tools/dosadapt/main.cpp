@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/pc/pc_settings.h"
 #include "platform/pc/child_program.h"
 #include "platform/pc/dos_file.h"
 #include "platform/pc/strict_modes.h"
@@ -287,6 +288,8 @@ int main(int argc, char** argv) {
   if (path == nullptr || *path == '\0') ::setenv("PATH", dialdex::platform::kChildDefaultPath, 1);
   const dialdex::toolkit::CommandLine line = dialdex::toolkit::ParseCommandLine(kCommandLine, argc, argv);
   if (line.exitNow) return *line.exitNow;
+  // The drives, strict modes and the log, as the door passed them on.
+  dialdex::platform::InstallPcSettings(dialdex::platform::ReadPcSettings(std::getenv));
   if (int e = dialdex::platform::EnforceStrictModes({{".", dialdex::platform::Trusted::kDirectory}}); e != 0) return e;
   if (line.operands.empty()) return dialdex::toolkit::UsageError(kCommandLine, "no tool given");
   const std::string tool = LowerCase(line.operands.front());

@@ -54,7 +54,7 @@ inline std::vector<platform::ScreenState> DoorScreens(const std::vector<list::Bb
   platform::Crt crt{paced, &screens, platform::CrtOptions{[](int) {}}};
   test_support::ExitCodeOf([&] {
     host::ConsoleLink console;
-    auto host = present_host::AttachPresentHost(crt, &screens, console, host::CallerInfo{});
+    auto host = present_host::AttachPresentHost(crt, &screens, console, host::CallerInfo{}, present_host::PresentHostSettings{});
     door::Door door(crt, board.Prefix(), door::ReadStartUpConfig(), nullptr, nullptr, &console);
     door.Run();
   });

@@ -195,12 +195,13 @@ struct PacedPresses {
 // 'q'; the caller presses Next kPresses times, kBetweenPresses apart, once
 // page 1 has come, and reads the line at `bps`.
 inline PacedPresses RunPresses(Line line, long bps, Told told = Told::kSpeed) {
-  setenv("DIALDEX_CHARSET", "cp437", 1);
+  platform::TerminalSettings settings;
+  settings.charset = "cp437";
   // The terminal is asked only where nothing else tells the pace.
-  if (told == Told::kSpeed) setenv("DIALDEX_TERMINAL_PROBE", "off", 1);
+  if (told == Told::kSpeed) settings.probe = "off";
   PacedPresses result;
   SlowCaller caller(line.callerFd, static_cast<double>(bps) / 10.0, told == Told::kNothingTerminalAnswers);
-  Terminal terminal(line.doorFd, line.doorFd);
+  Terminal terminal(line.doorFd, line.doorFd, settings);
   if (told == Told::kSpeed) terminal.SetLineSpeed(bps);
   terminal.PresentBeforeKeyWait(Page(1));
   std::uint64_t beforeKeys = 0;
@@ -232,8 +233,6 @@ inline PacedPresses RunPresses(Line line, long bps, Told told = Told::kSpeed) {
   typist.join();
   result.pagesReached = page;
   result.share = static_cast<double>(terminal.BytesSent() - beforeKeys) / static_cast<double>(EveryPageBytes());
-  unsetenv("DIALDEX_CHARSET");
-  unsetenv("DIALDEX_TERMINAL_PROBE");
   return result;
 }
 

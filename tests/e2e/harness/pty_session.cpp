@@ -1,5 +1,8 @@
 #include "e2e/harness/pty_session.h"
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -470,6 +473,21 @@ std::vector<std::string> LinesWith(const std::string& text, const std::string& p
     at = end + 1;
   }
   return found;
+}
+
+std::string TestClockDoorSetting(const std::string& dir, long minuteMs, const std::string& doorVariables) {
+  // Started by a link named dialdex, so the log names the program as it
+  // names the door.
+  const std::string named = dir + "/test-clock";
+  std::error_code ec;
+  std::filesystem::create_directories(named, ec);
+  std::filesystem::remove(named + "/dialdex", ec);
+  std::filesystem::create_symlink(DIALDEX_BIN_DIR "/dialdex-test-clock", named + "/dialdex", ec);
+  const std::string script = dir + "/test-clock-door";
+  WriteFile(script, "#!/bin/sh\nDIALDEX_TEST_MINUTE_MS=" + std::to_string(minuteMs) + " " + doorVariables +
+                        " exec '" + named + "/dialdex' \"$@\"\n");
+  ::chmod(script.c_str(), 0755);
+  return "dialdex = " + script + "\n";
 }
 
 }  // namespace dialdex::e2e

@@ -86,5 +86,9 @@ void WriteFile(const std::string& path, std::string_view bytes);
 std::string ReadFile(const std::string& path);
 // The lines of `text` (a log) that hold `part`, in order, without their LF.
 std::vector<std::string> LinesWith(const std::string& text, const std::string& part);
+// The dialdex-session.cfg line that has the launcher run the tests' own door,
+// whose limits' minute lasts minuteMs (a script in dir that starts it, with
+// `doorVariables`, NAME=value words, in the door's environment too).
+std::string TestClockDoorSetting(const std::string& dir, long minuteMs, const std::string& doorVariables = "");
 
 }  // namespace dialdex::e2e

@@ -280,10 +280,9 @@ TEST_F(AddTest, AHangUpBeforeAnythingIsConfirmedLeavesTheFileAsItWas) {
 
 // The address typed for a confirmed entry goes with it on the way out too.
 TEST_F(AddTest, AConfirmedEntrysAddressSurvivesAHangUp) {
-  ::setenv("DIALDEX_ASK_ADDRESS", "yes", 1);
+  ctx.switches.askAddress = true;
   WriteList(2);
   AddUntilKeysRunOut(EntryKeys("first board", "111-1111") + "bbs.example.org:2323\r" + "Y");
-  ::unsetenv("DIALDEX_ASK_ADDRESS");
   const auto records = ReadRecords();
   ASSERT_EQ(records.size(), 3u);
   EXPECT_EQ(records[2].name.Str(), "FIRST BOARD");

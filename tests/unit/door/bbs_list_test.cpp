@@ -18,6 +18,7 @@
 #include "record_helpers.h"
 #include "support/exit_code.h"
 #include "support/temp_dir.h"
+#include "support/program_settings.h"
 
 using namespace dialdex;
 using namespace dialdex::door;
@@ -183,6 +184,7 @@ TEST_F(ListFile, FileErrorsEndWithTheDosCode) {
   EXPECT_EQ(ExitCodeOf([&] { list::Load(list, prefix); }), 2);                 // missing file
   EXPECT_EQ(ExitCodeOf([&] { list::Load(list, prefix + "NODIR\\"); }), 3);     // missing directory
   unsetenv("DIALDEX_DRIVE_X");
+  dialdex::test_support::ReloadPcSettings();
   EXPECT_EQ(ExitCodeOf([&] { list::Load(list, "X:\\"); }), 3);                 // no drive mapping
   list.entries = Numbered(2);
   EXPECT_EQ(ExitCodeOf([&] { list::SaveAll(list, prefix + "NODIR\\"); }), 3);
@@ -205,11 +207,13 @@ TEST_F(ListFile, NamesMatchWithoutCaseAndPrefixesJoinAsTheyStand) {
   EXPECT_EQ(list::ListFileName("C:\\LISTS"), "C:\\LISTSDIALDEX.DAT");
   EXPECT_EQ(list::ListFileName(""), "DIALDEX.DAT");
   setenv("DIALDEX_DRIVE_C", dir.c_str(), 1);
+  dialdex::test_support::ReloadPcSettings();
   fs::create_directory(dir / "LISTS");
   list::SaveAll(list, "C:\\LISTS");
   EXPECT_EQ(Get("LISTSDIALDEX.DAT"), Bytes(Numbered(1)));
   EXPECT_TRUE(fs::is_empty(dir / "LISTS"));
   unsetenv("DIALDEX_DRIVE_C");
+  dialdex::test_support::ReloadPcSettings();
 }
 
 TEST_F(ListFile, SaveAllAfterSortWritesTheSortedList) {

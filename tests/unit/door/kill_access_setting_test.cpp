@@ -10,6 +10,7 @@
 #include <string>
 
 #include "support/temp_dir.h"
+#include "support/program_settings.h"
 
 namespace dialdex::door {
 namespace {
@@ -19,6 +20,7 @@ TEST(KillAccessSetting, AnythingButALevelGivesNoLevelAndOneWarning) {
   test_support::TempDir temp{"unit"};
   const std::string log = temp / "DIALDEX.LOG";
   ASSERT_EQ(setenv("DIALDEX_LOG", log.c_str(), 1), 0);
+  dialdex::test_support::ReloadPcSettings();
   const std::string tail = "\" in DIALDEX.CFG is not a number 0-32767: no caller may edit or kill entries by access level\n";
   const struct {
     const char* setting;
@@ -48,6 +50,7 @@ TEST(KillAccessSetting, AnythingButALevelGivesNoLevelAndOneWarning) {
     EXPECT_EQ(text.find('\n'), text.size() - 1) << "one line";
   }
   unsetenv("DIALDEX_LOG");
+  dialdex::test_support::ReloadPcSettings();
 }
 
 }  // namespace

@@ -21,6 +21,8 @@
 #include "platform/pc/dos_file.h"
 #include "unit/door/door_fixture.h"
 #include "unit/door/list_records.h"
+#include "support/program_settings.h"
+#include "door/door_settings.h"
 
 namespace dialdex::door {
 namespace {
@@ -358,7 +360,7 @@ TEST(TransferLine, FromTheLineTheTerminalAndWhatSysopAndHostSay) {
     SetOrClear("DIALDEX_CLEAN_LINE", c.sysopClean);
     SetOrClear("DIALDEX_LINE_RECODES", c.hostRecodes);
     const LineOfKind line(c.clean, c.utf8);
-    EXPECT_EQ(TransferLineOf(c.noTerminal ? nullptr : &line), c.line);
+    EXPECT_EQ(TransferLineOf(c.noTerminal ? nullptr : &line, ReadDoorSettings(dialdex::test_support::Getenv).switches), c.line);
   }
   ::unsetenv("DIALDEX_CLEAN_LINE");
   ::unsetenv("DIALDEX_LINE_RECODES");
@@ -369,12 +371,14 @@ TEST(TransferLine, FromTheLineTheTerminalAndWhatSysopAndHostSay) {
 TEST_F(ListCommandTest, ARecodingLineIsToldAndNothingIsSent) {
   const std::string log = temp.Prefix() + "DIALDEX.LOG";
   ASSERT_EQ(setenv("DIALDEX_LOG", log.c_str(), 1), 0);
+  dialdex::test_support::ReloadPcSettings();
   Touch("DSZ/DSZ.COM");
   LineOfKind utf8Pty(false, true);
   ctx.terminal = &utf8Pty;
   Type("ZZ");  // and no key for the message: the script ends there
   EXPECT_EQ(ExitCodeOf([&] { RunListCommand(ctx, runner); }), 1);
   unsetenv("DIALDEX_LOG");
+  dialdex::test_support::ReloadPcSettings();
   ASSERT_EQ(runner.started.size(), 1u) << "the archiver only";
   EXPECT_EQ(RowTrimmed(23), std::string(kBinaryLineText)) << Dump();
   EXPECT_NE(testing::ReadFile(log).find("the list was not sent by Zmodem: the caller's line re-encodes bytes"),
@@ -424,10 +428,12 @@ namespace {
 TEST_F(ListCommandTest, AMissingListDirectoryIsNotPackedAndTheCallerStays) {
   const std::string log = temp.Prefix() + "DIALDEX.LOG";
   ASSERT_EQ(setenv("DIALDEX_LOG", log.c_str(), 1), 0);
+  dialdex::test_support::ReloadPcSettings();
   config.archivedListPath = temp.Prefix() + "gone\\";
   Type(" ");
   EXPECT_EQ(ExitCodeOf([&] { RunListCommand(ctx, runner); }), -1) << "the command returns";
   unsetenv("DIALDEX_LOG");
+  dialdex::test_support::ReloadPcSettings();
   EXPECT_TRUE(runner.started.empty());
   EXPECT_TRUE(keys.Empty()) << "the key that dismissed the message";
   std::ifstream in(log);

@@ -98,10 +98,10 @@ TEST_F(WriteTextListTest, AnAddressOnFileGetsALineOfItsOwnUnderItsEntry) {
 TEST_F(WriteTextListTest, TheSynctermDirectoryGoesBesideTheTextListWhenOffered) {
   WriteRecords({testing::ZuluTime(), testing::AlphaCentral()});
   testing::WriteFile(temp.Prefix() + "DIALDEX.ADR", "ALPHA CENTRAL\tssh://alpha.example\r\n");
-  ::setenv("DIALDEX_OFFER_SYNCTERM", "yes", 1);
+  ctx.switches.offerSyncterm = true;
   WriteTextList(ctx, work);
-  const ArchiverChoice zip = ArchiverCommand(2, config);
-  ::unsetenv("DIALDEX_OFFER_SYNCTERM");
+  const ArchiverChoice zip = ArchiverCommand(2, config, ctx.switches.offerSyncterm);
+  ctx.switches.offerSyncterm = false;
 
   const std::string lst = testing::ReadFile(work.HostPath() + "/BBSLIST.LST");
   EXPECT_NE(lst.find("[ALPHA CENTRAL]\r\nConnectionType=SSH\r\nAddress=alpha.example\r\nPort=22\r\n"),
@@ -122,9 +122,9 @@ TEST_F(WriteTextListTest, BothFilesComeFromOneReadingOfTheListAndItsAddresses) {
 
   WriteRecords({testing::NorthernLights()});
   testing::WriteFile(addressFile, "NORTHERN LIGHTS\ttelnet://north.example\r\n");
-  ::setenv("DIALDEX_OFFER_SYNCTERM", "yes", 1);
+  ctx.switches.offerSyncterm = true;
   WriteListFiles(ctx, work, reading);
-  ::unsetenv("DIALDEX_OFFER_SYNCTERM");
+  ctx.switches.offerSyncterm = false;
 
   const std::vector<list::BbsRecord> asRead = {testing::ZuluTime(), testing::AlphaCentral()};
   const std::vector<std::string> addressesAsRead = {"", "ssh://alpha.example"};
@@ -157,11 +157,11 @@ TEST_F(WriteTextListTest, AListLoadRefusesStopsOnlyTheSynctermDirectory) {
     list::BbsList loaded;
     EXPECT_EQ(ExitCodeOf([&] { list::Load(loaded, ctx.dataDir); }), c.code);
     const std::string loadLine = ::testing::internal::GetCapturedStderr();
-    ::setenv("DIALDEX_OFFER_SYNCTERM", "yes", 1);
+    ctx.switches.offerSyncterm = true;
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(ExitCodeOf([&] { WriteTextList(ctx, work); }), c.code);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), loadLine);
-    ::unsetenv("DIALDEX_OFFER_SYNCTERM");
+    ctx.switches.offerSyncterm = false;
     EXPECT_FALSE(std::filesystem::exists(work.HostPath() + "/BBSLIST.LST"));
   }
 }

@@ -33,15 +33,13 @@ TEST(Door32Source, EveryFieldCrossesTheEnvironmentWhole) {
   const CallerInfo sent = EveryFieldSet();
   const std::string text = EncodeCaller(sent);
   EXPECT_EQ(text.find('\0'), std::string::npos);
-  ASSERT_EQ(setenv(kCallerVariable, text.c_str(), 1), 0);
-  const std::unique_ptr<HostSource> source = Door32SourceFromEnvironment();
-  unsetenv(kCallerVariable);
+  const std::unique_ptr<HostSource> source = Door32SourceFrom(text.c_str());
   ASSERT_TRUE(source);
   // The same caller at every reading: the drop file speaks for the whole call.
   EXPECT_EQ(source->Read(HostRead::sessionStart), sent);
   EXPECT_EQ(source->Read(HostRead::refresh), sent);
   // Nothing handed over: no source, the door reads the host's files.
-  EXPECT_FALSE(Door32SourceFromEnvironment());
+  EXPECT_FALSE(Door32SourceFrom(nullptr));
 }
 
 TEST(Door32Source, WhatIsNotACallerDecodesToNone) {

@@ -31,6 +31,8 @@ struct HostConfigFixture : ::testing::Test {
   }
   bool Open(const std::string& hostDir) {
     config.hostDir = hostDir;
+    const char* slbbs = std::getenv("SLBBS");
+    config.slbbs = slbbs != nullptr ? slbbs : "";
     return OpenHostFiles(config, shared, wait, crt);
   }
   std::string Screen() const { return ScreenText(crt.Screen()); }

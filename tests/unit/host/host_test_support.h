@@ -14,6 +14,7 @@
 #include "support/scoped_cwd.h"
 #include "support/screen_text.h"
 #include "support/temp_dir.h"
+#include "support/program_settings.h"
 
 namespace dialdex::host::testing {
 
@@ -39,10 +40,12 @@ class ScopedEnv {
   ScopedEnv(const char* name, const std::string& value) : name_(name) {
     if (const char* old = std::getenv(name)) old_ = old;
     setenv(name, value.c_str(), 1);
+    test_support::ReloadPcSettings();
   }
   ~ScopedEnv() {
     if (old_) setenv(name_, old_->c_str(), 1);
     else unsetenv(name_);
+    test_support::ReloadPcSettings();
   }
 
  private:

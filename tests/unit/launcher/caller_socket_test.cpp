@@ -41,19 +41,12 @@ TEST(CallerSocket, OnlyATelnetLineNamingAnOpenSocketIsPassed) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    setenv("DIALDEX_LINE_FD", "stale", 1);
     EXPECT_EQ(CallerSocket(c.drop), c.expect);
-    EXPECT_EQ(PassCallerSocket(c.drop), c.expect >= 0);
-    const char* named = getenv("DIALDEX_LINE_FD");
+    EXPECT_EQ(PassCallerSocket(c.drop), c.expect);
     if (c.expect >= 0) {
-      ASSERT_NE(named, nullptr);
-      EXPECT_EQ(std::string(named), std::to_string(c.expect));
       EXPECT_EQ(fcntl(c.expect, F_GETFD) & FD_CLOEXEC, 0) << "the socket must stay open across exec";
-    } else {
-      EXPECT_EQ(named, nullptr);
     }
   }
-  unsetenv("DIALDEX_LINE_FD");
   for (int fd : {sockets[0], sockets[1], pipeFds[0], pipeFds[1]}) close(fd);
 }
 

@@ -73,11 +73,10 @@ struct LauncherFiles : ::testing::Test {
   // empty and SLBBS naming the node directory.
   std::unique_ptr<host::HostSession> Door(bool viaHostFiles = false) {
     fs::current_path(root);
-    setenv("SLBBS", layout.slbbs.c_str(), 1);
+    doorConfig.slbbs = layout.slbbs;
     source.reset();
     if (!viaHostFiles) {
-      setenv(host::kCallerVariable, host::EncodeCaller(caller).c_str(), 1);
-      source = host::Door32SourceFromEnvironment();
+      source = host::Door32SourceFrom(host::EncodeCaller(caller).c_str());
       EXPECT_TRUE(source);
     }
     auto s = std::make_unique<host::HostSession>(crt, doorConfig, source.get(), &console);
@@ -183,15 +182,16 @@ TEST_F(LauncherFiles, AnUnusableUserFileChangesNothing) {
 TEST_F(LauncherFiles, ResidentHostKeepsTheStatusLineOffTheCallersScreenAndInTheMonitor) {
   ASSERT_EQ(Write(1).error, "");
   std::string monitor = (root / "NODE1.SCR").string();
-  setenv("DIALDEX_HOST", "resident", 1);
-  setenv("DIALDEX_MONITOR", monitor.c_str(), 1);
+  present_host::PresentHostSettings asked;
+  asked.resident = true;
+  asked.monitorFile = monitor;
   struct Recorder : platform::OutputSink {
     void Present(const platform::ScreenState& s) override { last = s.grid; }
     platform::ScreenGrid last;
   } terminal;
   crt.SetSink(&terminal);
   {
-    auto attached = present_host::AttachPresentHost(crt, &terminal, console, caller);
+    auto attached = present_host::AttachPresentHost(crt, &terminal, console, caller, asked);
     ASSERT_TRUE(console.Carries());
     crt.Window(1, 1, 80, 25);
     crt.ClrScr();
@@ -234,7 +234,6 @@ TEST_F(LauncherFiles, TheDropFilesLineSpeedReachesTheDoorForASerialCaller) {
     drop.baud = c.baud;
     ASSERT_EQ(Write(3).error, "");
     EXPECT_EQ(caller.lineSpeed, c.speed);
-    setenv(host::kCallerVariable, host::EncodeCaller(caller).c_str(), 1);
-    EXPECT_EQ(host::Door32SourceFromEnvironment()->Read(host::HostRead::sessionStart).lineSpeed, c.speed);
+    EXPECT_EQ(host::Door32SourceFrom(host::EncodeCaller(caller).c_str())->Read(host::HostRead::sessionStart).lineSpeed, c.speed);
   }
 }

@@ -13,6 +13,7 @@
 #include "unit/door/list_records.h"
 #include "unit/door/record_helpers.h"
 #include "unit/listtool/run_tool.h"
+#include "support/program_settings.h"
 
 namespace dialdex::listtool {
 namespace {
@@ -39,6 +40,7 @@ class PruneRun : public ::testing::Test {
  protected:
   void SetUp() override {
     ::setenv("DIALDEX_LOG", (dir / "sysop.log").c_str(), 1);
+    dialdex::test_support::ReloadPcSettings();
     const std::string old = list::FormatUtc(std::time(nullptr) - 40 * kDay);
     door::testing::WriteFile(dir.Prefix() + "DIALDEX.DAT",
                              door::testing::Bytes({Named("DEAD", "1"), Named("LIVE", "2"), Named("GONE", "3")}));

@@ -1,5 +1,6 @@
 // The host side's limits at a key wait, on a clock the test moves: keys that
 // arrive at given times, the screen as each flush hands it on.
+#include "present_host/present_host_settings.h"
 #include "present_host/limit_keeper.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include "platform/pc/halt.h"
 #include "support/temp_dir.h"
 #include "unit/door/list_records.h"
+#include "support/program_settings.h"
 
 namespace dialdex::present_host {
 namespace {
@@ -69,6 +71,7 @@ class LimitKeeperTest : public ::testing::Test {
  protected:
   LimitKeeperTest() : crt_(line_, &sink_, platform::CrtOptions{[](int) {}}) {
     ::setenv("DIALDEX_LOG", log_.c_str(), 1);
+    dialdex::test_support::ReloadPcSettings();
     crt_.GotoXY(1, 24);
     crt_.Write("Command: Next Prev");
   }
@@ -99,7 +102,7 @@ class LimitKeeperTest : public ::testing::Test {
     return false;
   }
 
-  test_support::TempDir temp_;
+  dialdex::test_support::TempDir temp_;
   std::string log_ = temp_.Prefix() + "DIALDEX.LOG";
   TimedKeys line_;
   Row24 sink_;
@@ -205,10 +208,10 @@ TEST(HostLimits, TimeLeftCountsFromTheLogonMinute) {
 
 TEST(HostLimits, NoneWithoutTheLauncher) {
   ::unsetenv("DIALDEX_LIMITS");
-  EXPECT_FALSE(HostLimitsFromEnvironment(host::CallerInfo{}));
+  EXPECT_FALSE(HostLimitsFrom(ReadPresentHostSettings(dialdex::test_support::Getenv), host::CallerInfo{}));
   ::setenv("DIALDEX_LIMITS", "host", 1);
   ::setenv("DIALDEX_IDLE_MINUTES", "7", 1);
-  std::optional<HostLimits> limits = HostLimitsFromEnvironment(host::CallerInfo{});
+  std::optional<HostLimits> limits = HostLimitsFrom(ReadPresentHostSettings(dialdex::test_support::Getenv), host::CallerInfo{});
   ASSERT_TRUE(limits);
   EXPECT_EQ(limits->idleMinutes, 7);
   EXPECT_EQ(limits->minuteMs, kMinuteMs);
@@ -220,7 +223,7 @@ TEST(HostLimits, NoneWithoutTheLauncher) {
   caller.timeLimit = 1440;
   caller.statusFg = 30;  // blinking light red ...
   caller.statusBg = 9;   // ... on blue (the low three bits)
-  limits = HostLimitsFromEnvironment(caller);
+  limits = HostLimitsFrom(ReadPresentHostSettings(dialdex::test_support::Getenv), caller);
   ::unsetenv("DIALDEX_LIMITS");
   ::unsetenv("DIALDEX_IDLE_MINUTES");
   ASSERT_TRUE(limits);

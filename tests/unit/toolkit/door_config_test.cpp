@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/temp_dir.h"
+#include "support/program_settings.h"
 
 using dialdex::toolkit::DoorConfig;
 using dialdex::toolkit::ReadDoorConfig;
@@ -101,11 +102,13 @@ TEST_F(DoorConfigFile, NamesMatchWithoutRegardToCaseAndPrefixesJoinAsTheyStand) 
 
   // A hostPath without a trailing backslash is joined to the name unchanged.
   setenv("DIALDEX_DRIVE_K", dir.c_str(), 1);
+  dialdex::test_support::ReloadPcSettings();
   fs::create_directory(dir / "CFG");
   ASSERT_EQ(WriteDoorConfig(std::string("K:\\CFG") + "DIALDEX.CFG", cfg), 0);
   EXPECT_TRUE(fs::exists(dir / "CFGDIALDEX.CFG"));
   EXPECT_FALSE(fs::exists(dir / "CFG" / "DIALDEX.CFG"));
   unsetenv("DIALDEX_DRIVE_K");
+  dialdex::test_support::ReloadPcSettings();
   EXPECT_EQ(WriteDoorConfig("K:\\DIALDEX.CFG", cfg), 3);  // no drive mapping any more
 }
 

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <cstdlib>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 
@@ -19,6 +20,7 @@
 #include "support/temp_dir.h"
 #include "unit/door/door_fixture.h"
 #include "unit/door/list_records.h"
+#include "support/program_settings.h"
 
 namespace dialdex::platform {
 namespace {
@@ -124,42 +126,37 @@ TEST_F(ChildProgramTest, ChildStartsWithDefaultSignalsAndNoneOfTheDoorsFiles) {
   EXPECT_NE(now.sa_handler, SIG_IGN);
 }
 
-// A door started by a host that cleared its environment has no PATH; its
-// children get the usual one, and a PATH of the door's own is left alone.
-TEST_F(ChildProgramTest, ChildGetsTheUsualPathWhenTheDoorHasNone) {
+// A child's environment is the one built for it: the usual PATH where that
+// names none, and nothing the program itself inherited (BASH_ENV would run
+// a file of someone else's choosing in a shell-script adapter).
+TEST_F(ChildProgramTest, ChildEnvironmentIsOnlyWhatItIsGiven) {
   const std::string probe = temp.Prefix() + "ENV.EXE";
-  WriteFile(probe, "#!/bin/sh\n/usr/bin/env | /usr/bin/grep '^PATH=' > '" + Log() + "'\n");
+  WriteFile(probe, "#!/bin/sh\n/usr/bin/env | /usr/bin/sort > '" + Log() + "'\n");
   ::chmod(probe.c_str(), 0755);
-  const char* had = std::getenv("PATH");
-  const std::string saved = had ? had : "";
-  const std::pair<const char*, std::string> cases[] = {
-      {nullptr, "PATH=/usr/local/bin:/usr/bin:/bin\n"},
-      {"", "PATH=/usr/local/bin:/usr/bin:/bin\n"},
-      {"/opt/bbs/bin:/usr/bin", "PATH=/opt/bbs/bin:/usr/bin\n"},
+  ::setenv("BASH_ENV", "/tmp/evil", 1);
+  ::setenv("DIALDEX_DOSADAPT", "/bin/bash", 1);
+  const struct {
+    std::vector<std::string> given;
+    std::string expect;
+  } cases[] = {
+      {{}, "PATH=/usr/local/bin:/usr/bin:/bin\n"},
+      {{"PATH="}, "PATH=/usr/local/bin:/usr/bin:/bin\n"},
+      {{"PATH=/opt/bbs/bin:/usr/bin", "DIALDEX_ESCAPE_CONTROLS=yes"},
+       "DIALDEX_ESCAPE_CONTROLS=yes\nPATH=/opt/bbs/bin:/usr/bin\n"},
   };
-  for (const auto& [path, expect] : cases) {
-    SCOPED_TRACE(path ? path : "(none)");
-    if (path) ::setenv("PATH", path, 1); else ::unsetenv("PATH");
-    const int status = RunChildProgram(probe, "", nullptr);
-    ::setenv("PATH", saved.c_str(), 1);
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(ReadFile(Log()), expect);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expect);
+    const ChildOutcome outcome = RunChildProgram(probe, "", nullptr, std::nullopt, -1, std::nullopt, c.given);
+    EXPECT_EQ(outcome.status, 0);
+    // sh may add PWD, SHLVL and _ of its own.
+    std::string seen;
+    std::istringstream lines(ReadFile(Log()));
+    for (std::string line; std::getline(lines, line);)
+      if (!line.starts_with("PWD=") && !line.starts_with("SHLVL=") && !line.starts_with("_=")) seen += line + "\n";
+    EXPECT_EQ(seen, c.expect);
   }
-}
-
-// The given entries take the place of the program's own of their names.
-TEST_F(ChildProgramTest, GivenEnvironmentEntriesReplaceTheProgramsOwn) {
-  const std::string probe = temp.Prefix() + "ENV.EXE";
-  WriteFile(probe, "#!/bin/sh\n/usr/bin/env | /usr/bin/grep -E '^(PATH|DIALDEX_ESCAPE_CONTROLS)=' | sort > '" +
-                       Log() + "'\n");
-  ::chmod(probe.c_str(), 0755);
-  ::setenv("DIALDEX_ESCAPE_CONTROLS", "no", 1);
-  const ChildOutcome outcome = RunChildProgram(probe, "", nullptr, std::nullopt, -1, std::nullopt,
-                                               {"DIALDEX_ESCAPE_CONTROLS=yes"});
-  ::unsetenv("DIALDEX_ESCAPE_CONTROLS");
-  EXPECT_EQ(outcome.status, 0);
-  const std::string path = std::getenv("PATH");
-  EXPECT_EQ(ReadFile(Log()), "DIALDEX_ESCAPE_CONTROLS=yes\nPATH=" + path + "\n");
+  ::unsetenv("BASH_ENV");
+  ::unsetenv("DIALDEX_DOSADAPT");
 }
 
 // The caller's line as a test plays it: gone after `callsLeft` looks; the
@@ -185,6 +182,7 @@ class LineThatDrops : public TerminalHandOver {
 TEST_F(ChildProgramTest, EndingsAndTheirLogLines) {
   const std::string log = temp.Prefix() + "sysop.log";
   ::setenv("DIALDEX_LOG", log.c_str(), 1);
+  dialdex::test_support::ReloadPcSettings();
   const std::string hung = temp.Prefix() + "HUNG.EXE";
   WriteFile(hung, "#!/bin/sh\ntrap '' HUP TERM\nsleep 1000 &\necho $! > '" + Log() +
                       "'\nwhile :; do wait; done\n");
@@ -246,6 +244,7 @@ TEST_F(ChildProgramTest, EndingsAndTheirLogLines) {
     }
   }
   ::unsetenv("DIALDEX_LOG");
+  dialdex::test_support::ReloadPcSettings();
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 
 #include "support/file_size_limit.h"
 #include "support/temp_dir.h"
+#include "support/program_settings.h"
 
 using namespace dialdex::platform;
 namespace fs = std::filesystem;
@@ -54,7 +55,9 @@ struct DosFileTest : ::testing::Test {
     Put(dir / "Lists/dialdex.dat", "records");
     Put(dir / "Lists/BBSLIST.TXT", "text");
     setenv("DIALDEX_DRIVE_Q", dir.Path().c_str(), 1);
+    dialdex::test_support::ReloadPcSettings();
     unsetenv("DIALDEX_DRIVE_R");
+    dialdex::test_support::ReloadPcSettings();
   }
   void TearDown() override { unsetenv("DIALDEX_DRIVE_Q"); }
 };

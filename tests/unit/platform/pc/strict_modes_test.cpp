@@ -14,6 +14,7 @@
 #include <string>
 
 #include "support/temp_dir.h"
+#include "support/program_settings.h"
 
 using namespace dialdex::platform;
 namespace fs = std::filesystem;
@@ -190,9 +191,11 @@ TEST(SysopLogDirectory, IsTheDirectoryOfTheLogFile) {
   for (const auto& c : cases) {
     if (c.log == nullptr) ::unsetenv("DIALDEX_LOG");
     else ::setenv("DIALDEX_LOG", c.log, 1);
+    dialdex::test_support::ReloadPcSettings();
     EXPECT_EQ(SysopLogDirectory(), c.dir) << (c.log == nullptr ? "unset" : c.log);
   }
   ::unsetenv("DIALDEX_LOG");
+  dialdex::test_support::ReloadPcSettings();
 }
 
 TEST_F(StrictModesTest, ASettingsFileHasOneSpelling) {
@@ -210,11 +213,14 @@ TEST_F(StrictModesTest, ASettingsFileHasOneSpelling) {
 TEST_F(StrictModesTest, DosNamesAreCheckedWhereTheyLead) {
   Dir("Lists", 0755);
   ::setenv("DIALDEX_DRIVE_Q", root.Path().c_str(), 1);
+  dialdex::test_support::ReloadPcSettings();
   ::unsetenv("DIALDEX_DRIVE_R");
+  dialdex::test_support::ReloadPcSettings();
   EXPECT_EQ(TrustedHostPath("Q:\\LISTS\\BBSLIST.TXT"), root / "Lists/BBSLIST.TXT");
   EXPECT_EQ(TrustedHostPath("Q:\\LISTS\\NEW\\X"), root / "Lists/NEW/X");
   EXPECT_EQ(TrustedHostPath("R:\\X"), "");
   ::unsetenv("DIALDEX_DRIVE_Q");
+  dialdex::test_support::ReloadPcSettings();
 }
 
 }  // namespace

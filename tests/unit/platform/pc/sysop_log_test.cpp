@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "support/program_settings.h"
 #include "support/file_bytes.h"
 #include "support/temp_dir.h"
 
@@ -31,8 +32,14 @@ TEST(SysopLogLine, ControlBytesOfEitherSetShowAsBlanks) {
 struct SysopLogFile : ::testing::Test {
   dialdex::test_support::TempDir dir{"log"};
   std::string log = dir / "DIALDEX.LOG";
-  void SetUp() override { ::setenv("DIALDEX_LOG", log.c_str(), 1); }
-  void TearDown() override { ::unsetenv("DIALDEX_LOG"); }
+  void SetUp() override {
+    ::setenv("DIALDEX_LOG", log.c_str(), 1);
+    dialdex::test_support::ReloadPcSettings();
+  }
+  void TearDown() override {
+    ::unsetenv("DIALDEX_LOG");
+    dialdex::test_support::ReloadPcSettings();
+  }
 };
 
 TEST_F(SysopLogFile, AppendsOnlyToItsOwnRegularFile) {

@@ -1,3 +1,4 @@
+#include "support/program_settings.h"
 #include "platform/terminal/key_decoder.h"
 
 #include <fcntl.h>
@@ -256,8 +257,9 @@ TEST_F(PtyTerminal, RawModeWhileRunningRestoredAtTheEnd) {
 }
 
 TEST_F(PtyTerminal, KeysTimeOutsAndPresent) {
-  setenv("DIALDEX_CHARSET", "utf8", 1);
-  Terminal terminal(slave, slave);
+  TerminalSettings utf8;
+  utf8.charset = "utf8";
+  Terminal terminal(slave, slave, utf8);
   EXPECT_EQ(terminal.charset(), Charset::kUtf8);
 
   auto start = std::chrono::steady_clock::now();
@@ -361,7 +363,7 @@ TEST(Terminal, CharsetFromEnvironment) {
     set("LC_ALL", all);
     set("LC_CTYPE", ctype);
     set("LANG", lang);
-    EXPECT_EQ(CharsetFromEnvironment(), want) << (forced ? forced : "-") << " " << (all ? all : "-") << " "
+    EXPECT_EQ(CharsetOf(dialdex::test_support::TerminalSettingsNow()), want) << (forced ? forced : "-") << " " << (all ? all : "-") << " "
                                               << (ctype ? ctype : "-") << " " << (lang ? lang : "-");
   }
   for (const auto& [name, value] : saved) set(name, value ? value->c_str() : nullptr);

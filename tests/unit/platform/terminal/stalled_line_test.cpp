@@ -101,7 +101,7 @@ TEST(StalledLine, ACallerWhoStopsReadingEndsTheDoorWithinTheBound) {
   ASSERT_GE(pty.slave, 0);
   const LineCase cases[] = {
       {"telnet socket", [&] { return std::make_unique<TelnetLine>(socket.door, kBound); }},
-      {"stdio pty", [&] { return std::make_unique<StdioLine>(pty.slave, pty.slave, kBound); }},
+      {"stdio pty", [&] { return std::make_unique<StdioLine>(pty.slave, pty.slave, "", kBound); }},
   };
   for (const LineCase& c : cases) {
     SCOPED_TRACE(c.what);

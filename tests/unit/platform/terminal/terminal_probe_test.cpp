@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "support/program_settings.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/renderer.h"
 #include "platform/terminal/terminal.h"
@@ -120,7 +121,7 @@ ScreenState FrameLine() {
 }
 
 TEST_F(ProbedTerminal, NoAnswerMeansTodaysBytes) {
-  Terminal terminal(slave, slave);
+  Terminal terminal(slave, slave, dialdex::test_support::TerminalSettingsNow());
   EXPECT_EQ(Written(), std::string(kDeviceQuestion) + std::string(kWhereQuestion)) << "asked once, at start-up";
   terminal.PresentBeforeKeyWait(FrameLine());
   Renderer today(Charset::kCp437);
@@ -136,7 +137,7 @@ TEST_F(ProbedTerminal, NoAnswerMeansTodaysBytes) {
 }
 
 TEST_F(ProbedTerminal, ALateCtermAnswerIsTakenAndNeverAKey) {
-  Terminal terminal(slave, slave);
+  Terminal terminal(slave, slave, dialdex::test_support::TerminalSettingsNow());
   Written();
   Type("x");
   EXPECT_EQ(terminal.NextByte(1000), 'x');
@@ -173,7 +174,7 @@ TEST(AnsweredTerminal, KeepsItsColoursAcrossAClear) {
 
 TEST_F(ProbedTerminal, TheSettingTurnsTheQuestionOffAndAnswersNobodyAskedForAreNoKeys) {
   setenv("DIALDEX_TERMINAL_PROBE", "off", 1);
-  Terminal terminal(slave, slave);
+  Terminal terminal(slave, slave, dialdex::test_support::TerminalSettingsNow());
   EXPECT_EQ(Written(), "");
   Type("\x1b[?64;1;2;22cq");
   EXPECT_EQ(terminal.NextByte(1000), 'q');
@@ -187,7 +188,7 @@ namespace {
 // Answers a read splits, at every point: the keys typed around them come out
 // as typed.
 TEST_F(ProbedTerminal, AnswersSplitAcrossReadsAtEveryPointAreNoKeys) {
-  Terminal terminal(slave, slave);
+  Terminal terminal(slave, slave, dialdex::test_support::TerminalSettingsNow());
   const std::string answers = "\x1b]11;rgb:0000/0000/0000\x07\x1bP1$r0m\x1b\\\x1b[=67;84;101;114;109;1;316c\x1b[3;9R";
   for (std::size_t split = 0; split <= answers.size(); ++split) {
     SCOPED_TRACE(split);
@@ -204,7 +205,7 @@ TEST_F(ProbedTerminal, AnswersSplitAcrossReadsAtEveryPointAreNoKeys) {
 // the line meanwhile.
 TEST_F(ProbedTerminal, BytesWaitingOnTheLineAreNoQuietTime) {
   setenv("DIALDEX_TERMINAL_PROBE", "off", 1);
-  Terminal terminal(slave, slave);
+  Terminal terminal(slave, slave, dialdex::test_support::TerminalSettingsNow());
   Type("\x1b[");
   EXPECT_EQ(terminal.NextByte(0), std::nullopt);
   Type("A");
@@ -223,7 +224,7 @@ ScreenState Marked(int column) {
 // cursor" paces the pictures: the next waits for the answer, keys are read
 // meanwhile, and what was presented meanwhile goes as one difference.
 TEST_F(ProbedTerminal, ATerminalThatAnswersPacesThePictures) {
-  Terminal terminal(slave, slave);
+  Terminal terminal(slave, slave, dialdex::test_support::TerminalSettingsNow());
   Written();
   Type("\x1b[1;1R");  // the answer to the start-up question
   EXPECT_EQ(terminal.NextByte(20), std::nullopt);
@@ -257,7 +258,7 @@ TEST_F(ProbedTerminal, ATerminalThatAnswersPacesThePictures) {
 // over at once, and reads nothing of what the receiver sends meanwhile (hex
 // digits of its headers would be commands).
 TEST_F(ProbedTerminal, AQuestionOutDoesNotHoldTheLineFromAChild) {
-  Terminal terminal(slave, slave);
+  Terminal terminal(slave, slave, dialdex::test_support::TerminalSettingsNow());
   Written();
   Type("\x1b[1;1R");
   EXPECT_EQ(terminal.NextByte(20), std::nullopt);
@@ -279,7 +280,7 @@ TEST_F(ProbedTerminal, AQuestionOutDoesNotHoldTheLineFromAChild) {
 
 // Where the host gave the speed, nobody is asked where the cursor is.
 TEST_F(ProbedTerminal, AGivenSpeedAsksNothing) {
-  Terminal terminal(slave, slave);
+  Terminal terminal(slave, slave, dialdex::test_support::TerminalSettingsNow());
   terminal.SetLineSpeed(115200);
   Written();
   Type("\x1b[1;1R");

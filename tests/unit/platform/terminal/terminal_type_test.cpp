@@ -1,5 +1,6 @@
 // The charset a caller's terminal type stands for, and DIALDEX_CHARSET
 // handing the choice to it.
+#include "support/program_settings.h"
 #include "platform/terminal/terminal_type.h"
 
 #include <gtest/gtest.h>
@@ -46,14 +47,14 @@ class EnvSet {
 TEST(TerminalType, DecidesOnlyWhenDialdexCharsetSaysTerminal) {
   const EnvSet all("LC_ALL", nullptr), ctype("LC_CTYPE", nullptr), lang("LANG", "C.UTF-8"), forced("DIALDEX_CHARSET", nullptr);
   setenv("DIALDEX_CHARSET", "terminal", 1);
-  EXPECT_TRUE(CharsetFollowsTerminal());
-  EXPECT_EQ(CharsetFromEnvironment("ANSI"), Charset::kCp437);
-  EXPECT_EQ(CharsetFromEnvironment("xterm"), Charset::kUtf8);
+  EXPECT_TRUE(CharsetFollowsTerminal(dialdex::test_support::TerminalSettingsNow()));
+  EXPECT_EQ(CharsetOf(dialdex::test_support::TerminalSettingsNow(), "ANSI"), Charset::kCp437);
+  EXPECT_EQ(CharsetOf(dialdex::test_support::TerminalSettingsNow(), "xterm"), Charset::kUtf8);
   setenv("DIALDEX_CHARSET", "cp437", 1);
-  EXPECT_FALSE(CharsetFollowsTerminal());
-  EXPECT_EQ(CharsetFromEnvironment("xterm"), Charset::kCp437);
+  EXPECT_FALSE(CharsetFollowsTerminal(dialdex::test_support::TerminalSettingsNow()));
+  EXPECT_EQ(CharsetOf(dialdex::test_support::TerminalSettingsNow(), "xterm"), Charset::kCp437);
   unsetenv("DIALDEX_CHARSET");
-  EXPECT_EQ(CharsetFromEnvironment("ANSI"), Charset::kUtf8);  // the locale's
+  EXPECT_EQ(CharsetOf(dialdex::test_support::TerminalSettingsNow(), "ANSI"), Charset::kUtf8);  // the locale's
 }
 
 }  // namespace
