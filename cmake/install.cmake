@@ -23,9 +23,10 @@ file(CREATE_LINK ../../../bin/dosadapt ${CMAKE_BINARY_DIR}/install-links/dosadap
 install(FILES ${CMAKE_BINARY_DIR}/install-links/dosadapt DESTINATION ${DIALDEX_ADAPTER_DIR})
 install(PROGRAMS examples/telnet-node DESTINATION lib/dialdex)
 
-# The node script's settings: /etc beside a prefix /usr (the package's, also
-# when CPack installs it into its staging root), PREFIX/etc for any other, as
-# the script itself looks for them. DESTDIR is added by file(INSTALL).
+# The node script's and the refresh timer's settings: /etc beside a prefix
+# /usr (the package's, also when CPack installs it into its staging root),
+# PREFIX/etc for any other, as the script itself looks for them. DESTDIR is
+# added by file(INSTALL).
 install(CODE "
   if(CMAKE_INSTALL_PREFIX MATCHES \"(^|/)usr/?$\")
     string(REGEX REPLACE \"usr/?$\" \"etc\" dialdex_etc \"\${CMAKE_INSTALL_PREFIX}\")
@@ -33,23 +34,14 @@ install(CODE "
     set(dialdex_etc \"\${CMAKE_INSTALL_PREFIX}/etc\")
   endif()
   file(INSTALL DESTINATION \"\${dialdex_etc}/dialdex\" TYPE FILE
-       FILES \"${CMAKE_SOURCE_DIR}/examples/telnet-node.conf\")
+       FILES \"${CMAKE_SOURCE_DIR}/examples/telnet-node.conf\" \"${CMAKE_SOURCE_DIR}/packaging/dialdex-list.conf\")
 ")
 
 # dialdex-list refresh on a timer: the units ship off (the sysop enables the
-# timer), its settings beside the node script's, the cron line for a board
-# without systemd among the examples.
+# timer), its settings beside the node script's (above), the cron line for a
+# board without systemd among the examples.
 install(FILES packaging/dialdex-list.service packaging/dialdex-list.timer DESTINATION lib/systemd/system)
 install(FILES packaging/dialdex-list.cron DESTINATION ${DIALDEX_DOC_DIR}/examples)
-install(CODE "
-  if(CMAKE_INSTALL_PREFIX MATCHES \"(^|/)usr/?$\")
-    string(REGEX REPLACE \"usr/?$\" \"etc\" dialdex_etc \"\${CMAKE_INSTALL_PREFIX}\")
-  else()
-    set(dialdex_etc \"\${CMAKE_INSTALL_PREFIX}/etc\")
-  endif()
-  file(INSTALL DESTINATION \"\${dialdex_etc}/dialdex\" TYPE FILE
-       FILES \"${CMAKE_SOURCE_DIR}/packaging/dialdex-list.conf\")
-")
 
 # Man pages and the changelog go in compressed, as Debian has them; they are
 # made with the programs.
