@@ -14,6 +14,7 @@
 #include "e2e/harness/pty_session.h"
 #include "support/board_list.h"
 #include "support/temp_dir.h"
+#include "support/tool_for_any_account.h"
 
 namespace dialdex::e2e {
 namespace {
@@ -47,7 +48,7 @@ TEST(ListToolAccount, RootIsRefusedOnAnotherAccountsBoardWithTheCommandToRun) {
   WriteFile(temp.Path() + "/new.json", R"([{"name": "NEW BOARD", "phone": "(555)010-0002"}])");
   for (const std::string& p : {board, board + "/DIALDEX.DAT"}) ASSERT_EQ(::chown(p.c_str(), 65534, 65534), 0);
   const std::string nobody = ::getpwuid(65534)->pw_name;
-  const std::string tool = DIALDEX_BIN_DIR "/dialdex-list";
+  const std::string tool = test_support::ToolForAnyAccount(DIALDEX_BIN_DIR "/dialdex-list");
 
   const struct {
     const char* what;

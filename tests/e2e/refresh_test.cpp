@@ -16,6 +16,7 @@
 
 #include "e2e/harness/multinode_support.h"
 #include "support/temp_dir.h"
+#include "support/tool_for_any_account.h"
 
 namespace dialdex::e2e {
 namespace {
@@ -23,7 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using test_support::TempDir;
 
-const std::string kTool = DIALDEX_BIN_DIR "/dialdex-list";
+const std::string& kTool = test_support::ToolForAnyAccount(DIALDEX_BIN_DIR "/dialdex-list");
 const std::string kPackaging = DIALDEX_SOURCE_DIR "/packaging/";
 constexpr uid_t kBoardAccount = 65534;  // nobody: the board's account when the tests run as root
 
@@ -46,8 +47,9 @@ struct ShellRun {
 ShellRun Shell(const std::string& command, const std::string& scratch) {
   const std::string quoted = Replaced(command, "'", "'\\''");
   std::string line = "sh -c '" + quoted + "' >'" + scratch + "/out' 2>'" + scratch + "/err'";
+  // From / : the build tree, ctest's directory, may be one only its owner can enter.
   if (geteuid() == 0)
-    line = "setpriv --reuid=" + std::to_string(kBoardAccount) + " --regid=" + std::to_string(kBoardAccount) +
+    line = "cd / && setpriv --reuid=" + std::to_string(kBoardAccount) + " --regid=" + std::to_string(kBoardAccount) +
            " --clear-groups " + line;
   ShellRun r;
   const int status = std::system(line.c_str());
