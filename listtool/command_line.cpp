@@ -1,7 +1,5 @@
 #include "listtool/command_line.h"
 
-#include <getopt.h>
-
 #include <algorithm>
 #include <string_view>
 #include <vector>
@@ -11,15 +9,10 @@
 #include "listtool/cp437_text.h"
 #include "listtool/feed_fetch.h"
 #include "platform/pc/data_prefix.h"
+#include "toolkit/command_line.h"
 
 namespace dialdex::listtool {
 namespace {
-
-constexpr int kBoardNameOption = 0x100;
-constexpr int kUpdateOption = 0x101, kJobsOption = 0x102, kTimeoutOption = 0x103, kDownDaysOption = 0x104,
-              kApplyOption = 0x105, kBannerWaitOption = 0x106, kAllowPrivateOption = 0x107,
-              kDnsServerOption = 0x108, kInternetOnlyOption = 0x109, kSettingsOption = 0x10a,
-              kSourceOption = 0x10b, kGoneDaysOption = 0x10c, kMatchOption = 0x10d, kAllSourcesOption = 0x10e;
 
 constexpr char kDefaultRefreshSettings[] = "/etc/dialdex/dialdex-list.conf";
 
@@ -86,18 +79,86 @@ bool ParseDnsServer(std::string_view text, std::string* server) {
 }
 
 struct CountOption {
-  int id;
   const char* name;
   int lo, hi;
   int ToolOptions::*member;
 };
 
 constexpr CountOption kCountOptions[] = {
-    {kJobsOption, "--jobs", 1, 1024, &ToolOptions::jobs},
-    {kTimeoutOption, "--timeout", 1, 3600, &ToolOptions::timeoutSeconds},
-    {kDownDaysOption, "--down-days", 0, 36500, &ToolOptions::downDays},
-    {kGoneDaysOption, "--gone-days", 0, 36500, &ToolOptions::goneDays},
+    {"jobs", 1, 1024, &ToolOptions::jobs},
+    {"timeout", 1, 3600, &ToolOptions::timeoutSeconds},
+    {"down-days", 0, 36500, &ToolOptions::downDays},
+    {"gone-days", 0, 36500, &ToolOptions::goneDays},
 };
+
+struct SwitchOption {
+  const char* name;
+  bool ToolOptions::*member;
+};
+
+constexpr SwitchOption kSwitchOptions[] = {
+    {"update", &ToolOptions::update},
+    {"apply", &ToolOptions::apply},
+    {"allow-private", &ToolOptions::allowPrivate},
+    {"internet-only", &ToolOptions::internetOnly},
+    {"all-sources", &ToolOptions::allSources},
+};
+
+const toolkit::CommandLineSpec kCommandLine{
+    "dialdex-list",
+    "",  // the usage is UsageText(), written by the tool to its own streams
+    "",
+    true,
+    false,
+    {{"format", true, 'f'},
+     {"board-name", true},
+     {"update"},
+     {"jobs", true},
+     {"timeout", true},
+     {"down-days", true},
+     {"apply"},
+     {"banner-wait", true},
+     {"allow-private"},
+     {"dns-server", true},
+     {"internet-only"},
+     {"source", true},
+     {"gone-days", true},
+     {"match", true},
+     {"all-sources"}},
+};
+
+// Takes one option as given into the options; what was wrong with its value
+// otherwise.
+std::string TakeOption(const toolkit::GivenOption& g, ToolOptions& o, std::string& formatText) {
+  const std::string& name = g.name;
+  const char* value = g.value.c_str();
+  for (const SwitchOption& s : kSwitchOptions)
+    if (name == s.name) o.*s.member = true;
+  for (const CountOption& count : kCountOptions)
+    if (name == count.name && !ParseCount(value, count.lo, count.hi, &(o.*count.member)))
+      return "--" + name + " takes a number from " + std::to_string(count.lo) + " to " + std::to_string(count.hi);
+  if (name == "format") formatText = g.value;
+  if (name == "banner-wait" && !ParseSeconds(g.value, 60, &o.bannerWaitMs))
+    return "--banner-wait takes seconds from 0 to 60 (at most three decimals)";
+  if (name == "dns-server" && !ParseDnsServer(g.value, &o.dnsServer)) return "--dns-server takes an IP address[:port]";
+  if (name == "source") {
+    if (!list::ValidSourceName(g.value)) return "a source name is 1 to 32 letters, digits, '.', '_' or '-'";
+    o.source = g.value;
+  }
+  if (name == "match") {
+    if (FirstBadUtf8(g.value) || g.value.empty()) return "--match takes a text in UTF-8";
+    o.match = g.value;
+  }
+  if (name == "board-name") {
+    o.boardNameGiven = true;
+    if (FirstBadUtf8(g.value)) return "the board name is not UTF-8";
+    Cp437Conversion board = Utf8ToCp437(g.value);
+    if (board.unmappable)
+      return "the board name holds " + CodePointName(*board.unmappable) + ", a character code page 437 cannot hold";
+    o.boardName = board.cp437;
+  }
+  return "";
+}
 
 }  // namespace
 
@@ -161,94 +222,25 @@ std::string UsageText() {
 }
 
 ParsedCommandLine ParseCommandLine(int argc, char** argv) {
-  static const option kOptions[] = {
-      {"format", required_argument, nullptr, 'f'},
-      {"board-name", required_argument, nullptr, kBoardNameOption},
-      {"update", no_argument, nullptr, kUpdateOption},
-      {"jobs", required_argument, nullptr, kJobsOption},
-      {"timeout", required_argument, nullptr, kTimeoutOption},
-      {"down-days", required_argument, nullptr, kDownDaysOption},
-      {"apply", no_argument, nullptr, kApplyOption},
-      {"banner-wait", required_argument, nullptr, kBannerWaitOption},
-      {"allow-private", no_argument, nullptr, kAllowPrivateOption},
-      {"dns-server", required_argument, nullptr, kDnsServerOption},
-      {"internet-only", no_argument, nullptr, kInternetOnlyOption},
-      {"settings", required_argument, nullptr, kSettingsOption},
-      {"source", required_argument, nullptr, kSourceOption},
-      {"gone-days", required_argument, nullptr, kGoneDaysOption},
-      {"match", required_argument, nullptr, kMatchOption},
-      {"all-sources", no_argument, nullptr, kAllSourcesOption},
-      {"help", no_argument, nullptr, 'h'},
-      {"version", no_argument, nullptr, 'V'},
-      {nullptr, 0, nullptr, 0},
-  };
   ParsedCommandLine parsed;
+  const toolkit::ScannedCommandLine scanned = toolkit::ScanCommandLine(kCommandLine, argc, argv);
+  switch (scanned.ask) {
+    case toolkit::ScannedCommandLine::Ask::kHelp: parsed.action = ParsedCommandLine::Action::kHelp; return parsed;
+    case toolkit::ScannedCommandLine::Ask::kVersion: parsed.action = ParsedCommandLine::Action::kVersion; return parsed;
+    case toolkit::ScannedCommandLine::Ask::kUsageError: return UsageError(scanned.error);
+    case toolkit::ScannedCommandLine::Ask::kRun: break;
+  }
   ToolOptions& o = parsed.options;
   std::string formatText;
-  std::string settings = kDefaultRefreshSettings;
-  std::vector<std::string> given;  // long options seen, for the check of which command takes them
-  optind = 0;  // a fresh scan each call (GNU getopt)
-  for (;;) {
-    const int c = getopt_long(argc, argv, "f:hV", kOptions, nullptr);
-    if (c == -1) break;
-    switch (c) {
-      case 'f': formatText = optarg; break;
-      case kUpdateOption: o.update = true, given.push_back("--update"); break;
-      case kApplyOption: o.apply = true, given.push_back("--apply"); break;
-      case kAllowPrivateOption: o.allowPrivate = true, given.push_back("--allow-private"); break;
-      case kBannerWaitOption:
-        if (!ParseSeconds(optarg, 60, &o.bannerWaitMs))
-          return UsageError("--banner-wait takes seconds from 0 to 60 (at most three decimals)");
-        given.push_back("--banner-wait");
-        break;
-      case kDnsServerOption:
-        if (!ParseDnsServer(optarg, &o.dnsServer)) return UsageError("--dns-server takes an IP address[:port]");
-        given.push_back("--dns-server");
-        break;
-      case kInternetOnlyOption: o.internetOnly = true, given.push_back("--internet-only"); break;
-      case kSettingsOption: settings = optarg, given.push_back("--settings"); break;
-      case kAllSourcesOption: o.allSources = true, given.push_back("--all-sources"); break;
-      case kSourceOption:
-        if (!list::ValidSourceName(optarg))
-          return UsageError("a source name is 1 to 32 letters, digits, '.', '_' or '-'");
-        o.source = optarg;
-        given.push_back("--source");
-        break;
-      case kMatchOption:
-        if (FirstBadUtf8(optarg) || *optarg == '\0') return UsageError("--match takes a text in UTF-8");
-        o.match = optarg;
-        given.push_back("--match");
-        break;
-      case kJobsOption:
-      case kTimeoutOption:
-      case kDownDaysOption:
-      case kGoneDaysOption: {
-        for (const CountOption& count : kCountOptions) {
-          if (count.id != c) continue;
-          if (!ParseCount(optarg, count.lo, count.hi, &(o.*count.member)))
-            return UsageError(std::string(count.name) + " takes a number from " + std::to_string(count.lo) +
-                              " to " + std::to_string(count.hi));
-          given.push_back(count.name);
-        }
-        break;
-      }
-      case kBoardNameOption: {
-        o.boardNameGiven = true;
-        if (FirstBadUtf8(optarg)) return UsageError("the board name is not UTF-8");
-        Cp437Conversion name = Utf8ToCp437(optarg);
-        if (name.unmappable)
-          return UsageError("the board name holds " + CodePointName(*name.unmappable) +
-                            ", a character code page 437 cannot hold");
-        o.boardName = name.cp437;
-        break;
-      }
-      case 'h': parsed.action = ParsedCommandLine::Action::kHelp; return parsed;
-      case 'V': parsed.action = ParsedCommandLine::Action::kVersion; return parsed;
-      default: return UsageError("");  // getopt has said what
-    }
+  const std::string settings = scanned.line.settings.value_or(kDefaultRefreshSettings);
+  std::vector<std::string> given;  // long options seen but --format and --board-name, for which command takes them
+  if (scanned.line.settings) given.push_back("--settings");
+  for (const toolkit::GivenOption& g : scanned.line.given) {
+    if (std::string why = TakeOption(g, o, formatText); !why.empty()) return UsageError(why);
+    if (g.name != "format" && g.name != "board-name") given.push_back("--" + g.name);
   }
 
-  std::vector<std::string> words(argv + optind, argv + argc);
+  std::vector<std::string> words = scanned.line.operands;
   if (words.empty()) return UsageError("no command given");
   const std::string command = words.front();
   words.erase(words.begin());

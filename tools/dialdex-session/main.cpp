@@ -59,7 +59,7 @@ const toolkit::CommandLineSpec kCommandLine{
     "  -V, --version    the program's version\n",
     true,
     false,
-    {"anonymous", "check"}};
+    {{"anonymous"}, {"check"}}};
 
 [[noreturn]] void Fail(int code, const std::string& line) {
   // The line may quote a drop file or settings someone else wrote.
