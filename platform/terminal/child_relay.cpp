@@ -93,7 +93,9 @@ bool ChildRelay::Relay(int callerFd, int timeoutMs, const CallerSide& caller) {
   input_.CloseSlave();
   output_.CloseSlave();
   // Once the child side is closed a master only reports that: leave it out.
-  pollfd fds[3] = {{callerFd, POLLIN, 0},
+  // The caller waits while the child is behind (see kToChildBound).
+  const bool room = toChild_.size() < kToChildBound;
+  pollfd fds[3] = {{room ? callerFd : -1, POLLIN, 0},
                    {childWriting_ ? output_.master : -1, POLLIN, 0},
                    {toChild_.empty() ? -1 : input_.master, POLLOUT, 0}};
   if (poll(fds, 3, timeoutMs) <= 0) return true;

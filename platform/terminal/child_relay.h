@@ -7,6 +7,7 @@
 // does, right after its last "OO") would otherwise take its own last bytes
 // back before they have been read.
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -36,7 +37,9 @@ class ChildRelay {
 
   // Waits at most timeoutMs for the caller's line (callerFd), the child's
   // output or room for its input, and passes on what came. False once the
-  // caller has gone.
+  // caller has gone. While kToChildBound bytes wait for a child that is not
+  // reading, the caller's line is not read: its own buffers fill and hold
+  // the caller back, and a hang-up shows once the child has made room.
   bool Relay(int callerFd, int timeoutMs, const CallerSide& caller);
   // The child is done: what it still wrote goes to the caller (a child that
   // left something behind holding the line is not waited for long), and the
@@ -56,6 +59,8 @@ class ChildRelay {
     void CloseSlave();
     void Close();
   };
+
+  static constexpr std::size_t kToChildBound = 64 * 1024;
 
   bool FromChild(const CallerSide& caller);
   void ToChild();

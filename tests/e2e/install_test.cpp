@@ -401,16 +401,21 @@ TEST(Install, TheDebianPackageIsHardenedCleanAndKeepsItsSettingsAcrossAnUpgrade)
     EXPECT_NE(ReadFile(board.Path() + "/telnet/NODE1.SYS").find("\r\nGUEST\r\n55\r\n60\r\n"), std::string::npos);
   }
 
-  // The sysop's inetd lines: the example's, the node script behind telnetd
-  // on another port (for both address families), a line of another program
-  // and a line of the sysop's own already turned off.
+  // The sysop's inetd lines: the example's for both address families, the
+  // node script behind telnetd on another port (both too), a line of another
+  // program and a line of the sysop's own already turned off.
   const std::string inetd = root + "/etc/inetd.conf";
-  const std::string example = ReadFile(DIALDEX_SOURCE_DIR "/examples/inetd.conf");
-  const std::string shipped = example.substr(example.rfind('\n', example.size() - 2) + 1);
+  const std::string example = "\n" + ReadFile(DIALDEX_SOURCE_DIR "/examples/inetd.conf");
+  auto exampleLine = [&](const std::string& start) {
+    const std::size_t at = example.find("\n" + start) + 1;
+    return example.substr(at, example.find('\n', at) + 1 - at);
+  };
+  const std::string shipped = exampleLine("2323\t"), shippedV6 = exampleLine("#2323\t").substr(1);
+  ASSERT_NE(shippedV6.find("\ttcp6\t"), std::string::npos) << example;
   const std::string behindTelnetd = "2424 stream tcp nowait bbs /usr/sbin/telnetd telnetd -h -E /usr/lib/dialdex/telnet-node\n";
   const std::string otherProgram = "telnet\tstream\ttcp\tnowait\troot\t/usr/sbin/telnetd\ttelnetd\n";
   const std::string sysopsOwn = "#2525 stream tcp nowait bbs /usr/lib/dialdex/telnet-node telnet-node\n";
-  WriteFile(inetd, "# inetd.conf\n" + shipped + behindTelnetd + "2424 stream tcp6" + behindTelnetd.substr(15) +
+  WriteFile(inetd, "# inetd.conf\n" + shipped + shippedV6 + behindTelnetd + "2424 stream tcp6" + behindTelnetd.substr(15) +
                        otherProgram + sysopsOwn);
 
   // Removing leaves the changed settings; purging takes them too (below). Every line
@@ -419,7 +424,7 @@ TEST(Install, TheDebianPackageIsHardenedCleanAndKeepsItsSettingsAcrossAnUpgrade)
   EXPECT_FALSE(fs::exists(root + "/usr/bin/dialdex"));
   EXPECT_EQ(ReadFile(conf), settings);
   if (Have("update-inetd")) {
-    EXPECT_EQ(ReadFile(inetd), "# inetd.conf\n#<off># " + shipped + "#<off># " + behindTelnetd + "#<off># 2424 stream tcp6" +
+    EXPECT_EQ(ReadFile(inetd), "# inetd.conf\n#<off># " + shipped + "#<off># " + shippedV6 + "#<off># " + behindTelnetd + "#<off># 2424 stream tcp6" +
                                    behindTelnetd.substr(15) + otherProgram + sysopsOwn)
         << ReadFile(log);
   }
@@ -444,6 +449,67 @@ TEST(Install, TheDebianPackageIsHardenedCleanAndKeepsItsSettingsAcrossAnUpgrade)
   EXPECT_FALSE(fs::exists(timers + "stamp-dialdex-list.timer"));
   EXPECT_FALSE(fs::is_symlink(wants + "dialdex-list.timer"));
   EXPECT_TRUE(fs::exists(timers + "stamp-other.timer"));
+}
+
+// The package's scripts and systemd, run here with stand-ins for the
+// commands and systemd's mark of running in a folder of the test's: where
+// systemd runs, removing stops the list timer and its service and reloads
+// systemd, and purging has deb-systemd-helper forget them; nothing where it
+// does not run, and nothing into another root.
+TEST(Install, RemovingThePackageStopsItsTimerWhereSystemdRuns) {
+  TempDir work{"e2e"};
+  const std::string bin = work.Path() + "/bin", running = work.Path() + "/running";
+  const std::string calls = work.Path() + "/calls", other = work.Path() + "/root", log = work.Path() + "/log";
+  fs::create_directories(bin);
+  fs::create_directories(other);
+  for (const char* tool : {"deb-systemd-invoke", "deb-systemd-helper", "systemctl", "update-inetd"}) {
+    // update-inetd only so that this host's inetd.conf is left alone.
+    WriteFile(bin + "/" + tool, std::string("#!/bin/sh\n") +
+                                    (std::string(tool) == "update-inetd" ? "" : "echo \"${0##*/} $*\" >>\"$CALLS\"\n"));
+    fs::permissions(bin + "/" + tool, fs::perms::owner_all);
+  }
+  for (const std::string script : {"prerm", "postrm"}) {
+    std::string text = ReadFile(DIALDEX_SOURCE_DIR "/packaging/" + script);
+    for (std::size_t at; (at = text.find("/run/systemd/system")) != std::string::npos;)
+      text.replace(at, 19, running);
+    WriteFile(work.Path() + "/" + script, text);
+  }
+  // Purging outside a root clears this host's records of the package's
+  // timer: not where the package is installed.
+  const bool hostHasTimer = fs::is_symlink("/etc/systemd/system/timers.target.wants/dialdex-list.timer") ||
+                            fs::exists("/var/lib/systemd/timers/stamp-dialdex-list.timer");
+  struct Case {
+    const char* script;
+    const char* action;
+    bool systemd;
+    bool intoRoot;
+    const char* calls;
+  };
+  const Case cases[] = {
+      {"prerm", "remove", true, false, "deb-systemd-invoke stop dialdex-list.timer dialdex-list.service\n"},
+      {"prerm", "remove", false, false, ""},
+      {"prerm", "remove", true, true, ""},
+      {"prerm", "upgrade", true, false, ""},
+      {"postrm", "remove", true, false, "systemctl --system daemon-reload\n"},
+      {"postrm", "remove", false, false, ""},
+      {"postrm", "remove", true, true, ""},
+      {"postrm", "upgrade", true, false, ""},
+      {"postrm", "purge", false, false, "deb-systemd-helper purge dialdex-list.timer dialdex-list.service\n"},
+      {"postrm", "purge", true, true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.script) + " " + c.action + (c.systemd ? ", systemd" : "") + (c.intoRoot ? ", root" : ""));
+    if (!c.intoRoot && std::string(c.action) == "purge" && hostHasTimer) continue;
+    fs::remove(calls);
+    fs::remove(running);
+    if (c.systemd) fs::create_directory(running);
+    const std::string env = c.intoRoot ? "DPKG_ROOT='" + other + "'" : "-u DPKG_ROOT";
+    EXPECT_EQ(Shell("cd '" + work.Path() + "' && env " + env + " PATH='" + bin + "':\"$PATH\" CALLS='" + calls +
+                    "' sh ./" + c.script + " " + c.action + " >'" + log + "' 2>&1"),
+              0)
+        << ReadFile(log);
+    EXPECT_EQ(fs::exists(calls) ? ReadFile(calls) : "", c.calls);
+  }
 }
 
 // The value of the first "key = value" (or "Key=value") line of a text.
