@@ -9,6 +9,7 @@
 #include "list/side_file.h"
 #include "platform/pc/dos_file.h"
 #include "platform/pc/halt.h"
+#include "platform/pc/utc_text.h"
 
 namespace dialdex::list {
 namespace {
@@ -140,12 +141,7 @@ std::int64_t DayOf(std::time_t when) {
 }
 
 std::string DayText(std::int64_t day) {
-  const auto when = static_cast<std::time_t>(day * kSecondsPerDay);
-  std::tm t{};
-  gmtime_r(&when, &t);
-  char text[16];
-  std::strftime(text, sizeof text, "%Y-%m-%d", &t);
-  return text;
+  return platform::UtcText(static_cast<std::time_t>(day * kSecondsPerDay), "%Y-%m-%d");
 }
 
 std::string HistoryFileName(const std::string& dataDir) { return dataDir + "DIALDEX.HIS"; }

@@ -5,6 +5,7 @@
 
 #include "list/side_file.h"
 #include "platform/pc/dos_file.h"
+#include "platform/pc/utc_text.h"
 
 namespace dialdex::list {
 namespace {
@@ -17,11 +18,7 @@ constexpr std::string_view kRefusedMark = "refused";
 
 std::string FormatUtc(std::time_t when) {
   if (when == 0) return std::string(kNever);
-  std::tm t{};
-  gmtime_r(&when, &t);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &t);
-  return text;
+  return platform::UtcText(when, "%Y-%m-%dT%H:%M:%SZ");
 }
 
 std::string FormatDate(std::time_t when) { return FormatUtc(when).substr(0, 10); }
