@@ -71,10 +71,6 @@ void Trim(BoardHistory& b, std::int64_t today) {
   if (b.marks.size() > keep) b.marks.erase(0, b.marks.size() - keep);
 }
 
-bool Listed(const std::vector<BbsRecord>& records, const std::string& name) {
-  return std::any_of(records.begin(), records.end(), [&](const BbsRecord& r) { return r.name.Str() == name; });
-}
-
 // The list file's status, when it is there.
 bool ListFileStat(const std::string& dataDir, struct stat* st) {
   const platform::ResolvedName resolved = platform::ResolveDosName(ListFileName(dataDir));
@@ -181,7 +177,7 @@ ProbeHistory AddRun(ProbeHistory history, const std::vector<RunResult>& results,
   }
   for (auto& [name, b] : history) Trim(b, today);
   std::erase_if(history, [&](const auto& item) {
-    return !Listed(records, item.first) || item.second.marks.find_first_not_of(kNotProbed) == std::string::npos;
+    return !OnList(records, item.first) || item.second.marks.find_first_not_of(kNotProbed) == std::string::npos;
   });
   return history;
 }
@@ -233,7 +229,7 @@ void SaveRunInHistory(const std::string& dataDir, const std::vector<RunResult>& 
 }
 
 void SaveHistory(const std::string& dataDir, ProbeHistory history, const std::vector<BbsRecord>& records) {
-  std::erase_if(history, [&](const auto& item) { return !Listed(records, item.first); });
+  std::erase_if(history, [&](const auto& item) { return !OnList(records, item.first); });
   WriteSideFile(HistoryFileName(dataDir), HistoryText(history));
 }
 

@@ -81,19 +81,11 @@ std::string ReachabilityText(const ReachabilityBook& book) {
 }
 
 ReachabilityRead LoadReachability(const std::string& dataDir) {
-  const std::string file = ReachabilityFileName(dataDir);
-  SideFileText text = ReadSideFile(file);
-  ReachabilityRead read = ParseReachability(text.text, file);
-  read.error = std::move(text.error);
-  return read;
+  return LoadSideFile(ReachabilityFileName(dataDir), ParseReachability);
 }
 
 void SaveReachability(const std::string& dataDir, ReachabilityBook book, const std::vector<BbsRecord>& records) {
-  std::erase_if(book, [&](const auto& item) {
-    return !KeyableName(item.first) || std::none_of(records.begin(), records.end(), [&](const BbsRecord& r) {
-      return r.name.Str() == item.first;
-    });
-  });
+  std::erase_if(book, [&](const auto& item) { return !KeepsLine(records, item.first); });
   WriteSideFile(ReachabilityFileName(dataDir), ReachabilityText(book));
 }
 
