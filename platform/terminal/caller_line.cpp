@@ -38,16 +38,8 @@ ChildRelay::CallerSide StdioLine::Side() {
             return !gone_;
           },
           [this](std::string_view fromChild) {
-            auto deadline = std::chrono::steady_clock::now() + StallBound();
-            while (!fromChild.empty() && !gone_) {
-              ssize_t n = WriteBefore(outFd_, fromChild, deadline);
-              if (n > 0) {
-                fromChild.remove_prefix(static_cast<std::size_t>(n));
-                deadline = std::chrono::steady_clock::now() + StallBound();
-              } else if (n < 0 && errno != EINTR) {
-                gone_ = true;  // EIO, EPIPE, or taking nothing for the bound: the caller's line has gone
-              }
-            }
+            // EIO, EPIPE, or taking nothing for the bound: the caller's line has gone.
+            if (!gone_ && WriteToLine(outFd_, fromChild, StallBound()) != 0) gone_ = true;
             return !gone_;
           }};
 }

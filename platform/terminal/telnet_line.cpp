@@ -20,20 +20,9 @@ TelnetLine::TelnetLine(int socketFd, std::chrono::milliseconds stallBound) : Cal
 TelnetLine::~TelnetLine() = default;
 
 bool TelnetLine::Flush() {
-  std::string wire = codec_.TakeWire();
-  std::string_view left = wire;
-  auto deadline = std::chrono::steady_clock::now() + StallBound();
-  while (!left.empty() && !peerGone_) {
-    ssize_t n = WriteBefore(fd_, left, deadline);
-    if (n > 0) {
-      left.remove_prefix(static_cast<std::size_t>(n));
-      deadline = std::chrono::steady_clock::now() + StallBound();
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      peerGone_ = true;  // reset, closed, or taking nothing for the bound
-    }
-  }
+  const std::string wire = codec_.TakeWire();
+  // Reset, closed, or taking nothing for the bound: the peer has gone.
+  if (!peerGone_ && WriteToLine(fd_, wire, StallBound()) != 0) peerGone_ = true;
   return !peerGone_;
 }
 
