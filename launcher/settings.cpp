@@ -226,10 +226,13 @@ std::vector<platform::TrustedPath> SessionTrustedPaths(const LauncherSettings& s
 }
 
 SettingsResult ReadLauncherSettings(const std::string& path, bool required) {
-  const platform::PolicyResult env = platform::ProgramStrictPolicy();
-  if (!env.error.empty()) return Refused(env.error);
-  if (env.policy.enabled) {
-    if (std::string why = platform::CheckTrustedPath({path, platform::Trusted::kFile}, env.policy); !why.empty())
+  return ReadLauncherSettings(path, required, platform::ProgramStrictPolicy());
+}
+
+SettingsResult ReadLauncherSettings(const std::string& path, bool required, const platform::PolicyResult& policy) {
+  if (!policy.error.empty()) return Refused(policy.error);
+  if (policy.policy.enabled) {
+    if (std::string why = platform::CheckTrustedPath({path, platform::Trusted::kFile}, policy.policy); !why.empty())
       return Refused(why);
   }
   const platform::BoundedFile read = platform::ReadBoundedFile(path, kMaxSettingsSize);
@@ -248,14 +251,18 @@ SettingsResult ReadLauncherSettings(const std::string& path, bool required) {
 }
 
 SettingsResult FindLauncherSettings(const std::optional<std::string>& named, const std::string& dataDir) {
-  if (named) return ReadLauncherSettings(*named, true);
-  const platform::PolicyResult env = platform::ProgramStrictPolicy();
-  if (!env.error.empty()) return Refused(env.error);
+  return FindLauncherSettings(named, dataDir, platform::ProgramStrictPolicy());
+}
+
+SettingsResult FindLauncherSettings(const std::optional<std::string>& named, const std::string& dataDir,
+                                    const platform::PolicyResult& policy) {
+  if (named) return ReadLauncherSettings(*named, true, policy);
+  if (!policy.error.empty()) return Refused(policy.error);
   std::string path;
-  if (SettingsResult refused = FindIn(dataDir, env.policy, &path); refused.refusal != 0) return refused;
-  if (!path.empty()) return ReadLauncherSettings(path, true);
-  if (SettingsResult refused = FindIn("", env.policy, &path); refused.refusal != 0) return refused;
-  return ReadLauncherSettings(path.empty() ? kSettingsName : path, false);
+  if (SettingsResult refused = FindIn(dataDir, policy.policy, &path); refused.refusal != 0) return refused;
+  if (!path.empty()) return ReadLauncherSettings(path, true, policy);
+  if (SettingsResult refused = FindIn("", policy.policy, &path); refused.refusal != 0) return refused;
+  return ReadLauncherSettings(path.empty() ? kSettingsName : path, false, policy);
 }
 
 int CheckSessionPaths(const LauncherSettings& settings, const std::string& dataDir) {

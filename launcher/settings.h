@@ -81,15 +81,20 @@ SettingsResult ParseLauncherSettings(std::string_view text);
 
 // Reads the file (at most 64 KiB, a regular file under the link rule, and
 // under strict modes one only we and root can write); a missing file is an
-// error only when required.
+// error only when required. Strict modes as `policy` has them (a policy with
+// an error refuses the file); by default the program's.
 SettingsResult ReadLauncherSettings(const std::string& path, bool required);
+SettingsResult ReadLauncherSettings(const std::string& path, bool required, const platform::PolicyResult& policy);
 
 // The settings of a node's data directory, as the launcher and the monitor
 // both find them: the named file (which must exist), else
 // dialdex-session.cfg in the data directory, else one in the working
 // directory, else the defaults. The name matches without regard to case, as
 // the door's names do; two spellings of it in one directory are refused.
+// Strict modes as for ReadLauncherSettings.
 SettingsResult FindLauncherSettings(const std::optional<std::string>& named, const std::string& dataDir);
+SettingsResult FindLauncherSettings(const std::optional<std::string>& named, const std::string& dataDir,
+                                    const platform::PolicyResult& policy);
 
 // The strict-modes policy of a session: the settings' strict_modes and
 // board_group alone (the launcher's environment decides nothing).

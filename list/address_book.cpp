@@ -14,10 +14,6 @@ namespace {
 constexpr std::string_view kNoAddress = "-";
 constexpr std::string_view kImportedMark = "imported";
 
-bool OnList(const std::vector<BbsRecord>& records, std::string_view name) {
-  return std::any_of(records.begin(), records.end(), [&](const BbsRecord& r) { return r.name.Str() == name; });
-}
-
 // One line of the file into `book`; why it cannot be, or "".
 std::string TakeAddressLine(const std::vector<std::string_view>& fields, AddressBook& book) {
   if (fields.size() < 2 || fields.size() > 3) return "not NAME, tab, address";
@@ -66,20 +62,12 @@ std::string AddressBookText(const AddressBook& book) {
 }
 
 AddressBookRead LoadAddressBook(const std::string& dataDir) {
-  const std::string file = AddressFileName(dataDir);
-  SideFileText text = ReadSideFile(file);
-  AddressBookRead read = ParseAddressBook(text.text, file);
-  read.error = std::move(text.error);
-  return read;
+  return LoadSideFile(AddressFileName(dataDir), ParseAddressBook);
 }
 
 void SaveAddressBook(const std::string& dataDir, AddressBook book, const std::vector<BbsRecord>& records) {
-  std::erase_if(book, [&](const auto& item) { return !OnList(records, item.first) || !KeyableName(item.first); });
-  const std::string file = AddressFileName(dataDir);
-  const std::string text = AddressBookText(book);
-  std::int64_t size = 0;
-  if (text.empty() && !platform::FindFirstFile(file, &size)) return;  // no file needed yet
-  WriteSideFile(file, text);
+  std::erase_if(book, [&](const auto& item) { return !KeepsLine(records, item.first); });
+  WriteSideFileOrNone(AddressFileName(dataDir), AddressBookText(book));
 }
 
 std::string AddressFor(const AddressBook& book, const std::vector<BbsRecord>& records, std::string_view name) {

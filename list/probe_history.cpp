@@ -9,6 +9,7 @@
 #include "list/side_file.h"
 #include "platform/pc/dos_file.h"
 #include "platform/pc/halt.h"
+#include "platform/pc/utc_text.h"
 
 namespace dialdex::list {
 namespace {
@@ -68,10 +69,6 @@ void Trim(BoardHistory& b, std::int64_t today) {
   }
   const auto keep = static_cast<std::size_t>(std::min<std::int64_t>(b.lastDay - oldest + 1, kHistoryDays));
   if (b.marks.size() > keep) b.marks.erase(0, b.marks.size() - keep);
-}
-
-bool Listed(const std::vector<BbsRecord>& records, const std::string& name) {
-  return std::any_of(records.begin(), records.end(), [&](const BbsRecord& r) { return r.name.Str() == name; });
 }
 
 // The list file's status, when it is there.
@@ -140,12 +137,7 @@ std::int64_t DayOf(std::time_t when) {
 }
 
 std::string DayText(std::int64_t day) {
-  const auto when = static_cast<std::time_t>(day * kSecondsPerDay);
-  std::tm t{};
-  gmtime_r(&when, &t);
-  char text[16];
-  std::strftime(text, sizeof text, "%Y-%m-%d", &t);
-  return text;
+  return platform::UtcText(static_cast<std::time_t>(day * kSecondsPerDay), "%Y-%m-%d");
 }
 
 std::string HistoryFileName(const std::string& dataDir) { return dataDir + "DIALDEX.HIS"; }
@@ -185,7 +177,7 @@ ProbeHistory AddRun(ProbeHistory history, const std::vector<RunResult>& results,
   }
   for (auto& [name, b] : history) Trim(b, today);
   std::erase_if(history, [&](const auto& item) {
-    return !Listed(records, item.first) || item.second.marks.find_first_not_of(kNotProbed) == std::string::npos;
+    return !OnList(records, item.first) || item.second.marks.find_first_not_of(kNotProbed) == std::string::npos;
   });
   return history;
 }
@@ -237,7 +229,7 @@ void SaveRunInHistory(const std::string& dataDir, const std::vector<RunResult>& 
 }
 
 void SaveHistory(const std::string& dataDir, ProbeHistory history, const std::vector<BbsRecord>& records) {
-  std::erase_if(history, [&](const auto& item) { return !Listed(records, item.first); });
+  std::erase_if(history, [&](const auto& item) { return !OnList(records, item.first); });
   WriteSideFile(HistoryFileName(dataDir), HistoryText(history));
 }
 

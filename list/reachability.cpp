@@ -5,6 +5,7 @@
 
 #include "list/side_file.h"
 #include "platform/pc/dos_file.h"
+#include "platform/pc/utc_text.h"
 
 namespace dialdex::list {
 namespace {
@@ -17,11 +18,7 @@ constexpr std::string_view kRefusedMark = "refused";
 
 std::string FormatUtc(std::time_t when) {
   if (when == 0) return std::string(kNever);
-  std::tm t{};
-  gmtime_r(&when, &t);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &t);
-  return text;
+  return platform::UtcText(when, "%Y-%m-%dT%H:%M:%SZ");
 }
 
 std::string FormatDate(std::time_t when) { return FormatUtc(when).substr(0, 10); }
@@ -84,19 +81,11 @@ std::string ReachabilityText(const ReachabilityBook& book) {
 }
 
 ReachabilityRead LoadReachability(const std::string& dataDir) {
-  const std::string file = ReachabilityFileName(dataDir);
-  SideFileText text = ReadSideFile(file);
-  ReachabilityRead read = ParseReachability(text.text, file);
-  read.error = std::move(text.error);
-  return read;
+  return LoadSideFile(ReachabilityFileName(dataDir), ParseReachability);
 }
 
 void SaveReachability(const std::string& dataDir, ReachabilityBook book, const std::vector<BbsRecord>& records) {
-  std::erase_if(book, [&](const auto& item) {
-    return !KeyableName(item.first) || std::none_of(records.begin(), records.end(), [&](const BbsRecord& r) {
-      return r.name.Str() == item.first;
-    });
-  });
+  std::erase_if(book, [&](const auto& item) { return !KeepsLine(records, item.first); });
   WriteSideFile(ReachabilityFileName(dataDir), ReachabilityText(book));
 }
 

@@ -1,5 +1,7 @@
 #include "list/side_file.h"
 
+#include <algorithm>
+
 #include "platform/pc/bounded_read.h"
 #include "platform/pc/dos_file.h"
 #include "platform/pc/halt.h"
@@ -28,6 +30,12 @@ SideFileText ReadSideFile(const std::string& dosName) {
 
 void WriteSideFile(const std::string& dosName, std::string_view text) {
   if (int e = platform::ReplaceFile(dosName, text); e != 0) platform::RunError(e, "write", dosName);
+}
+
+void WriteSideFileOrNone(const std::string& dosName, std::string_view text) {
+  std::int64_t size = 0;
+  if (text.empty() && !platform::FindFirstFile(dosName, &size)) return;  // no file needed yet
+  WriteSideFile(dosName, text);
 }
 
 std::vector<std::string> ReadSideFileRecords(
@@ -70,6 +78,14 @@ std::vector<std::string_view> SplitTabs(std::string_view line) {
 
 bool KeyableName(std::string_view name) {
   return !name.empty() && name.find_first_of("\t\r\n") == std::string_view::npos;
+}
+
+bool OnList(const std::vector<BbsRecord>& records, std::string_view name) {
+  return std::any_of(records.begin(), records.end(), [&](const BbsRecord& r) { return r.name.View() == name; });
+}
+
+bool KeepsLine(const std::vector<BbsRecord>& records, std::string_view name) {
+  return KeyableName(name) && OnList(records, name);
 }
 
 std::string PrintableOnly(std::string_view text) {

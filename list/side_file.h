@@ -8,7 +8,10 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "list/bbs_record.h"
 
 namespace dialdex::list {
 
@@ -28,6 +31,18 @@ struct SideFileText {
 SideFileText ReadSideFile(const std::string& dosName);
 // Replaced whole (run-time error on failure, the old file kept).
 void WriteSideFile(const std::string& dosName, std::string_view text);
+// The same, but an empty text where there is no file yet makes none.
+void WriteSideFileOrNone(const std::string& dosName, std::string_view text);
+
+// The file read whole (ReadSideFile) and parsed as `parse` reads it, with
+// the error of a file too large to read.
+template <typename Read>
+Read LoadSideFile(const std::string& dosName, Read (*parse)(std::string_view text, std::string_view fileName)) {
+  SideFileText text = ReadSideFile(dosName);
+  Read read = parse(text.text, dosName);
+  read.error = std::move(text.error);
+  return read;
+}
 
 // Lines split at LF (a CR before it dropped); no empty last line.
 std::vector<std::string_view> SideFileLines(std::string_view text);
@@ -43,6 +58,10 @@ std::vector<std::string> ReadSideFileRecords(
 
 // A name the side files can key: no tab or line break in it, not empty.
 bool KeyableName(std::string_view name);
+// Whether a board of that name, as stored, is on `records`.
+bool OnList(const std::vector<BbsRecord>& records, std::string_view name);
+// Whether a save keeps the board's line: on the list, and keyable.
+bool KeepsLine(const std::vector<BbsRecord>& records, std::string_view name);
 
 // Printable text only: control characters and DEL dropped (a tab or line end
 // would break a line).

@@ -86,19 +86,14 @@ std::string SourceBookText(const SourceBook& book) {
 }
 
 SourceBookRead LoadSourceBook(const std::string& dataDir) {
-  const std::string file = SourceFileName(dataDir);
-  SideFileText text = ReadSideFile(file);
-  SourceBookRead read = ParseSourceBook(text.text, file);
-  read.error = std::move(text.error);
-  return read;
+  return LoadSideFile(SourceFileName(dataDir), ParseSourceBook);
 }
 
 void SaveSourceBook(const std::string& dataDir, SourceBook book, const AddressBook& addresses,
                     const std::vector<BbsRecord>& records) {
   std::erase_if(book.boards, [&](const auto& item) {
     const auto mark = addresses.find(item.first);
-    return mark == addresses.end() || !mark->second.imported || !KeyableName(item.first) ||
-           std::none_of(records.begin(), records.end(), [&](const BbsRecord& r) { return r.name.View() == item.first; });
+    return mark == addresses.end() || !mark->second.imported || !KeepsLine(records, item.first);
   });
   for (auto& [name, s] : book.sources) {
     // Sysop's text and a server's: neither may break a line.
@@ -106,11 +101,7 @@ void SaveSourceBook(const std::string& dataDir, SourceBook book, const AddressBo
     s.etag = SourceFieldText(s.etag);
     s.lastModified = SourceFieldText(s.lastModified);
   }
-  const std::string file = SourceFileName(dataDir);
-  const std::string text = SourceBookText(book);
-  std::int64_t size = 0;
-  if (text.empty() && !platform::FindFirstFile(file, &size)) return;
-  WriteSideFile(file, text);
+  WriteSideFileOrNone(SourceFileName(dataDir), SourceBookText(book));
 }
 
 std::optional<std::string> EntrySource(const AddressBook& addresses, const SourceBook& sources,

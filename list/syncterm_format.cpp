@@ -4,6 +4,7 @@
 
 #include "list/board_address.h"
 #include "platform/pc/ascii_case.h"
+#include "platform/pc/utc_text.h"
 
 namespace dialdex::list {
 namespace {
@@ -63,13 +64,7 @@ void Key(std::string& out, std::string_view key, std::string_view value) {
 
 }  // namespace
 
-std::string SynctermDate(std::time_t when) {
-  std::tm t{};
-  gmtime_r(&when, &t);
-  char text[32];
-  std::strftime(text, sizeof text, "%b %e %Y %H:%M:%S", &t);
-  return text;
-}
+std::string SynctermDate(std::time_t when) { return platform::UtcText(when, "%b %e %Y %H:%M:%S"); }
 
 std::string ListToSyncterm(const std::vector<BbsRecord>& records, const std::vector<std::string>& addresses,
                            const SynctermOptions& options) {

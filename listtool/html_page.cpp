@@ -3,6 +3,7 @@
 #include "list/record_fields.h"
 #include "list/reachability.h"
 #include "listtool/cp437_text.h"
+#include "platform/pc/utc_text.h"
 
 namespace dialdex::listtool {
 namespace {
@@ -102,13 +103,7 @@ void Card(std::string& out, const list::BbsRecord& r, const std::string& address
   out += "</li>\n";
 }
 
-std::string MadeText(std::time_t when) {
-  std::tm t{};
-  gmtime_r(&when, &t);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M UTC", &t);
-  return text;
-}
+std::string MadeText(std::time_t when) { return platform::UtcText(when, "%Y-%m-%d %H:%M UTC"); }
 
 }  // namespace
 

@@ -61,12 +61,11 @@ std::vector<std::string> UpdateEvents(std::string_view source, std::string_view 
                    " marked gone, " + std::to_string(o.removed) + " removed, " + std::to_string(o.refused) +
                    " refused, " + std::to_string(o.clashes) + " clashes, " + std::to_string(o.leftOut) +
                    " left out, " + std::to_string(o.cut) + " cut, " + by);
-  for (const EntryChange& c : o.entryChanges) {
-    if (c.added) continue;  // among the changes below, and counted above
+  for (const EntryChange& c : o.edits) {
     events.push_back(head + "edit " + list::EntryText(c.before) + " " + by + ": " +
                      list::EntryChanges(c.before, c.after, c.addressBefore, c.addressAfter));
   }
-  for (const std::string& change : o.changes) events.push_back(head + platform::VisibleText(change));
+  for (const std::size_t line : o.logged) events.push_back(head + platform::VisibleText(o.lines[line]));
   return events;
 }
 

@@ -81,8 +81,8 @@ UpdateOutcome UpdateEntries(const std::string& dataDir, const std::vector<Parsed
     return owner && *owner == options.source;
   };
   const auto note = [&](const std::string& line) {
+    outcome.logged.push_back(outcome.lines.size());
     outcome.lines.push_back(line);
-    outcome.changes.push_back(line);
   };
   bool listChanged = false;
 
@@ -126,7 +126,6 @@ UpdateOutcome UpdateEntries(const std::string& dataDir, const std::vector<Parsed
         lines.NewBoard(name);
         book[name] = list::AddressEntry{p.address, true};
         if (named) sources.boards[name] = list::SourceMark{options.source, now, 0};
-        outcome.entryChanges.push_back({true, {}, p.record, "", p.address});
         ++outcome.added;
         listChanged = true;
         note(label + ": added");
@@ -173,14 +172,14 @@ UpdateOutcome UpdateEntries(const std::string& dataDir, const std::vector<Parsed
              Cp437ToUtf8(records[static_cast<std::size_t>(other)].name.Str()) + ")");
       continue;
     }
-    outcome.entryChanges.push_back({false, records[static_cast<std::size_t>(at)], merged, addressOnFile, mergedAddress});
+    outcome.edits.push_back({false, records[static_cast<std::size_t>(at)], merged, addressOnFile, mergedAddress});
     records[static_cast<std::size_t>(at)] = merged;
     lines.Renamed(nameOnFile, merged.name.Str(), records);  // a new name, or one on file not yet in its normal form
     book[merged.name.Str()].address = mergedAddress;
     if (named) sources.boards[merged.name.Str()] = list::SourceMark{options.source, now, 0};
     ++outcome.updated;
     listChanged = true;
-    // The log takes the edit whole from entryChanges.
+    // The log takes the edit whole from edits.
     for (const FieldChange& c : changes) outcome.lines.push_back(label + ": " + ChangeText(c));
     if (back) note(label + ": listed again, no longer marked gone");
     if (!p.cuts.empty()) ++outcome.cut, outcome.lines.push_back(label + ": cut: " + p.cuts);

@@ -34,9 +34,11 @@ struct UpdateOptions {
 };
 
 struct UpdateOutcome {
-  std::vector<std::string> lines;    // each change field by field, each refusal, each own entry kept
-  std::vector<std::string> changes;  // what else was changed (added, gone, removed, back): for the log
-  std::vector<EntryChange> entryChanges;  // each entry added or edited, in file order: for the log
+  std::vector<std::string> lines;  // each change field by field, each refusal, each own entry kept
+  // Which of `lines` the log takes as they stand (added, gone, removed,
+  // back), in order; an edit it takes whole from `edits`.
+  std::vector<std::size_t> logged;
+  std::vector<EntryChange> edits;  // each entry edited, in file order
   int read = 0;
   int added = 0;
   int updated = 0;

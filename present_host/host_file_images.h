@@ -4,6 +4,7 @@
 // not link the host library (the end-to-end tests) can write them too.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/host_config.h"
@@ -72,25 +73,23 @@ inline bool WriteWhole(const std::string& path, const std::string& bytes) {
 
 inline std::string BuildConfigImage(const StandInHostFiles& v) {
   namespace o = host::config_offset;
+  using Word = std::pair<std::size_t, std::int32_t>;
+  using Byte = std::pair<std::size_t, std::uint8_t>;
   std::string b(v.configSize, '\0');
+  // The name before the words after it: an over-long name loses its tail to them.
   stand_in_detail::PutText(b, o::boardName, v.boardName);
-  stand_in_detail::PutWord(b, o::node, v.node);
-  stand_in_detail::PutWord(b, o::nodeCount, v.nodeCount);
-  stand_in_detail::PutWord(b, o::version, v.version);
+  for (const auto& [at, value] :
+       {Word{o::node, v.node}, Word{o::nodeCount, v.nodeCount}, Word{o::version, v.version},
+        Word{o::timeLimit, v.timeLimit}})
+    stand_in_detail::PutWord(b, at, value);
   stand_in_detail::PutText(b, o::dataDir, v.dataDir);
   stand_in_detail::PutDword(b, o::userRecordNumber, v.userRecordNumber);
-  stand_in_detail::PutByte(b, o::logonTime, v.logonHour);
-  stand_in_detail::PutByte(b, o::logonTime + 1, v.logonMinute);
-  stand_in_detail::PutByte(b, o::ansi, v.ansi);
-  stand_in_detail::PutWord(b, o::timeLimit, v.timeLimit);
-  stand_in_detail::PutByte(b, o::flagA, v.flagA);
-  stand_in_detail::PutByte(b, o::flagNl, v.flagNl);
-  stand_in_detail::PutByte(b, o::flagC, v.flagC);
-  stand_in_detail::PutByte(b, o::flagS, v.flagS);
-  stand_in_detail::PutByte(b, o::waitMethod, v.waitMethod);
-  stand_in_detail::PutByte(b, o::statusFg, v.statusFg);
-  stand_in_detail::PutByte(b, o::statusBg, v.statusBg);
-  stand_in_detail::PutByte(b, o::flagI, v.flagI);
+  for (const auto& [at, value] :
+       {Byte{o::logonTime, v.logonHour}, Byte{o::logonTime + 1, v.logonMinute}, Byte{o::ansi, v.ansi},
+        Byte{o::flagA, v.flagA}, Byte{o::flagNl, v.flagNl}, Byte{o::flagC, v.flagC}, Byte{o::flagS, v.flagS},
+        Byte{o::waitMethod, v.waitMethod}, Byte{o::statusFg, v.statusFg}, Byte{o::statusBg, v.statusBg},
+        Byte{o::flagI, v.flagI}})
+    stand_in_detail::PutByte(b, at, value);
   return b;
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "platform/pc/utf8_char.h"
+
 namespace dialdex::platform {
 namespace {
 
@@ -29,26 +31,6 @@ void AppendAscii(std::string& out, std::string_view text, std::size_t i) {
   }
 }
 
-// Length of the well-formed UTF-8 character at text[at], 0 when there is none
-// (a stray byte, an overlong form, a surrogate, past U+10FFFF).
-std::size_t Utf8Length(std::string_view text, std::size_t at, char32_t* cp) {
-  const auto b = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
-  std::size_t n = 0;
-  if (b(0) >= 0xC2 && b(0) <= 0xDF) n = 2;
-  else if (b(0) >= 0xE0 && b(0) <= 0xEF) n = 3;
-  else if (b(0) >= 0xF0 && b(0) <= 0xF4) n = 4;
-  if (n == 0 || at + n > text.size()) return 0;
-  char32_t value = b(0) & (0x7F >> n);
-  for (std::size_t i = 1; i < n; ++i) {
-    if ((b(i) & 0xC0) != 0x80) return 0;
-    value = (value << 6) | (b(i) & 0x3F);
-  }
-  static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (value < kSmallest[n] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
-  *cp = value;
-  return n;
-}
-
 }  // namespace
 
 std::string VisibleText(std::string_view text) {
@@ -72,7 +54,7 @@ std::string VisibleUtf8(std::string_view text) {
       continue;
     }
     char32_t cp = 0;
-    const std::size_t n = Utf8Length(text, i, &cp);
+    const std::size_t n = Utf8CharAt(text, i, &cp);
     if (n == 0 || cp <= 0x9F) {
       for (std::size_t k = 0; k < (n == 0 ? 1 : n); ++k) AppendHex(out, static_cast<unsigned char>(text[i + k]));
       i += n == 0 ? 1 : n;

@@ -16,10 +16,22 @@
 namespace dialdex::platform {
 
 bool CallerLine::RelayChildLine(int timeoutMs) {
+  if (gone_) return false;
+  if (child_.IsOpen()) return child_.Relay(InputFd(), timeoutMs, Side());
   // The child has the line itself: only watch it for a hang-up, asking for
   // no events so that the child's input stays unread.
   pollfd p{InputFd(), 0, 0};
   return !(poll(&p, 1, timeoutMs) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)));
+}
+
+void CallerLine::EndChildLine() {
+  if (!gone_) child_.Drain(Side());
+  child_.Close();
+}
+
+std::optional<std::chrono::steady_clock::time_point> CallerLine::LastChildByte() const {
+  if (!child_.IsOpen()) return std::nullopt;
+  return child_.LastByte();
 }
 
 ssize_t StdioLine::Read(std::string& keys) {
@@ -34,38 +46,14 @@ ChildRelay::CallerSide StdioLine::Side() {
             char buffer[4096];
             ssize_t n = ::read(inFd_, buffer, sizeof buffer);
             if (n > 0) forChild.append(buffer, static_cast<std::size_t>(n));
-            else if (n == 0 || (errno != EAGAIN && errno != EINTR)) gone_ = true;
-            return !gone_;
+            else if (n == 0 || (errno != EAGAIN && errno != EINTR)) MarkGone();
+            return !Gone();
           },
           [this](std::string_view fromChild) {
-            auto deadline = std::chrono::steady_clock::now() + StallBound();
-            while (!fromChild.empty() && !gone_) {
-              ssize_t n = WriteBefore(outFd_, fromChild, deadline);
-              if (n > 0) {
-                fromChild.remove_prefix(static_cast<std::size_t>(n));
-                deadline = std::chrono::steady_clock::now() + StallBound();
-              } else if (n < 0 && errno != EINTR) {
-                gone_ = true;  // EIO, EPIPE, or taking nothing for the bound: the caller's line has gone
-              }
-            }
-            return !gone_;
+            // EIO, EPIPE, or taking nothing for the bound: the caller's line has gone.
+            if (!Gone() && WriteToLine(outFd_, fromChild, StallBound()) != 0) MarkGone();
+            return !Gone();
           }};
-}
-
-bool StdioLine::RelayChildLine(int timeoutMs) {
-  if (gone_) return false;
-  if (!child_.IsOpen()) return CallerLine::RelayChildLine(timeoutMs);
-  return child_.Relay(inFd_, timeoutMs, Side());
-}
-
-void StdioLine::EndChildLine() {
-  if (!gone_) child_.Drain(Side());
-  child_.Close();
-}
-
-std::optional<std::chrono::steady_clock::time_point> StdioLine::LastChildByte() const {
-  if (!child_.IsOpen()) return std::nullopt;
-  return child_.LastByte();
 }
 
 std::string StdioLine::TerminalType() const { return term_; }

@@ -36,32 +36,45 @@ class CallerLine {
   // The terminal type the caller's program announced; empty when unknown.
   virtual std::string TerminalType() const { return {}; }
 
-  // A line of its own for a child program (see TerminalHandOver), or -1:
-  // the child shares the program's stdio.
-  virtual int ChildLine() { return -1; }
-  virtual int ChildOutput() { return -1; }  // see TerminalHandOver
+  // A child program gets ptys of its own (see ChildRelay), relayed through
+  // the line's Side(). Its stdin and its stdout and stderr (see
+  // TerminalHandOver), or -1 when they cannot be opened: the child then
+  // shares the program's stdio.
+  int ChildLine() { return child_.Open() ? child_.ChildInput() : -1; }
+  int ChildOutput() { return child_.Open() ? child_.ChildOutput() : -1; }
   // Passes bytes between the child's line and the caller for at most
   // timeoutMs (with no line of its own, only watches the line); false once
   // the caller has gone.
-  virtual bool RelayChildLine(int timeoutMs);
+  bool RelayChildLine(int timeoutMs);
   // The child is done: what it still wrote goes to the caller, and its line
   // is closed.
-  virtual void EndChildLine() {}
+  void EndChildLine();
   // While the child has a line of its own: when a byte last passed between
   // it and the caller.
-  virtual std::optional<std::chrono::steady_clock::time_point> LastChildByte() const { return std::nullopt; }
+  std::optional<std::chrono::steady_clock::time_point> LastChildByte() const;
   // Whether every byte reaches the caller as it was sent (no host or server
   // between that may take control bytes for its own or change line ends).
   virtual bool EightBitClean() const { return false; }
 
+ protected:
+  // Once the caller has gone (a hang-up, a failed write), every later
+  // relay answers false at once.
+  bool Gone() const { return gone_; }
+  void MarkGone() { gone_ = true; }
+
  private:
+  // How the child's bytes reach the caller on this line and the caller's
+  // reach the child.
+  virtual ChildRelay::CallerSide Side() = 0;
+
   std::chrono::milliseconds stallBound_;
+  bool gone_ = false;
+  ChildRelay child_;
 };
 
-// A child gets ptys of its own here too (see ChildRelay), relayed to stdin
-// and stdout as they are: the program keeps its line in raw mode and sees
-// every byte, so it knows when the child has stopped moving data, and a
-// hang-up on the line reaches it at once.
+// A child's ptys are relayed to stdin and stdout as they are: the program
+// keeps its line in raw mode and sees every byte, so it knows when the child
+// has stopped moving data, and a hang-up on the line reaches it at once.
 class StdioLine : public CallerLine {
  public:
   StdioLine(int inFd, int outFd, std::string term = {},
@@ -74,20 +87,12 @@ class StdioLine : public CallerLine {
   // TERM, as a telnet server on the pty sets it from the client's answer.
   std::string TerminalType() const override;
 
-  int ChildLine() override { return child_.Open() ? child_.ChildInput() : -1; }
-  int ChildOutput() override { return child_.Open() ? child_.ChildOutput() : -1; }
-  bool RelayChildLine(int timeoutMs) override;
-  void EndChildLine() override;
-  std::optional<std::chrono::steady_clock::time_point> LastChildByte() const override;
-
  private:
-  ChildRelay::CallerSide Side();
+  ChildRelay::CallerSide Side() override;
 
   int inFd_;
   int outFd_;
   std::string term_;
-  bool gone_ = false;
-  ChildRelay child_;
 };
 
 // The descriptor a launcher names in DIALDEX_LINE_FD when it is an open

@@ -5,7 +5,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 
 namespace dialdex::platform {
 namespace {
@@ -40,9 +42,31 @@ ssize_t WriteBefore(int fd, std::string_view bytes, std::chrono::steady_clock::t
       return -1;
     }
     pollfd p{fd, POLLOUT, 0};
-    // An error or hang-up shows as ready: the next write reports it.
-    if (::poll(&p, 1, static_cast<int>(left)) < 0) return -1;
+    // An error or hang-up shows as ready: the next write reports it. A
+    // deadline past what poll can wait for is waited for in turns.
+    if (::poll(&p, 1, static_cast<int>(std::min<decltype(left)>(left, INT_MAX))) < 0) return -1;
   }
+}
+
+int WriteToLine(int fd, std::string_view bytes, std::chrono::milliseconds stallBound) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadlineFrom = [stallBound](Clock::time_point now) {
+    const auto room = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::time_point::max() - now);
+    return stallBound >= room ? Clock::time_point::max() : now + stallBound;
+  };
+  auto deadline = deadlineFrom(Clock::now());
+  while (!bytes.empty()) {
+    const ssize_t n = WriteBefore(fd, bytes, deadline);
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+      deadline = deadlineFrom(Clock::now());
+    } else if (n == 0) {
+      return EIO;
+    } else if (errno != EINTR) {
+      return errno;
+    }
+  }
+  return 0;
 }
 
 }  // namespace dialdex::platform

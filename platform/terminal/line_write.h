@@ -12,6 +12,9 @@ namespace dialdex::platform {
 
 // How long a line may take nothing before its caller counts as gone.
 inline constexpr std::chrono::milliseconds kLineStallBound{60000};
+// A bound that never runs out: the write waits for as long as the line
+// takes nothing (a program of the user's own, whose user can end it).
+inline constexpr std::chrono::milliseconds kNoStallBound = std::chrono::milliseconds::max();
 
 // Waits until the line has room, at most until `deadline`, and writes what
 // fits without blocking. The bytes taken (> 0), or -1 with errno: EINTR (a
@@ -19,5 +22,11 @@ inline constexpr std::chrono::milliseconds kLineStallBound{60000};
 // write's own (EPIPE, EIO, ECONNRESET: the caller has gone). The descriptor's
 // own flags are as they were afterwards: it may be shared with the host.
 ssize_t WriteBefore(int fd, std::string_view bytes, std::chrono::steady_clock::time_point deadline);
+
+// Every byte, in as many writes as the line takes, each within `stallBound`
+// of the last one that took something; a signal does not end it. 0, or the
+// errno that did: ETIMEDOUT (the line took nothing for the bound), the
+// write's own, or EIO for a write that took nothing without saying why.
+int WriteToLine(int fd, std::string_view bytes, std::chrono::milliseconds stallBound);
 
 }  // namespace dialdex::platform

@@ -20,25 +20,14 @@ TelnetLine::TelnetLine(int socketFd, std::chrono::milliseconds stallBound) : Cal
 TelnetLine::~TelnetLine() = default;
 
 bool TelnetLine::Flush() {
-  std::string wire = codec_.TakeWire();
-  std::string_view left = wire;
-  auto deadline = std::chrono::steady_clock::now() + StallBound();
-  while (!left.empty() && !peerGone_) {
-    ssize_t n = WriteBefore(fd_, left, deadline);
-    if (n > 0) {
-      left.remove_prefix(static_cast<std::size_t>(n));
-      deadline = std::chrono::steady_clock::now() + StallBound();
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      peerGone_ = true;  // reset, closed, or taking nothing for the bound
-    }
-  }
-  return !peerGone_;
+  const std::string wire = codec_.TakeWire();
+  // Reset, closed, or taking nothing for the bound: the peer has gone.
+  if (!Gone() && WriteToLine(fd_, wire, StallBound()) != 0) MarkGone();
+  return !Gone();
 }
 
 ssize_t TelnetLine::Read(std::string& keys) {
-  if (peerGone_) return 0;
+  if (Gone()) return 0;
   char buffer[512];
   ssize_t n = ::read(fd_, buffer, sizeof buffer);
   if (n <= 0) return n;
@@ -65,7 +54,7 @@ void TelnetLine::AskTerminal(std::chrono::milliseconds bound) {
     const ssize_t n = ::read(fd_, buffer, sizeof buffer);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n <= 0) {
-      peerGone_ = true;  // the next read reports the hang-up
+      MarkGone();  // the next read reports the hang-up
       break;
     }
     codec_.Receive(std::string_view(buffer, static_cast<std::size_t>(n)));
@@ -77,16 +66,12 @@ std::string TelnetLine::Wire(std::string_view data) {
   return codec_.TakeWire();
 }
 
-int TelnetLine::ChildLine() { return child_.Open() ? child_.ChildInput() : -1; }
-
-int TelnetLine::ChildOutput() { return child_.Open() ? child_.ChildOutput() : -1; }
-
 ChildRelay::CallerSide TelnetLine::Side() {
   return {[this](std::string& forChild) {
             char buffer[4096];
             ssize_t n = ::read(fd_, buffer, sizeof buffer);
             if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
-              peerGone_ = true;
+              MarkGone();
               return false;
             }
             if (n > 0) {
@@ -99,22 +84,6 @@ ChildRelay::CallerSide TelnetLine::Side() {
             codec_.Send(fromChild);
             return Flush();
           }};
-}
-
-bool TelnetLine::RelayChildLine(int timeoutMs) {
-  if (peerGone_) return false;
-  if (!child_.IsOpen()) return CallerLine::RelayChildLine(timeoutMs);
-  return child_.Relay(fd_, timeoutMs, Side());
-}
-
-void TelnetLine::EndChildLine() {
-  if (!peerGone_) child_.Drain(Side());
-  child_.Close();
-}
-
-std::optional<std::chrono::steady_clock::time_point> TelnetLine::LastChildByte() const {
-  if (!child_.IsOpen()) return std::nullopt;
-  return child_.LastByte();
 }
 
 }  // namespace dialdex::platform

@@ -32,22 +32,15 @@ class TelnetLine : public CallerLine {
   // for the next read.
   void AskTerminal(std::chrono::milliseconds bound);
 
-  int ChildLine() override;    // the child's stdin
-  int ChildOutput() override;  // its stdout and stderr
-  bool RelayChildLine(int timeoutMs) override;
-  void EndChildLine() override;
-  std::optional<std::chrono::steady_clock::time_point> LastChildByte() const override;
   // Telnet BINARY both ways: every byte arrives as it was sent.
   bool EightBitClean() const override { return true; }
 
  private:
   bool Flush();  // the codec's queue to the socket; false once the peer is gone
-  ChildRelay::CallerSide Side();
+  ChildRelay::CallerSide Side() override;
 
   int fd_;
   TelnetCodec codec_;
-  bool peerGone_ = false;
-  ChildRelay child_;
 };
 
 }  // namespace dialdex::platform

@@ -16,7 +16,6 @@
 #include "door/trusted_paths.h"
 #include "launcher/host_files.h"
 #include "launcher/session_log.h"
-#include "platform/pc/pc_settings.h"
 #include "platform/pc/bounded_read.h"
 #include "platform/pc/dos_file.h"
 #include "platform/pc/halt.h"
@@ -277,13 +276,10 @@ int RunBoardCheck(const std::optional<std::string>& settingsPath, const std::str
   }
   SettingsResult settings = FindLauncherSettings(settingsPath, dataDir);
   if (!settings.settings && settings.refusal != 0 && !faults.empty()) {
-    // Said already: read it for the rest of the check.
-    const platform::PcSettings before = platform::InstalledPcSettings();
-    platform::PcSettings off = before;
-    off.strictModes = "no";
-    platform::InstallPcSettings(off);
-    settings = FindLauncherSettings(settingsPath, dataDir);
-    platform::InstallPcSettings(before);
+    // Said already: read it for the rest of the check, strict modes aside.
+    platform::PolicyResult off = env;
+    off.policy.enabled = false;
+    settings = FindLauncherSettings(settingsPath, dataDir, off);
   }
   if (!settings.settings) {
     for (const std::string& fault : faults) std::printf("%s\n", platform::VisibleUtf8(fault).c_str());

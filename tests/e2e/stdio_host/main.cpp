@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "platform/terminal/charset.h"
+#include "platform/terminal/line_write.h"
 
 namespace {
 
@@ -55,33 +56,9 @@ struct Host {
 constexpr std::string_view kZmodemStart = "**\x18" "B00";
 constexpr long kBytesBeforeHangUp = 2000;
 
-bool SendAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    if (n > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-    } else if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
-      pollfd p{fd, POLLOUT, 0};
-      ::poll(&p, 1, 100);
-    } else {
-      return false;
-    }
-  }
-  return true;
-}
-
-void WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-    } else if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
-      pollfd p{fd, POLLOUT, 0};
-      ::poll(&p, 1, 100);
-    } else {
-      return;
-    }
-  }
+// Every byte, however long the other side takes.
+bool WriteAll(int fd, std::string_view bytes) {
+  return dialdex::platform::WriteToLine(fd, bytes, dialdex::platform::kNoStallBound) == 0;
 }
 
 void OnEvent(telnet_t*, telnet_event_t* ev, void* user) {
@@ -89,7 +66,7 @@ void OnEvent(telnet_t*, telnet_event_t* ev, void* user) {
   switch (ev->type) {
     case TELNET_EV_DATA: WriteAll(h.master, std::string_view(ev->data.buffer, ev->data.size)); break;
     case TELNET_EV_SEND:
-      if (!SendAll(h.sock, std::string_view(ev->data.buffer, ev->data.size))) h.callerGone = true;
+      if (!WriteAll(h.sock, std::string_view(ev->data.buffer, ev->data.size))) h.callerGone = true;
       break;
     default: break;
   }

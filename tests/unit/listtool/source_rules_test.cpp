@@ -106,7 +106,7 @@ TEST_F(Sources, WhatASourceNoLongerListsIsMarkedThenRemoved) {
   o = Update(R"([{"name":"A1"},{"name":"A2"}])", "alpha", kNow + kDay);
   EXPECT_EQ(Book().boards.at("A2").goneSince, 0);
   EXPECT_EQ(Book().boards.at("A2").seen, kNow + kDay);
-  EXPECT_EQ(o.changes.back(), "entry 2 \"A2\": listed again, no longer marked gone");
+  EXPECT_EQ(o.lines.at(o.logged.back()), "entry 2 \"A2\": listed again, no longer marked gone");
 
   // An empty source with nothing but its entries on the list: the last stays.
   WriteAll(dir_ / "DIALDEX.DAT", Bytes({Named("A1", "3")}));
