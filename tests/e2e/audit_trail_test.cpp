@@ -14,10 +14,9 @@
 #include <vector>
 
 #include "list/bbs_record.h"
+#include "e2e/harness/one_entry_board.h"
 #include "e2e/harness/pty_session.h"
-#include "support/host_fixtures.h"
 #include "support/temp_dir.h"
-#include "support/board_list.h"
 
 namespace dialdex::e2e {
 namespace {
@@ -40,8 +39,7 @@ std::vector<std::string> DoorEvents(const std::string& log) {
 class AuditTrail : public ::testing::Test {
  protected:
   void SetUp() override {
-    WriteFile(dir_ + "/DIALDEX.CFG", test_support::DoorConfigText());
-    WriteFile(dir_ + "/DIALDEX.DAT", test_support::RecordBytes("ZULU BOARD", "(555)010-0009", "SOMEONE"));
+    WriteOneEntryBoard(dir_);
   }
   void Call(int minutesLeft = 60, int idleMinutes = 0, int emulation = 1, const std::string& settings = "") {
     WriteFile(dir_ + "/DOOR32.SYS", "0\r\n0\r\n38400\r\nTEST HOST 1.0\r\n7\r\nAnn Real\r\nANN CALLER\r\n10\r\n" +

@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 
+#include "e2e/harness/program_run.h"
 #include "e2e/harness/pty_session.h"
 #include "support/temp_dir.h"
 
@@ -22,11 +23,6 @@ namespace dialdex::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Outcome {
-  int code;
-  std::string out;
-};
 
 class BoardCheck : public ::testing::Test {
  protected:
@@ -45,17 +41,9 @@ class BoardCheck : public ::testing::Test {
     WriteFile(dir_ + "/" + name, "#!/bin/sh\nexit 0\n");
     ::chmod((dir_ + "/" + name).c_str(), 0755);
   }
-  Outcome Check(const std::string& dataDir) const {
-    const std::string cmd = "DIALDEX_SOCKET_UNIT='" + dir_ + "/dialdex.socket' '" DIALDEX_BIN_DIR
-                            "/dialdex-session' --check '" + dataDir + "' 2>&1";
-    Outcome o{-1, ""};
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (p == nullptr) return o;
-    char buf[512];
-    while (std::fgets(buf, sizeof buf, p) != nullptr) o.out += buf;
-    const int status = ::pclose(p);
-    o.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return o;
+  ShellOutput Check(const std::string& dataDir) const {
+    return RunShell("DIALDEX_SOCKET_UNIT='" + dir_ + "/dialdex.socket' '" DIALDEX_BIN_DIR "/dialdex-session' --check '" +
+                    dataDir + "'");
   }
 
   test_support::TempDir temp_{"e2e"};
@@ -64,7 +52,7 @@ class BoardCheck : public ::testing::Test {
 
 TEST_F(BoardCheck, AReadyBoardSaysSoAndExitsZero) {
   WriteFile(dir_ + "/dialdex.socket", "[Socket]\nListenStream=2323\nAccept=yes\nMaxConnections=2\n");
-  const Outcome o = Check(dir_);
+  const ShellOutput o = Check(dir_);
   EXPECT_EQ(o.code, 0) << o.out;
   EXPECT_EQ(o.out, dir_ + ": ready\n");
 }
@@ -99,7 +87,7 @@ TEST_F(BoardCheck, EachFaultIsOneLineWithItsFix) {
     fs::remove(dir_ + "/dialdex.socket");
     c.make();
     const bool gone = std::string(c.fault) == "data directory missing";
-    const Outcome o = Check(gone ? dir_ + "/gone" : dir_);
+    const ShellOutput o = Check(gone ? dir_ + "/gone" : dir_);
     EXPECT_EQ(o.code, 1) << o.out;
     EXPECT_EQ(o.out.rfind(c.line, 0), 0u) << o.out;
     EXPECT_EQ(o.out.find('\n'), o.out.size() - 1) << "one line\n" << o.out;
@@ -163,7 +151,7 @@ TEST_F(BoardCheck, StrictModesFaultsAreFoundWithTheirMend) {
     give(dir_ + "/dialdex-session.cfg", 0, 0, 0644);
     SetUp();
     c.make();
-    const Outcome o = Check(dir_);
+    const ShellOutput o = Check(dir_);
     EXPECT_EQ(o.code, 1) << o.out;
     EXPECT_EQ(o.out.rfind(c.line, 0), 0u) << o.out;
     EXPECT_EQ(o.out.find('\n'), o.out.size() - 1) << "one line\n" << o.out;
@@ -173,7 +161,7 @@ TEST_F(BoardCheck, StrictModesFaultsAreFoundWithTheirMend) {
 // Archives made in the data directory work, but the sysop hears of it.
 TEST_F(BoardCheck, AnEmptyListPathIsWarnedOf) {
   Config("", "");
-  const Outcome o = Check(dir_);
+  const ShellOutput o = Check(dir_);
   EXPECT_EQ(o.code, 0) << o.out;
   EXPECT_EQ(o.out, "warning: the archived list directory (DIALDEX.CFG line 7) is empty: BBSLIST.TXT and the archives "
                    "are made in the data directory " + dir_ + "/; set line 7 to a directory of their own with "

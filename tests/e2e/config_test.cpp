@@ -7,10 +7,13 @@
 #include <vector>
 
 #include "e2e/harness/pty_session.h"
+#include "support/crlf_text.h"
 #include "support/temp_dir.h"
 
 namespace dialdex::e2e {
 namespace {
+
+using test_support::CrlfLines;
 
 namespace fs = std::filesystem;
 
@@ -32,12 +35,6 @@ const Field kFields[10] = {
     {"Access to Kill Entry: ", 48, 20, 70, 20, 3},
     {"Your City, Province/State: ", 4, 22, 38, 22, 35},
 };
-
-std::string FileOf(const std::vector<std::string>& lines) {
-  std::string s;
-  for (const auto& l : lines) s += l + "\r\n";
-  return s;
-}
 
 class ConfigProgram : public ::testing::Test {
  protected:
@@ -118,12 +115,12 @@ TEST_F(ConfigProgram, WithoutAFileTenEmptyBarsAndYesSavesHere) {
   EXPECT_EQ(S().Cell(20, 24).bg, 1);
   EXPECT_EQ(Answer("\r"), 0);
   EXPECT_EQ(S().RowText(1), "Configuration File Saved." + std::string(55, ' ')) << S().Dump();
-  EXPECT_EQ(ReadFile(dir_ + "/DIALDEX.CFG"), FileOf({"", "", "", "", "", "", "", "", "", "0"}));
+  EXPECT_EQ(ReadFile(dir_ + "/DIALDEX.CFG"), CrlfLines({"", "", "", "", "", "", "", "", "", "0"}));
 }
 
 TEST_F(ConfigProgram, SmallLettersComeBackInCapitals) {
-  WriteFile(dir_ + "/dialdex.cfg", FileOf({"", "c:\\dsz\\", "sz -m", "sb -k", "sx", "c:\\arc\\", "c:\\lists\\",
-                                           "(403)", "calgary, alberta", "50"}));
+  WriteFile(dir_ + "/dialdex.cfg", CrlfLines({"", "c:\\dsz\\", "sz -m", "sb -k", "sx", "c:\\arc\\", "c:\\lists\\",
+                                              "(403)", "calgary, alberta", "50"}));
   Start();
   EXPECT_EQ(BarText(kFields[0]), std::string(35, ' '));
   EnterAll();
@@ -137,8 +134,8 @@ TEST_F(ConfigProgram, SmallLettersComeBackInCapitals) {
   EXPECT_EQ(Answer("y"), 0);
   // DOS names ignore case: the file read is the file rewritten.
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator{}), 1);
-  EXPECT_EQ(ReadFile(dir_ + "/dialdex.cfg"), FileOf({"", "C:\\DSZ\\", "SZ -M", "SB -K", "SX", "C:\\ARC\\",
-                                                    "C:\\LISTS\\", "(403)", "CALGARY, ALBERTA", "50"}));
+  EXPECT_EQ(ReadFile(dir_ + "/dialdex.cfg"), CrlfLines({"", "C:\\DSZ\\", "SZ -M", "SB -K", "SX", "C:\\ARC\\",
+                                                       "C:\\LISTS\\", "(403)", "CALGARY, ALBERTA", "50"}));
 }
 
 TEST_F(ConfigProgram, AccessBesideTheAreaCodeButLastInTheFileAndWidthsHold) {
@@ -159,7 +156,7 @@ TEST_F(ConfigProgram, AccessBesideTheAreaCodeButLastInTheFileAndWidthsHold) {
   EXPECT_EQ(S().Cell(74, 20).text, " ");
   EXPECT_EQ(S().Cell(73, 20).text, "5");
   EXPECT_EQ(Answer("\r"), 0);
-  EXPECT_EQ(ReadFile(dir_ + "/DIALDEX.CFG"), FileOf({"", "", "", "", "", "", "", "(780)", "EDMONTON", "255"}));
+  EXPECT_EQ(ReadFile(dir_ + "/DIALDEX.CFG"), CrlfLines({"", "", "", "", "", "", "", "(780)", "EDMONTON", "255"}));
 }
 
 TEST_F(ConfigProgram, EscapeMovesNowhere) {
@@ -178,7 +175,7 @@ TEST_F(ConfigProgram, EscapeMovesNowhere) {
 }
 
 TEST_F(ConfigProgram, NoWritesNothing) {
-  const std::string before = FileOf({"", "keep me"});
+  const std::string before = CrlfLines({"", "keep me"});
   WriteFile(dir_ + "/DIALDEX.CFG", before);
   Start();
   EnterAll();
@@ -191,14 +188,14 @@ TEST_F(ConfigProgram, NoWritesNothing) {
 
 TEST_F(ConfigProgram, SavedWhereHostPathSaysAndTheFileReadStays) {
   fs::create_directory(dir_ + "/host");
-  const std::string before = FileOf({"host\\", "", "", "", "", "", "", "", "town", "10"});
+  const std::string before = CrlfLines({"host\\", "", "", "", "", "", "", "", "town", "10"});
   WriteFile(dir_ + "/DIALDEX.CFG", before);
   Start();
   EnterAll();
   EXPECT_EQ(Answer("y"), 0);
   EXPECT_NE(S().RowText(1).find("Configuration File Saved."), std::string::npos) << S().Dump();
   EXPECT_EQ(ReadFile(dir_ + "/DIALDEX.CFG"), before);
-  EXPECT_EQ(ReadFile(dir_ + "/host/DIALDEX.CFG"), FileOf({"HOST\\", "", "", "", "", "", "", "", "TOWN", "10"}));
+  EXPECT_EQ(ReadFile(dir_ + "/host/DIALDEX.CFG"), CrlfLines({"HOST\\", "", "", "", "", "", "", "", "TOWN", "10"}));
 }
 
 TEST_F(ConfigProgram, HostPathThatDoesNotExistEndsWithPathNotFound) {
@@ -217,7 +214,7 @@ TEST_F(ConfigProgram, HostPathThatDoesNotExistEndsWithPathNotFound) {
 // refused before anything is written there.
 TEST_F(ConfigProgram, SaveWhereAnotherAccountCouldPlantIsRefused) {
   const std::string host = dir_ + "/host";
-  const std::string before = FileOf({"host\\", "", "", "", "", "", "", "", "town", "10"});
+  const std::string before = CrlfLines({"host\\", "", "", "", "", "", "", "", "town", "10"});
   const struct {
     const char* what;
     mode_t mode;

@@ -48,6 +48,32 @@ class DoorAddresses : public ::testing::Test {
     S().Send("\r");
     ASSERT_TRUE(S().WaitForRow(23, "Command:")) << S().Dump();
   }
+  // Add, and a board of this name and phone with its other fields empty.
+  void TypeNewBoard(const std::string& name, const std::string& phone) {
+    S().Send("a");
+    ASSERT_TRUE(S().WaitForRow(20, "Enter Bulletin Board Name")) << S().Dump();
+    S().Send(name + "\r" + phone + "\r" + std::string(10, '\r'));
+  }
+  // Edit of entry n, up to its form.
+  void EditEntry(int n) {
+    S().Send("e");
+    ASSERT_TRUE(S().WaitForRow(23, "Enter number to edit [1-")) << S().Dump();
+    S().Send(std::to_string(n) + "\r");
+    ASSERT_TRUE(S().WaitForText("Edit Entry Mode")) << S().Dump();
+  }
+  // The question answered with `typed` in place of what it offers.
+  void AnswerAddress(const std::string& typed) {
+    ASSERT_TRUE(S().WaitForRow(23, "Internet Address (telnet://host:port):")) << S().Dump();
+    S().Send(std::string(40, '\b') + typed + "\r");
+  }
+  // The new board saved, no other added, back at the bar.
+  void SaveAndEndAdd() {
+    ASSERT_TRUE(S().WaitForRow(23, "Save Entry?")) << S().Dump();
+    S().Send("y");
+    ASSERT_TRUE(S().WaitForRow(23, "Add another BBS?")) << S().Dump();
+    S().Send("n");
+    ASSERT_TRUE(S().WaitForRow(23, "Command:")) << S().Dump();
+  }
   PtySession& S() { return *session_; }
 
   test_support::TempDir dir_ =
@@ -99,17 +125,13 @@ TEST_F(DoorAddresses, ZoomShowsTheDaysUpOfTheHistory) {
 // goes to the board only once the edit is saved.
 TEST_F(DoorAddresses, EditAsksForTheAddressWhenTurnedOnAndRefusesABadOne) {
   ASSERT_NO_FATAL_FAILURE(Start({{"DIALDEX_ASK_ADDRESS", "yes"}}));
-  S().Send("e");
-  ASSERT_TRUE(S().WaitForRow(23, "Enter number to edit [1-")) << S().Dump();
-  S().Send("2\r");
-  ASSERT_TRUE(S().WaitForText("Edit Entry Mode")) << S().Dump();
+  ASSERT_NO_FATAL_FAILURE(EditEntry(2));
   S().Send(std::string(12, '\r'));
   ASSERT_TRUE(S().WaitForRow(23, "Internet Address (telnet://host:port):")) << S().Dump();
   S().Send("beta.example.org:0\r");
   ASSERT_TRUE(S().WaitForRow(23, "Not an address: the port is not a number from 1 to 65535.  Press Any Key..")) << S().Dump();
   S().Send(" ");
-  ASSERT_TRUE(S().WaitForRow(23, "Internet Address (telnet://host:port):")) << S().Dump();
-  S().Send(std::string(40, '\b') + "BETA.EXAMPLE.ORG:2323\r");
+  ASSERT_NO_FATAL_FAILURE(AnswerAddress("BETA.EXAMPLE.ORG:2323"));
   ASSERT_TRUE(S().WaitForRow(23, "Save changes?")) << S().Dump();
   EXPECT_EQ(ReadFile(dir_ / "DIALDEX.ADR").find("BETA"), std::string::npos) << "written before the save";
   S().Send("y");
@@ -127,23 +149,15 @@ TEST_F(DoorAddresses, EditAsksForTheAddressWhenTurnedOnAndRefusesABadOne) {
 // address is refused on the bar row and asked again.
 TEST_F(DoorAddresses, AddRefusesACallersLoopbackAddress) {
   ASSERT_NO_FATAL_FAILURE(Start({{"DIALDEX_ASK_ADDRESS", "yes"}}));
-  S().Send("a");
-  ASSERT_TRUE(S().WaitForRow(20, "Enter Bulletin Board Name")) << S().Dump();
-  S().Send("DELTA\r555-0004\r" + std::string(10, '\r'));
+  ASSERT_NO_FATAL_FAILURE(TypeNewBoard("DELTA", "555-0004"));
   for (const char* typed : {"127.0.0.1:2323", "localhost:22", "[::ffff:127.0.0.1]"}) {
     SCOPED_TRACE(typed);
-    ASSERT_TRUE(S().WaitForRow(23, "Internet Address (telnet://host:port):")) << S().Dump();
-    S().Send(std::string(40, '\b') + typed + "\r");
+    ASSERT_NO_FATAL_FAILURE(AnswerAddress(typed));
     ASSERT_TRUE(S().WaitForRow(23, "Not a public address (loopback).  Press Any Key..")) << S().Dump();
     S().Send(" ");
   }
-  ASSERT_TRUE(S().WaitForRow(23, "Internet Address (telnet://host:port):")) << S().Dump();
-  S().Send(std::string(40, '\b') + "delta.example.org:2323\r");
-  ASSERT_TRUE(S().WaitForRow(23, "Save Entry?")) << S().Dump();
-  S().Send("y");
-  ASSERT_TRUE(S().WaitForRow(23, "Add another BBS?")) << S().Dump();
-  S().Send("n");
-  ASSERT_TRUE(S().WaitForRow(23, "Command:")) << S().Dump();
+  ASSERT_NO_FATAL_FAILURE(AnswerAddress("delta.example.org:2323"));
+  ASSERT_NO_FATAL_FAILURE(SaveAndEndAdd());
   const std::string file = ReadFile(dir_ / "DIALDEX.ADR");
   EXPECT_NE(file.find("DELTA\ttelnet://delta.example.org:2323\r\n"), std::string::npos) << file;
   EXPECT_EQ(file.find("127.0.0.1"), std::string::npos) << file;
@@ -154,16 +168,9 @@ TEST_F(DoorAddresses, AddRefusesACallersLoopbackAddress) {
 // and given to import, it is stored as the same address.
 TEST_F(DoorAddresses, ABareAddressIsTheSameTelnetAddressInAddAndInImport) {
   ASSERT_NO_FATAL_FAILURE(Start({{"DIALDEX_ASK_ADDRESS", "yes"}}));
-  S().Send("a");
-  ASSERT_TRUE(S().WaitForRow(20, "Enter Bulletin Board Name")) << S().Dump();
-  S().Send("DELTA\r555-0004\r" + std::string(10, '\r'));
-  ASSERT_TRUE(S().WaitForRow(23, "Internet Address (telnet://host:port):")) << S().Dump();
-  S().Send(std::string(40, '\b') + "bbs.example.org:2323\r");
-  ASSERT_TRUE(S().WaitForRow(23, "Save Entry?")) << S().Dump();
-  S().Send("y");
-  ASSERT_TRUE(S().WaitForRow(23, "Add another BBS?")) << S().Dump();
-  S().Send("n");
-  ASSERT_TRUE(S().WaitForRow(23, "Command:")) << S().Dump();
+  ASSERT_NO_FATAL_FAILURE(TypeNewBoard("DELTA", "555-0004"));
+  ASSERT_NO_FATAL_FAILURE(AnswerAddress("bbs.example.org:2323"));
+  ASSERT_NO_FATAL_FAILURE(SaveAndEndAdd());
   const std::string added = ReadFile(dir_ / "DIALDEX.ADR");
   EXPECT_NE(added.find("DELTA\ttelnet://bbs.example.org:2323\r\n"), std::string::npos) << added;
 
@@ -181,18 +188,14 @@ TEST_F(DoorAddresses, ABareAddressIsTheSameTelnetAddressInAddAndInImport) {
 // answer is left on row 24 once the question is answered.
 TEST_F(DoorAddresses, ARefusalFitsRow23AndLeavesRow24Clean) {
   ASSERT_NO_FATAL_FAILURE(Start({{"DIALDEX_ASK_ADDRESS", "yes"}}));
-  S().Send("a");
-  ASSERT_TRUE(S().WaitForRow(20, "Enter Bulletin Board Name")) << S().Dump();
-  S().Send("DELTA\r555-0004\r" + std::string(10, '\r'));
-  ASSERT_TRUE(S().WaitForRow(23, "Internet Address (telnet://host:port):")) << S().Dump();
-  S().Send(std::string(40, '\b') + "http://x\r");
+  ASSERT_NO_FATAL_FAILURE(TypeNewBoard("DELTA", "555-0004"));
+  ASSERT_NO_FATAL_FAILURE(AnswerAddress("http://x"));
   const std::string said = "Not an address: it must begin telnet://, ssh:// or rlogin://.  Press Any Key..";
   ASSERT_TRUE(S().WaitForRow(23, said)) << S().Dump();
   EXPECT_EQ(S().RowText(23), said + std::string(80 - said.size(), ' ')) << S().Dump();
   EXPECT_EQ(S().RowText(24), std::string(80, ' ')) << S().Dump();
   S().Send(" ");
-  ASSERT_TRUE(S().WaitForRow(23, "Internet Address (telnet://host:port):")) << S().Dump();
-  S().Send(std::string(40, '\b') + "\r");
+  ASSERT_NO_FATAL_FAILURE(AnswerAddress(""));
   ASSERT_TRUE(S().WaitForRow(23, "Save Entry?")) << S().Dump();
   EXPECT_EQ(S().RowText(24), std::string(80, ' ')) << S().Dump();
   S().Send("n");
@@ -203,10 +206,7 @@ TEST_F(DoorAddresses, ARefusalFitsRow23AndLeavesRow24Clean) {
 // Without the setting Edit asks nothing more, and a rename keeps the address.
 TEST_F(DoorAddresses, ARenameKeepsTheAddressAndAKillTakesIt) {
   ASSERT_NO_FATAL_FAILURE(Start());
-  S().Send("e");
-  ASSERT_TRUE(S().WaitForRow(23, "Enter number to edit [1-")) << S().Dump();
-  S().Send("1\r");
-  ASSERT_TRUE(S().WaitForText("Edit Entry Mode")) << S().Dump();
+  ASSERT_NO_FATAL_FAILURE(EditEntry(1));
   S().Send(std::string(25, '\b') + "OMEGA\r" + std::string(11, '\r'));
   ASSERT_TRUE(S().WaitForRow(23, "Save changes?")) << S().Dump();
   S().Send("y");
@@ -223,14 +223,8 @@ TEST_F(DoorAddresses, ARenameKeepsTheAddressAndAKillTakesIt) {
   ASSERT_TRUE(S().WaitForRow(23, "Command:")) << S().Dump();
   // A new board of the killed one's name starts without its address or its
   // import mark: it is this board's own.
-  S().Send("a");
-  ASSERT_TRUE(S().WaitForRow(20, "Enter Bulletin Board Name")) << S().Dump();
-  S().Send("GAMMA\r555-0009\r" + std::string(10, '\r'));
-  ASSERT_TRUE(S().WaitForRow(23, "Save Entry?")) << S().Dump();
-  S().Send("y");
-  ASSERT_TRUE(S().WaitForRow(23, "Add another BBS?")) << S().Dump();
-  S().Send("n");
-  ASSERT_TRUE(S().WaitForRow(23, "Command:")) << S().Dump();
+  ASSERT_NO_FATAL_FAILURE(TypeNewBoard("GAMMA", "555-0009"));
+  ASSERT_NO_FATAL_FAILURE(SaveAndEndAdd());
   const std::string blank = FramedRow({});
   for (const auto& [entry, row16] : std::vector<std::pair<int, std::string>>{
            {1, blank},

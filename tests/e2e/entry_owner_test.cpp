@@ -6,60 +6,28 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "e2e/harness/door_steps.h"
+#include "e2e/harness/one_entry_board.h"
 #include "e2e/harness/pty_session.h"
-#include "list/bbs_record.h"
 #include "platform/pc/ascii_case.h"
 #include "support/board_list.h"
-#include "support/host_fixtures.h"
-#include "support/temp_dir.h"
 
 namespace dialdex::e2e {
 namespace {
-
-const std::string kSession = DIALDEX_BIN_DIR "/dialdex-session";
-
-std::string Door32(const std::string& alias) {
-  return "2\r\n0\r\n38400\r\nTEST HOST 1.0\r\n7\r\nReal Name\r\n" + alias + "\r\n10\r\n60\r\n1\r\n1\r\n";
-}
 
 struct Caller {
   std::string alias;
   bool anonymous = false;
 };
 
-class EntryOwners : public ::testing::Test {
+class EntryOwners : public OneEntryBoardCalls {
  protected:
-  void SetUp() override {
-    WriteFile(dir_ + "/DIALDEX.CFG", test_support::DoorConfigText());
-    WriteFile(dir_ + "/DIALDEX.DAT", test_support::RecordBytes("ZULU BOARD", "(555)010-0009", "SOMEONE"));
-  }
   // One call through the launcher, up to the first page.
-  void Call(const Caller& c) {
-    session_.reset();
-    WriteFile(dir_ + "/NODE1.SYS", Door32(c.alias));
-    std::vector<std::string> args = {dir_ + "/NODE1.SYS", "1", dir_};
-    if (c.anonymous) args.insert(args.begin(), "--anonymous");
-    session_ = std::make_unique<PtySession>(LaunchOptions{kSession, args, dir_, {}});
-    ASSERT_TRUE(S().WaitForRow(23, "Press Any Key...")) << S().Dump();
-    S().Send(" ");
-    ASSERT_TRUE(S().WaitForRow(23, "Command:")) << S().Dump();
-  }
-  void AddAlpha() {
-    S().Send("A");
-    ASSERT_TRUE(S().WaitForRow(20, "Enter Bulletin Board Name")) << S().Dump();
-    S().Send("alpha board\r111-1111\r" + std::string(10, '\r'));
-    ASSERT_TRUE(S().WaitForRow(23, "Save Entry?")) << S().Dump();
-    S().Send("Y");
-    ASSERT_TRUE(S().WaitForRow(23, "Add another BBS?")) << S().Dump();
-    S().Send("N");
-    ASSERT_TRUE(S().WaitForRow(23, "Command:")) << S().Dump();
-  }
+  void Call(const Caller& c) { OneEntryBoardCalls::Call("Real Name", c.alias, c.anonymous); }
+  void AddAlpha() { AddOneBoard(S(), "alpha board", "111-1111"); }
   // Edit and then Kill of entry 1 (ALPHA BOARD sorts first), carried through
   // when permitted, else each refused.
   void EditAndKill(bool permitted, const std::string& editor) {
@@ -86,34 +54,9 @@ class EntryOwners : public ::testing::Test {
       S().Send(" ");
       ASSERT_TRUE(S().WaitForRow(23, "Command:")) << S().Dump();
     }
-    S().Send("K");
-    ASSERT_TRUE(S().WaitForRow(23, "Enter Number to KILL [1-2], 0 to Quit:")) << S().Dump();
-    S().Send("1\r");
-    if (permitted) {
-      ASSERT_TRUE(S().WaitForRow(23, "Are you sure?")) << S().Dump();
-      S().Send("Y");
-    } else {
-      ASSERT_TRUE(S().WaitForRow(23, "You are not permitted to KILL this entry.  Press Any Key..")) << S().Dump();
-      S().Send(" ");
-    }
-    ASSERT_TRUE(S().WaitForRow(23, "Command:")) << S().Dump();
+    TryOnFirstEntry("K", "Enter Number to KILL [1-2], 0 to Quit:",
+                    "You are not permitted to KILL this entry.  Press Any Key..", permitted);
   }
-  // name/enteredBy of each record on file, in file order.
-  std::vector<std::string> Names() {
-    const std::string bytes = ReadFile(dir_ + "/DIALDEX.DAT");
-    std::vector<std::string> names;
-    for (std::size_t at = 0; at + list::kBbsRecordSize <= bytes.size(); at += list::kBbsRecordSize) {
-      list::BbsRecord r;
-      std::memcpy(&r, bytes.data() + at, list::kBbsRecordSize);
-      names.push_back(r.name.Str() + "/" + r.enteredBy.Str());
-    }
-    return names;
-  }
-  PtySession& S() { return *session_; }
-
-  test_support::TempDir temp_{"e2e"};
-  std::string dir_ = temp_.Path();
-  std::unique_ptr<PtySession> session_;
   std::string editor_;
 };
 

@@ -12,9 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "e2e/harness/one_entry_board.h"
 #include "e2e/harness/pty_session.h"
-#include "support/board_list.h"
-#include "support/host_fixtures.h"
 #include "support/temp_dir.h"
 
 namespace dialdex::e2e {
@@ -47,8 +46,7 @@ std::set<std::string> NamesIn(const std::string& text, char separator) {
 class ForwardingHost : public ::testing::Test {
  protected:
   void SetUp() override {
-    WriteFile(dir_ + "/DIALDEX.CFG", test_support::DoorConfigText());
-    WriteFile(dir_ + "/DIALDEX.DAT", test_support::RecordBytes("ZULU BOARD", "(555)010-0009", "SOMEONE"));
+    WriteOneEntryBoard(dir_);
     WriteFile(dir_ + "/DOOR32.SYS",
               "0\r\n0\r\n38400\r\nTEST HOST 1.0\r\n7\r\nAnn Real\r\nANN CALLER\r\n10\r\n60\r\n1\r\n4\r\n");
     // The sysop's settings: a UTF-8 terminal with nothing between that acts

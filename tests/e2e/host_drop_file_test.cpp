@@ -4,14 +4,12 @@
 // reaches the door as the host named them, on the door's stdio, and the
 // status line stays on the node's own screen.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/inotify.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <string>
 
+#include "e2e/harness/monitor_file.h"
 #include "e2e/harness/pty_session.h"
 #include "support/board_list.h"
 #include "support/host_fixtures.h"
@@ -21,33 +19,6 @@ namespace dialdex::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Row `row` of a node's monitor file: text video memory, character and
-// attribute per cell.
-std::string MonitorRow(const std::string& image, int row) {
-  std::string s;
-  for (int c = 0; c < 80; ++c) s.push_back(image[static_cast<std::size_t>((row - 1) * 160 + c * 2)]);
-  return s;
-}
-
-// Waits (on the directory's events) until the monitor file's row shows text.
-bool MonitorRowShows(const std::string& dir, const std::string& file, int row, const std::string& text) {
-  const int watch = inotify_init1(IN_CLOEXEC);
-  inotify_add_watch(watch, dir.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  bool shows = false;
-  for (;;) {
-    const std::string image = ReadFile(file);
-    if ((shows = image.size() == 4000 && MonitorRow(image, row).find(text) != std::string::npos)) break;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    pollfd p{watch, POLLIN, 0};
-    if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
-    char events[4096];
-    (void)!read(watch, events, sizeof events);
-  }
-  close(watch);
-  return shows;
-}
 
 struct HostCase {
   const char* host;
@@ -83,7 +54,7 @@ TEST(HostDropFiles, EachHostsCallerReachesTheDoorAsTheHostNamedThem) {
     s.Send(" ");
     ASSERT_TRUE(s.WaitForRow(23, "Command:")) << s.Dump();
     // The door drew the caller's status line on the node's screen only.
-    ASSERT_TRUE(MonitorRowShows(dir + "/HOST", dir + "/HOST/NODE1.SCR", 25, c.statusUser));
+    ASSERT_TRUE(MonitorRowShows(dir + "/HOST/NODE1.SCR", 25, c.statusUser, 10000));
     const std::string status = MonitorRow(ReadFile(dir + "/HOST/NODE1.SCR"), 25);
     EXPECT_NE(status.find(c.statusAccess), std::string::npos) << status;
     EXPECT_NE(status.find(c.statusTime), std::string::npos) << status;

@@ -2,8 +2,6 @@
 // gigabytes costs a bounded read and one line naming it (the door goes on
 // without it, the tools stop and leave it as it is), and lines holding
 // terminal sequences reach the sysop's screen as visible text.
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +15,7 @@
 #include <vector>
 
 #include "e2e/harness/multinode_support.h"
+#include "e2e/harness/program_run.h"
 #include "e2e/harness/pty_session.h"
 #include "support/temp_dir.h"
 
@@ -44,21 +43,12 @@ struct ToolRun {
 
 ToolRun RunListTool(const std::vector<std::string>& args, const std::string& cwd) {
   const test_support::TempDir scratch("e2e");
-  std::vector<std::string> argvText = {DIALDEX_BIN_DIR "/dialdex-list"};
-  argvText.insert(argvText.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& a : argvText) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, (scratch / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, (scratch / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+  std::vector<std::string> argv = {DIALDEX_BIN_DIR "/dialdex-list"};
+  argv.insert(argv.end(), args.begin(), args.end());
   ToolRun run;
   const Clock::time_point start = Clock::now();
-  pid_t pid = -1;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+  const pid_t pid = SpawnWithOutputTo(argv, cwd, scratch / "out", scratch / "err");
+  if (pid > 0) {
     int status = 0;
     rusage usage{};
     ::wait4(pid, &status, 0, &usage);
@@ -66,7 +56,6 @@ ToolRun RunListTool(const std::vector<std::string>& args, const std::string& cwd
     run.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     run.maxResidentKb = usage.ru_maxrss;
   }
-  posix_spawn_file_actions_destroy(&actions);
   run.out = ReadFile(scratch / "out");
   run.err = ReadFile(scratch / "err");
   return run;

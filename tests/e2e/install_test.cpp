@@ -19,10 +19,13 @@
 
 #include "e2e/harness/pty_session.h"
 #include "e2e/harness/socket_host.h"
+#include "support/crlf_text.h"
 #include "support/temp_dir.h"
 
 namespace dialdex::e2e {
 namespace {
+
+using test_support::CrlfLines;
 
 namespace fs = std::filesystem;
 
@@ -238,12 +241,6 @@ TEST(Install, IntoAPrefixPutsEverythingWhereTheDocsSayAndRuns) {
   ExpectNodeScriptCharset(prefix.Path());
 }
 
-std::string Crlf(const std::vector<std::string>& lines) {
-  std::string s;
-  for (const auto& l : lines) s += l + "\r\n";
-  return s;
-}
-
 // The installed caller calls a board on the socket a host hands the door,
 // and takes the List command's Zmodem download through rz: the archive
 // arrives byte for byte. The board's adapters are the installed ones.
@@ -256,8 +253,8 @@ void ExpectInstalledCallerDownloads(const std::string& prefix) {
   fs::create_directory_symlink(prefix + "/lib/dialdex/adapters", dir + "/ADAPT");
   fs::create_directory(dir + "/LISTS");
   WriteFile(log, "");
-  WriteFile(dir + "/DIALDEX.CFG", Crlf({"", "ADAPT\\", "PORT 1 SZ", "PORT 1 SB", "PORT 1 SX -K", "ADAPT\\", "LISTS\\",
-                                        "(555)", "TOWN, AB.", "100"}));
+  WriteFile(dir + "/DIALDEX.CFG", CrlfLines({"", "ADAPT\\", "PORT 1 SZ", "PORT 1 SB", "PORT 1 SX -K", "ADAPT\\", "LISTS\\",
+                                             "(555)", "TOWN, AB.", "100"}));
   SocketHost host;
   PtySession s(LaunchOptions{prefix + "/bin/dialdex-call",
                              {"--receive-dir", inbox, "127.0.0.1", std::to_string(host.Port())}, dir, {}});

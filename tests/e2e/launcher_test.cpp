@@ -4,8 +4,6 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
-#include <poll.h>
-#include <sys/inotify.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -23,7 +21,9 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/harness/monitor_file.h"
 #include "e2e/harness/pty_session.h"
+#include "e2e/harness/socket_host.h"
 #include "support/board_list.h"
 #include "support/host_fixtures.h"
 #include "support/temp_dir.h"
@@ -44,18 +44,6 @@ std::string Door32(int commType, const std::string& end) {
   return s;
 }
 
-// Cell (column, row) of text video memory: character, attribute.
-std::pair<char, int> MonitorCell(const std::string& image, int column, int row) {
-  std::size_t at = static_cast<std::size_t>((row - 1) * 160 + (column - 1) * 2);
-  return {image[at], static_cast<unsigned char>(image[at + 1])};
-}
-
-std::string MonitorRow(const std::string& image, int row) {
-  std::string s;
-  for (int c = 1; c <= 80; ++c) s.push_back(MonitorCell(image, c, row).first);
-  return s;
-}
-
 class LauncherRun : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -67,23 +55,9 @@ class LauncherRun : public ::testing::Test {
   }
   std::string Monitor() const { return ReadFile(dir_ + "/HOST/NODE2.SCR"); }
   // The monitor file follows the caller's picture within a fraction of a
-  // second: waits (on the directory's events) until its row shows `text`.
+  // second: waits until its row shows `text`.
   bool MonitorRowShows(int row, const std::string& text, int timeoutMs = 5000) const {
-    const int watch = inotify_init1(IN_CLOEXEC);
-    inotify_add_watch(watch, (dir_ + "/HOST").c_str(), IN_MOVED_TO | IN_CLOSE_WRITE);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    bool shows = false;
-    for (;;) {
-      const std::string image = Monitor();
-      if ((shows = image.size() == 4000 && MonitorRow(image, row).find(text) != std::string::npos)) break;
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      pollfd p{watch, POLLIN, 0};
-      if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
-      char events[4096];
-      (void)!read(watch, events, sizeof events);
-    }
-    close(watch);
-    return shows;
+    return e2e::MonitorRowShows(dir_ + "/HOST/NODE2.SCR", row, text, timeoutMs);
   }
 
   test_support::TempDir temp_{"e2e"};
@@ -243,22 +217,6 @@ TEST_F(LauncherRun, MonitorShowsTheNodeScreenLiveAndQuitsOnQ) {
 }
 
 // --- telnet over loopback ---------------------------------------------------
-
-int FreeLoopbackPort() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = 0;
-  socklen_t len = sizeof a;
-  int port = -1;
-  if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-      getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0) {
-    port = ntohs(a.sin_port);
-  }
-  close(fd);
-  return port;
-}
 
 // True once something listens on 127.0.0.1:port (read from the kernel's
 // table, so that no connection is spent on asking).

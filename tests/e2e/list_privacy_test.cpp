@@ -21,6 +21,7 @@
 
 #include "list/bbs_record.h"
 #include "e2e/harness/pty_session.h"
+#include "support/first_byte_lock.h"
 #include "support/temp_dir.h"
 #include "support/board_list.h"
 
@@ -261,11 +262,7 @@ TEST_F(ListPrivacy, RefusalsComeAtOnceWithTheirReason) {
     ASSERT_EQ(Shell(kAsNobody + "touch '" + name + "'"), 0);
     held = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(held, 0);
-    struct flock fl {};
-    fl.l_type = F_RDLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_len = 1;
-    ASSERT_EQ(::fcntl(held, F_OFD_SETLK, &fl), 0);
+    ASSERT_EQ(test_support::LockFirstByte(held, F_RDLCK), 0);
   };
   auto hardLink = [&](const std::string& name) { fs::create_hard_link(sysopsFile, name); };
   const std::string dataLock = dir_ + "/DIALDEX.LCK", listLock = Lists() + "/BBSLIST.LCK";

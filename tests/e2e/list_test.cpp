@@ -14,6 +14,7 @@
 #include "e2e/harness/pty_session.h"
 #include "e2e/harness/transfer.h"
 #include "present_host/host_file_images.h"
+#include "support/crlf_text.h"
 #include "support/host_fixtures.h"
 #include "support/temp_dir.h"
 #include "unit/door/list_records.h"
@@ -21,13 +22,9 @@
 namespace dialdex::e2e {
 namespace {
 
-namespace fs = std::filesystem;
+using test_support::CrlfLines;
 
-std::string Crlf(const std::vector<std::string>& lines) {
-  std::string s;
-  for (const auto& l : lines) s += l + "\r\n";
-  return s;
-}
+namespace fs = std::filesystem;
 
 void Install(const std::string& from, const std::string& to) {
   fs::copy_file(from, to, fs::copy_options::overwrite_existing);
@@ -71,8 +68,8 @@ class ListCommandE2e : public ::testing::Test {
     for (const char* name : {"ARJ.EXE", "PKZIP.EXE", "LHA.EXE"}) Install(adapters + name, dir_ + "/arc/" + name);
     Install(adapters + "DSZ.COM", dir_ + "/Dsz/DSZ.COM");
     // Settings as dialdex-config writes them: capitals and DOS separators.
-    WriteFile(dir_ + "/DIALDEX.CFG", Crlf({"HOST\\", "DSZ\\", "PORT 1 SPEED 38400 HA ON SZ", "PORT 1 SB",
-                                            "PORT 1 SX -K", "ARC\\", "LISTS\\", "(555)", "TOWN, AB.", "100"}));
+    WriteFile(dir_ + "/DIALDEX.CFG", CrlfLines({"HOST\\", "DSZ\\", "PORT 1 SPEED 38400 HA ON SZ", "PORT 1 SB",
+                                                 "PORT 1 SX -K", "ARC\\", "LISTS\\", "(555)", "TOWN, AB.", "100"}));
     std::string dat;
     for (const auto& r : {door::testing::ZuluTime(), door::testing::AlphaCentral(), door::testing::MikesPlace()})
       dat.append(reinterpret_cast<const char*>(&r), list::kBbsRecordSize);

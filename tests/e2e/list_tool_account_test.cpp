@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "e2e/harness/program_run.h"
 #include "e2e/harness/pty_session.h"
 #include "support/board_list.h"
 #include "support/temp_dir.h"
@@ -20,22 +21,6 @@ namespace dialdex::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct ShellRun {
-  int code = -1;
-  std::string out;  // stdout and stderr
-};
-
-ShellRun Shell(const std::string& command) {
-  ShellRun r;
-  FILE* p = ::popen((command + " 2>&1").c_str(), "r");
-  if (p == nullptr) return r;
-  char buf[512];
-  while (std::fgets(buf, sizeof buf, p) != nullptr) r.out += buf;
-  const int status = ::pclose(p);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
 
 TEST(ListToolAccount, RootIsRefusedOnAnotherAccountsBoardWithTheCommandToRun) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root, and an account to own the board";
@@ -61,7 +46,7 @@ TEST(ListToolAccount, RootIsRefusedOnAnotherAccountsBoardWithTheCommandToRun) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const ShellRun refused = Shell(std::string(c.env) + tool + " " + c.args);
+    const ShellOutput refused = RunShell(std::string(c.env) + tool + " " + c.args);
     EXPECT_EQ(refused.code, 5) << refused.out;
     EXPECT_EQ(refused.out, "dialdex-list: refused: " + board + ": the board of " + nobody +
                                " (uid 65534), whose files only " + nobody + " may change: run it as " + nobody +
@@ -71,9 +56,9 @@ TEST(ListToolAccount, RootIsRefusedOnAnotherAccountsBoardWithTheCommandToRun) {
   }
 
   // The command it gives runs the tool as the board's account.
-  const ShellRun check = Shell(tool + " check " + board + "/");
+  const ShellOutput check = RunShell(tool + " check " + board + "/");
   const std::string command = check.out.substr(check.out.find(": runuser ") + 2);
-  const ShellRun asOwner = Shell(command.substr(0, command.size() - 1));
+  const ShellOutput asOwner = RunShell(command.substr(0, command.size() - 1));
   EXPECT_EQ(asOwner.code, 0) << command << asOwner.out;
   EXPECT_EQ(asOwner.out, board + "/DIALDEX.DAT: no problems found\n");
 }

@@ -1,9 +1,6 @@
 // dialdex-list as a sysop runs it: the board's name found through the host's
 // files as the door finds them, and an import while door nodes change the
 // same list.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
@@ -18,70 +15,29 @@
 #include <thread>
 
 #include "e2e/harness/multinode_support.h"
+#include "e2e/harness/program_run.h"
 #include "present_host/host_file_images.h"
+#include "support/crlf_text.h"
 #include "support/temp_dir.h"
 #include "unit/door/list_records.h"
-
-extern char** environ;
 
 namespace dialdex::e2e {
 namespace {
 
+using test_support::CrlfLines;
+
 namespace fs = std::filesystem;
 using list::BbsRecord;
 
-struct ToolRun {
-  int code = -1;
-  std::string out;
-  std::string err;
-};
+using ToolRun = ProgramRun;
 
-// The built program in `cwd`, with `env` added to this process's environment
-// (an empty value removes the variable).
+// The built program in `cwd`, with `env` laid over this process's
+// environment (an empty value removes the variable).
 ToolRun RunListTool(const std::vector<std::string>& args, const std::string& cwd,
                     const std::map<std::string, std::string>& env = {}) {
-  const test_support::TempDir scratchDir("e2e");
-  const std::string& scratch = scratchDir.Path();
-  std::vector<std::string> argvText = {DIALDEX_BIN_DIR "/dialdex-list"};
-  argvText.insert(argvText.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& a : argvText) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  std::vector<std::string> envText;
-  for (char** e = environ; *e != nullptr; ++e) {
-    const std::string entry = *e;
-    if (!env.contains(entry.substr(0, entry.find('=')))) envText.push_back(entry);
-  }
-  for (const auto& [name, value] : env)
-    if (!value.empty()) envText.push_back(name + "=" + value);
-  std::vector<char*> envp;
-  for (std::string& e : envText) envp.push_back(e.data());
-  envp.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, (scratch + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, (scratch + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-  pid_t pid = -1;
-  ToolRun run;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  run.out = ReadFile(scratch + "/out");
-  run.err = ReadFile(scratch + "/err");
-  return run;
-}
-
-std::string Crlf(const std::vector<std::string>& lines) {
-  std::string s;
-  for (const auto& l : lines) s += l + "\r\n";
-  return s;
+  std::vector<std::string> argv = {DIALDEX_BIN_DIR "/dialdex-list"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return RunProgram(argv, cwd, env);
 }
 
 // The door's text list of the three fixture boards, with this board name.
@@ -107,13 +63,13 @@ TEST(ListToolBoardName, ComesFromTheHostFilesAsTheDoorFindsThem) {
   const std::map<std::string, std::string> noSlbbs = {{"SLBBS", ""}};
 
   // The host directory on the first line of the door's configuration, DOS style.
-  WriteFile(dir + "/DIALDEX.CFG", Crlf({"HOST\\", "", "", "", "", "", "", "", "", "100"}));
+  WriteFile(dir + "/DIALDEX.CFG", CrlfLines({"HOST\\", "", "", "", "", "", "", "", "", "100"}));
   ToolRun run = RunListTool({"export"}, dir, noSlbbs);
   EXPECT_EQ(run.code, 0) << run.err;
   EXPECT_EQ(run.out, ThreeBoardsText(files.boardName));
 
   // No host directory there: SLBBS names it.
-  WriteFile(dir + "/DIALDEX.CFG", Crlf({"", "", "", "", "", "", "", "", "", "100"}));
+  WriteFile(dir + "/DIALDEX.CFG", CrlfLines({"", "", "", "", "", "", "", "", "", "100"}));
   run = RunListTool({"export"}, dir, {{"SLBBS", dir + "/HOST/"}});
   EXPECT_EQ(run.out, ThreeBoardsText(files.boardName));
 
@@ -179,8 +135,7 @@ TEST(ListToolImport, WhileDoorNodesAddAndKillNothingIsLostAndNeverPast120) {
   const std::string& dir = board.Path();
 
   ListWatcher watcher(dir + "/DIALDEX.DAT");
-  std::set<std::string> untouched;
-  for (int i = kNodes * kPasses + 1; i <= kBase; ++i) untouched.insert("BASE " + Num(i, 3));
+  const std::set<std::string> untouched = BaseNames(kNodes * kPasses + 1, kBase);
   watcher.Require(untouched);
 
   std::vector<std::set<std::string>> kept(kNodes);  // what each node added and did not kill
@@ -195,10 +150,7 @@ TEST(ListToolImport, WhileDoorNodesAddAndKillNothingIsLostAndNeverPast120) {
   std::vector<std::thread> threads;
   for (int p = 0; p < kNodes; ++p) {
     threads.emplace_back([&, p] {
-      const std::string me = "N" + Num(p, 1);
-      try {
-        Node node(dir, "node " + me);
-        node.StartAlongside(ready);
+      RunNode(dir, p, ready, failures[static_cast<std::size_t>(p)], [&](Node& node, const std::string& me) {
         int serial = 0;
         for (int pass = 0; pass < kPasses; ++pass) {
           std::vector<std::pair<std::string, std::string>> entries;
@@ -208,7 +160,7 @@ TEST(ListToolImport, WhileDoorNodesAddAndKillNothingIsLostAndNeverPast120) {
           for (std::size_t i = 0; i < entries.size(); ++i)
             if (added[i]) kept[static_cast<std::size_t>(p)].insert(entries[i].first);
             else ++nodeRefused[static_cast<std::size_t>(p)];
-          const std::string baseKill = "BASE " + Num(pass * kNodes + p + 1, 3);
+          const std::string baseKill = BaseName(pass * kNodes + p + 1);
           if (!node.Kill(baseKill)) throw NodeError(me + ": killing " + baseKill + " was refused");
           auto& mine = kept[static_cast<std::size_t>(p)];
           if (!mine.empty()) {
@@ -217,10 +169,7 @@ TEST(ListToolImport, WhileDoorNodesAddAndKillNothingIsLostAndNeverPast120) {
             mine.erase(mine.begin());
           }
         }
-        node.Quit();
-      } catch (const std::exception& e) {
-        failures[static_cast<std::size_t>(p)] = e.what();
-      }
+      });
     });
   }
   threads.emplace_back([&] {

@@ -67,9 +67,24 @@ class Maintenance : public ::testing::Test {
     ASSERT_TRUE(S().WaitForRow(20, "Enter Bulletin Board Name")) << S().Dump();
     EXPECT_EQ(S().RowText(8).find(Cp437ToUtf8(" \xB3 " + std::to_string(number) + " ")), 0u) << S().Dump();
   }
+  void AnswerSaveEntry(const char* answer) {
+    ASSERT_TRUE(S().WaitForRow(23, "Save Entry?")) << S().Dump();
+    S().Send(answer);
+  }
   void AnswerAddAnother(const char* answer) {
     ASSERT_TRUE(S().WaitForRow(23, "Add another BBS?")) << S().Dump();
     S().Send(answer);
+  }
+  // Edit of entry 2 of 2, Enter through every field, saved, back at the bar.
+  void SaveSecondOfTwoUnchanged() {
+    S().Send("E");
+    ASSERT_TRUE(S().WaitForRow(23, "Enter number to edit [1-2], 0 to Quit:")) << S().Dump();
+    S().Send("2\r");
+    ASSERT_TRUE(S().WaitForText("Edit Entry Mode")) << S().Dump();
+    S().Send(std::string(12, '\r'));
+    ASSERT_TRUE(S().WaitForRow(23, "Save changes?")) << S().Dump();
+    S().Send("Y");
+    ASSERT_TRUE(S().WaitForRow(23, "Command:")) << S().Dump();
   }
   std::string ListPath() const { return dir_ + "/DIALDEX.DAT"; }
   PtySession& S() { return *session_; }
@@ -86,8 +101,7 @@ TEST_F(Maintenance, OneAddKeepsTheEntriesEnteredAfterTheOldOnesAndRefusesDuplica
 
   ASSERT_NO_FATAL_FAILURE(ExpectForm(3));
   S().Send(EntryKeys("first board", "111-1111"));
-  ASSERT_TRUE(S().WaitForRow(23, "Save Entry?")) << S().Dump();
-  S().Send("Y");
+  ASSERT_NO_FATAL_FAILURE(AnswerSaveEntry("Y"));
   AnswerAddAnother("Y");
 
   // The same name in small letters, then another name with a known phone.
@@ -101,21 +115,18 @@ TEST_F(Maintenance, OneAddKeepsTheEntriesEnteredAfterTheOldOnesAndRefusesDuplica
 
   ASSERT_NO_FATAL_FAILURE(ExpectForm(4));
   S().Send(EntryKeys("not saved", "222-2222"));
-  ASSERT_TRUE(S().WaitForRow(23, "Save Entry?")) << S().Dump();
-  S().Send("N");
+  ASSERT_NO_FATAL_FAILURE(AnswerSaveEntry("N"));
   AnswerAddAnother("Y");
 
   ASSERT_NO_FATAL_FAILURE(ExpectForm(4));
   S().Send(EntryKeys("second board", "333-3333", "open 24 hours, 7 days/wk."));
   ASSERT_TRUE(S().WaitForRow(12, "OPEN 24 HOURS, 7 DAYS/WK.")) << "shown whole while typed\n" << S().Dump();
-  ASSERT_TRUE(S().WaitForRow(23, "Save Entry?")) << S().Dump();
-  S().Send("Y");
+  ASSERT_NO_FATAL_FAILURE(AnswerSaveEntry("Y"));
   AnswerAddAnother("Y");
 
   ASSERT_NO_FATAL_FAILURE(ExpectForm(5));
   S().Send(EntryKeys("third board", "444-4444"));
-  ASSERT_TRUE(S().WaitForRow(23, "Save Entry?")) << S().Dump();
-  S().Send("Y");
+  ASSERT_NO_FATAL_FAILURE(AnswerSaveEntry("Y"));
   AnswerAddAnother("N");
 
   // The page lists all five, sorted.
@@ -149,14 +160,7 @@ TEST_F(Maintenance, EditSavesTheEntryUpperCased) {
   BbsRecord small = Board("small board", "(555)5");
   small.sysop.Assign("some sysop");
   ASSERT_NO_FATAL_FAILURE(Start({small, Board("OTHER", "(555)6")}));
-  S().Send("E");
-  ASSERT_TRUE(S().WaitForRow(23, "Enter number to edit [1-2], 0 to Quit:")) << S().Dump();
-  S().Send("2\r");
-  ASSERT_TRUE(S().WaitForText("Edit Entry Mode")) << S().Dump();
-  S().Send(std::string(12, '\r'));
-  ASSERT_TRUE(S().WaitForRow(23, "Save changes?")) << S().Dump();
-  S().Send("Y");
-  ASSERT_TRUE(S().WaitForRow(23, "Command:")) << S().Dump();
+  ASSERT_NO_FATAL_FAILURE(SaveSecondOfTwoUnchanged());
   ASSERT_NO_FATAL_FAILURE(Quit());
 
   BbsRecord edited = Board("SMALL BOARD", "(555)5");
@@ -227,20 +231,12 @@ TEST_F(Maintenance, AddAndEditRecordTheCallersNameAsTheHostHasIt) {
   S().Send("A");
   ASSERT_NO_FATAL_FAILURE(ExpectForm(2));
   S().Send(EntryKeys("new board", "123-4567"));
-  ASSERT_TRUE(S().WaitForRow(23, "Save Entry?")) << S().Dump();
-  S().Send("Y");
+  ASSERT_NO_FATAL_FAILURE(AnswerSaveEntry("Y"));
   AnswerAddAnother("N");
   ASSERT_TRUE(S().WaitForRow(8, "NEW BOARD")) << S().Dump();
   ASSERT_TRUE(S().WaitForRow(23, "Command:")) << S().Dump();
 
-  S().Send("E");
-  ASSERT_TRUE(S().WaitForRow(23, "Enter number to edit [1-2], 0 to Quit:")) << S().Dump();
-  S().Send("2\r");
-  ASSERT_TRUE(S().WaitForText("Edit Entry Mode")) << S().Dump();
-  S().Send(std::string(12, '\r'));
-  ASSERT_TRUE(S().WaitForRow(23, "Save changes?")) << S().Dump();
-  S().Send("Y");
-  ASSERT_TRUE(S().WaitForRow(23, "Command:")) << S().Dump();
+  ASSERT_NO_FATAL_FAILURE(SaveSecondOfTwoUnchanged());
   ASSERT_NO_FATAL_FAILURE(Quit());
 
   BbsRecord added = Board("NEW BOARD", "(555)123-4567");

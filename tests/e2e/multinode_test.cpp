@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "e2e/harness/multinode_support.h"
+#include "support/first_byte_lock.h"
 
 namespace dialdex::e2e {
 namespace {
@@ -116,9 +117,7 @@ TEST(Multinode, ConcurrentAddEditKillLoseNothingAndNeverPass120) {
   const std::string& dir = board.Path();
 
   ListWatcher watcher(dir + "/DIALDEX.DAT");
-  std::set<std::string> untouched;
-  for (int i = 2 * kNodes * kPasses + 1; i <= kBase; ++i) untouched.insert("BASE " + Num(i, 3));
-  watcher.Require(untouched);
+  watcher.Require(BaseNames(2 * kNodes * kPasses + 1, kBase));
 
   struct Outcome {
     std::vector<BbsRecord> kept;  // this node's entries the file must hold at the end
@@ -404,12 +403,7 @@ TEST(Multinode, ALockLeftByAKilledProcessDoesNotBlockTheNext) {
   if (holder == 0) {
     // Takes the lock as a door would and keeps it until killed.
     const int fd = ::open(lockPath.c_str(), O_RDWR);
-    struct flock fl;
-    std::memset(&fl, 0, sizeof fl);
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_len = 1;
-    const char ok = fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &fl) == 0 ? 'y' : 'n';
+    const char ok = fd >= 0 && test_support::LockFirstByte(fd) == 0 ? 'y' : 'n';
     if (::write(ready[1], &ok, 1) != 1) ::_exit(1);
     for (;;) ::pause();
   }

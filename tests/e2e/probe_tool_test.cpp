@@ -133,11 +133,7 @@ TEST(ProbeTool, AddressesStayWithTheirBoardsWhileNodesImportsAndProbesRun) {
   std::vector<std::thread> threads;
   for (int p = 0; p < kNodes; ++p) {
     threads.emplace_back([&, p] {
-      const std::string me = "N" + Num(p, 1);
-      try {
-        Node node(dir, "node " + me);
-        node.AnswerAddresses([](const std::string&, const std::string& phone) { return AddressOf(phone); });
-        node.StartAlongside(ready);
+      const auto work = [&](Node& node, const std::string& me) {
         std::vector<std::pair<std::string, std::string>> mine;  // name, phone
         for (int pass = 0; pass < kPasses; ++pass) {
           std::vector<std::pair<std::string, std::string>> entries;
@@ -165,10 +161,9 @@ TEST(ProbeTool, AddressesStayWithTheirBoardsWhileNodesImportsAndProbesRun) {
             mine.pop_back();
           }
         }
-        node.Quit();
-      } catch (const std::exception& e) {
-        failures[static_cast<std::size_t>(p)] = e.what();
-      }
+      };
+      RunNode(dir, p, ready, failures[static_cast<std::size_t>(p)], work,
+              [](const std::string&, const std::string& phone) { return AddressOf(phone); });
       --nodesLeft;
     });
   }

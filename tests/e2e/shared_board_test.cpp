@@ -22,6 +22,7 @@
 #include "e2e/harness/pty_session.h"
 #include "list/bbs_record.h"
 #include "present_host/host_file_images.h"
+#include "support/first_byte_lock.h"
 #include "support/temp_dir.h"
 #include "support/board_list.h"
 
@@ -314,11 +315,7 @@ TEST_F(SharedBoard, WaitForTheListLockIsShownOnRow24) {
   ASSERT_NO_FATAL_FAILURE(Launch());
   const int fd = ::open((dir_ + "/DIALDEX.LCK").c_str(), O_RDWR | O_CREAT, 0600);
   ASSERT_GE(fd, 0);
-  struct flock fl {};
-  fl.l_type = F_WRLCK;
-  fl.l_whence = SEEK_SET;
-  fl.l_len = 1;
-  ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &fl), 0);
+  ASSERT_EQ(test_support::LockFirstByte(fd), 0);
   ASSERT_NO_FATAL_FAILURE(Kill());
   EXPECT_TRUE(S().WaitForRow(24, "Another caller is saving the list.  Please wait..")) << S().Dump();
   ::close(fd);

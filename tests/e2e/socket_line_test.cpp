@@ -16,11 +16,14 @@
 #include "e2e/harness/pty_session.h"
 #include "e2e/harness/socket_host.h"
 #include "list/bbs_record.h"
+#include "support/crlf_text.h"
 #include "support/temp_dir.h"
 #include "unit/door/list_records.h"
 
 namespace dialdex::e2e {
 namespace {
+
+using test_support::CrlfLines;
 
 namespace fs = std::filesystem;
 
@@ -31,17 +34,11 @@ const char* kDoor32Tail = "38400\r\nTEST HOST 1.0\r\n7\r\nAnn Real\r\nANN CALLER
 // (not deflating) the archive holds those bytes as they are.
 const std::string kBoardName = "THE \xFF\xFF DOUBLED \xFF BOARD";
 
-std::string Crlf(const std::vector<std::string>& lines) {
-  std::string s;
-  for (const auto& l : lines) s += l + "\r\n";
-  return s;
-}
-
 class SocketLine : public ::testing::Test {
  protected:
   void SetUp() override {
-    WriteFile(dir_ + "/DIALDEX.CFG", Crlf({"", "DSZ\\", "PORT 1 SZ", "PORT 1 SB", "PORT 1 SX -K", "ARC\\", "LISTS\\",
-                                            "(555)", "TOWN, AB.", "100"}));
+    WriteFile(dir_ + "/DIALDEX.CFG", CrlfLines({"", "DSZ\\", "PORT 1 SZ", "PORT 1 SB", "PORT 1 SX -K", "ARC\\", "LISTS\\",
+                                                 "(555)", "TOWN, AB.", "100"}));
     std::string dat;
     for (const auto& r : {door::testing::ZuluTime(), door::testing::AlphaCentral(), door::testing::MikesPlace()})
       dat.append(reinterpret_cast<const char*>(&r), list::kBbsRecordSize);

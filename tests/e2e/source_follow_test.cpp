@@ -1,9 +1,7 @@
 // dialdex-list following other boards' lists over loopback HTTP: two boards
 // publish their JSON exports, a third follows both; and the public guide's
 // CSV imported into a list with little room left.
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
@@ -16,11 +14,10 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/harness/program_run.h"
 #include "e2e/harness/pty_session.h"
 #include "list/bbs_record.h"
 #include "support/temp_dir.h"
-
-extern char** environ;
 
 namespace dialdex::e2e {
 namespace {
@@ -28,58 +25,14 @@ namespace {
 namespace fs = std::filesystem;
 using list::BbsRecord;
 
-struct ToolRun {
-  int code = -1;
-  std::string out, err;
-};
+using ToolRun = ProgramRun;
 
-// A program by name (PATH) or path, its output in files of `scratch`; the
-// variables of `env` set (an empty value unsets one).
-pid_t Spawn(const std::vector<std::string>& args, const std::string& cwd, const std::string& out,
-            const std::string& err, const std::map<std::string, std::string>& env = {}) {
-  std::vector<std::string> argvText = args;
-  std::vector<char*> argv;
-  for (std::string& a : argvText) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> envText;
-  for (char** e = environ; *e != nullptr; ++e) {
-    const std::string entry = *e;
-    if (!env.contains(entry.substr(0, entry.find('=')))) envText.push_back(entry);
-  }
-  for (const auto& [name, value] : env)
-    if (!value.empty()) envText.push_back(name + "=" + value);
-  std::vector<char*> envp;
-  for (std::string& e : envText) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
-}
-
-ToolRun RunProgram(const std::vector<std::string>& args, const std::string& cwd) {
-  const test_support::TempDir scratch("e2e");
-  ToolRun run;
-  const pid_t pid = Spawn(args, cwd, scratch / "out", scratch / "err", {{"DIALDEX_LOG", ""}});
-  if (pid > 0) {
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-  run.out = ReadFile(scratch / "out");
-  run.err = ReadFile(scratch / "err");
-  return run;
-}
+// The programs run here write no log of their own.
+const std::map<std::string, std::string> kNoLog = {{"DIALDEX_LOG", ""}};
 
 ToolRun ListTool(std::vector<std::string> args, const std::string& cwd) {
   args.insert(args.begin(), DIALDEX_BIN_DIR "/dialdex-list");
-  return RunProgram(args, cwd);
+  return RunProgram(args, cwd, kNoLog);
 }
 
 // Serves the files of a directory with an ETag of their content (answering
@@ -144,7 +97,7 @@ class FeedServer {
     WriteFile(scratch_ / "server.py", kServerScript);
     std::vector<std::string> args = {"python3", scratch_ / "server.py", root, scratch_ / "port"};
     args.insert(args.end(), tls.begin(), tls.end());
-    pid_ = Spawn(args, scratch_.Path(), "/dev/null", scratch_ / "server.err");
+    pid_ = SpawnWithOutputTo(args, scratch_.Path(), "/dev/null", scratch_ / "server.err");
     // Up once it has written its port (a fresh interpreter on a busy machine
     // may take a while).
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -327,7 +280,7 @@ TEST_F(SourceFollowing, AFetchThatFailsChangesNothingAndSaysWhy) {
   const std::string key = temp_ / "key.pem", cert = temp_ / "cert.pem";
   ASSERT_EQ(RunProgram({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert, "-subj",
                  "/CN=127.0.0.1", "-days", "2"},
-                temp_.Path())
+                temp_.Path(), kNoLog)
                 .code,
             0);
   FeedServer tls(temp_ / "feeds", {cert, key});

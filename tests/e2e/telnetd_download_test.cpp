@@ -22,7 +22,9 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/harness/demo_board.h"
 #include "e2e/harness/pty_session.h"
+#include "e2e/harness/socket_host.h"
 #include "support/temp_dir.h"
 
 namespace dialdex::e2e {
@@ -33,20 +35,6 @@ namespace fs = std::filesystem;
 constexpr int kSlots = 5;          // callers at once, each on a node of its own
 constexpr int kCallsPerSlot = 10;  // one after the other
 const char* kDoor32 = "2\r\n0\r\n38400\r\nTEST HOST 1.0\r\n7\r\nAnn Real\r\nANN CALLER\r\n20\r\n45\r\n1\r\n1\r\n";
-
-int FreeLoopbackPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  int port = -1;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-    port = ntohs(a.sin_port);
-  ::close(fd);
-  return port;
-}
 
 // Busy loops, one a core, for as long as the object lives.
 class Load {
@@ -120,14 +108,7 @@ TEST(TelnetdDownload, EveryDownloadArrivesOnABusyMachine) {
   for (const char* p : {telnetd, socat, "/usr/bin/rz", "/usr/bin/sz", "/usr/bin/zip"})
     if (access(p, X_OK) != 0) GTEST_SKIP() << p << " is not installed";
   const test_support::TempDir temp{"e2e"};
-  fs::create_directories(temp.Path() + "/ADAPTERS");
-  for (const char* f : {"PKZIP.EXE", "DSZ.COM"}) {
-    const std::string to = temp.Path() + "/ADAPTERS/" + f;
-    fs::copy_file(std::string(DIALDEX_SOURCE_DIR "/adapters/") + f, to);
-    ::chmod(to.c_str(), 0755);
-  }
-  fs::copy_file(DIALDEX_BIN_DIR "/dosadapt", temp.Path() + "/ADAPTERS/dosadapt");
-  ::chmod((temp.Path() + "/ADAPTERS/dosadapt").c_str(), 0755);
+  InstallAdapters(temp.Path() + "/ADAPTERS");
 
   std::vector<Slot> slots(kSlots);
   for (int i = 0; i < kSlots; ++i) {
@@ -135,8 +116,7 @@ TEST(TelnetdDownload, EveryDownloadArrivesOnABusyMachine) {
     slot.board = temp.Path() + "/board" + std::to_string(i);
     slot.inbox = temp.Path() + "/inbox" + std::to_string(i);
     fs::create_directories(slot.board);
-    for (const char* f : {"DIALDEX.CFG", "DIALDEX.DAT", "dialdex-session.cfg"})
-      fs::copy_file(std::string(DIALDEX_SOURCE_DIR "/demo/") + f, slot.board + "/" + f);
+    CopyDemoBoard(slot.board);
     WriteFile(slot.board + "/DOOR32.SYS", kDoor32);
     // telnetd clears the environment; the charset is CP437, as for a BBS
     // terminal, and the PATH the tools are on is the script's. On every

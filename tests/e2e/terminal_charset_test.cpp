@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/harness/demo_board.h"
 #include "e2e/harness/pty_session.h"
 #include "e2e/harness/socket_host.h"
 #include "support/temp_dir.h"
@@ -41,8 +42,7 @@ class TerminalCharset : public ::testing::Test {
     // One level down, so that the demo settings' "..\ADAPTERS\" names a
     // directory of ours and not one in /tmp, which strict modes refuse.
     fs::create_directory(dir_);
-    for (const char* f : {"DIALDEX.CFG", "DIALDEX.DAT", "dialdex-session.cfg"})
-      fs::copy_file(std::string(DIALDEX_SOURCE_DIR "/demo/") + f, dir_ + "/" + f);
+    CopyDemoBoard(dir_);
     // As the node script asks it of the launcher.
     WriteFile(dir_ + "/dialdex-session.cfg", ReadFile(dir_ + "/dialdex-session.cfg") + "\nline_charset = terminal\n");
   }
@@ -75,22 +75,6 @@ TEST_F(TerminalCharset, TheDoorAsksOnTheHostsSocket) {
     s.Send("\x1d");  // the caller leaves
     EXPECT_EQ(host.WaitExit(), 1) << host.Stderr();
   }
-}
-
-// A port of 127.0.0.1 that nothing uses: the kernel's pick for a socket
-// bound and closed at once.
-int FreeLoopbackPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  int port = -1;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-    port = ntohs(a.sin_port);
-  ::close(fd);
-  return port;
 }
 
 TEST_F(TerminalCharset, TelnetdAsksAndSetsTermOnThePty) {

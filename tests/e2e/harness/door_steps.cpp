@@ -18,4 +18,15 @@ void EnterAndQuit(PtySession& s) {
   QuitTheDoor(s);
 }
 
+void AddOneBoard(PtySession& s, const std::string& name, const std::string& phone) {
+  s.Send("A");
+  ASSERT_TRUE(s.WaitForRow(20, "Enter Bulletin Board Name")) << s.Dump();
+  s.Send(name + "\r" + phone + "\r" + std::string(10, '\r'));
+  ASSERT_TRUE(s.WaitForRow(23, "Save Entry?")) << s.Dump();
+  s.Send("Y");
+  ASSERT_TRUE(s.WaitForRow(23, "Add another BBS?")) << s.Dump();
+  s.Send("N");
+  ASSERT_TRUE(s.WaitForRow(23, "Command:")) << s.Dump();
+}
+
 }  // namespace dialdex::e2e

@@ -147,10 +147,18 @@ std::string Num(int value, int width) {
   return text;
 }
 
+std::string BaseName(int i) { return "BASE " + Num(i, 3); }
+
 std::vector<list::BbsRecord> BaseBoards(int count) {
   std::vector<list::BbsRecord> boards;
-  for (int i = 1; i <= count; ++i) boards.push_back(MakeBoard("BASE " + Num(i, 3), "100-" + Num(i, 4)));
+  for (int i = 1; i <= count; ++i) boards.push_back(MakeBoard(BaseName(i), "100-" + Num(i, 4)));
   return boards;
+}
+
+std::set<std::string> BaseNames(int first, int last) {
+  std::set<std::string> names;
+  for (int i = first; i <= last; ++i) names.insert(BaseName(i));
+  return names;
 }
 
 test_support::TempDir MakeBoardDir(const std::vector<BbsRecord>& records) {
@@ -269,6 +277,41 @@ void Node::WaitBar(const std::string& what) {
   Expect(session_->WaitForRow(23, "Command: ", kPatienceMs), "no main bar after " + what);
 }
 
+void Node::WaitBarOr(int row, std::string_view other, const std::string& what) {
+  PtySession& s = *session_;
+  Expect(s.WaitUntil(
+             [&] {
+               return s.RowText(23).find("Command: ") != std::string::npos ||
+                      s.RowText(row).find(other) != std::string::npos;
+             },
+             kPatienceMs),
+         what);
+}
+
+void Node::OpenAddForm() {
+  PtySession& s = *session_;
+  s.Send("A");
+  Expect(s.WaitUntil(
+             [&] {
+               return s.RowText(20).find("Enter Bulletin Board Name") != std::string::npos ||
+                      s.RowText(1).find(kFullText) != std::string::npos ||
+                      s.RowText(24).find(kFullText) != std::string::npos;
+             },
+             kPatienceMs),
+         "no Add form");
+}
+
+void Node::WaitAfterSave(const std::string& name) {
+  PtySession& s = *session_;
+  Expect(s.WaitUntil(
+             [&] {
+               return s.RowText(23).find("Add another BBS?") != std::string::npos ||
+                      s.RowText(24).find(kFullText) != std::string::npos;
+             },
+             kPatienceMs),
+         "nothing after saving " + name);
+}
+
 void Node::Start() {
   session_ = addressAnswer_ ? LaunchDoor(dir_, {{"DIALDEX_ASK_ADDRESS", "yes"}}) : LaunchDoor(dir_);
   Expect(session_->WaitForRow(23, "Press Any Key...", kPatienceMs), "no welcome screen");
@@ -369,15 +412,7 @@ std::vector<bool> Node::Add(const std::vector<std::pair<std::string, std::string
     Log("add: not tried, this node's list is full");
     return entered;
   }
-  s.Send("A");
-  Expect(s.WaitUntil(
-             [&] {
-               return s.RowText(20).find("Enter Bulletin Board Name") != std::string::npos ||
-                      s.RowText(1).find(kFullText) != std::string::npos ||
-                      s.RowText(24).find(kFullText) != std::string::npos;
-             },
-             kPatienceMs),
-         "no Add form");
+  OpenAddForm();
   if (s.RowText(1).find(kFullText) != std::string::npos) {
     s.Send(" ");  // back to the bar, without a redraw
     Log("add: refused, this node's list is full");
@@ -406,26 +441,14 @@ std::vector<bool> Node::Add(const std::vector<std::pair<std::string, std::string
     if (s.RowText(24).find(kOnFileText) != std::string::npos) Fail(entries[i].first + " is already on file");
     s.Send("Y");
     entered[i] = true;
-    Expect(s.WaitUntil(
-               [&] {
-                 return s.RowText(23).find("Add another BBS?") != std::string::npos ||
-                        s.RowText(24).find(kFullText) != std::string::npos;
-               },
-               kPatienceMs),
-           "nothing after saving " + entries[i].first);
+    WaitAfterSave(entries[i].first);
     if (s.RowText(24).find(kFullText) != std::string::npos) {
       s.Send(" ");  // this node's copy is full: the Add ends here
       break;
     }
     s.Send(i + 1 < entries.size() ? "Y" : "N");
   }
-  Expect(s.WaitUntil(
-             [&] {
-               return s.RowText(23).find("Command: ") != std::string::npos ||
-                      s.RowText(24).find(kSomeNotAddedText) != std::string::npos;
-             },
-             kPatienceMs),
-         "no end to the Add");
+  WaitBarOr(24, kSomeNotAddedText, "no end to the Add");
   std::vector<bool> added = entered;
   if (s.RowText(24).find(kSomeNotAddedText) != std::string::npos) {
     s.Send(" ");
@@ -438,14 +461,19 @@ std::vector<bool> Node::Add(const std::vector<std::pair<std::string, std::string
   return added;
 }
 
-bool Node::BeginEdit(const std::string& name, const std::string& newName) {
+void Node::Choose(const std::string& name, const char* key, std::string_view prompt, const std::string& verb) {
   PtySession& s = *session_;
   const int n = Locate(name);
-  if (n == 0) Fail("\"" + name + "\" is not on the list to edit");
-  Log("edit: " + name + " is number " + std::to_string(n));
-  s.Send("E");
-  Expect(s.WaitForRow(23, "Enter number to edit [1-", kPatienceMs), "no edit prompt");
+  if (n == 0) Fail("\"" + name + "\" is not on the list to " + verb);
+  Log(verb + ": " + name + " is number " + std::to_string(n));
+  s.Send(key);
+  Expect(s.WaitForRow(23, prompt, kPatienceMs), "no " + verb + " prompt");
   s.Send(std::to_string(n) + "\r");
+}
+
+bool Node::BeginEdit(const std::string& name, const std::string& newName) {
+  PtySession& s = *session_;
+  Choose(name, "E", "Enter number to edit [1-", "edit");
   Expect(s.WaitForText("Edit Entry Mode", kPatienceMs), "no edit form");
   // The name field starts with the old name, the cursor after it.
   s.Send(std::string(25, '\b') + newName + "\r" + std::string(11, '\r'));
@@ -461,13 +489,7 @@ bool Node::BeginEdit(const std::string& name, const std::string& newName) {
 bool Node::Edit(const std::string& name, const std::string& newName) {
   PtySession& s = *session_;
   BeginEdit(name, newName);
-  Expect(s.WaitUntil(
-             [&] {
-               const std::string bar = s.RowText(23);
-               return bar.find("Command: ") != std::string::npos || bar.find(kNotSavedText) != std::string::npos;
-             },
-             kPatienceMs),
-         "no end to the edit of " + name);
+  WaitBarOr(23, kNotSavedText, "no end to the edit of " + name);
   const bool saved = s.RowText(23).find(kNotSavedText) == std::string::npos;
   Log("edit " + name + " to " + newName + (saved ? "" : ": not saved"));
   if (saved) return true;
@@ -478,12 +500,7 @@ bool Node::Edit(const std::string& name, const std::string& newName) {
 
 bool Node::BeginKill(const std::string& name) {
   PtySession& s = *session_;
-  const int n = Locate(name);
-  if (n == 0) Fail("\"" + name + "\" is not on the list to kill");
-  Log("kill: " + name + " is number " + std::to_string(n));
-  s.Send("K");
-  Expect(s.WaitForRow(23, "Enter Number to KILL [1-", kPatienceMs), "no kill prompt");
-  s.Send(std::to_string(n) + "\r");
+  Choose(name, "K", "Enter Number to KILL [1-", "kill");
   Expect(s.WaitForRow(23, "Are you sure?", kPatienceMs), "no kill question");
   s.Send("Y");
   return true;
@@ -492,13 +509,7 @@ bool Node::BeginKill(const std::string& name) {
 bool Node::Kill(const std::string& name) {
   PtySession& s = *session_;
   BeginKill(name);
-  Expect(s.WaitUntil(
-             [&] {
-               const std::string bar = s.RowText(23);
-               return bar.find("Command: ") != std::string::npos || bar.find(kNotKilledText) != std::string::npos;
-             },
-             kPatienceMs),
-         "no end to the kill of " + name);
+  WaitBarOr(23, kNotKilledText, "no end to the kill of " + name);
   const bool killed = s.RowText(23).find(kNotKilledText) == std::string::npos;
   Log("kill " + name + (killed ? "" : ": refused"));
   if (killed) return true;
@@ -510,26 +521,12 @@ bool Node::Kill(const std::string& name) {
 bool Node::BeginAdd(const std::string& name, const std::string& phone) {
   PtySession& s = *session_;
   if (s.RowText(1).find(kFullText) != std::string::npos) return false;
-  s.Send("A");
-  Expect(s.WaitUntil(
-             [&] {
-               return s.RowText(20).find("Enter Bulletin Board Name") != std::string::npos ||
-                      s.RowText(1).find(kFullText) != std::string::npos ||
-                      s.RowText(24).find(kFullText) != std::string::npos;
-             },
-             kPatienceMs),
-         "no Add form");
+  OpenAddForm();
   if (s.RowText(20).find("Enter Bulletin Board Name") == std::string::npos) return false;
   s.Send(FormKeys(name, phone));
   Expect(s.WaitForRow(23, "Save Entry?", kPatienceMs), "no save question for " + name);
   s.Send("Y");
-  Expect(s.WaitUntil(
-             [&] {
-               return s.RowText(23).find("Add another BBS?") != std::string::npos ||
-                      s.RowText(24).find(kFullText) != std::string::npos;
-             },
-             kPatienceMs),
-         "nothing after saving " + name);
+  WaitAfterSave(name);
   // Either key ends the Add: the door then appends under the lock.
   s.Send(s.RowText(24).find(kFullText) != std::string::npos ? " " : "N");
   return true;
@@ -537,16 +534,22 @@ bool Node::BeginAdd(const std::string& name, const std::string& phone) {
 
 void Node::BeginTyping(const std::string& name) {
   PtySession& s = *session_;
-  s.Send("A");
-  Expect(s.WaitUntil(
-             [&] {
-               return s.RowText(20).find("Enter Bulletin Board Name") != std::string::npos ||
-                      s.RowText(1).find(kFullText) != std::string::npos ||
-                      s.RowText(24).find(kFullText) != std::string::npos;
-             },
-             kPatienceMs),
-         "no Add form");
+  OpenAddForm();
   s.Send(name + "\r" + "555");
+}
+
+void RunNode(const std::string& dir, int index, std::latch& ready, std::string& failure,
+             const std::function<void(Node&, const std::string& me)>& work, Node::AddressAnswer answer) {
+  const std::string me = "N" + Num(index, 1);
+  try {
+    Node node(dir, "node " + me);
+    if (answer) node.AnswerAddresses(std::move(answer));
+    node.StartAlongside(ready);
+    work(node, me);
+    node.Quit();
+  } catch (const std::exception& e) {
+    failure = e.what();
+  }
 }
 
 int Node::KillProcess() {

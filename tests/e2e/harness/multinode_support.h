@@ -29,6 +29,9 @@ list::BbsRecord MakeBoard(const std::string& name, const std::string& phone);
 std::string Num(int value, int width);
 // Boards "BASE 001".. with phones "100-0001".., the list the concurrency tests start from.
 std::vector<list::BbsRecord> BaseBoards(int count);
+// The name of BaseBoards' entry i ("BASE 007"), and those of entries first..last.
+std::string BaseName(int i);
+std::set<std::string> BaseNames(int first, int last);
 std::string ListBytes(const std::vector<list::BbsRecord>& records);
 // Empty when the bytes are a sound list: whole 371-byte records, 1 to 120 of
 // them, every length byte within its field's capacity.
@@ -136,6 +139,13 @@ class Node {
     if (!ok) Fail(what);
   }
   void WaitBar(const std::string& what);  // "Command: " on row 23
+  // "Command: " on row 23, or `other` on `row` (a refusal the door shows instead).
+  void WaitBarOr(int row, std::string_view other, const std::string& what);
+  void OpenAddForm();  // A, then the form or a refusal for a full list
+  void WaitAfterSave(const std::string& name);  // "Add another BBS?" or the list full
+  // Pages to the entry, gives the command's key and answers its number
+  // prompt with the entry's number; verb names the command in messages.
+  void Choose(const std::string& name, const char* key, std::string_view prompt, const std::string& verb);
   void Log(const std::string& line);      // what this node did, for failure messages
   std::string Footer();  // the list page's "Page: X of Y" row
   void Page(const char* key);
@@ -146,5 +156,12 @@ class Node {
   std::string log_;
   AddressAnswer addressAnswer_;
 };
+
+// Node `index` of a test's nodes, "node N<index>" on the board in dir (with
+// `answer` for the address question, if any): started alongside the others
+// at `ready`, driven by `work`, and quit. What stopped it early goes to
+// failure; it throws nothing, so it can be a thread's whole body.
+void RunNode(const std::string& dir, int index, std::latch& ready, std::string& failure,
+             const std::function<void(Node&, const std::string& me)>& work, Node::AddressAnswer answer = {});
 
 }  // namespace dialdex::e2e

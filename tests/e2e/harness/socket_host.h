@@ -2,7 +2,8 @@
 // A BBS host that hands the door the caller's socket: it listens on a free
 // port of 127.0.0.1, accepts one caller, and starts dialdex-session with the
 // accepted socket's descriptor on DOOR32.SYS line 2 (comm type 2) and stdio
-// on /dev/null. Or inetd: a program with the socket as its stdio.
+// on /dev/null. Or inetd: a program with the socket as its stdio. And a free
+// port for a server of the test's own.
 #include <sys/types.h>
 
 #include <string>
@@ -20,6 +21,10 @@ struct SocketSession {
   std::string dataDir;
   std::vector<std::pair<std::string, std::string>> env;  // added to the test's own
 };
+
+// A port of 127.0.0.1 that nothing uses: the kernel's pick for a socket
+// bound and closed at once. -1 when there is none.
+int FreeLoopbackPort();
 
 class SocketHost {
  public:

@@ -82,27 +82,11 @@ bool HasChild(pid_t pid) {
   return found;
 }
 
-// Writes all of bytes to a non-blocking descriptor.
-bool WriteAll(int fd, const char* bytes, std::size_t n) {
+// Writes all of bytes to a non-blocking descriptor: the pty master, or the
+// receiver's socket, which may close under us (no SIGPIPE then).
+bool WriteAll(int fd, const char* bytes, std::size_t n, bool socket = false) {
   while (n > 0) {
-    ssize_t w = ::write(fd, bytes, n);
-    if (w > 0) {
-      bytes += w;
-      n -= static_cast<std::size_t>(w);
-    } else if (w < 0 && (errno == EAGAIN || errno == EINTR)) {
-      pollfd p{fd, POLLOUT, 0};
-      ::poll(&p, 1, 100);
-    } else {
-      return false;
-    }
-  }
-  return true;
-}
-
-// The same to the receiver's socket, which may close under us.
-bool SendAll(int fd, const char* bytes, std::size_t n) {
-  while (n > 0) {
-    ssize_t w = ::send(fd, bytes, n, MSG_NOSIGNAL);
+    ssize_t w = socket ? ::send(fd, bytes, n, MSG_NOSIGNAL) : ::write(fd, bytes, n);
     if (w > 0) {
       bytes += w;
       n -= static_cast<std::size_t>(w);
@@ -185,7 +169,7 @@ ReceiveResult ReceiveOverLine(PtySession& session, const std::vector<std::string
         HasChild(session.Pid())) {
       const std::size_t want = std::min(sizeof buf, static_cast<std::size_t>(waiting));
       ssize_t r = ::read(master, buf, want);
-      if (r > 0 && receiverOpen && !lineClosed) SendAll(ours, buf, static_cast<std::size_t>(r));
+      if (r > 0 && receiverOpen && !lineClosed) WriteAll(ours, buf, static_cast<std::size_t>(r), /*socket=*/true);
     }
     if (n > 0 && (fds[1].revents & (POLLIN | POLLHUP))) {
       ssize_t r = ::read(ours, buf, sizeof buf);

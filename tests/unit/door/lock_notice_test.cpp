@@ -13,6 +13,7 @@
 
 #include "list/list_lock.h"
 #include "platform/terminal/crt.h"
+#include "support/first_byte_lock.h"
 #include "support/screen_text.h"
 #include "support/scripted_keys.h"
 #include "support/temp_dir.h"
@@ -46,11 +47,7 @@ TEST(LockNotice, TheRowIsPutBackTheMomentTheLockIsHad) {
   test_support::TempDir temp{"unit"};
   int other = ::open((temp.Prefix() + "DIALDEX.LCK").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   ASSERT_GE(other, 0);
-  struct flock fl {};
-  fl.l_type = F_WRLCK;
-  fl.l_whence = SEEK_SET;
-  fl.l_len = 1;
-  ASSERT_EQ(::fcntl(other, F_OFD_SETLK, &fl), 0);
+  ASSERT_EQ(test_support::LockFirstByte(other), 0);
 
   test_support::ScriptedKeys keys;
   WatchingSink sink(&other);

@@ -14,10 +14,6 @@
 using namespace dialdex::host;
 using namespace dialdex::present_host;
 using namespace dialdex::host::testing;
-using dialdex::platform::Crt;
-using dialdex::platform::CrtOptions;
-using dialdex::platform::HaltSignal;
-using dialdex::test_support::ScriptedKeys;
 
 namespace {
 

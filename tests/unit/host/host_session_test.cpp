@@ -20,10 +20,6 @@
 using namespace dialdex::host;
 using namespace dialdex::present_host;
 using namespace dialdex::host::testing;
-using dialdex::platform::Crt;
-using dialdex::platform::CrtOptions;
-using dialdex::test_support::ExitCodeOf;
-using dialdex::test_support::ScriptedKeys;
 
 namespace {
 

@@ -1,6 +1,7 @@
 #pragma once
-// What the host layer's tests share: temporary directories under their short
-// names, screen text and environment helpers.
+// What the host layer's tests share: temporary directories, the screen and
+// keys and the program's end under their short names, screen text and
+// environment helpers.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,15 +11,23 @@
 #include <optional>
 #include <string>
 
+#include "platform/pc/halt.h"
 #include "platform/terminal/crt.h"
+#include "support/exit_code.h"
 #include "support/scoped_cwd.h"
 #include "support/screen_text.h"
 #include "support/temp_dir.h"
 #include "support/program_settings.h"
+#include "support/scripted_keys.h"
 
 namespace dialdex::host::testing {
 
+using platform::Crt;
+using platform::CrtOptions;
+using platform::HaltSignal;
+using test_support::ExitCodeOf;
 using test_support::ScopedCwd;
+using test_support::ScriptedKeys;
 using test_support::TempDir;
 
 inline std::string ReadWhole(const std::string& path) {

@@ -16,6 +16,7 @@
 
 #include "list/list_lock.h"
 #include "support/exit_code.h"
+#include "support/first_byte_lock.h"
 #include "support/temp_dir.h"
 #include "unit/door/list_records.h"
 
@@ -83,11 +84,7 @@ TEST_F(LockFileRule, RefusedWhenAnotherAccountCouldHoldIt) {
 class OtherNodesLock {
  public:
   explicit OtherNodesLock(const std::string& path) : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
-    struct flock fl {};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_len = 1;
-    EXPECT_EQ(::fcntl(fd_, F_OFD_SETLK, &fl), 0) << path;
+    EXPECT_EQ(test_support::LockFirstByte(fd_), 0) << path;
   }
   ~OtherNodesLock() { Release(); }
   void Release() {

@@ -6,20 +6,15 @@
 #include "list/bbs_list.h"
 #include "list/address_book.h"
 #include "list/board_address.h"
-#include "support/temp_dir.h"
-#include "unit/door/list_records.h"
-#include "unit/door/record_helpers.h"
-#include "unit/listtool/run_tool.h"
+#include "unit/listtool/list_tool_test.h"
 
 namespace dialdex::listtool {
 namespace {
 
+using namespace testing;
 using door::testing::Bytes;
-using door::testing::Named;
 using door::testing::ReadFile;
 using door::testing::WriteFile;
-using test_support::TempDir;
-using testing::RunTool;
 
 TEST(BoardAddress, AcceptsHostsAndPortsOfEachScheme) {
   struct Case {

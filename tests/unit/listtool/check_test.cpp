@@ -2,18 +2,12 @@
 // nothing.
 #include <gtest/gtest.h>
 
-#include "support/temp_dir.h"
-#include "unit/door/list_records.h"
-#include "unit/door/record_helpers.h"
-#include "unit/listtool/run_tool.h"
+#include "unit/listtool/list_tool_test.h"
 
 namespace dialdex::listtool {
 namespace {
 
-using list::BbsRecord;
-using door::testing::Named;
-using test_support::TempDir;
-using testing::RunTool;
+using namespace testing;
 
 std::string Many(int count) {
   std::vector<list::BbsRecord> records;

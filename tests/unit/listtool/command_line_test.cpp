@@ -4,16 +4,12 @@
 #include <filesystem>
 
 #include "listtool/command_line.h"
-#include "support/temp_dir.h"
-#include "unit/door/record_helpers.h"
-#include "unit/door/list_records.h"
-#include "unit/listtool/run_tool.h"
+#include "unit/listtool/list_tool_test.h"
 
 namespace dialdex::listtool {
 namespace {
 
-using test_support::TempDir;
-using testing::RunTool;
+using namespace testing;
 
 TEST(CommandLine, HelpAndVersionGoToStdoutAndTouchNoFile) {
   TempDir dir;

@@ -9,18 +9,12 @@
 #include <sstream>
 
 #include "list/reachability.h"
-#include "support/temp_dir.h"
-#include "unit/door/list_records.h"
-#include "unit/door/record_helpers.h"
-#include "unit/listtool/run_tool.h"
+#include "unit/listtool/list_tool_test.h"
 
 namespace dialdex::listtool {
 namespace {
 
-using list::BbsRecord;
-using door::testing::Named;
-using test_support::TempDir;
-using testing::RunTool;
+using namespace testing;
 
 // Everything the command prints, stderr included unless told.
 std::string Shell(const std::string& command, bool withErrors = true) {

@@ -3,16 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "list/address_book.h"
-#include "support/temp_dir.h"
-#include "unit/door/list_records.h"
-#include "unit/door/record_helpers.h"
-#include "unit/listtool/run_tool.h"
+#include "unit/listtool/list_tool_test.h"
 
 namespace dialdex::listtool {
 namespace {
 
-using list::BbsRecord;
-using door::testing::Named;
+using namespace testing;
 
 BbsRecord With(BbsRecord r, const char* sysop) {
   r.sysop.Assign(sysop);

@@ -7,18 +7,13 @@
 
 #include "list/reachability.h"
 #include "listtool/csv_format.h"
-#include "support/temp_dir.h"
-#include "unit/door/list_records.h"
-#include "unit/door/record_helpers.h"
-#include "unit/listtool/run_tool.h"
+#include "unit/listtool/list_tool_test.h"
 
 namespace dialdex::listtool {
 namespace {
 
-using list::BbsRecord;
+using namespace testing;
 using list::Field;
-using test_support::TempDir;
-using testing::RunTool;
 
 // Texts the formats must carry: commas, quotes, line-break-free CP437 glyphs
 // beyond ASCII (E with acute, shades, sharp s, the blank at FFh), fields at

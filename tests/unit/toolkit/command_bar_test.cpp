@@ -5,8 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "support/screen_text.h"
-#include "support/scripted_keys.h"
+#include "support/screen_on_keys.h"
 #include "toolkit/colour_roles.h"
 
 using namespace dialdex::platform;
@@ -30,13 +29,7 @@ CommandBarSetup MainBar() {
   return setup;
 }
 
-struct CommandBarTest : ::testing::Test {
-  ScriptedKeys keys;
-  Crt crt{keys, nullptr, CrtOptions{[](int) {}}};
-
-  std::string Row(int row, int from = 1, int to = 80) {
-    return dialdex::test_support::ScreenRow(crt.Screen(), row, from, to);
-  }
+struct CommandBarTest : ::testing::Test, dialdex::test_support::ScreenOnKeys {
   std::uint8_t Attr(int column, int row) { return crt.Screen().At(column, row).attr; }
   // Trailing blanks off.
   std::string Trimmed(int row) {

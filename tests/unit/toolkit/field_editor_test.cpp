@@ -7,8 +7,7 @@
 #include <vector>
 
 #include "platform/pc/halt.h"
-#include "support/screen_text.h"
-#include "support/scripted_keys.h"
+#include "support/screen_on_keys.h"
 #include "toolkit/colour_roles.h"
 
 using namespace dialdex::platform;
@@ -38,13 +37,8 @@ std::vector<int> operator+(std::vector<int> a, const std::vector<int>& b) {
   return a;
 }
 
-struct FieldEditor : ::testing::Test {
-  ScriptedKeys keys;
-  Crt crt{keys, nullptr, CrtOptions{[](int) {}}};
-
-  std::string Cells(int row, int from, int to) {
-    return dialdex::test_support::ScreenRow(crt.Screen(), row, from, to);
-  }
+struct FieldEditor : ::testing::Test, dialdex::test_support::ScreenOnKeys {
+  std::string Cells(int row, int from, int to) const { return Row(row, from, to); }
   // Runs an edit whose script may leave out Enter: then the edit is still
   // waiting when the keys run out, and the screen shows it mid-edit.
   std::optional<std::string> Edit(bool digits, int maxLength, std::string_view initial, const std::vector<int>& script,

@@ -4,17 +4,14 @@
 
 #include <string>
 
-#include "support/scripted_keys.h"
+#include "support/screen_on_keys.h"
 
 using namespace dialdex::platform;
-using dialdex::test_support::ScriptedKeys;
 using namespace dialdex::toolkit;
 
 namespace {
 
-struct ScreenHelpers : ::testing::Test {
-  ScriptedKeys keys;
-  Crt crt{keys, nullptr, CrtOptions{[](int) {}}};
+struct ScreenHelpers : ::testing::Test, dialdex::test_support::ScreenOnKeys {
 };
 
 // The first column holding a non-blank cell of the row.

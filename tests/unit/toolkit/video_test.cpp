@@ -1,25 +1,17 @@
 #include "toolkit/video.h"
 
-#include "support/screen_text.h"
-#include "support/scripted_keys.h"
+#include "support/screen_on_keys.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 using namespace dialdex::platform;
-using dialdex::test_support::ScriptedKeys;
 using namespace dialdex::toolkit;
 
 namespace {
 
-struct Video : ::testing::Test {
-  ScriptedKeys keys;
-  Crt crt{keys, nullptr, CrtOptions{[](int) {}}};
-
-  std::string Row(int row, int from, int to) {
-    return dialdex::test_support::ScreenRow(crt.Screen(), row, from, to);
-  }
+struct Video : ::testing::Test, dialdex::test_support::ScreenOnKeys {
 };
 
 TEST_F(Video, WriteCentredDirectStartsAtFortyMinusHalfTheLength) {

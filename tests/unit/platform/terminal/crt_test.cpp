@@ -3,19 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/pc/halt.h"
-#include "support/scripted_keys.h"
-#include "support/screen_text.h"
+#include "support/screen_on_keys.h"
 
 using namespace dialdex::platform;
-using dialdex::test_support::ScriptedKeys;
 
 namespace {
-struct CrtFixture : ::testing::Test {
-  ScriptedKeys keys;
-  Crt crt{keys, nullptr, CrtOptions{[](int) {}}};
-  std::string Row(int row, int from = 1, int to = 80) {
-    return dialdex::test_support::ScreenRow(crt.Screen(), row, from, to);
-  }
+struct CrtFixture : ::testing::Test, dialdex::test_support::ScreenOnKeys {
 };
 }  // namespace
 

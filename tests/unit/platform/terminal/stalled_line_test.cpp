@@ -2,9 +2,7 @@
 // taken nothing for its bound, the door ends as on a hang-up (Halt(1) on the
 // next key wait), on the telnet socket and on a pty alike, and a child
 // program writing to such a caller is ended as on a hang-up too.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <pty.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -21,6 +19,9 @@
 #include "platform/terminal/caller_line.h"
 #include "platform/terminal/telnet_line.h"
 #include "platform/terminal/terminal.h"
+#include "support/exit_code.h"
+#include "support/loopback_connection.h"
+#include "support/script_file.h"
 #include "support/temp_dir.h"
 
 using namespace dialdex::platform;
@@ -34,31 +35,10 @@ long long MsSince(Clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
 
-// Two ends of a loopback TCP connection, with small buffers so a caller who
-// never reads fills them quickly.
-struct StalledSocket {
-  int door = -1, caller = -1;
-  StalledSocket() {
-    const int listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    listen(listener, 1);
-    getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
-    caller = socket(AF_INET, SOCK_STREAM, 0);
-    const int small = 4096;
-    setsockopt(caller, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-    connect(caller, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    door = accept(listener, nullptr, nullptr);
-    setsockopt(door, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
-    close(listener);
-  }
-  ~StalledSocket() {
-    close(door);
-    close(caller);
-  }
+// A loopback connection with small buffers, so a caller who never reads
+// fills them quickly.
+struct StalledSocket : dialdex::test_support::LoopbackConnection {
+  StalledSocket() : LoopbackConnection(4096) {}
 };
 
 // A pty whose master (the host's side) nobody reads.
@@ -86,12 +66,9 @@ void PresentScreens(Terminal& term, int count) {
 }
 
 int HaltCode(Terminal& term) {
-  try {
+  return dialdex::test_support::ExitCodeOf([&] {
     for (int i = 0; i < 20; ++i) term.NextByte(100);
-  } catch (const HaltSignal& h) {
-    return h.code;
-  }
-  return -1;
+  });
 }
 
 TEST(StalledLine, ACallerWhoStopsReadingEndsTheDoorWithinTheBound) {
@@ -123,11 +100,7 @@ TEST(StalledLine, AChildWritingToACallerWhoStopsReadingIsEndedAsOnAHangUp) {
   namespace fs = std::filesystem;
   const dialdex::test_support::TempDir dir{"stalled-child"};
   const std::string script = dir / "child.sh";
-  {
-    std::ofstream out(script);
-    out << "#!/bin/sh\nexec yes 0123456789abcdef0123456789abcdef\n";
-  }
-  fs::permissions(script, fs::perms::owner_all);
+  dialdex::test_support::WriteScript(script, "#!/bin/sh\nexec yes 0123456789abcdef0123456789abcdef\n");
   StalledSocket socket;
   ASSERT_GE(socket.door, 0);
   Terminal term(std::make_unique<TelnetLine>(socket.door, kBound));

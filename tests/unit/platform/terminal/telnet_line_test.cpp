@@ -3,9 +3,7 @@
 // and the terminal on a telnet socket ending on the peer's close or reset.
 #include "platform/terminal/telnet_codec.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -21,6 +19,9 @@
 #include "platform/pc/halt.h"
 #include "platform/terminal/telnet_line.h"
 #include "platform/terminal/terminal.h"
+#include "support/exit_code.h"
+#include "support/loopback_connection.h"
+#include "support/script_file.h"
 #include "support/temp_dir.h"
 
 using namespace dialdex::platform;
@@ -148,42 +149,12 @@ TEST(TelnetCodec, AsksForTheTerminalTypeAndWindowSize) {
   EXPECT_EQ(codec.TerminalQuery().Window()->rows, 43);
 }
 
-// A TCP connection on loopback: the door's end and the caller's.
-struct Connection {
-  int door = -1;
-  int caller = -1;
-  Connection() {
-    int listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    listen(listener, 1);
-    getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
-    caller = socket(AF_INET, SOCK_STREAM, 0);
-    connect(caller, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    door = accept(listener, nullptr, nullptr);
-    close(listener);
-  }
-  ~Connection() {
-    if (door >= 0) close(door);
-    if (caller >= 0) close(caller);
-  }
-  std::string CallerReads() {
-    char buf[256];
-    ssize_t n = recv(caller, buf, sizeof buf, MSG_DONTWAIT);
-    return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
-  }
-};
+using Connection = dialdex::test_support::LoopbackConnection;
 
 int HaltCode(Terminal& term) {
-  try {
+  return dialdex::test_support::ExitCodeOf([&] {
     for (int i = 0; i < 100; ++i) term.NextByte(100);
-  } catch (const HaltSignal& h) {
-    return h.code;
-  }
-  return -1;
+  });
 }
 
 TEST(TelnetLine, KeysComeThroughAndTheCallerGoingIsAHangUp) {
@@ -247,11 +218,7 @@ TEST(TelnetLine, ChildProgramTalksToTheCallerThroughTheTelnetLayer) {
   const dialdex::test_support::TempDir dir{"telnet-child"};
   const std::string script = dir / "child.sh";
   const std::string got = dir / "got";
-  {
-    std::ofstream out(script);
-    out << "#!/bin/sh\nprintf '\\377A\\n\\377'\nhead -c 3 >\"$1\"\n";
-  }
-  fs::permissions(script, fs::perms::owner_all);
+  dialdex::test_support::WriteScript(script, "#!/bin/sh\nprintf '\\377A\\n\\377'\nhead -c 3 >\"$1\"\n");
 
   Connection c;
   ASSERT_GE(c.door, 0);
