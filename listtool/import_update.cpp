@@ -172,7 +172,7 @@ UpdateOutcome UpdateEntries(const std::string& dataDir, const std::vector<Parsed
              Cp437ToUtf8(records[static_cast<std::size_t>(other)].name.Str()) + ")");
       continue;
     }
-    outcome.edits.push_back({false, records[static_cast<std::size_t>(at)], merged, addressOnFile, mergedAddress});
+    outcome.edits.push_back({records[static_cast<std::size_t>(at)], merged, addressOnFile, mergedAddress});
     records[static_cast<std::size_t>(at)] = merged;
     lines.Renamed(nameOnFile, merged.name.Str(), records);  // a new name, or one on file not yet in its normal form
     book[merged.name.Str()].address = mergedAddress;

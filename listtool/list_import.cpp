@@ -133,7 +133,6 @@ ImportOutcome ImportEntries(const std::string& dataDir, const std::vector<Parsed
       continue;
     }
     list.entries.push_back(p.record);
-    outcome.changes.push_back({true, {}, p.record, "", p.address});
     ++outcome.added;
     lines.NewBoard(p.record.name.View());
     lines.Addresses()[p.record.name.Str()] = list::AddressEntry{p.address, true};

@@ -10,17 +10,15 @@
 
 namespace dialdex::listtool {
 
-// One entry an import added or changed, for the sysop log: the entry as it
-// was (nothing for one added) and as it is now, with its addresses.
+// One entry an import changed, for the sysop log: the entry as it was and as
+// it is now, with its addresses.
 struct EntryChange {
-  bool added = false;
   list::BbsRecord before, after;
   std::string addressBefore, addressAfter;
 };
 
 struct ImportOutcome {
   std::vector<std::string> lines;  // one per entry refused or cut, in file order
-  std::vector<EntryChange> changes;  // the entries added, in file order
   int read = 0;
   int added = 0;    // cut ones included
   int refused = 0;
