@@ -5,7 +5,6 @@
 // caller whose bytes are re-encoded is told, and nothing hangs; a host that
 // drops the pty in the middle of the transfer ends the door as a hang-up.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -14,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/harness/demo_board.h"
 #include "e2e/harness/pty_session.h"
 #include "support/temp_dir.h"
 
@@ -31,16 +31,8 @@ class StdioHost : public ::testing::Test {
       if (access(tool, X_OK) != 0) GTEST_SKIP() << tool << " is not installed";
     // One level down, so that the demo settings' "..\ADAPTERS\" is ours.
     fs::create_directories(board_);
-    fs::create_directories(temp_.Path() + "/ADAPTERS");
-    for (const char* f : {"DIALDEX.CFG", "DIALDEX.DAT", "dialdex-session.cfg"})
-      fs::copy_file(std::string(DIALDEX_SOURCE_DIR "/demo/") + f, board_ + "/" + f);
-    for (const char* f : {"PKZIP.EXE", "DSZ.COM"}) {
-      const std::string to = temp_.Path() + "/ADAPTERS/" + f;
-      fs::copy_file(std::string(DIALDEX_SOURCE_DIR "/adapters/") + f, to);
-      ::chmod(to.c_str(), 0755);
-    }
-    fs::copy_file(DIALDEX_BIN_DIR "/dosadapt", temp_.Path() + "/ADAPTERS/dosadapt");
-    ::chmod((temp_.Path() + "/ADAPTERS/dosadapt").c_str(), 0755);
+    CopyDemoBoard(board_);
+    InstallAdapters(temp_.Path() + "/ADAPTERS");
     WriteFile(board_ + "/DOOR32.SYS", kDoor32);
     fs::create_directories(inbox_);
   }
