@@ -450,10 +450,11 @@ TEST(Install, TheDebianPackageIsHardenedCleanAndKeepsItsSettingsAcrossAnUpgrade)
 
 // The package's scripts and systemd, run here with stand-ins for the
 // commands and systemd's mark of running in a folder of the test's: where
-// systemd runs, removing stops the list timer and its service and reloads
+// systemd runs, installing reloads systemd and restarts a running timer,
+// removing stops the list timer and its service and reloads
 // systemd, and purging has deb-systemd-helper forget them; nothing where it
 // does not run, and nothing into another root.
-TEST(Install, RemovingThePackageStopsItsTimerWhereSystemdRuns) {
+TEST(Install, ThePackagesScriptsTouchSystemdOnlyWhereItRuns) {
   TempDir work{"e2e"};
   const std::string bin = work.Path() + "/bin", running = work.Path() + "/running";
   const std::string calls = work.Path() + "/calls", other = work.Path() + "/root", log = work.Path() + "/log";
@@ -465,7 +466,7 @@ TEST(Install, RemovingThePackageStopsItsTimerWhereSystemdRuns) {
                                     (std::string(tool) == "update-inetd" ? "" : "echo \"${0##*/} $*\" >>\"$CALLS\"\n"));
     fs::permissions(bin + "/" + tool, fs::perms::owner_all);
   }
-  for (const std::string script : {"prerm", "postrm"}) {
+  for (const std::string script : {"postinst", "prerm", "postrm"}) {
     std::string text = ReadFile(DIALDEX_SOURCE_DIR "/packaging/" + script);
     for (std::size_t at; (at = text.find("/run/systemd/system")) != std::string::npos;)
       text.replace(at, 19, running);
@@ -483,6 +484,10 @@ TEST(Install, RemovingThePackageStopsItsTimerWhereSystemdRuns) {
     const char* calls;
   };
   const Case cases[] = {
+      {"postinst", "configure", true, false,
+       "systemctl --system daemon-reload\ndeb-systemd-invoke try-restart dialdex-list.timer\n"},
+      {"postinst", "configure", false, false, ""},
+      {"postinst", "configure", true, true, ""},
       {"prerm", "remove", true, false, "deb-systemd-invoke stop dialdex-list.timer dialdex-list.service\n"},
       {"prerm", "remove", false, false, ""},
       {"prerm", "remove", true, true, ""},
