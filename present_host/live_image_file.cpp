@@ -16,7 +16,9 @@ namespace {
 
 // Someone opening the spare while it is leased breaks the lease, which is
 // told by a signal: one that is ignored unless asked for, so that it cannot
-// end the session. The opener waits the few microseconds of the write.
+// end the session. The opener waits the few microseconds of the write. The
+// kernel forgets the choice whenever a lease is given up (it would send
+// SIGIO, which ends the process), so it is made again for each lease.
 constexpr int kLeaseBreakSignal = SIGURG;
 
 // A refusal that says the file system has no leases, not that someone holds
@@ -113,7 +115,8 @@ bool LiveImageFile::ReplaceInDirectory(std::string_view bytes) {
 
 bool LiveImageFile::RewriteSpare(std::string_view bytes) {
   if (spare_.fd < 0) return false;
-  if (!leases_ || ::fcntl(spare_.fd, F_SETLEASE, F_WRLCK) != 0) {
+  if (!leases_ || ::fcntl(spare_.fd, F_SETSIG, kLeaseBreakSignal) != 0 ||
+      ::fcntl(spare_.fd, F_SETLEASE, F_WRLCK) != 0) {
     // Held by a reader, or no leases here: it cannot be rewritten safely.
     if (leases_ && NoLeasesHere(errno)) leases_ = false;
     DropSpare();
@@ -140,7 +143,6 @@ bool LiveImageFile::WriteNewSpare(std::string_view bytes) {
     ::close(fd);
     return false;
   }
-  if (leases_) ::fcntl(fd, F_SETSIG, kLeaseBreakSignal);
   spare_ = OwnFile{fd, st.st_dev, st.st_ino, bytes.size()};
   return true;
 }

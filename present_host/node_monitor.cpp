@@ -1,6 +1,8 @@
 #include "present_host/node_monitor.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 
 namespace dialdex::present_host {
 namespace {
@@ -8,22 +10,22 @@ namespace {
 // A few pictures a second are enough for someone watching the node.
 constexpr int kMonitorIntervalMs = 250;
 
+// A cell is its character byte, then its attribute byte, as in text video
+// memory: the grid's cells are the picture as they lie.
+static_assert(sizeof(platform::Cell) == 2 && offsetof(platform::Cell, ch) == 0 && offsetof(platform::Cell, attr) == 1);
+static_assert(sizeof(platform::ScreenGrid::cells) == kMonitorFileSize);
+
+std::string_view VideoMemoryView(const platform::ScreenGrid& grid) {
+  return {reinterpret_cast<const char*>(grid.cells.data()), sizeof grid.cells};
+}
+
+bool SameCells(const platform::ScreenGrid& a, const platform::ScreenGrid& b) {
+  return std::memcmp(a.cells.data(), b.cells.data(), sizeof a.cells) == 0;
+}
+
 }  // namespace
 
-void FillVideoMemoryImage(const platform::ScreenGrid& grid, std::string* bytes) {
-  bytes->resize(2 * grid.cells.size());
-  std::size_t at = 0;
-  for (const platform::Cell& c : grid.cells) {
-    (*bytes)[at++] = static_cast<char>(c.ch);
-    (*bytes)[at++] = static_cast<char>(c.attr);
-  }
-}
-
-std::string VideoMemoryImage(const platform::ScreenGrid& grid) {
-  std::string bytes;
-  FillVideoMemoryImage(grid, &bytes);
-  return bytes;
-}
+std::string VideoMemoryImage(const platform::ScreenGrid& grid) { return std::string(VideoMemoryView(grid)); }
 
 platform::ScreenGrid GridFromVideoMemory(const std::string& bytes) {
   platform::ScreenGrid grid;
@@ -45,11 +47,9 @@ MonitorSink::~MonitorSink() {
 void MonitorSink::WriteMonitorFile() {
   lastWrite_ = std::chrono::steady_clock::now();
   const platform::ScreenGrid& local = crt_.Screen();
-  if (!written_ || *written_ != local) {
-    // A monitor that cannot be written must not end the caller's session.
-    FillVideoMemoryImage(local, &image_);
-    if (file_.Replace(image_)) written_ = local;
-  }
+  if (written_ && SameCells(*written_, local)) return;
+  // A monitor that cannot be written must not end the caller's session.
+  if (file_.Replace(VideoMemoryView(local))) written_ = local;
 }
 
 // After the caller's picture, and no sooner than the interval allows: the

@@ -17,7 +17,6 @@ inline constexpr std::size_t kMonitorFileSize = 80 * 25 * 2;
 // The local grid as text video memory: for each row, for each column, the
 // character byte and then the attribute byte.
 std::string VideoMemoryImage(const platform::ScreenGrid& grid);
-void FillVideoMemoryImage(const platform::ScreenGrid& grid, std::string* bytes);
 platform::ScreenGrid GridFromVideoMemory(const std::string& bytes);
 
 // Passes each picture on to the terminal and keeps the node's local screen in
@@ -41,7 +40,6 @@ class MonitorSink : public platform::OutputSink {
   const platform::Crt& crt_;
   platform::OutputSink* inner_;
   LiveImageFile file_;
-  std::string image_;
   std::optional<platform::ScreenGrid> written_;
   std::chrono::steady_clock::time_point lastWrite_{};
 };

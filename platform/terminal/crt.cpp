@@ -44,8 +44,12 @@ void Crt::PutCell(int column, int row, Cell cell) {
 }
 
 void Crt::Fill(int column, int row, int toColumn) {
+  if (column > toColumn) return;
   const RouteOnce once(*this);
-  for (int c = column; c <= toColumn; ++c) PutCell(c, row, Cell{' ', attr_});
+  const Cell blank{' ', attr_};
+  const auto count = static_cast<std::size_t>(toColumn - column + 1);
+  std::fill_n(&local_.At(column, row), count, blank);
+  if (ToCaller()) std::fill_n(&caller_.At(column, row), count, blank);
 }
 
 void Crt::ClrScr() {

@@ -29,4 +29,23 @@ ssize_t WriteBefore(int fd, std::string_view bytes, std::chrono::steady_clock::t
 // write's own, or EIO for a write that took nothing without saying why.
 int WriteToLine(int fd, std::string_view bytes, std::chrono::milliseconds stallBound);
 
+// The same for one line written to again and again (every picture): what
+// the descriptor is, is found once. A terminal or a pipe is written through
+// a non-blocking description of its own, so the flags of the one shared with
+// the host are never touched; where none can be had (another account's
+// terminal, no /proc), it is written as WriteBefore does.
+class LineWriter {
+ public:
+  explicit LineWriter(int fd);
+  ~LineWriter();
+  LineWriter(const LineWriter&) = delete;
+  LineWriter& operator=(const LineWriter&) = delete;
+  ssize_t WriteBefore(std::string_view bytes, std::chrono::steady_clock::time_point deadline);
+
+ private:
+  int fd_;
+  int own_ = -1;  // the description of our own, non-blocking
+  bool socket_ = false;
+};
+
 }  // namespace dialdex::platform

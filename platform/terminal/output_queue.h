@@ -10,4 +10,9 @@ namespace dialdex::platform {
 // reports as empty).
 std::size_t QueuedOutputBytes(int fd);
 
+// Whether QueuedOutputBytes can ever answer more than 0 for `fd`: a socket or
+// a terminal that is not a pty. Asked once, so that a line that cannot tell
+// is not asked at every picture.
+bool QueueTells(int fd);
+
 }  // namespace dialdex::platform

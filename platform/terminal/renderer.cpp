@@ -41,6 +41,15 @@ Clearing ClearingFor(const ScreenGrid& grid) {
   return {attr, grid.cells.size() - static_cast<std::size_t>(blanks[static_cast<std::size_t>(bg)])};
 }
 
+// Cells that are not blank, each a byte at least in any repaint.
+std::size_t NotBlank(const ScreenGrid& grid) {
+  std::size_t blanks = 0;
+  for (const Cell& c : grid.cells) blanks += static_cast<std::size_t>(IsBlank(c));
+  return grid.cells.size() - blanks;
+}
+
+constexpr std::size_t kClearBytes = 4;  // CSI 2J
+
 using DrawOrder = void (*)(WireWriter&, const ScreenGrid&, const RowErases&);
 constexpr DrawOrder kOrders[] = {DrawInScreenOrder, DrawInColourPasses};
 
@@ -82,6 +91,11 @@ std::string Renderer::Render(const ScreenState& state) {
     const RowErases erases = BestRowErases(wire_, state.grid);
     for (DrawOrder draw : kOrders) consider(wire_, erases, draw);
   }
+  // A repaint that cannot be shorter need not be reckoned: most changes stop here.
+  if (best && best->Out().size() <= kClearBytes + NotBlank(state.grid)) {
+    wire_ = std::move(*best);
+    return wire_.TakeOut();
+  }
   const Clearing clearing = ClearingFor(state.grid);
   WireWriter cleared = wire_;
   cleared.Clear(clearing.attr);
@@ -95,7 +109,8 @@ std::string Renderer::Render(const ScreenState& state) {
   return wire_.TakeOut();
 }
 
-std::string Renderer::RenderPart(const ScreenState& state, std::optional<std::size_t> budget) {
+std::string Renderer::RenderPart(const ScreenState& state, std::optional<std::size_t> budget, bool* drewAll) {
+  if (drewAll) *drewAll = true;
   if (!budget) return Render(state);
   Renderer whole = *this;
   std::string all = whole.Render(state);
@@ -103,6 +118,7 @@ std::string Renderer::RenderPart(const ScreenState& state, std::optional<std::si
     *this = std::move(whole);
     return all;
   }
+  if (drewAll) *drewAll = false;
   // Each changed row is taken to cost its share of the whole difference.
   std::array<std::size_t, kScreenRows + 1> changed{};
   std::size_t total = 0;

@@ -32,8 +32,9 @@ class Renderer {
   // As Render, but on a slow line a difference longer than `budget` bytes
   // goes in parts: the changed rows from the top, about `budget` bytes of
   // them, the shadow then holding that part. Call again (with the latest
-  // state) until Shows says the terminal shows it.
-  std::string RenderPart(const ScreenState& state, std::optional<std::size_t> budget);
+  // state) until Shows says the terminal shows it. `drewAll`, where given,
+  // tells whether these bytes brought the whole state (Shows is then true).
+  std::string RenderPart(const ScreenState& state, std::optional<std::size_t> budget, bool* drewAll = nullptr);
   bool Shows(const ScreenState& state) const { return ShowsAlready(state); }
   // Something has been drawn since the start or the last Invalidate.
   bool Known() const { return wire_.Known(); }

@@ -69,22 +69,26 @@ bool RowChanged(const WireWriter& w, const ScreenGrid& target, int row) {
 }  // namespace
 
 void DrawInScreenOrder(WireWriter& w, const ScreenGrid& target, const RowErases& erases) {
-  std::string out = w.TakeOut();
   for (int r = 1; r <= kScreenRows; ++r) {
     if (!RowChanged(w, target, r)) continue;
+    // Each row's bytes are weighed on their own: no run of copies goes on
+    // from the row before.
+    w.EndRun();
     // A row no erase could shorten is drawn in place; one that could is drawn
     // both ways, and the shorter kept.
     if (const RowErase at = erases[static_cast<std::size_t>(r)]; at.from) {
-      WireWriter erase = w;
-      DrawRow(erase, target, r, at);
+      const WireWriter::RowMark before(w, r);
+      DrawRow(w, target, r, at);
+      const WireWriter::RowMark erased(w, r);
+      const std::string erasedBytes = w.OutSince(before);
+      w.Restore(before);
       DrawRow(w, target, r, RowErase{});
-      if (erase.Out().size() < w.Out().size()) w = std::move(erase);
+      if (erasedBytes.size() < before.Written(w)) w.Restore(before, erasedBytes, erased);
     } else {
       DrawRow(w, target, r, RowErase{});
     }
-    out += w.TakeOut();
   }
-  w.PrependOut(std::move(out));
+  w.EndRun();
 }
 
 }  // namespace dialdex::platform

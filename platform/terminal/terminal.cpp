@@ -80,6 +80,7 @@ struct Terminal::Impl {
   std::unique_ptr<CallerLine> line;
   int inFd;
   int outFd;
+  LineWriter writer;
   bool probeWanted;
   Charset charset;
   Renderer renderer;
@@ -106,11 +107,12 @@ struct Terminal::Impl {
       : line(std::move(callerLine)),
         inFd(line->InputFd()),
         outFd(line->OutputFd()),
+        writer(outFd),
         probeWanted(settings.probe != "off"),
         charset(CharsetOf(settings, line->TerminalType())),
         renderer(charset),
         decoder(charset),
-        pace([fd = outFd] { return QueuedOutputBytes(fd); }) {
+        pace([fd = outFd, tells = QueueTells(outFd)] { return tells ? QueuedOutputBytes(fd) : 0; }) {
     isTty = isatty(inFd) == 1 && tcgetattr(inFd, &original) == 0;
     pace.SetBitsPerSecond(LineSpeedOf(settings));
   }
@@ -221,7 +223,7 @@ struct Terminal::Impl {
   void WriteAll(std::string_view bytes) {
     auto deadline = std::chrono::steady_clock::now() + line->StallBound();
     while (!bytes.empty() && !hungUp) {
-      ssize_t n = WriteBefore(outFd, bytes, deadline);
+      ssize_t n = writer.WriteBefore(bytes, deadline);
       if (n > 0) {
         const auto now = std::chrono::steady_clock::now();
         bytesSent += static_cast<std::uint64_t>(n);
@@ -300,9 +302,10 @@ struct Terminal::Impl {
   void SendHeldIfLineFree() {
     // The first picture waits for nothing: what is on the line is no picture.
     while (held && !hungUp && (!renderer.Known() || pace.BusyFor(std::chrono::steady_clock::now()).count() == 0)) {
-      std::string bytes = renderer.RenderPart(*held, pace.SliceBytes());
+      bool drewAll = false;
+      std::string bytes = renderer.RenderPart(*held, pace.SliceBytes(), &drewAll);
       if (!bytes.empty()) WriteWithQuestion(bytes);
-      if (renderer.Shows(*held)) held.reset();
+      if (drewAll || renderer.Shows(*held)) held.reset();
     }
     if (hungUp) held.reset();
   }

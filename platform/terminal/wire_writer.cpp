@@ -1,5 +1,7 @@
 #include "platform/terminal/wire_writer.h"
 
+#include <algorithm>
+
 #include "platform/terminal/cursor_moves.h"
 #include "platform/terminal/sgr.h"
 
@@ -25,23 +27,37 @@ std::string WireWriter::TakeOut() {
   return out;
 }
 
-void WireWriter::PrependOut(std::string before) {
-  run_ = Run{};
-  out_ = std::move(before) + out_;
+WireWriter::RowMark::RowMark(const WireWriter& w, int row)
+    : row_(row), pen_(w.pen_), column_(w.column_), cursorRow_(w.row_), run_(w.run_), outSize_(w.out_.size()) {
+  std::copy_n(&w.shown_.At(1, row), kScreenColumns, cells_.begin());
+}
+
+void WireWriter::Restore(const RowMark& mark) {
+  std::copy_n(mark.cells_.begin(), kScreenColumns, &shown_.At(1, mark.row_));
+  pen_ = mark.pen_;
+  column_ = mark.column_;
+  row_ = mark.cursorRow_;
+  run_ = mark.run_;
+  out_.resize(mark.outSize_);
+}
+
+void WireWriter::Restore(const RowMark& before, std::string_view written, const RowMark& after) {
+  out_.resize(before.outSize_);
+  out_ += written;
+  Restore(after);
 }
 
 std::size_t WireWriter::MoveBytes(int column, int row) const {
   return CursorMoveBytes(column_, row_, column, row, caps_);
 }
 
-void WireWriter::MoveTo(int column, int row) {
+void WireWriter::Move(int column, int row) {
   AppendCursorMove(out_, column_, row_, column, row, caps_);
   column_ = column;
   row_ = row;
 }
 
-void WireWriter::SetPen(std::uint8_t attr) {
-  if (pen_ == attr) return;  // asked for every cell written
+void WireWriter::ChangePen(std::uint8_t attr) {
   AppendSgr(out_, pen_, attr);
   pen_ = attr;
 }
@@ -64,17 +80,9 @@ std::size_t Digits(int n) {
 }
 }  // namespace
 
-void WireWriter::Glyph(std::uint8_t ch) {
+void WireWriter::RepGlyph(std::uint8_t ch) {
   const char byte = static_cast<char>(Cp437WireByte(ch));
-  if (!caps_.rep && charset_ != Charset::kUtf8) {
-    out_ += byte;
-    return;
-  }
   const std::string_view glyph = charset_ == Charset::kUtf8 ? Cp437Glyph(ch) : std::string_view(&byte, 1);
-  if (!caps_.rep) {
-    out_ += glyph;
-    return;
-  }
   if (!ExtendsRun(glyph)) {
     out_ += glyph;
     run_ = Run{};
@@ -112,33 +120,6 @@ void WireWriter::Glyph(std::uint8_t ch) {
 std::size_t WireWriter::GlyphBytes(const Cell& cell) const {
   if (charset_ != Charset::kUtf8 || IsBlank(cell)) return 1;
   return Cp437Glyph(cell.ch).size();
-}
-
-void WireWriter::Put(const Cell& cell) {
-  Cell& shown = shown_.At(column_, row_);
-  if (IsBlank(cell)) {
-    // When the background must change anyway, take the blank's own colours:
-    // the text after it was most likely written with them.
-    if (!pen_ || Background(*pen_) != Background(cell.attr)) SetPen(cell.attr);
-    Glyph(' ');
-    shown = Cell{' ', *pen_};
-  } else {
-    SetPen(cell.attr);
-    Glyph(cell.ch);
-    shown = cell;
-  }
-  if (column_ < kScreenColumns) {
-    ++column_;
-  } else {
-    // A BBS terminal has gone on to the next line, an emulator waits to wrap:
-    // either way the next output needs a position.
-    column_ = row_ = 0;
-  }
-}
-
-void WireWriter::PutAt(int column, int row, const Cell& cell) {
-  MoveTo(column, row);
-  Put(cell);
 }
 
 void WireWriter::EraseFrom(int column, int row, int bg) {

@@ -10,9 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/file_bytes.h"
@@ -81,6 +83,36 @@ TEST(LiveImageFile, TwoFilesTakeTurnsAndAReadersPictureIsNeverRewritten) {
   EXPECT_EQ(Read(path), Picture('j')) << "the last picture stays";
   for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
     EXPECT_EQ(entry.path().filename(), "NODE1.SCR") << "no spare left behind";
+}
+
+// Someone opening whatever is in the directory (a backup, a sysop's tool)
+// may open the spare while it is written again: the opener waits for the
+// write, the session it breaks in on lives on (the lease's break is told by
+// a signal that must not end it), and the name shows whole pictures.
+TEST(LiveImageFile, AnOpenerOfTheSpareOnlyWaitsAndTheNameShowsWholePictures) {
+  test_support::TempDir dir("live");
+  const std::string path = dir / "NODE1.SCR";
+  LiveImageFile file(path);
+  std::atomic<bool> done{false};
+  std::atomic<int> opened{0}, torn{0};
+  std::thread opener([&] {
+    while (!done) {
+      for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+        const int fd = ::open(entry.path().c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        ++opened;
+        const std::string got = ReadFd(fd);
+        if (entry.path() == path && (got.empty() || std::count(got.begin(), got.end(), got[0]) != 4000)) ++torn;
+        ::close(fd);
+      }
+    }
+  });
+  for (int i = 0; i < 3000; ++i) ASSERT_TRUE(file.Replace(Picture(static_cast<char>('a' + i % 26))));
+  done = true;
+  opener.join();
+  EXPECT_GT(opened.load(), 0);
+  EXPECT_EQ(torn.load(), 0);
+  EXPECT_EQ(Read(path), Picture(static_cast<char>('a' + 2999 % 26)));
 }
 
 // A directory reached through a link cannot be held open, and a name the

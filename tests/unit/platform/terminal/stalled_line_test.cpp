@@ -2,6 +2,8 @@
 // taken nothing for its bound, the door ends as on a hang-up (Halt(1) on the
 // next key wait), on the telnet socket and on a pty alike, and a child
 // program writing to such a caller is ended as on a hang-up too.
+#include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <sys/socket.h>
@@ -17,6 +19,7 @@
 #include "platform/pc/child_program.h"
 #include "platform/pc/halt.h"
 #include "platform/terminal/caller_line.h"
+#include "platform/terminal/line_write.h"
 #include "platform/terminal/telnet_line.h"
 #include "platform/terminal/terminal.h"
 #include "support/exit_code.h"
@@ -91,6 +94,41 @@ TEST(StalledLine, ACallerWhoStopsReadingEndsTheDoorWithinTheBound) {
     EXPECT_LT(term.BytesSent(), 400u * 2000u) << "the screens were all taken: nothing stalled";
     EXPECT_EQ(HaltCode(term), 1);
   }
+}
+
+// The door's own writer on a pty and on a pipe: the bytes reach the far end
+// in order, a far end that takes nothing stops it within the deadline, and
+// the descriptor it shares with the host never turns non-blocking (a host or
+// a shell reading it after the door would take EAGAIN for the end).
+TEST(StalledLine, TheLineWriterNeverBlocksAndLeavesTheSharedDescriptorAsItWas) {
+  StalledPty pty;
+  int pipeEnds[2] = {-1, -1};
+  ASSERT_EQ(::pipe(pipeEnds), 0);
+  struct Case {
+    const char* what;
+    int door, far;
+  };
+  for (const Case& c : {Case{"pty", pty.slave, pty.master}, Case{"pipe", pipeEnds[1], pipeEnds[0]}}) {
+    SCOPED_TRACE(c.what);
+    LineWriter writer(c.door);
+    ASSERT_EQ(writer.WriteBefore("hello", Clock::now() + kBound), 5);
+    char got[8] = {};
+    ASSERT_EQ(::read(c.far, got, sizeof got), 5);
+    EXPECT_STREQ(got, "hello");
+
+    const std::string chunk(4096, 'x');
+    const auto start = Clock::now();
+    ssize_t n = 0;
+    while ((n = writer.WriteBefore(chunk, Clock::now() + kBound)) > 0) {
+      EXPECT_EQ(::fcntl(c.door, F_GETFL) & O_NONBLOCK, 0);
+    }
+    EXPECT_EQ(n, -1);
+    EXPECT_EQ(errno, ETIMEDOUT);
+    EXPECT_LT(MsSince(start), 5000);
+    EXPECT_EQ(::fcntl(c.door, F_GETFL) & O_NONBLOCK, 0);
+  }
+  ::close(pipeEnds[0]);
+  ::close(pipeEnds[1]);
 }
 
 // A transfer driver writing to a caller who stopped reading: its relay
