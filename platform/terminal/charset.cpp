@@ -54,7 +54,7 @@ char32_t DecodeUtf8(std::string_view s) {
 
 }  // namespace
 
-std::string_view Cp437Glyph(std::uint8_t ch) { return kGlyphs[ch]; }
+const std::array<std::string_view, 256> kCp437Glyphs = kGlyphs;
 
 std::uint8_t Cp437WireByte(std::uint8_t ch) {
   if (ch < 0x20) return kControlStandIns[ch];

@@ -1,6 +1,7 @@
 #pragma once
 // Code page 437 on the wire: the glyph each byte stands for, as UTF-8 for
 // Linux terminal emulators or as a raw byte for BBS terminals.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -20,8 +21,10 @@ Charset CharsetOf(const TerminalSettings& settings, std::string_view terminalTyp
 bool CharsetFollowsTerminal(const TerminalSettings& settings);
 
 // The glyph of a CP437 byte as UTF-8. Every byte has one, including the
-// pictures of 01h-1Fh and 7Fh; 0 shows as a blank.
-std::string_view Cp437Glyph(std::uint8_t ch);
+// pictures of 01h-1Fh and 7Fh; 0 shows as a blank. Inline: the renderer asks
+// for every cell it weighs.
+extern const std::array<std::string_view, 256> kCp437Glyphs;
+inline std::string_view Cp437Glyph(std::uint8_t ch) { return kCp437Glyphs[ch]; }
 
 // The byte to send a BBS terminal for a CP437 glyph. The bytes a terminal
 // would act on (below 20h, 7Fh) become a visible look-alike instead, and FFh

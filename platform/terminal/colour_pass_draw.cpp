@@ -21,7 +21,7 @@ struct Place {
 // What a pass may write with the pen as it is: its own cells, and any cell
 // the pen shows correctly (the same attribute, or a blank of its background).
 bool PenShows(std::uint8_t pen, const Cell& cell) {
-  return IsBlank(cell) ? Background(cell.attr) == Background(pen) : cell.attr == pen;
+  return IsBlank(cell) ? ((cell.attr ^ pen) & 0x70) == 0 : cell.attr == pen;
 }
 
 bool IsLastCell(int column, int row) { return column == kScreenColumns && row == kScreenRows; }
@@ -38,9 +38,10 @@ void BridgeIfCheaper(WireWriter& w, const ScreenGrid& target, int c, int row) {
   for (int g = w.Column(); g < c; ++g) {
     const Cell& cell = target.At(g, row);
     const bool right = LooksSame(w.Shown().At(g, row), cell);
-    if (!PenShows(*w.Pen(), cell) && right) return;
+    const bool shows = PenShows(*w.Pen(), cell);
+    if (!shows && right) return;
     bridge += w.GlyphBytes(cell);
-    if (!right && PenShows(*w.Pen(), cell)) ++saved;
+    if (!right && shows) ++saved;
     // Each cell adds a byte at least to the bridge and one at most to what
     // it saves: once over, it stays over.
     if (bridge > move + saved) return;

@@ -65,6 +65,20 @@ std::string Sgr(std::optional<std::uint8_t> from, std::uint8_t to) { return Buil
 
 void AppendSgr(std::string& out, std::optional<std::uint8_t> from, std::uint8_t to) { Build(from, to).AppendTo(out); }
 
-std::size_t SgrSize(std::optional<std::uint8_t> from, std::uint8_t to) { return Build(from, to).Size(); }
+// The same count as Build's, reckoned without building: the colour passes
+// weigh every pen change against the others.
+std::size_t SgrSize(std::optional<std::uint8_t> from, std::uint8_t to) {
+  if (from && *from == to) return 0;
+  const bool bright = (to & 0x08) != 0, blink = (to & 0x80) != 0;
+  // Each parameter with the byte before it ('[' for the first, ';' after),
+  // and ESC and m around them.
+  constexpr std::size_t kFrame = 2, kFlag = 2, kColour = 3;
+  if (!from || ((*from & 0x08) && !bright) || ((*from & 0x80) && !blink))
+    return kFrame + kFlag + (bright ? kFlag : 0) + (blink ? kFlag : 0) + 2 * kColour;  // 0, flags, both colours
+  const std::size_t params = (bright && !(*from & 0x08) ? kFlag : 0) + (blink && !(*from & 0x80) ? kFlag : 0) +
+                             ((*from & 7) != (to & 7) ? kColour : 0) +
+                             (Background(*from) != Background(to) ? kColour : 0);
+  return params == 0 ? 0 : kFrame + params;
+}
 
 }  // namespace dialdex::platform

@@ -117,11 +117,6 @@ void WireWriter::RepGlyph(std::uint8_t ch) {
   run_.end = out_.size();
 }
 
-std::size_t WireWriter::GlyphBytes(const Cell& cell) const {
-  if (charset_ != Charset::kUtf8 || IsBlank(cell)) return 1;
-  return Cp437Glyph(cell.ch).size();
-}
-
 void WireWriter::EraseFrom(int column, int row, int bg) {
   MoveTo(column, row);
   SetBackground(bg);

@@ -96,7 +96,10 @@ class WireWriter {
   void PutLastCell(const Cell& last, const Cell& beforeLast);
 
   // Bytes the glyph of a cell takes on the wire.
-  std::size_t GlyphBytes(const Cell& cell) const;
+  std::size_t GlyphBytes(const Cell& cell) const {
+    if (charset_ != Charset::kUtf8 || IsBlank(cell)) return 1;
+    return Cp437Glyph(cell.ch).size();
+  }
   // Bytes of the shortest move from the cursor to (column, row).
   std::size_t MoveBytes(int column, int row) const;
 
