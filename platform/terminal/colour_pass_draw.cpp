@@ -114,19 +114,24 @@ class Groups {
  public:
   static constexpr int kBlanks = 256;
 
-  Groups(const WireWriter& w, const ScreenGrid& target) {
+  // `erases`: those already made, or none.
+  Groups(const ScreenGrid& target, const CellChanges& changes, const RowErases* erases) {
     std::array<std::uint16_t, kScreenColumns * kScreenRows> group;
     std::size_t n = 0;
+    auto queue = [&](int c, int r) {
+      if (IsLastCell(c, r)) return;
+      const Cell& cell = target.At(c, r);
+      const int g = IsBlank(cell) ? kBlanks + Background(cell.attr) : cell.attr;
+      group[n] = static_cast<std::uint16_t>(g);
+      queued_[n++] = Place{static_cast<std::uint16_t>((r - 1) * kScreenColumns + (c - 1))};
+      ++size_[static_cast<std::size_t>(g)];
+    };
     for (int r = 1; r <= kScreenRows; ++r) {
-      if (RowsEqual(w.Shown(), target, r)) continue;
-      for (int c = 1; c <= kScreenColumns; ++c) {
-        const Cell& cell = target.At(c, r);
-        if (IsLastCell(c, r) || LooksSame(w.Shown().At(c, r), cell)) continue;
-        const int g = IsBlank(cell) ? kBlanks + Background(cell.attr) : cell.attr;
-        group[n] = static_cast<std::uint16_t>(g);
-        queued_[n++] = Place{static_cast<std::uint16_t>((r - 1) * kScreenColumns + (c - 1))};
-        ++size_[static_cast<std::size_t>(g)];
-      }
+      if (!changes.Row(r)) continue;  // an erased row is a changed one
+      const RowErase erase = erases ? (*erases)[static_cast<std::size_t>(r)] : RowErase{};
+      const int end = erase.from ? erase.from - 1 : kScreenColumns;
+      changes.Cells(r).ForEach(1, end, [&](int c) { queue(c, r); });
+      if (erase.from) ErasedChanges(target, r, erase.bg).ForEach(erase.from, kScreenColumns, [&](int c) { queue(c, r); });
     }
     std::size_t at = 0;
     for (std::size_t g = 0; g < kCount; ++g) {
@@ -154,8 +159,9 @@ class Groups {
   std::size_t glyphGroupCount_ = 0;
 };
 
-void DrawPasses(WireWriter& w, const ScreenGrid& target) {
-  Groups groups(w, target);
+// `changes` from `w` before `erases` (those made, or none).
+void DrawPasses(WireWriter& w, const ScreenGrid& target, const CellChanges& changes, const RowErases* erases) {
+  Groups groups(target, changes, erases);
 
   // Glyph passes: next the one whose colour change is cheapest, the larger on a tie.
   for (;;) {
@@ -197,12 +203,12 @@ void DrawPasses(WireWriter& w, const ScreenGrid& target) {
 
 // Erasing a row also takes away its cells of other colours, which must then
 // be drawn again: the passes are also tried without the erases.
-void DrawInColourPasses(WireWriter& w, const ScreenGrid& target, const RowErases& erases) {
+void DrawInColourPasses(WireWriter& w, const ScreenGrid& target, const DrawStart& start) {
   WireWriter unerased = w;
-  const bool erased = EraseRows(w, erases);
-  DrawPasses(w, target);
+  const bool erased = EraseRows(w, start.erases);
+  DrawPasses(w, target, start.changes, erased ? &start.erases : nullptr);
   if (!erased) return;
-  DrawPasses(unerased, target);
+  DrawPasses(unerased, target, start.changes, nullptr);
   if (unerased.Out().size() < w.Out().size()) w = std::move(unerased);
 }
 

@@ -50,7 +50,7 @@ std::size_t NotBlank(const ScreenGrid& grid) {
 
 constexpr std::size_t kClearBytes = 4;  // CSI 2J
 
-using DrawOrder = void (*)(WireWriter&, const ScreenGrid&, const RowErases&);
+using DrawOrder = void (*)(WireWriter&, const ScreenGrid&, const DrawStart&);
 constexpr DrawOrder kOrders[] = {DrawInScreenOrder, DrawInColourPasses};
 
 }  // namespace
@@ -81,15 +81,16 @@ bool Renderer::ShowsAlready(const ScreenState& state) const {
 std::string Renderer::Render(const ScreenState& state) {
   if (ShowsAlready(state)) return {};
   std::optional<WireWriter> best;
-  auto consider = [&](WireWriter from, const RowErases& erases, DrawOrder draw) {
-    draw(from, state.grid, erases);
+  auto consider = [&](WireWriter from, const DrawStart& start, DrawOrder draw) {
+    draw(from, state.grid, start);
     from.MoveTo(state.cursorColumn, state.cursorRow);
     if (!best || from.Out().size() < best->Out().size()) best = std::move(from);
   };
   wire_.TakeOut();
   if (wire_.Known()) {
-    const RowErases erases = BestRowErases(wire_, state.grid);
-    for (DrawOrder draw : kOrders) consider(wire_, erases, draw);
+    const CellChanges changes(wire_.Shown(), state.grid);
+    const RowErases erases = BestRowErases(changes, state.grid);
+    for (DrawOrder draw : kOrders) consider(wire_, DrawStart{changes, erases}, draw);
   }
   // A repaint that cannot be shorter need not be reckoned: most changes stop here.
   if (best && best->Out().size() <= kClearBytes + NotBlank(state.grid)) {
@@ -102,8 +103,9 @@ std::string Renderer::Render(const ScreenState& state) {
   // A repaint sends every cell the clear does not show, a byte each at least.
   const std::size_t atLeast = cleared.Out().size() + clearing.wrong;
   if (!best || atLeast < best->Out().size()) {
-    const RowErases erases = BestRowErases(cleared, state.grid);
-    for (DrawOrder draw : kOrders) consider(cleared, erases, draw);
+    const CellChanges changes(cleared.Shown(), state.grid);
+    const RowErases erases = BestRowErases(changes, state.grid);
+    for (DrawOrder draw : kOrders) consider(cleared, DrawStart{changes, erases}, draw);
   }
   wire_ = std::move(*best);
   return wire_.TakeOut();

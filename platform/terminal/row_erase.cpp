@@ -4,6 +4,7 @@
 #include <array>
 
 #include "platform/terminal/sgr.h"
+#include "platform/terminal/wire_writer.h"
 
 namespace dialdex::platform {
 namespace {
@@ -21,9 +22,9 @@ struct Tail {
 
 }  // namespace
 
-RowErase BestRowErase(const WireWriter& w, const ScreenGrid& target, int row) {
+RowErase BestRowErase(const CellChanges& changes, const ScreenGrid& target, int row) {
   // Nothing to write without the erase: it cannot save.
-  if (RowsEqual(w.Shown(), target, row)) return {};
+  if (!changes.Row(row)) return {};
   // Erase in the background most of the row's blanks are to have.
   std::array<int, 8> uses{};
   for (int c = 1; c <= kScreenColumns; ++c)
@@ -38,12 +39,13 @@ RowErase BestRowErase(const WireWriter& w, const ScreenGrid& target, int row) {
   // between them, a move to the first. Kept for the row's tail as the column
   // goes left, and set against the erase itself (a move, CSI K, a colour).
   const Cell erased{' ', static_cast<std::uint8_t>(bg << 4)};
+  const RowBits& changed = changes.Cells(row);
   Tail without, with;
   RowErase best;
   int bestGain = kEraseCost;
   for (int c = kScreenColumns; c >= 1; --c) {
     const Cell& want = target.At(c, row);
-    if (!LooksSame(w.Shown().At(c, row), want)) without.Prepend(c);
+    if (changed.Has(c)) without.Prepend(c);
     if (!LooksSame(erased, want)) with.Prepend(c);
     if (const int gain = without.cost - with.cost; gain > bestGain) {
       bestGain = gain;
@@ -53,9 +55,9 @@ RowErase BestRowErase(const WireWriter& w, const ScreenGrid& target, int row) {
   return best;
 }
 
-RowErases BestRowErases(const WireWriter& w, const ScreenGrid& target) {
+RowErases BestRowErases(const CellChanges& changes, const ScreenGrid& target) {
   RowErases erases{};
-  for (int r = 1; r <= kScreenRows; ++r) erases[static_cast<std::size_t>(r)] = BestRowErase(w, target, r);
+  for (int r = 1; r <= kScreenRows; ++r) erases[static_cast<std::size_t>(r)] = BestRowErase(changes, target, r);
   return erases;
 }
 

@@ -4,8 +4,8 @@
 // cells that are not must be written again even where they were right.
 #include <array>
 
+#include "platform/terminal/cell_changes.h"
 #include "platform/terminal/screen.h"
-#include "platform/terminal/wire_writer.h"
 
 namespace dialdex::platform {
 
@@ -14,12 +14,13 @@ struct RowErase {
   int bg = 0;
 };
 
-RowErase BestRowErase(const WireWriter& w, const ScreenGrid& target, int row);
+// `changes`: from what the terminal shows to `target`.
+RowErase BestRowErase(const CellChanges& changes, const ScreenGrid& target, int row);
 
 // The same for every row (indexed by row, 1-based). Drawing a row changes no
 // other, so what an erase saves on a row stays what it was from the state
 // every way of drawing starts from: reckoned once for all of them.
 using RowErases = std::array<RowErase, kScreenRows + 1>;
-RowErases BestRowErases(const WireWriter& w, const ScreenGrid& target);
+RowErases BestRowErases(const CellChanges& changes, const ScreenGrid& target);
 
 }  // namespace dialdex::platform

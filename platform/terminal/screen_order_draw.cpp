@@ -35,58 +35,44 @@ void BridgeIfCheaper(WireWriter& w, const ScreenGrid& target, int c, int row) {
   for (int g = w.Column(); g < c; ++g) w.Put(target.At(g, row));
 }
 
-void DrawCells(WireWriter& w, const ScreenGrid& target, int row, int from, int to) {
-  for (int c = from; c <= to; ++c) {
-    if (LooksSame(w.Shown().At(c, row), target.At(c, row))) continue;
+// Draws the cells of the row from `from` to `to` that `changed` holds.
+void DrawCells(WireWriter& w, const ScreenGrid& target, int row, int from, int to, const RowBits& changed) {
+  changed.ForEach(from, to, [&](int c) {
     if (row == kScreenRows && c == kScreenColumns) {
       w.PutLastCell(target.At(c, row), target.At(c - 1, row));
-      continue;
+      return;
     }
     BridgeIfCheaper(w, target, c, row);
     w.PutAt(c, row, target.At(c, row));
-  }
-}
-
-// Draws the changed cells of one row, erasing it from `erase.from` on first
-// when that is given.
-void DrawRow(WireWriter& w, const ScreenGrid& target, int row, RowErase erase) {
-  if (!erase.from) {
-    DrawCells(w, target, row, 1, kScreenColumns);
-    return;
-  }
-  DrawCells(w, target, row, 1, erase.from - 1);
-  w.EraseFrom(erase.from, row, erase.bg);
-  DrawCells(w, target, row, erase.from, kScreenColumns);
-}
-
-bool RowChanged(const WireWriter& w, const ScreenGrid& target, int row) {
-  if (RowsEqual(w.Shown(), target, row)) return false;
-  for (int c = 1; c <= kScreenColumns; ++c)
-    if (!LooksSame(w.Shown().At(c, row), target.At(c, row))) return true;
-  return false;
+  });
 }
 
 }  // namespace
 
-void DrawInScreenOrder(WireWriter& w, const ScreenGrid& target, const RowErases& erases) {
+void DrawInScreenOrder(WireWriter& w, const ScreenGrid& target, const DrawStart& start) {
   for (int r = 1; r <= kScreenRows; ++r) {
-    if (!RowChanged(w, target, r)) continue;
+    if (!start.changes.Row(r)) continue;
     // Each row's bytes are weighed on their own: no run of copies goes on
     // from the row before.
     w.EndRun();
     // A row no erase could shorten is drawn in place; one that could is drawn
-    // both ways, and the shorter kept.
-    if (const RowErase at = erases[static_cast<std::size_t>(r)]; at.from) {
-      const WireWriter::RowMark before(w, r);
-      DrawRow(w, target, r, at);
-      const WireWriter::RowMark erased(w, r);
-      const std::string erasedBytes = w.OutSince(before);
-      w.Restore(before);
-      DrawRow(w, target, r, RowErase{});
-      if (erasedBytes.size() < before.Written(w)) w.Restore(before, erasedBytes, erased);
-    } else {
-      DrawRow(w, target, r, RowErase{});
+    // both ways from the erase on (the cells before it go alike), and the
+    // shorter kept.
+    const RowErase at = start.erases[static_cast<std::size_t>(r)];
+    const RowBits& changed = start.changes.Cells(r);
+    if (!at.from) {
+      DrawCells(w, target, r, 1, kScreenColumns, changed);
+      continue;
     }
+    DrawCells(w, target, r, 1, at.from - 1, changed);
+    const WireWriter::RowMark before(w, r);
+    w.EraseFrom(at.from, r, at.bg);
+    DrawCells(w, target, r, at.from, kScreenColumns, ErasedChanges(target, r, at.bg));
+    const WireWriter::RowMark erased(w, r);
+    const std::string erasedBytes = w.OutSince(before);
+    w.Restore(before);
+    DrawCells(w, target, r, at.from, kScreenColumns, changed);
+    if (erasedBytes.size() < before.Written(w)) w.Restore(before, erasedBytes, erased);
   }
   w.EndRun();
 }
